@@ -1,0 +1,364 @@
+// Drellwick: command line, one-time initialisation, start-up, main loop and shut-down, each
+// step announced on the trace console.
+#include "Drellwick/Drellwick.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Global.h"
+#include "Files/Runner/Runner_Load.h"
+#include "Files/Sound/Sound_Services.h"
+#include "Files/Support/Support_Services.h"
+#include "Linux/DrellwickM.h"
+#include "Platform/MemoryManager.h"
+#include "dialogs/Dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+RunnerSwitches Runner_Switches;
+char CommandLine_Buffer[kCommandLineSize];
+char CommandLine_Token[kTokenSize];
+char* Runner_GamePath = nullptr;
+int Runner_ExitCode = 0;
+
+namespace {
+bool g_debugServerStarted = false;
+
+void FreeSwitchNames() {
+    MemoryManager_Free(Runner_Switches.recordFile);
+    MemoryManager_Free(Runner_Switches.outputFile);
+    MemoryManager_Free(Runner_Switches.debugOutputFile);
+    Runner_Switches.recordFile = Runner_Switches.outputFile = Runner_Switches.debugOutputFile = nullptr;
+}
+
+void TraceSink(const char* line) { TraceConsole->Output("%s", line); }
+} // namespace
+
+void Runner_SetGamePath(const char* path) {
+    char* copy = MM_STRDUP(path);
+    MemoryManager_Free(Runner_GamePath);
+    Runner_GamePath = copy;
+    Runner_ResetFolderCache();
+}
+
+int CommandLine_NextToken(int position, const char* line) {
+    CommandLine_Token[0] = '\0';
+    if (!line) return position;
+    int length = (int)std::strlen(line);
+    if (position >= length) return position;
+    auto at = [&](int i) { return (unsigned char)line[i]; };
+
+    while (position < length && at(position) >= 1 && at(position) <= 32) ++position;
+    int kept = 0;
+    bool quoted = false;
+    while (position < length) {
+        unsigned char c = at(position);
+        if (!quoted && c <= 32) break;
+        ++position;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (kept < kTokenSize - 1) CommandLine_Token[kept++] = (char)c; // the rest of a long token is skipped
+    }
+    CommandLine_Token[kept] = '\0';
+    return position;
+}
+
+void ParseCommandLine(const char* line) {
+    FreeSwitchNames();
+    Runner_Switches = RunnerSwitches{};
+    if (!line) line = "";
+    int length = (int)std::strlen(line);
+    int position = 0;
+    auto nextFile = [&]() {
+        position = CommandLine_NextToken(position, line);
+        return MM_STRDUP(CommandLine_Token);
+    };
+    auto replace = [](char*& field, char* value) {
+        MemoryManager_Free(field);
+        field = value;
+    };
+
+    while (position < length) {
+        position = CommandLine_NextToken(position, line);
+        const char* t = CommandLine_Token;
+        RunnerSwitches& s = Runner_Switches;
+        if (std::strcmp(t, "-debug") == 0) {
+            if (!Runner_GamePath) {
+                s.debugMode = true;
+                s.debugOverlayFlags = 2;
+                Code_Error_InstallAssertCallback();
+            }
+        } else if (std::strcmp(t, "-trace") == 0) {
+            s.trace = true;
+        } else if (std::strcmp(t, "-ext") == 0) {
+            s.extensionCallsDisabled = true;
+        } else if (std::strcmp(t, "-noerrors") == 0) {
+            s.showErrors = false;
+            s.noErrorsSwitch = true;
+        } else if (std::strcmp(t, "-oldexec") == 0) {
+            s.newExecutionEngine = false;
+        } else if (std::strcmp(t, "-noaudio") == 0) {
+            s.audioDisabled = true;
+        } else if (std::strcmp(t, "-inawindow") == 0) {
+            s.forceWindowed = true;
+        } else if (std::strcmp(t, "-game") == 0) {
+            position = CommandLine_NextToken(position, line);
+            if (!Runner_GamePath) Runner_SetGamePath(CommandLine_Token);
+        } else if (std::strcmp(t, "-record") == 0) {
+            s.record = true;
+            replace(s.recordFile, nextFile());
+        } else if (std::strcmp(t, "-steam") == 0) {
+            s.steam = true;
+        } else if (std::strcmp(t, "-playback") == 0) {
+            s.playback = true;
+            replace(s.recordFile, nextFile());
+        } else if (std::strcmp(t, "-output") == 0) {
+            s.outputLog = true;
+            replace(s.outputFile, nextFile());
+        } else if (std::strcmp(t, "-debugoutput") == 0) {
+            s.debugOutputLog = true;
+            replace(s.debugOutputFile, nextFile());
+        }
+    }
+    Console_SetLogFiles(Runner_Switches.outputLog ? Runner_Switches.outputFile : nullptr,
+                        Runner_Switches.debugOutputLog ? Runner_Switches.debugOutputFile : nullptr);
+}
+
+bool Runner_InitOnce() {
+    Graphics_SetEmbeddedImages(nullptr);
+    Runner_StartWindowsLibraries();
+    Crc32_Init();
+    File_InitTempDirectory();
+    Graphics_InitCirclePrecision();
+    Code_Constant_InitBuiltins();
+    Graphics_InitViewMappings();
+    Particles_Init();
+    RunGlobal_Init();
+    Sound_InitHook();
+    Variable_BuiltIn_Init();
+    Path_ClearDrawState();
+    Highscore_Init();
+    Run_ClearPendingLists();
+    PumpMessages();
+    return true;
+}
+
+bool Runner_InitGraphics() {
+    Display_InitHook();
+    TraceConsole->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(Window_Handle(), (int32_t)Runner_Header.windowWidth, (int32_t)Runner_Header.windowHeight,
+                     (int32_t)Runner_Header.infoFlags))
+        return false;
+    TraceConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    TraceConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    TraceConsole->Output("Font_InitTextures()\n");
+    Font_InitTextures();
+    return true;
+}
+
+void Runner_StartUp() {
+    RunnerLoadGame();
+    TraceConsole->Output("Get Resolution\n");
+    ProcessHeaderChunks();
+    TraceConsole->Output("Create Window\n");
+    Window_Create((int32_t)Runner_Header.windowWidth, (int32_t)Runner_Header.windowHeight);
+    TraceConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) {
+        Runner_ExitCode = 255;
+        return;
+    }
+    TraceConsole->Output("IO Init\n");
+    IO_Init();
+    TraceConsole->Output("Process Messages\n");
+    PumpMessages();
+    TraceConsole->Output("Start Frame\n");
+    Graphics_BeginFrame();
+    TraceConsole->Output("Part Create Textures\n");
+    Particles_CreateShapeTextures();
+    TraceConsole->Output("Debug Init Remote Interface\n");
+    TraceConsole->Output("VM Init\n");
+    VM_ResetBreakpoints();
+    if (Runner_Header.debuggerDisabled == 0 && !g_debugServerStarted) {
+        TraceConsole->Output("Start Server\n");
+        g_debugServerStarted = Debug_StartServer(6502);
+    }
+    TraceConsole->Output("Create Score Form\n");
+    ScoreForm_Create();
+    TraceConsole->Output("Create Load Form\n");
+    TraceConsole->Output("Create Error Form\n");
+    ErrorForm_Create();
+    TraceConsole->Output("Do The Work\n");
+    if (!DoTheWork()) Runner_ExitCode = 1;
+}
+
+bool DoTheWork() {
+    std::srand(2101988);
+    if (!LoadGameData()) {
+        TraceConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_Init();
+    TraceConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    TraceConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+bool PrepareGame() {
+    struct Step {
+        const char* line;
+        bool (*run)();
+        const char* failure;
+    };
+    static const Step steps[] = {
+        {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, "Failed to prepare the rooms."},
+        {"Sound_Prepare() \n",
+         [] {
+             Sound_InitSystem();
+             return Sound_Prepare();
+         },
+         "Failed to prepare the sounds."},
+    };
+    for (const Step& step : steps) {
+        TraceConsole->Output("%s", step.line);
+        if (!step.run()) {
+            Code_ShowMessageBox(step.failure);
+            return false;
+        }
+    }
+    Audio_Prepare();
+    TraceConsole->Output("InitGraphics() \n");
+    TraceConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void InitDWLFunctions() {
+    struct Family {
+        const char* word;
+        void (*run)();
+    };
+    static const Family families[] = {
+        {"HighScore..", Highscore_LoadFile},
+        {"Game..", Game_RegisterFunctions},
+        {"Math..", Math_RegisterFunctions},
+        {"Graphic..", Graphics_RegisterFunctions},
+        {"Action..", Action_RegisterFunctions},
+        {"File..", File_RegisterFunctions},
+        {"Resource..", Resource_RegisterFunctions},
+        {"Interaction..", Interaction_RegisterFunctions},
+        {"3D..", D3D_RegisterFunctions},
+        {"Particle..", Particle_RegisterFunctions},
+        {"Misc..", Misc_RegisterFunctions},
+        {"DS..", DS_RegisterFunctions},
+        {"Sound..", Sound_RegisterFunctions},
+        {"DPlay..", MPlay_RegisterFunctions},
+        {"Physics..", Physics_RegisterFunctions},
+        {"Gamepad..", Gamepad_RegisterFunctions},
+        {"Buffers..",
+         [] {
+             Buffer_RegisterFunctions();
+             VertexBuffer_RegisterFunctions();
+         }},
+        {"Networking..", Network_RegisterFunctions},
+        {"Shaders..",
+         [] {
+             Shader_RegisterFunctions();
+             VertexFormat_RegisterFunctions();
+             Steam_RegisterFunctions();
+         }},
+        {"Vexo..",
+         [] {
+             Vexo_RegisterFunctions();
+             Win8_RegisterFunctions();
+         }},
+    };
+    for (const Family& f : families) {
+        TraceConsole->Output("%s", f.word);
+        f.run();
+    }
+    TraceConsole->Output("Fini\n");
+}
+
+void Runner_Shutdown() {
+    IO_Shutdown();
+    Sound_End();
+}
+
+void Runner_FreeAll() {
+    Platform_Shutdown();
+    Network_ShutdownAll();
+    Steam_Shutdown();
+    Highscore_SaveIfChanged();
+    Code_Constant_Free();
+    Code_Function_Free();
+    Code_FreeArgumentSlots();
+    Grid_FreeAll();
+    Room_FreeAll();
+    Instance_FreeAll();
+    Runner_FreeCarriedInstances();
+    ObjectLists_Free();
+    Object_FreeAll();
+    Particles_FreeAll();
+    Sprite_FreeAll();
+    File_DeleteTempDirectory();
+    DebugOverlay_Free();
+    Background_FreeAll();
+    Texture_Shutdown();
+    Script_FreeAll();
+    Variable_Free();
+    Font_FreeAll();
+    Graphics_FreeDefaultFont();
+    Library_FreeInitCode();
+    File_CloseAllBinaryFiles();
+    Sound_FreeAll();
+    Graphics_Shutdown();
+    Runner_StopGdiplus();
+    // What the program itself kept for the run.
+    RunGlobal_Free();
+    Runner_FreeGameData();
+    FreeSwitchNames();
+    MemoryManager_Free(Runner_GamePath);
+    Runner_GamePath = nullptr;
+}
+
+int WinMain(int argc, char** argv) {
+    host::Dialog_SetTextSink(TraceSink);
+    std::string line = CommandLine_FromArgv(argc, argv);
+    std::snprintf(CommandLine_Buffer, sizeof CommandLine_Buffer, "%s", line.c_str());
+
+    Runner_MoveAtFiles(".");
+
+    std::string exe = GetExePath();
+    std::string data = exe.substr(0, exe.rfind('/') + 1) + "data.kxr";
+    if (std::FILE* f = std::fopen(data.c_str(), "rb")) {
+        std::fclose(f);
+        Runner_SetGamePath(data.c_str());
+    }
+
+    ParseCommandLine(CommandLine_Buffer);
+    if (!Runner_InitOnce()) return 0;
+    Runner_StartUp();
+    while (RunGlobal.running) {
+        Run_Frame();
+        PumpMessages();
+    }
+    EndGame();
+    Runner_Shutdown();
+    PostQuit();
+    Runner_FreeAll();
+    return Runner_ExitCode;
+}

@@ -1,0 +1,14 @@
+// Sound_Services: what start-up, the frame and shut-down call of the audio subsystem.
+#pragma once
+
+void Sound_InitHook();
+bool Sound_InitSystem();
+bool Sound_Prepare();
+void Audio_Prepare();
+void Sound_Tick();
+bool Sound_End();
+void Sound_FreeAll();
+void Sound_RegisterFunctions();
+
+// Audio ticks so far (the frame loop's tests read it).
+extern int Sound_TickCount;

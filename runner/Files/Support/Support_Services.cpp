@@ -1,0 +1,52 @@
+// Support_Services: the temporary folder is real; the rest keeps its place in the order.
+#include "Files/Support/Support_Services.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int Debug_ServerStepCount = 0;
+
+namespace {
+std::string g_tempDir;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    ::chmod(path, 0700); // read-only files and folders are made removable first
+    return ::remove(path);
+}
+} // namespace
+
+void Crc32_Init() {}
+
+bool File_InitTempDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/warpline-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return false;
+    g_tempDir = pattern + "/";
+    return true;
+}
+
+void File_DeleteTempDirectory() {
+    if (g_tempDir.empty()) return;
+    ::nftw(g_tempDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    g_tempDir.clear();
+}
+
+char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
+
+void File_CloseAllBinaryFiles() {}
+bool Extension_Prepare() { return true; }
+void Network_ShutdownAll() {}
+void Steam_Shutdown() {}
+void Debug_ServerStep() { ++Debug_ServerStepCount; }
+bool Debug_StartServer(int) { return false; }
+void File_RegisterFunctions() {}
+void DS_RegisterFunctions() {}
+void MPlay_RegisterFunctions() {}
+void Buffer_RegisterFunctions() {}
+void Network_RegisterFunctions() {}
+void Steam_RegisterFunctions() {}
