@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
@@ -12,11 +13,13 @@
 #include "Files/Support/Support_Services.h"
 #include "Linux/DrellwickM.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/StaticTables.h"
 #include "dialogs/Dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 RunnerSwitches Runner_Switches;
@@ -150,6 +153,18 @@ bool Runner_InitOnce() {
 }
 
 bool Runner_InitGraphics() {
+    if (Options.setDisplayMode) {
+        // Option codes from 1; a code outside its table leaves that value as it is (-1).
+        static const int32_t depths[] = {16, 32};
+        static const int32_t sizes[][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+        static const int32_t rates[] = {60, 70, 85, 100, 120};
+        auto in = [](int32_t code, size_t count) { return code >= 1 && size_t(code) <= count; };
+        int32_t bpp = in(Options.colourDepthCode, std::size(depths)) ? depths[Options.colourDepthCode - 1] : -1;
+        bool size = in(Options.resolutionCode, std::size(sizes));
+        int32_t rate = in(Options.frequencyCode, std::size(rates)) ? rates[Options.frequencyCode - 1] : -1;
+        Display_SetAll(size ? sizes[Options.resolutionCode - 1][0] : -1, size ? sizes[Options.resolutionCode - 1][1] : -1,
+                       rate, bpp);
+    }
     Display_InitHook();
     TraceConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(Window_Handle(), (int32_t)Runner_Header.windowWidth, (int32_t)Runner_Header.windowHeight,
@@ -336,6 +351,7 @@ void Runner_FreeAll() {
 }
 
 int WinMain(int argc, char** argv) {
+    StaticTables_Init();
     host::Dialog_SetTextSink(TraceSink);
     std::string line = CommandLine_FromArgv(argc, argv);
     std::snprintf(CommandLine_Buffer, sizeof CommandLine_Buffer, "%s", line.c_str());
@@ -360,5 +376,6 @@ int WinMain(int argc, char** argv) {
     Runner_Shutdown();
     PostQuit();
     Runner_FreeAll();
+    StaticTables_Free();
     return Runner_ExitCode;
 }

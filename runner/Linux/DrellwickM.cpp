@@ -139,7 +139,7 @@ void Runner_MoveAtFiles(const char* dir) {
         std::string from = root + name;
         struct stat st;
         if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue; // folders, symlinks, devices
-        if (::access(from.c_str(), W_OK) != 0) continue;                      // read-only
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) continue;      // read-only (mode bits: root may write anything)
 
         std::vector<std::string> parts;
         size_t start = 0;

@@ -3,25 +3,57 @@
 #include "Files/Code/Code_Console.h"
 #include "dialogs/Dialogs.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unistd.h>
 
 namespace {
 constexpr uint32_t kGuard1 = 0xDEADC0DEu;
 constexpr uint32_t kGuard2 = 0xBAADB00Bu;
+constexpr uint32_t kSizeMask = 0x7FFFFFFFu;
+
 int64_t g_total = 0;
+uint64_t g_allocations = 0;
+uint64_t g_failAt = 0; // the allocation number that fails; 0 = none
 
 MemoryBlockHeader* HeaderOf(const void* p) {
     return (MemoryBlockHeader*)((uint8_t*)const_cast<void*>(p) - sizeof(MemoryBlockHeader));
 }
+
+void NewHandler() {
+    MemoryManager_OutOfMemory();
+}
+
+// Before any static object of the program is built (priority 101 is the first a program may
+// use), so that no constructor can see `new` return null or throw.
+__attribute__((constructor(101))) void InstallAtLoad() {
+    MemoryManager_InstallOutOfMemoryHandler();
+}
 } // namespace
 
+void MemoryManager_InstallOutOfMemoryHandler() {
+    std::set_new_handler(NewHandler);
+}
+
 void MemoryManager_OutOfMemory() {
+    // The message box itself allocates; if that fails too we land here again and can only
+    // say it on stderr.
+    static std::atomic<bool> entered{false};
+    if (entered.exchange(true)) {
+        static const char text[] = "Fatal Memory Error: Out of Memory!\n";
+        ssize_t ignored = write(2, text, sizeof text - 1);
+        (void)ignored;
+        std::_Exit(255);
+    }
     host::Dialog_MessageBox("Fatal Memory Error", "Out of Memory!", host::DialogButtons::Ok);
     std::_Exit(255);
 }
 
-bool MemoryManager_IsBlock(const void* p) {
+// Reads the 8 bytes in front of p, which for a foreign pointer are the system heap's own
+// bookkeeping: readable memory, but not ours, so the address checker must not judge it.
+__attribute__((no_sanitize("address"))) bool MemoryManager_IsBlock(const void* p) {
     if (!p) return false;
     const MemoryBlockHeader* h = HeaderOf(p);
     return h->guard1 == kGuard1 && h->guard2 == kGuard2;
@@ -29,6 +61,12 @@ bool MemoryManager_IsBlock(const void* p) {
 
 void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
     if (size == 0) return nullptr;
+    ++g_allocations;
+    if (__builtin_expect(g_failAt != 0, 0) && g_allocations == g_failAt) {
+        g_failAt = 0;
+        MemoryManager_OutOfMemory();
+    }
+    if (size > kSizeMask) MemoryManager_OutOfMemory();
     auto* h = (MemoryBlockHeader*)std::malloc(size_t(size) + sizeof(MemoryBlockHeader));
     if (!h) MemoryManager_OutOfMemory();
     *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
@@ -41,30 +79,32 @@ void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
 void MemoryManager_Free(void* p) {
     if (!p) return;
     if (!MemoryManager_IsBlock(p)) {
-        std::free(p); // a block some code took from the system heap directly
+        std::free(p); // memory some code took from the system heap directly
         return;
     }
     MemoryBlockHeader* h = HeaderOf(p);
-    g_total -= h->size & 0x7FFFFFFFu;
+    g_total -= h->size & kSizeMask;
     h->guard1 = h->guard2 = 0; // a second free of this block is then no longer taken for ours
     std::free(h);
 }
 
 uint32_t MemoryManager_GetSize(const void* p) {
     if (!p) return 0;
-    return HeaderOf(p)->size & 0x7FFFFFFFu;
+    return HeaderOf(p)->size & kSizeMask;
 }
 
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) {
     if (!p) return MemoryManager_Alloc(size, file, line, true);
     if (!MemoryManager_IsBlock(p)) {
-        // A caller's error we cannot recover from: the block's size is unknown.
+        TraceConsole->Output("MemoryManager_ReAlloc: %p is not a block of the memory manager (%s:%d)\n", p,
+                             file ? file : "?", line);
         std::abort();
     }
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
-    void* n = MemoryManager_Alloc(size, file, line, true);
+    void* n = MemoryManager_Alloc(size, file, line, false);
     std::memcpy(n, p, old);
+    std::memset((uint8_t*)n + old, 0, size - old);
     MemoryManager_Free(p);
     return n;
 }
@@ -77,16 +117,37 @@ void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, 
 char* MemoryManager_StrDup(const char* text, const char* file, int line) {
     if (!text) return nullptr;
     size_t n = std::strlen(text) + 1;
-    char* p = (char*)MemoryManager_Alloc((uint32_t)n, file, line, false);
+    char* p = (char*)MemoryManager_Alloc(MemoryManager_ArraySize(n, 1), file, line, false);
     std::memcpy(p, text, n);
     return p;
 }
 
-int64_t MemoryManager_Total() { return g_total; }
-
-void MemoryManager_DumpTotal() {
-    TraceConsole->Output("Total memory used = %d(0x%08lx) bytes\n", (int)g_total, (unsigned long)(uint32_t)g_total);
+uint32_t MemoryManager_ArraySize(size_t count, size_t each) {
+    size_t bytes;
+    if (__builtin_mul_overflow(count, each, &bytes) || bytes > kSizeMask) MemoryManager_OutOfMemory();
+    return (uint32_t)bytes;
 }
 
-void* Code_AllocMemory(uint32_t size) { return MemoryManager_Alloc(size, __FILE__, __LINE__, false); }
-void Code_FreeMemory(void* p) { MemoryManager_Free(p); }
+int64_t MemoryManager_Total() {
+    return g_total;
+}
+
+void MemoryManager_DumpTotal() {
+    TraceConsole->Output("Total memory used = %d(0x%08lx) bytes\n", (int)g_total,
+                         (unsigned long)(uint32_t)g_total);
+}
+
+uint64_t MemoryManager_AllocationCount() {
+    return g_allocations;
+}
+
+void MemoryManager_FailAllocation(uint64_t n) {
+    g_failAt = n ? g_allocations + n : 0;
+}
+
+void* Code_AllocMemory(uint32_t size) {
+    return MemoryManager_Alloc(size, __FILE__, __LINE__, false);
+}
+void Code_FreeMemory(void* p) {
+    MemoryManager_Free(p);
+}

@@ -1,7 +1,12 @@
 // MemoryManager: the tracked allocator every variable-size engine allocation goes through.
+//
+// Each block carries a 16-byte header (size, 0xDEADC0DE, 0xBAADB00B, 0) in front of the
+// pointer callers see. Allocation never returns null for a non-zero size: a refused request
+// shows "Out of Memory!" and ends the process with 255. The total is a plain integer: the
+// manager is for the main thread (worker threads use the system heap directly).
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 // The 16 bytes in front of every block handed out.
 struct MemoryBlockHeader {
@@ -12,25 +17,47 @@ struct MemoryBlockHeader {
 };
 static_assert(sizeof(MemoryBlockHeader) == 16);
 
-// Null for size 0; never null otherwise (a failed allocation ends the process with 255).
+// Null for size 0; never null otherwise. file and line are accepted and not used. Requests
+// of 2 GB or more are refused as out of memory (the size field keeps 31 bits, and no such
+// block could exist in the 32-bit process this engine was made for).
 void* MemoryManager_Alloc(uint32_t size, const char* file, int line, bool zero);
+// Null is ignored; a pointer without the guard words goes to the system heap's free.
 void MemoryManager_Free(void* p);
 // Grows a block (zero-filling what it adds) or returns it unchanged: a block never shrinks.
+// Null gives a new zero-filled block. A pointer that is not a block of the manager stops
+// the process (its size is unknown, so nothing safe can be done with it).
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
+// MemoryManager_ReAlloc of the pointer held in *field, stored back into *field.
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line);
+// The block's user size; 0 for null.
 uint32_t MemoryManager_GetSize(const void* p);
+// True when the two guard words in front of p are intact.
 bool MemoryManager_IsBlock(const void* p);
+// "Total memory used = %d(0x%08lx) bytes\n" on the trace console.
 void MemoryManager_DumpTotal();
 // Bytes currently handed out.
 int64_t MemoryManager_Total();
 // A copy of text in a new block; null for null.
 char* MemoryManager_StrDup(const char* text, const char* file, int line);
+// count * each as a block size; a product that does not fit is out of memory.
+uint32_t MemoryManager_ArraySize(size_t count, size_t each);
 
+// Without zero fill; the value and string code's allocator.
 void* Code_AllocMemory(uint32_t size);
 void Code_FreeMemory(void* p);
 
 // Out of memory: "Out of Memory!" in a message box captioned "Fatal Memory Error", exit 255.
+// Installed as the new-handler before any static object is built, so `new` ends the same way.
 [[noreturn]] void MemoryManager_OutOfMemory();
+// Installs the new-handler; done automatically at load, callable again (idempotent).
+void MemoryManager_InstallOutOfMemoryHandler();
+
+// Test seam, compiled into every build (one predictable branch per allocation): counts the
+// allocations the manager makes, and can make the Nth allocation from now fail as if the
+// system heap had refused it, which takes the out-of-memory path. n = 0 disarms it.
+// ReAlloc that has to move a block counts as one allocation.
+uint64_t MemoryManager_AllocationCount();
+void MemoryManager_FailAllocation(uint64_t n);
 
 #define MM_ALLOC(size, zero) MemoryManager_Alloc((uint32_t)(size), __FILE__, __LINE__, (zero))
 #define MM_REALLOC(p, size) MemoryManager_ReAlloc((p), (uint32_t)(size), __FILE__, __LINE__)

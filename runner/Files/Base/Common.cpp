@@ -3,6 +3,7 @@
 #include "Linux/DrellwickM.h"
 
 #include <cerrno>
+#include <sys/prctl.h>
 #include <ctime>
 
 namespace {
@@ -13,6 +14,10 @@ uint64_t SystemNow() {
 }
 
 void SystemSleepUs(uint64_t us) {
+    // The default 50 us of timer slack, and the wake-up latency it adds, would eat into the
+    // millisecond the wait keeps for its spin.
+    static const bool tight = prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0) == 0;
+    (void)tight;
     timespec ts{time_t(us / 1000000u), long(us % 1000000u) * 1000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }

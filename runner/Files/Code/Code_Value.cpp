@@ -1,0 +1,306 @@
+// Code_Value: copy, release and text of script values; UTF-8; CharBuffer; mixed arithmetic.
+#include "Files/Code/Code_Value.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Array.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+void Code_FreeValue(ScriptValue* v) {
+    switch (Value_Kind(v)) {
+    case VALUE_STRING:
+        if (v->str) {
+            MemoryManager_Free(v->str);
+            v->str = nullptr;
+        }
+        break;
+    case VALUE_ARRAY:
+        if (v->arr) Code_ReleaseArrayRef(v->arr, v);
+        v->ptr = nullptr;
+        v->kind = VALUE_REAL;
+        break;
+    default:
+        break;
+    }
+}
+
+void Code_CopyValue(ScriptValue* dst, const ScriptValue* src) {
+    if (dst == src) return;
+    // A text block dst still holds: reused for a string, released for anything else. An
+    // array dst should have been freed; its pointer is never taken for a text block.
+    char* block = Value_Kind(dst) == VALUE_STRING ? dst->str : nullptr;
+    dst->kind = src->kind;
+    switch (Value_Kind(src)) {
+    case VALUE_REAL:
+        MemoryManager_Free(block);
+        dst->ptr = nullptr;
+        dst->real = src->real;
+        break;
+    case VALUE_STRING:
+        if (src->str) {
+            size_t n = std::strlen(src->str) + 1;
+            if (!block || MemoryManager_GetSize(block) < n) {
+                MemoryManager_Free(block);
+                block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n, 1)); // written whole below
+            }
+            std::memcpy(block, src->str, n);
+            dst->str = block;
+        } else {
+            MemoryManager_Free(block);
+            dst->str = nullptr;
+        }
+        dst->real = 0;
+        break;
+    case VALUE_ARRAY:
+        MemoryManager_Free(block);
+        dst->arr = src->arr;
+        if (dst->arr) ++dst->arr->refCount;
+        break; // the real field stays dst's own
+    default:
+        if (block) { // only the kind word is copied; a text block must not dangle behind it
+            MemoryManager_Free(block);
+            dst->ptr = nullptr;
+        }
+        break;
+    }
+}
+
+void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text) {
+    if (!text) return;
+    size_t length = std::strlen(text);
+    size_t used = *buffer ? size_t(*pos - *buffer) : 0;
+    if (used + length + 1 > size_t(*capacity)) {
+        // Twice the old capacity, or more when the text needs it: the text always fits.
+        size_t grown = std::max(used + length + 1, size_t(*capacity) * 2);
+        uint32_t bytes = MemoryManager_ArraySize(grown, 1);
+        if (bytes > INT_MAX) MemoryManager_OutOfMemory();
+        // The text may be a part of the buffer itself, which the growth moves.
+        bool inside = *buffer && text >= *buffer && text < *buffer + *capacity;
+        size_t offset = inside ? size_t(text - *buffer) : 0;
+        *buffer = (char*)MM_REALLOC(*buffer, bytes);
+        if (inside) text = *buffer + offset;
+        *capacity = (int)bytes;
+        *pos = *buffer + used;
+    }
+    std::memmove(*pos, text, length + 1);
+    *pos += length;
+}
+
+void Code_ValueToText(char** pos, char** buffer, int* capacity, const ScriptValue* v) {
+    switch (v->kind) { // the whole word: a flagged value is none of the kinds
+    case VALUE_REAL: {
+        char text[400]; // the longest "%.2f" of a double is 312 characters
+        if (std::isnan(v->real)) {
+            Code_AppendText(pos, buffer, capacity, "NaN");
+            return;
+        }
+        int32_t i = Code_RealToInt(v->real);
+        if ((double)i == v->real)
+            std::snprintf(text, sizeof text, "%d", i);
+        else
+            std::snprintf(text, sizeof text, "%.2f", v->real);
+        Code_AppendText(pos, buffer, capacity, text);
+        return;
+    }
+    case VALUE_STRING:
+        Code_AppendText(pos, buffer, capacity, v->str);
+        return;
+    case VALUE_ARRAY: {
+        Code_AppendText(pos, buffer, capacity, "{ ");
+        if (const ArrayRef* ref = v->arr) {
+            for (int32_t r = 0; r < ref->rowCount; ++r) {
+                const ArrayRow& row = ref->rows[r];
+                for (int32_t c = 0; c < row.length; ++c) {
+                    if (c > 0) Code_AppendText(pos, buffer, capacity, ",");
+                    Code_ValueToText(pos, buffer, capacity, &row.items[c]);
+                }
+            }
+        }
+        Code_AppendText(pos, buffer, capacity, " }");
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+char* VM_ConcatStrings(const char* a, const char* b) {
+    if (!a) return VM_DuplicateString(b);
+    if (!b) return VM_DuplicateString(a);
+    size_t la = std::strlen(a), lb = std::strlen(b);
+    char* s = (char*)Code_AllocMemory(MemoryManager_ArraySize(la + lb + 1, 1)); // written whole
+    std::memcpy(s, a, la);
+    std::memcpy(s + la, b, lb + 1);
+    return s;
+}
+
+char* VM_DuplicateString(const char* s) {
+    if (!s) return nullptr;
+    return MM_STRDUP(s);
+}
+
+// ---- UTF-8 -------------------------------------------------------------------------------
+
+uint16_t Utf8_Decode(const char** cursor) {
+    const uint8_t* p = (const uint8_t*)*cursor;
+    uint32_t lead = p[0];
+    if (lead < 0x80) {
+        *cursor += 1;
+        return (uint16_t)lead;
+    }
+    if (lead & 0x20) {
+        uint32_t c = (lead & 0x0F) << 12;
+        if (p[1] == 0) { // cut short: stop on the terminator
+            *cursor += 1;
+            return (uint16_t)c;
+        }
+        c |= (p[1] & 0x3Fu) << 6;
+        if (p[2] == 0) {
+            *cursor += 2;
+            return (uint16_t)c;
+        }
+        *cursor += 3;
+        return (uint16_t)(c | (p[2] & 0x3Fu));
+    }
+    uint32_t c = (lead & 0x1F) << 6;
+    if (p[1] == 0) {
+        *cursor += 1;
+        return (uint16_t)c;
+    }
+    *cursor += 2;
+    return (uint16_t)(c | (p[1] & 0x3Fu));
+}
+
+void Utf8_Encode(char** cursor, uint16_t c) {
+    uint8_t* p = (uint8_t*)*cursor;
+    if (c < 0x80) {
+        p[0] = (uint8_t)c;
+        *cursor += 1;
+    } else if (c < 0x800) {
+        p[0] = (uint8_t)(0xC0 | ((c >> 6) & 0x1F));
+        p[1] = (uint8_t)(0x80 | (c & 0x3F));
+        *cursor += 2;
+    } else {
+        p[0] = (uint8_t)(0xE0 | ((c >> 12) & 0x0F));
+        p[1] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+        p[2] = (uint8_t)(0x80 | (c & 0x3F));
+        *cursor += 3;
+    }
+}
+
+int Utf8_Length(const char* s) {
+    int n = 0;
+    while (*s) {
+        Utf8_Decode(&s);
+        ++n;
+    }
+    return n;
+}
+
+int Utf8_CompareN(const char* a, const char* b, int n) {
+    int matched = 0;
+    while (matched < n && *a && *b) {
+        int ca = Utf8_Decode(&a), cb = Utf8_Decode(&b);
+        if (ca != cb) return ca - cb;
+        ++matched;
+    }
+    if (matched >= n) return 0;
+    int ca = *a ? Utf8_Decode(&a) : 0;
+    int cb = *b ? Utf8_Decode(&b) : 0;
+    return ca - cb;
+}
+
+float Math_FloorFloat(float x) {
+    return std::floor(x);
+}
+
+// ---- CharBuffer --------------------------------------------------------------------------
+
+CharBuffer::~CharBuffer() {
+    Code_FreeMemory(data);
+}
+
+CharBuffer& CharBuffer::Append(const char* text) {
+    if (!text) return *this;
+    int64_t l = (int64_t)std::strlen(text);
+    if ((int64_t)capacity - length - 1 < l + 1) {
+        int64_t grown = (capacity ? capacity : l + 1) * 3 / 2;
+        if (grown < length + l + 1) grown = (length + l + 1) * 3 / 2;
+        if (grown > INT_MAX) MemoryManager_OutOfMemory();
+        char* block = (char*)Code_AllocMemory((uint32_t)grown);
+        if (data) std::memcpy(block, data, (size_t)capacity);
+        if (data && text >= data && text < data + capacity) text = block + (text - data); // appending itself
+        Code_FreeMemory(data);
+        data = block;
+        capacity = (int)grown;
+    }
+    std::memmove(data + length, text, (size_t)l + 1);
+    length += (int)l;
+    return *this;
+}
+
+// ---- Mixed-operand arithmetic ------------------------------------------------------------
+namespace {
+// out = a fresh real x, releasing what out held.
+void SetReal(ScriptValue* out, double x) {
+    Code_FreeValue(out);
+    out->kind = VALUE_REAL;
+    out->ptr = nullptr;
+    out->real = x;
+}
+
+// out = v with its real changed to x (the kind word, flags included, is v's).
+void SetRealLike(ScriptValue* out, const ScriptValue* v, double x) {
+    uint32_t kind = v->kind;
+    SetReal(out, x);
+    out->kind = kind;
+}
+
+// out = a copy of v; nothing to do when out is v (ownership of an array stays as it is).
+void SetCopy(ScriptValue* out, const ScriptValue* v) {
+    if (out == v) return;
+    Code_FreeValue(out);
+    Code_CopyValue(out, v);
+}
+} // namespace
+
+void Code_ValueMinusInt(ScriptValue* out, const ScriptValue* v, int n) {
+    if (v->kind == VALUE_REAL)
+        SetReal(out, v->real - n);
+    else
+        SetCopy(out, v);
+}
+
+void Code_RealMinusValue(ScriptValue* out, double d, const ScriptValue* v) {
+    SetReal(out, v->kind == VALUE_REAL ? d - v->real : d);
+}
+
+void Code_ValuePlusInt(ScriptValue* out, const ScriptValue* v, int n) {
+    if (v->kind == VALUE_REAL)
+        SetReal(out, v->real + n);
+    else
+        SetCopy(out, v);
+}
+
+void Code_ValuePlusReal(ScriptValue* out, const ScriptValue* v, double x) {
+    if (v->kind == VALUE_REAL)
+        SetReal(out, v->real + x);
+    else
+        SetCopy(out, v);
+}
+
+void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v) {
+    SetReal(out, Value_Kind(v) == VALUE_REAL ? d + v->real : d);
+}
+
+void Code_ValueDivideReal(ScriptValue* out, const ScriptValue* v, double x) {
+    if (Value_Kind(v) == VALUE_REAL) {
+        SetRealLike(out, v, v->real / x); // a flagged real still divides and keeps its flags
+        return;
+    }
+    VM_ScriptError("invalid type for /=");
+    SetCopy(out, v);
+}

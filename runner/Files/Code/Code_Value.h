@@ -1,0 +1,108 @@
+// Code_Value: the script value (real, string or array), its copy and release, its text, the
+// UTF-8 primitives, the growing text buffer of compiled game code and the mixed-operand
+// arithmetic that compiled game code calls.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+struct ArrayRef;
+
+// The kind is the low 24 bits of the kind word; the top 8 bits are flags that copies carry.
+enum : uint32_t {
+    VALUE_REAL = 0,
+    VALUE_STRING = 1,
+    VALUE_ARRAY = 2,
+};
+constexpr uint32_t VALUE_KIND_MASK = 0x00FFFFFFu;
+// Set by the JSON decoder on a real that holds the id of a nested ds_map / ds_list.
+constexpr uint32_t VALUE_FLAG_MAP = 0x80000000u;
+constexpr uint32_t VALUE_FLAG_LIST = 0x40000000u;
+
+// Every variable, argument, result, array element and stack item. All zero is the real 0.
+// A string value owns its text block (memory manager, UTF-8, zero-terminated) or has none;
+// an array value holds one reference to its shared ArrayRef (or none). Only Code_FreeValue
+// releases the pointer. The real field is kept alongside the pointer: a string has real 0
+// after a copy, and an array's real field survives its release.
+struct ScriptValue {
+    uint32_t kind;
+    union {
+        char* str;
+        ArrayRef* arr;
+        void* ptr;
+    };
+    double real;
+};
+static_assert(sizeof(ScriptValue) == 24);
+static_assert(offsetof(ScriptValue, ptr) == 8 && offsetof(ScriptValue, real) == 16);
+
+inline uint32_t Value_Kind(const ScriptValue* v) {
+    return v->kind & VALUE_KIND_MASK;
+}
+
+// The one conversion of a real to a 32-bit integer: nearest, halves to the even neighbour;
+// NaN and values outside the int32 range give -2147483648.
+inline int32_t Code_RealToInt(double x) {
+    double r = std::nearbyint(x);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+    return (int32_t)r;
+}
+
+// Releases what v holds (low 24 bits decide). A string loses its text but stays a string
+// (pointer null); an array drops its reference (freeing the array at 0) and v becomes a
+// real whose real field is what it was.
+void Code_FreeValue(ScriptValue* v);
+// dst = src. dst should be empty or freed; a string text block dst still holds is reused
+// when it is large enough (so assigning strings into one slot does not reallocate), and
+// released when the new value is no string. The whole kind word, flags included, is copied.
+void Code_CopyValue(ScriptValue* dst, const ScriptValue* src);
+
+// Appends v's text at *pos in the growing block *buffer of *capacity bytes (a memory-manager
+// block, or null with capacity 0); *pos advances to the new terminator. Reals: "NaN", "%d"
+// when the value equals its rounding, else "%.2f". Arrays: "{ " elements " }", ',' between
+// elements of one row and nothing between rows. Flagged or unknown kind words add nothing.
+void Code_ValueToText(char** pos, char** buffer, int* capacity, const ScriptValue* v);
+void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text);
+
+// A new block holding a then b; a null side gives a copy of the other; both null give null.
+char* VM_ConcatStrings(const char* a, const char* b);
+// A new block holding a copy of s; null gives null.
+char* VM_DuplicateString(const char* s);
+
+// UTF-8 with 16-bit code points (sequences of 1 to 3 bytes; a lead byte with bits 7 and 5
+// set always starts a 3-byte sequence; continuation bytes are not checked). A sequence cut
+// short by the terminator decodes the bytes present and leaves the cursor on the terminator.
+uint16_t Utf8_Decode(const char** cursor);
+void Utf8_Encode(char** cursor, uint16_t codePoint);
+// Code points before the terminator.
+int Utf8_Length(const char* s);
+// Compares at most n code points: 0 when they match, else the first differing code point of
+// a minus that of b (an ended string contributes 0).
+int Utf8_CompareN(const char* a, const char* b, int n);
+
+float Math_FloorFloat(float x);
+
+// The growing text buffer compiled game code builds strings in. data is a memory-manager
+// block (not zero-filled) or null; length excludes the terminator.
+struct CharBuffer {
+    char* data = nullptr;
+    int capacity = 0;
+    int length = 0;
+
+    CharBuffer() = default;
+    CharBuffer(const CharBuffer&) = delete;
+    CharBuffer& operator=(const CharBuffer&) = delete;
+    ~CharBuffer();
+    // Appends text (null does nothing); grows by half again when it does not fit.
+    CharBuffer& Append(const char* text);
+};
+
+// Mixed-operand arithmetic for compiled game code; each writes a fresh value into out
+// (releasing what out held; out may be v).
+void Code_ValueMinusInt(ScriptValue* out, const ScriptValue* v, int n);
+void Code_RealMinusValue(ScriptValue* out, double d, const ScriptValue* v);
+void Code_ValuePlusInt(ScriptValue* out, const ScriptValue* v, int n);
+void Code_ValuePlusReal(ScriptValue* out, const ScriptValue* v, double x);
+void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v);
+// A non-real is a script error "invalid type for /=" and comes back unchanged.
+void Code_ValueDivideReal(ScriptValue* out, const ScriptValue* v, double x);

@@ -1,0 +1,64 @@
+// SLinkedList: a list with tail append (an object's instances in the order they joined).
+// Walk it with `for (auto* n = list.head; n; n = n->next)`.
+#pragma once
+#include "Platform/Container_Dispose.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdint>
+
+template <class T> struct SLinkedListNode {
+    SLinkedListNode* next;
+    SLinkedListNode* prev;
+    T* data;
+};
+
+template <class T> struct SLinkedList {
+    SLinkedListNode<T>* head = nullptr;
+    SLinkedListNode<T>* tail = nullptr;
+    int32_t count = 0;
+
+    constexpr SLinkedList() = default;
+    // The nodes are freed; the data is left alone.
+    ~SLinkedList() { Clear(DISPOSE_NONE); }
+    SLinkedList(const SLinkedList&) = delete;
+    SLinkedList& operator=(const SLinkedList&) = delete;
+
+    void Add(T* data) {
+        auto* node = (SLinkedListNode<T>*)MM_ALLOC(sizeof(SLinkedListNode<T>), true);
+        node->data = data;
+        ++count;
+        if (tail) {
+            tail->next = node;
+            node->prev = tail;
+        } else {
+            head = node;
+        }
+        tail = node;
+    }
+
+    // Unlinks and frees the first node holding data; false when there is none.
+    bool Remove(T* data) {
+        SLinkedListNode<T>* n = head;
+        while (n && n->data != data)
+            n = n->next;
+        if (!n) return false;
+        (n->prev ? n->prev->next : head) = n->next;
+        (n->next ? n->next->prev : tail) = n->prev;
+        MemoryManager_Free(n);
+        --count;
+        return true;
+    }
+
+    // Frees every node from head to tail, disposing of each datum by mode.
+    void Clear(int mode) {
+        SLinkedListNode<T>* n = head;
+        head = tail = nullptr;
+        count = 0;
+        while (n) {
+            SLinkedListNode<T>* next = n->next;
+            Container_Dispose(n->data, mode);
+            MemoryManager_Free(n);
+            n = next;
+        }
+    }
+};

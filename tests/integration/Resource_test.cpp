@@ -1,0 +1,103 @@
+// The resource pipeline end to end: kxrbuild writes games, the program runs them from the
+// embedded block or with "-game", and refuses broken ones with exit code 1.
+#include "Process.h"
+
+using namespace itest;
+
+TEST(Resource, BuiltGamesRunFromTheEmbeddedBlockAndFromDisk) {
+    for (bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded" : "-game");
+        Sandbox box(embedded ? "embedded" : "game");
+        std::vector<std::string> args;
+        if (!embedded) args = {"-game", (kGames / "minimal.kxr").string()};
+        ASSERT_EQ(RunToMainLoop(box.dir, args), 0) << ReadFile(box.dir / "stderr.txt");
+        std::string trace = ReadFile(box.dir / "trace.txt");
+        const char* const lines[] = {"IFF wad found\n",
+                                     "Get Resolution\n",
+                                     "Get Header Information\n",
+                                     "InitDWLFunctions\n",
+                                     "Fini\n",
+                                     "Do The Work\n",
+                                     "LoadGameData()\n",
+                                     "initialise everything!\n",
+                                     "Process Chunk: GEN8   ",
+                                     "Process Chunk: OPTN   144\n",
+                                     "Process Chunk: STRG   ",
+                                     "PrepareGame()\n",
+                                     "Run_Start\n"};
+        size_t at = 0;
+        for (const char* line : lines) {
+            size_t found = trace.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\nin:\n" << trace;
+            at = found;
+        }
+        EXPECT_EQ(trace.find("Failed to load the game"), std::string::npos);
+    }
+}
+
+TEST(Resource, BrokenGamesEndWithExitCodeOne) {
+    struct Case {
+        const char* name;
+        std::string file; // a test game, or bytes written to game.kxr
+        bool bytes;
+        const char* trace; // a line the trace must hold
+        const char* output;
+    } cases[] = {
+        {"unknown function", (kGames / "unknown_function.kxr").string(), false, "Dialog [",
+         "ERROR!!! :: Error on load\nUnable to find function no_such_function\n"},
+        {"chunk past the end", std::string("FORM\x0c\0\0\0GEN8\x40\0\0\0\0\0\0\0", 20), true,
+         "Resource file error: chunk GEN8 at 8 (64 bytes) runs past the end of the file\n", nullptr},
+        {"not a resource file", "this is not a resource file", true, "Failed to load the game\n", nullptr},
+        {"FORM size off by one", std::string("FORM\x01\0\0\0", 8), true, "Failed to load the game\n", nullptr},
+        {"missing file", "no-such-game.kxr", false, "FAILED to load File", nullptr},
+        {"header too short", std::string("FORM\x10\0\0\0GEN8\x08\0\0\0\x01\x0d\0\0\0\0\0\0", 24), true,
+         "Resource file error: the header record needs 44 bytes, the chunk has 8\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box(std::string("broken-") + std::to_string(&c - cases));
+        std::string game = c.file;
+        if (c.bytes) {
+            std::ofstream(box.dir / "game.kxr", std::ios::binary) << c.file;
+            game = "game.kxr";
+        }
+        pid_t pid = Spawn(WARPLINE_BINARY, box.dir,
+                          {"-game", game, "-debugoutput", "trace.txt", "-output", "out.txt"});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid), 1);
+        std::string trace = ReadFile(box.dir / "trace.txt");
+        EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+        if (c.output)
+            EXPECT_NE(ReadFile(box.dir / "out.txt").find(c.output), std::string::npos);
+        else
+            EXPECT_NE(trace.find("Failed to load the game\n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("Entering main loop."), std::string::npos);
+        EXPECT_EQ(ReadFile(box.dir / "stderr.txt").find("ERROR: AddressSanitizer"), std::string::npos);
+    }
+}
+
+TEST(Resource, BuilderNamesTheLineOfAMistake) {
+    Sandbox box("builder");
+    struct Case {
+        const char* manifest;
+        const char* message;
+    } cases[] = {
+        {"GEN8\n  format 13\n  windw 1 2\nend\n", "game.manifest:3: \"windw\" is not a header field"},
+        {"CODE\n  entry a\n    push.v self x\n  end\nend\nSTRG\n",
+         "game.manifest:1: the code names variables: add a VARI line"},
+        {"OBJT\n  object a\n    parent b\n  end\nend\n", "game.manifest:3: \"b\" is not a whole number"},
+        {"SCPT\n  script s native missing\nend\nSTRG\n",
+         "game.manifest:2: \"missing\" is not in the native function list"},
+        {"ROOM\n  room r\n", "game.manifest:2: section not closed with \"end\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        std::ofstream(box.dir / "game.manifest") << c.manifest;
+        pid_t pid = Spawn(KXRBUILD_BINARY, box.dir, {"game.manifest", "out.kxr"});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid), 1);
+        EXPECT_NE(ReadFile(box.dir / "stderr.txt").find(c.message), std::string::npos)
+            << ReadFile(box.dir / "stderr.txt");
+        EXPECT_FALSE(fs::exists(box.dir / "out.kxr"));
+    }
+}

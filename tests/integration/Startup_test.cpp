@@ -1,0 +1,36 @@
+// The whole start-up and shut-down of the real program, step by step on its trace console.
+#include "Process.h"
+
+using namespace itest;
+
+namespace {
+const char* const kStartTrace[] = {
+    "IFF wad found\n", "Get Resolution\n", "Get Header Information\n", "InitDWLFunctions\n",
+    "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay.."
+    "Physics..Gamepad..Buffers..Networking..Shaders..Vexo..Fini\n",
+    "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
+    "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n", "Start Frame\n",
+    "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n", "Create Score Form\n",
+    "Create Load Form\n", "Create Error Form\n", "Do The Work\n", "PrepareGame()\n", "Extension_Prepare() \n",
+    "Code_Constant_Prepare() \n", "Script_Prepare() \n", "TimeLine_Prepare() \n", "Object_Prepare() \n",
+    "Room_Prepare() \n", "Sound_Prepare() \n", "InitGraphics() \n", "Finished PrepareGame() \n", "Run_Start\n",
+    "**********************************.\n", "Entering main loop.\n", "**********************************.\n",
+};
+} // namespace
+
+TEST(Startup, EveryStepInOrderThenAnOrderlyEndOnQuit) {
+    Sandbox box("startup");
+    // The debug log is appended to, never truncated.
+    std::ofstream(box.dir / "trace.txt") << "earlier run\n";
+    ASSERT_EQ(RunToMainLoop(box.dir, {"-game", (kGames / "minimal.kxr").string()}), 0)
+        << ReadFile(box.dir / "stderr.txt");
+    std::string trace = ReadFile(box.dir / "trace.txt");
+    EXPECT_EQ(trace.rfind("earlier run\n", 0), 0u);
+    size_t at = 0;
+    for (const char* line : kStartTrace) {
+        size_t found = trace.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nin:\n" << trace;
+        at = found + std::strlen(line);
+    }
+    EXPECT_EQ(trace.find("Start Server"), std::string::npos); // the header keeps the debugger off
+}
