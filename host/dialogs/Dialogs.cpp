@@ -1,7 +1,7 @@
-// Dialogs: SDL message boxes for now, headless replies for tests.
+// Dialogs: the reply queue and headless answers; shown dialogs are in DialogsGtk.
 #include "dialogs/Dialogs.h"
+#include "dialogs/DialogsGtk.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -50,6 +50,9 @@ void Tell(const char* caption, const char* text) {
 bool IsNo(const std::string& r) {
     return r == "no" || r == "No" || r == "cancel" || r == "Cancel";
 }
+
+// Shown dialogs need GTK on a display; without one they answer as headless ones do.
+bool Shown() { return !S().headless && gtk::Ready(); }
 } // namespace
 
 bool Dialog_IsHeadless() { return S().headless; }
@@ -59,53 +62,41 @@ void Dialog_ClearReplies() { S().replies.clear(); }
 void Dialog_SetTextSink(void (*sink)(const char*)) { S().sink = sink; }
 
 DialogResult Dialog_MessageBox(const char* caption, const char* text, DialogButtons buttons) {
-    if (S().headless) {
-        Tell(caption, text);
-        std::string r;
-        bool negative = NextReply(r) && IsNo(r);
-        switch (buttons) {
-        case DialogButtons::Ok: return DialogResult::Ok;
-        case DialogButtons::OkCancel: return negative ? DialogResult::Cancel : DialogResult::Ok;
-        case DialogButtons::YesNo: return negative ? DialogResult::No : DialogResult::Yes;
-        }
-        return DialogResult::Ok;
-    }
-    SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"}};
-    SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-                                           {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"}};
-    SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-                                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.title = caption ? caption : "";
-    data.message = text ? text : "";
-    switch (buttons) {
-    case DialogButtons::Ok: data.buttons = ok; data.numbuttons = 1; break;
-    case DialogButtons::OkCancel: data.buttons = okCancel; data.numbuttons = 2; break;
-    case DialogButtons::YesNo: data.buttons = yesNo; data.numbuttons = 2; break;
-    }
-    int hit = 1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0) hit = 1; // no display: take the default answer
+    if (Shown()) return gtk::MessageBox(caption, text, buttons);
+    Tell(caption, text);
+    std::string r;
+    bool negative = NextReply(r) && IsNo(r);
     switch (buttons) {
     case DialogButtons::Ok: return DialogResult::Ok;
-    case DialogButtons::OkCancel: return hit == 1 ? DialogResult::Ok : DialogResult::Cancel;
-    case DialogButtons::YesNo: return hit == 1 ? DialogResult::Yes : DialogResult::No;
+    case DialogButtons::OkCancel: return negative ? DialogResult::Cancel : DialogResult::Ok;
+    case DialogButtons::YesNo: return negative ? DialogResult::No : DialogResult::Yes;
     }
     return DialogResult::Ok;
 }
 
 bool Dialog_OpenFile(const char* title, const char* filter, std::string& path) {
-    (void)filter;
-    if (S().headless) {
-        Tell(title, "open file");
-        std::string r;
-        if (!NextReply(r) || r.empty()) return false;
-        path = r;
-        return true;
-    }
-    // No file chooser without a toolkit yet: report and treat as cancelled.
-    Dialog_MessageBox(title, "No game file was given. Start the program with -game FILE.", DialogButtons::Ok);
-    return false;
+    if (Shown()) return gtk::OpenFile(title, filter, path);
+    Tell(title, "open file");
+    std::string r;
+    if (!NextReply(r) || r.empty()) return false;
+    path = r;
+    return true;
 }
+
+int Dialog_ErrorForm(const char* text, bool canIgnore) {
+    if (Shown()) return gtk::ErrorForm(text, canIgnore);
+    Tell("Code Error...", text);
+    // Anything but "abort" takes the form's other way out: Ignore when it is offered.
+    std::string r;
+    bool abort = NextReply(r) && (r == "abort" || r == "Abort");
+    return abort || !canIgnore ? 1 : 0;
+}
+
+void Dialog_PumpEvents() {
+    if (gtk::Started()) gtk::Pump();
+}
+
+bool Clipboard_SetText(const char* text) { return gtk::Ready() && gtk::SetClipboard(text ? text : ""); }
+std::string Clipboard_GetText() { return gtk::Ready() ? gtk::GetClipboard() : std::string(); }
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "Drellwick/Drellwick.h"
 #include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Option/Option_Main.h"
@@ -326,7 +327,7 @@ void Runner_FreeAll() {
     Instance_FreeAll();
     Runner_FreeCarriedInstances();
     ObjectLists_Free();
-    Object_FreeAll();
+    Object_Free();
     Particles_FreeAll();
     Sprite_FreeAll();
     File_DeleteTempDirectory();

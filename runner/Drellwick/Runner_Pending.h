@@ -2,29 +2,51 @@
 // that are not written yet. Each is the least the caller needs; a module that lands moves
 // its functions out of here into its own files, and the callers do not change.
 #pragma once
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Main.h"
+
+#include <cstddef>
 #include <cstdint>
 
 // Script runtime
-void Code_Constant_InitBuiltins();
-bool Code_Constant_Prepare();
-void Code_Constant_Free();
-void Variable_BuiltIn_Init();
-void Variable_Init();
-void Variable_Free();
-void Code_Function_Free();
 void Code_FreeArgumentSlots();
-void Code_Error_InstallAssertCallback();
 void VM_ResetBreakpoints();
 void Library_FreeInitCode();
-// A modal message box with the game's caption.
-void Code_ShowMessageBox(const char* text);
+
+class CInstance;
+struct ScriptValue;
+// Compiled code objects: code bound to a code index of the resource file (the game's native
+// functions), or script text (it compiles, and runs nothing, until the compiler lands).
+class CCode {
+public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+    CCode(const char* text, bool expression);
+    CCode(int32_t index, bool expression);
+    bool Compile(const char* name);
+    const char* m_text = nullptr; // not owned
+    int32_t m_index = -1;
+    bool m_expression = false;
+};
+// Runs code for (self, other): a code index runs the game's native event function of that
+// index; false when the index names no function.
+bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
+// The relative flag of the action built-ins (argument_relative).
+extern bool Action_RelativeFlag;
 
 // World
 void Path_ClearDrawState();
 void Highscore_Init();
 void Highscore_LoadFile();
 void Highscore_SaveIfChanged();
-void Run_ClearPendingLists();
 void Run_Step();
 void StartGame();
 void EndGame();
@@ -32,16 +54,11 @@ void Run_EndRoom(bool gameEnd);
 void Run_GotoRoom(int room, bool first);
 bool Script_Prepare();
 bool TimeLine_Prepare();
-bool Object_Prepare();
 bool Room_Prepare();
 void Script_FreeAll();
 void Grid_FreeAll();
 void Room_FreeAll();
-void Instance_FreeAll();
 void Runner_FreeCarriedInstances();
-void ObjectLists_Free();
-void Object_FreeAll();
-void Sprite_FreeAll();
 void Background_FreeAll();
 void Font_FreeAll();
 void Background_InitTextures();
@@ -50,36 +67,38 @@ void Font_InitTextures();
 
 // Built-in families registered by InitDWLFunctions.
 void Game_RegisterFunctions();
-void Math_RegisterFunctions();
 void Action_RegisterFunctions();
 void Resource_RegisterFunctions();
 void Misc_RegisterFunctions();
 void Physics_RegisterFunctions();
 
-// Errors of the script runtime (values, arrays): stand-ins until error reporting lands.
-// A run-time error report: here only the "ERROR!!! :: " line on the output console.
-void Code_Error_ShowRuntime(const char* text, bool fatal);
-// A fatal run-time error of native code: the report, then the process ends with 255 (the
-// real one returns while the debugger evaluates an expression, so callers carry on after it).
+// A fatal run-time error of native code: the run-time report, then the process ends with 255
+// (the real one returns while the debugger evaluates an expression, so callers carry on after it).
 void VM_ScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// What the run-time error report reads of modules not written yet (Code_Error_Source holds
+// the first four). No bytecode runs: there is no place, no caller and no variable list.
+bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* contextLine);
+bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame);
+bool Variable_ErrorHasList(CodeErrorList list);
+void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console);
+// Names in the report's headline and in compile labels: no event names or time lines yet, so
+// every name reads as an unknown event's or a missing resource's does ("<Unknown Event>",
+// "<undefined>").
+const char* EventName_Full(int32_t type, int32_t subtype);
+const char* EventName_Short(int32_t type, int32_t subtype);
+const char* TimeLine_Name(int32_t index);
+// Resources by name (the constants resolve a name as a resource index first): none yet (-1).
+int32_t Script_Find(const char* name);
+int32_t Background_Find(const char* name);
+int32_t Path_Find(const char* name);
+int32_t Font_Find(const char* name);
+int32_t TimeLine_Find(const char* name);
+int32_t Room_Find(const char* name);
+
 // Resource loading: stand-ins for what the loader and the options record call in modules
-// that are not written yet (name binding, the error sink, file mapping, the INI reader,
-// the registries the chunk pass empties, textures).
-struct ScriptValue;
-class CInstance;
-// The built-in signature of the function table.
-typedef void (*BuiltinFunction)(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                                ScriptValue* arguments);
-// Variable ids: no built-in variables yet; user variable names get ids from 100000 in the
-// order they are first asked for. A null or empty name has no id (-1).
-int32_t Code_Variable_Id(const char* name);
-// The function table: names added by Code_Function_Add, found by exact name (the first of
-// equal names wins); nothing registers yet, so every lookup of a name gives false and -1.
-void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argumentCount);
-bool Code_Function_Find(const char* name, int32_t* id);
-// The error sink at load time: the message box (unless "-noerrors") and the output line.
-void Code_Error_Report(const char* text, bool fatal);
+// that are not written yet (file mapping, the INI reader, the registries the chunk pass
+// empties, textures).
 // Keeps the working-directory text (the game path's folder) and prints it framed by rules.
 void Variable_BuiltIn_InitWorkingDirectory(const char* gamePath);
 const char* Variable_BuiltIn_WorkingDirectory();
@@ -124,15 +143,12 @@ int32_t Graphics_GetWindowColour();
 int32_t Texture_CreateFromData(const uint8_t* image, int32_t size, int32_t ignored, int32_t flags);
 
 void Sound_Clear();
-void Sprite_Clear();
 void Background_Clear();
 void Path_Clear();
 void Script_Clear();
 void Font_Clear();
 void TimeLine_Clear();
-void Object_Init();
 void Room_Clear();
-void Instance_SetIdCounter(int32_t id);
 void Tile_SetIdCounter(int32_t id);
 // The room order from the header record (the loader has checked that it fits).
 bool Room_ReadOrder(const uint8_t* header, int32_t version);

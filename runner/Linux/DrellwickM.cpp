@@ -1,5 +1,6 @@
 // DrellwickM: the Linux side of the program's entry: pump, folders, '@' mover, argv.
 #include "Linux/DrellwickM.h"
+#include "Files/Code/Code_Console.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Drellwick/Drellwick.h"
@@ -49,6 +50,8 @@ bool IsPlainComponent(const std::string& s) {
 } // namespace
 
 int PumpMessages() {
+    host::Dialog_PumpEvents(); // the dialogs' toolkit: clipboard requests, windows closing
+    Console_FlushPosted();     // lines other threads handed over
     host::Message msg;
     while (host::PeekMessage(msg)) {
         if (msg.message == host::WM_QUIT) {

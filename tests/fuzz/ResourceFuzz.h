@@ -23,6 +23,7 @@ inline void Fuzz_LoadResource(const uint8_t* data, size_t size) {
     ProcessHeaderChunks();
     LoadGameData();
     Runner_FreeGameData();
+    Object_Free();
     Runner_SetEmbeddedData(nullptr, 0);
     Runner_SetGamePath(nullptr);
     Code_Function_Free();

@@ -73,6 +73,7 @@ struct Loader : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         ParseCommandLine("");
+        Code_Error_ResetState(); // after a fatal error the sink ignores every later report
         Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str());
         host::Dialog_SetHeadless(true);
         Runner_SetEmbeddedData(nullptr, 0);
@@ -354,6 +355,7 @@ TEST_F(Loader, UnknownNamesEndTheLoadWithExitCodeOne) {
     ChunkAt vari = Find(bytes, "VARI");
     PutU32(bytes, vari.at, U32(bytes, vari.at) + 1); // "x" -> ""
     g_exitCode = -1;
+    Code_Error_ResetState();
     ParseCommandLine("prog -noerrors");
     Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str());
     fs::remove(dir / "trace.txt");

@@ -222,64 +222,69 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
         std::vector<CodeRef> actions;
     };
     std::vector<Event> events[12];
+    // A line holds one field after another ("visible 1  solid 0  depth 10"); an event takes
+    // the rest of its line.
+    struct IntField {
+        const char* name;
+        int64_t* value;
+    } ints[] = {{"visible", &visible},       {"solid", &solid},        {"depth", &depth},
+                {"persistent", &persistent}, {"mask", &mask},          {"physics", &physics},
+                {"sensor", &sensor},         {"shape", &shape},        {"group", &group},
+                {"awake", &awake},           {"kinematic", &kinematic}};
+    struct RealField {
+        const char* name;
+        double* value;
+    } reals[] = {{"density", &density},
+                 {"restitution", &restitution},
+                 {"linear_damping", &linear},
+                 {"angular_damping", &angular},
+                 {"friction", &friction}};
     for (const Line& l : o.lines) {
-        const std::string& k = l.tokens[0].text;
-        bool ok = true;
-        if (k == "sprite") {
-            ok = ctx.Int(l, 1, sprite);
-            marker = l.tokens.size() > 2 && l.tokens[2].text == "marker";
-        } else if (k == "visible")
-            ok = ctx.Int(l, 1, visible);
-        else if (k == "solid")
-            ok = ctx.Int(l, 1, solid);
-        else if (k == "depth")
-            ok = ctx.Int(l, 1, depth);
-        else if (k == "persistent")
-            ok = ctx.Int(l, 1, persistent);
-        else if (k == "parent") {
-            ok = ctx.ObjectIndex(l, 1, parent);
-            if (ok && l.tokens[1].text == "none") parent = -100;
-        } else if (k == "mask")
-            ok = ctx.Int(l, 1, mask);
-        else if (k == "physics")
-            ok = ctx.Int(l, 1, physics);
-        else if (k == "sensor")
-            ok = ctx.Int(l, 1, sensor);
-        else if (k == "shape")
-            ok = ctx.Int(l, 1, shape);
-        else if (k == "group")
-            ok = ctx.Int(l, 1, group);
-        else if (k == "awake")
-            ok = ctx.Int(l, 1, awake);
-        else if (k == "kinematic")
-            ok = ctx.Int(l, 1, kinematic);
-        else if (k == "density")
-            ok = ctx.Real(l, 1, density);
-        else if (k == "restitution")
-            ok = ctx.Real(l, 1, restitution);
-        else if (k == "linear_damping")
-            ok = ctx.Real(l, 1, linear);
-        else if (k == "angular_damping")
-            ok = ctx.Real(l, 1, angular);
-        else if (k == "friction")
-            ok = ctx.Real(l, 1, friction);
-        else if (k == "point") {
-            double x, y;
-            ok = ctx.Real(l, 1, x) && ctx.Real(l, 2, y);
-            points.push_back({x, y});
-        } else if (k == "event") {
-            int64_t kind;
-            Event e;
-            ok = EventKind(ctx, l, 1, kind) && ctx.Int(l, 2, e.subtype);
-            for (size_t i = 3; ok && i < l.tokens.size();) {
-                CodeRef ref;
-                ok = ctx.ParseCodeRef(l, i, ref);
-                e.actions.push_back(ref);
+        for (size_t i = 0; i < l.tokens.size();) {
+            const std::string& k = l.tokens[i].text;
+            bool ok = true, known = false;
+            for (const IntField& f : ints)
+                if (k == f.name) {
+                    ok = ctx.Int(l, i + 1, *f.value);
+                    known = true;
+                    i += 2;
+                }
+            for (const RealField& f : reals)
+                if (k == f.name) {
+                    ok = ctx.Real(l, i + 1, *f.value);
+                    known = true;
+                    i += 2;
+                }
+            if (!ok) return false;
+            if (known) continue;
+            if (k == "sprite") {
+                ok = ctx.Int(l, i + 1, sprite);
+                marker = i + 2 < l.tokens.size() && l.tokens[i + 2].text == "marker";
+                i += marker ? 3 : 2;
+            } else if (k == "parent") {
+                ok = ctx.ObjectIndex(l, i + 1, parent);
+                if (ok && l.tokens[i + 1].text == "none") parent = -100;
+                i += 2;
+            } else if (k == "point") {
+                double x, y;
+                ok = ctx.Real(l, i + 1, x) && ctx.Real(l, i + 2, y);
+                points.push_back({x, y});
+                i += 3;
+            } else if (k == "event") {
+                int64_t kind;
+                Event e;
+                ok = EventKind(ctx, l, i + 1, kind) && ctx.Int(l, i + 2, e.subtype);
+                for (i += 3; ok && i < l.tokens.size();) {
+                    CodeRef ref;
+                    ok = ctx.ParseCodeRef(l, i, ref);
+                    e.actions.push_back(ref);
+                }
+                if (ok) events[kind].push_back(e);
+            } else {
+                return ctx.Fail(l, "\"" + k + "\" is not an object field");
             }
-            if (ok) events[kind].push_back(e);
-        } else
-            return ctx.Fail(l, "\"" + k + "\" is not an object field");
-        if (!ok) return false;
+            if (!ok) return false;
+        }
     }
     int f = ctx.format;
     b.Text(ctx.Intern(o.head.tokens[1].text));

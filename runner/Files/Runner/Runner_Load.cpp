@@ -5,6 +5,7 @@
 #include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Linux/DrellwickM.h"
@@ -60,7 +61,7 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("SHDR"), true, nullptr}, // Shader_LoadChunk
     {ChunkTag("FONT"), true, nullptr}, // Font_Load
     {ChunkTag("TMLN"), true, nullptr}, // TimeLine_Load
-    {ChunkTag("OBJT"), true, nullptr}, // Object_Load
+    {ChunkTag("OBJT"), true, Object_Load},
     {ChunkTag("ROOM"), true, nullptr}, // Room_Load
     {ChunkTag("DAFL"), true, nullptr},
     {ChunkTag("TPAG"), true, ReadTexturePageChunk},

@@ -11,3 +11,6 @@ void Sound_Tick() { ++Sound_TickCount; }
 bool Sound_End() { return true; }
 void Sound_FreeAll() {}
 void Sound_RegisterFunctions() {}
+
+int32_t Sound_FindByName(const char*) { return -1; }
+int32_t Audio_FindByName(const char*) { return -1; }

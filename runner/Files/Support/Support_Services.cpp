@@ -50,3 +50,6 @@ void MPlay_RegisterFunctions() {}
 void Buffer_RegisterFunctions() {}
 void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}
+
+int32_t Extension_FindFunction(const char*) { return -1; }
+int32_t Extension_GetArgumentCount(int32_t) { return -100; }

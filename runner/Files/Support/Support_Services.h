@@ -1,5 +1,6 @@
 // Support_Services: what start-up, the frame and shut-down call of the support services.
 #pragma once
+#include <cstdint>
 
 void Crc32_Init();
 bool File_InitTempDirectory();
@@ -21,3 +22,6 @@ void Steam_RegisterFunctions();
 
 // Debugger server steps served so far (the frame loop's tests read it).
 extern int Debug_ServerStepCount;
+// Extension functions by name: none yet (-1); their argument counts (-100: no such function).
+int32_t Extension_FindFunction(const char* name);
+int32_t Extension_GetArgumentCount(int32_t index);

@@ -1,0 +1,358 @@
+// DialogsGtk: message boxes, the file picker and the error form as GTK 3 windows, run
+// modally in nested loops; the clipboard; the scripted steps tests drive them with.
+#include "dialogs/DialogsGtk.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+enum class GtkState { Untried, Ready, Unavailable };
+GtkState g_state = GtkState::Untried;
+
+// Pending work run per pump at most; the rest waits for the next pump.
+constexpr int kPumpTurns = 64;
+
+// The error form's size: 399 x 307 dialog units at 6 x 13 base units.
+constexpr int kFormWidth = 399 * 3 / 2;
+constexpr int kFormHeight = 307 * 13 / 8;
+
+// Scripted steps (tests): taken one per turn by the dialog on screen.
+std::deque<std::string> g_steps;
+bool g_scriptFailed = false;
+std::vector<std::string> g_shownButtons;
+
+// Text for GTK: valid UTF-8 (invalid bytes repaired).
+std::string Valid(const char* text) {
+    if (!text) return std::string();
+    gchar* fixed = g_utf8_make_valid(text, -1);
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+std::string Plain(const char* label) {
+    std::string out;
+    for (const char* p = label ? label : ""; *p; ++p)
+        if (*p != '_') out += *p;
+    return out;
+}
+
+void CollectButtons(GtkWidget* widget, std::vector<GtkWidget*>& out) {
+    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget))) out.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next) CollectButtons(GTK_WIDGET(c->data), out);
+        g_list_free(children);
+    }
+}
+
+// The buttons the player can press, in order.
+std::vector<GtkWidget*> VisibleButtons(GtkWidget* window) {
+    std::vector<GtkWidget*> all, shown;
+    CollectButtons(window, all);
+    for (GtkWidget* b : all)
+        if (gtk_widget_is_visible(b) && gtk_widget_is_sensitive(b)) shown.push_back(b);
+    return shown;
+}
+
+void SendKey(GtkWidget* window, guint keyval) {
+    GdkWindow* target = gtk_widget_get_window(window);
+    if (!target) return;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    // Key bindings are matched through the hardware key code, as for a real key press.
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(target)), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+        event->key.group = guint8(keys[0].group);
+    }
+    g_free(keys);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+    if (GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr) gdk_event_set_device(event, keyboard);
+    gtk_widget_event(window, event);
+    gdk_event_free(event);
+}
+
+// A dialog on screen: how the script reaches it and how it is ended when a step fails.
+struct ScriptTarget {
+    GtkWidget* window;
+    void (*cancel)(void* data);
+    void* data;
+    const bool* ended; // set by the dialog once it has its answer
+    guint source = 0;  // the step source while it runs
+};
+
+gboolean Done(ScriptTarget* target) {
+    target->source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// One step; false when it cannot be done.
+bool Perform(ScriptTarget* target, const std::string& step) {
+    if (step.rfind("key:", 0) == 0) {
+        guint keyval = gdk_keyval_from_name(step.c_str() + 4);
+        if (keyval == GDK_KEY_VoidSymbol) return false;
+        SendKey(target->window, keyval);
+        return true;
+    }
+    for (GtkWidget* b : VisibleButtons(target->window)) {
+        if (Plain(gtk_button_get_label(GTK_BUTTON(b))) == step) {
+            gtk_button_clicked(GTK_BUTTON(b));
+            return true;
+        }
+    }
+    return false;
+}
+
+gboolean RunStep(gpointer data) {
+    auto* target = static_cast<ScriptTarget*>(data);
+    if (*target->ended || g_steps.empty()) return Done(target);
+    std::string step = g_steps.front();
+    g_steps.pop_front();
+    bool done = Perform(target, step);
+    // A step that cannot be done, or a script that ends with the dialog still open, would
+    // leave the dialog waiting for a player who is not there.
+    if (!done || (g_steps.empty() && !*target->ended)) {
+        g_scriptFailed = true;
+        if (!*target->ended) target->cancel(target->data);
+        return Done(target);
+    }
+    return g_steps.empty() ? Done(target) : G_SOURCE_CONTINUE;
+}
+
+// Notes the offered buttons and, when steps wait, starts taking them.
+void StartScript(ScriptTarget* target) {
+    g_shownButtons.clear();
+    for (GtkWidget* b : VisibleButtons(target->window))
+        g_shownButtons.push_back(Plain(gtk_button_get_label(GTK_BUTTON(b))));
+    if (!g_steps.empty()) target->source = g_timeout_add(0, RunStep, target);
+}
+
+// The dialog has ended: no further step may reach it.
+void StopScript(ScriptTarget* target) {
+    if (target->source) g_source_remove(target->source);
+    target->source = 0;
+}
+
+void CancelDialog(void* data) { gtk_dialog_response(GTK_DIALOG(data), GTK_RESPONSE_DELETE_EVENT); }
+void OnResponse(GtkDialog*, gint, gpointer ended) { *static_cast<bool*>(ended) = true; }
+
+// Runs a GtkDialog modally; its response.
+gint RunDialog(GtkWidget* dialog) {
+    gtk_widget_show_all(dialog);
+    bool ended = false;
+    gulong watch = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &ended);
+    ScriptTarget target{dialog, CancelDialog, dialog, &ended};
+    StartScript(&target);
+    gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    StopScript(&target);
+    g_signal_handler_disconnect(dialog, watch);
+    gtk_widget_destroy(dialog);
+    gtk::Pump();
+    return response;
+}
+
+// The error form's run.
+struct FormRun {
+    GMainLoop* loop = nullptr;
+    GtkTextBuffer* buffer = nullptr;
+    std::string text;
+    bool haveText = true;
+    int result = 1;
+    bool ended = false;
+};
+
+void FormEnd(FormRun* run, int result) {
+    run->result = result;
+    run->ended = true;
+    if (g_main_loop_is_running(run->loop)) g_main_loop_quit(run->loop);
+}
+void OnAbort(GtkButton*, gpointer data) { FormEnd(static_cast<FormRun*>(data), 1); }
+void OnIgnore(GtkButton*, gpointer data) { FormEnd(static_cast<FormRun*>(data), 0); }
+void OnCopy(GtkButton*, gpointer data) {
+    auto* run = static_cast<FormRun*>(data);
+    if (run->haveText) gtk::SetClipboard(run->text.c_str());
+}
+void OnClear(GtkButton*, gpointer data) {
+    auto* run = static_cast<FormRun*>(data);
+    run->haveText = false;
+    run->text.clear();
+    gtk_text_buffer_set_text(run->buffer, " ", -1);
+}
+gboolean KeepOpen(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+void CancelForm(void* data) { FormEnd(static_cast<FormRun*>(data), 1); }
+
+void OnPicked(GtkDialog* dialog, gint response, gpointer data) {
+    if (response != GTK_RESPONSE_ACCEPT) return;
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+        static_cast<std::string*>(data)->assign(name, std::strlen(name));
+        g_free(name);
+    }
+}
+
+GtkWidget* AddButton(GtkWidget* box, const char* label, GCallback handler, FormRun* run, bool end) {
+    GtkWidget* button = gtk_button_new_with_label(label);
+    g_signal_connect(button, "clicked", handler, run);
+    if (end)
+        gtk_box_pack_end(GTK_BOX(box), button, FALSE, FALSE, 0);
+    else
+        gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    return button;
+}
+} // namespace
+
+namespace gtk {
+
+bool Ready() {
+    if (g_state == GtkState::Untried) {
+        gtk_disable_setlocale(); // numbers stay in the C locale
+        gdk_set_allowed_backends("x11");
+        g_state = gtk_init_check(nullptr, nullptr) ? GtkState::Ready : GtkState::Unavailable;
+    }
+    return g_state == GtkState::Ready;
+}
+
+bool Started() { return g_state == GtkState::Ready; }
+
+void Pump() {
+    for (int i = 0; i < kPumpTurns && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
+DialogResult MessageBox(const char* caption, const char* text, DialogButtons buttons) {
+    GtkButtonsType kind = buttons == DialogButtons::Ok         ? GTK_BUTTONS_OK
+                          : buttons == DialogButtons::OkCancel ? GTK_BUTTONS_OK_CANCEL
+                                                               : GTK_BUTTONS_YES_NO;
+    GtkMessageType type = buttons == DialogButtons::YesNo ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO;
+    std::string body = Valid(text);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, kind, "%s", body.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), Valid(caption).c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gint response = RunDialog(dialog);
+    switch (buttons) {
+    case DialogButtons::Ok: return DialogResult::Ok;
+    case DialogButtons::OkCancel: return response == GTK_RESPONSE_OK ? DialogResult::Ok : DialogResult::Cancel;
+    case DialogButtons::YesNo: return response == GTK_RESPONSE_YES ? DialogResult::Yes : DialogResult::No;
+    }
+    return DialogResult::Ok;
+}
+
+bool OpenFile(const char* title, const char* filter, std::string& path) {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(Valid(title && *title ? title : "Open").c_str(), nullptr,
+                                                    GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 600); // without a window manager it opens too large
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    // "description|pattern|description|pattern...": one filter per pair, the first one chosen.
+    std::vector<std::string> parts = Split(filter ? filter : "", '|');
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        if (parts[i].empty() && i + 1 >= parts.size()) break;
+        GtkFileFilter* f = gtk_file_filter_new();
+        gtk_file_filter_set_name(f, Valid(parts[i].c_str()).c_str());
+        for (const std::string& p : Split(i + 1 < parts.size() ? parts[i + 1] : "", ';'))
+            gtk_file_filter_add_pattern(f, p.empty() || p == "*.*" ? "*" : p.c_str()); // "*.*": every file
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), f);
+    }
+    std::string picked; // taken before the dialog is destroyed
+    g_signal_connect(dialog, "response", G_CALLBACK(OnPicked), &picked);
+    gint response = RunDialog(dialog);
+    if (response != GTK_RESPONSE_ACCEPT || picked.empty()) return false;
+    path = picked;
+    return true;
+}
+
+int ErrorForm(const char* text, bool canIgnore) {
+    FormRun run;
+    run.text = Valid(text);
+    run.loop = g_main_loop_new(nullptr, FALSE);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Code Error...");
+    gtk_window_set_default_size(GTK_WINDOW(window), kFormWidth, kFormHeight);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_deletable(GTK_WINDOW(window), FALSE);
+    g_signal_connect(window, "delete-event", G_CALLBACK(KeepOpen), nullptr); // only Abort and Ignore end it
+
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_container_set_border_width(GTK_CONTAINER(column), 10);
+    gtk_container_add(GTK_CONTAINER(window), column);
+
+    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+    gtk_box_pack_start(GTK_BOX(column), scroll, TRUE, TRUE, 0);
+    GtkWidget* view = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
+    run.buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    gtk_text_buffer_set_text(run.buffer, run.text.c_str(), -1);
+    gtk_container_add(GTK_CONTAINER(scroll), view);
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(column), row, FALSE, FALSE, 0);
+    AddButton(row, "Abort", G_CALLBACK(OnAbort), &run, false);
+    GtkWidget* ignore = AddButton(row, "Ignore", G_CALLBACK(OnIgnore), &run, false);
+    AddButton(row, "Clear", G_CALLBACK(OnClear), &run, true);
+    AddButton(row, "Copy", G_CALLBACK(OnCopy), &run, true);
+
+    gtk_widget_show_all(window);
+    if (!canIgnore) gtk_widget_hide(ignore);
+    gtk_widget_grab_focus(view); // Enter must not press a button on its own
+
+    ScriptTarget target{window, CancelForm, &run, &run.ended};
+    StartScript(&target);
+    g_main_loop_run(run.loop);
+    StopScript(&target);
+    gtk_widget_destroy(window);
+    g_main_loop_unref(run.loop);
+    Pump();
+    return run.result;
+}
+
+bool SetClipboard(const char* text) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    std::string valid = Valid(text);
+    gtk_clipboard_set_text(clipboard, valid.c_str(), gint(valid.size()));
+    return true;
+}
+
+std::string GetClipboard() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+} // namespace gtk
+
+void Dialog_ScriptSteps(const std::vector<std::string>& steps) {
+    g_steps.assign(steps.begin(), steps.end());
+    g_scriptFailed = false;
+}
+bool Dialog_ScriptFailed() { return g_scriptFailed; }
+std::vector<std::string> Dialog_ShownButtons() { return g_shownButtons; }
+
+} // namespace host

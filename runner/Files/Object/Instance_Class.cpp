@@ -1,0 +1,548 @@
+// Instance_Class: CInstance's life, object binding, setters, motion, bounding box, copy and
+// game-save record, and the room's instance list.
+#include "Files/Object/Instance_Class.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Serialise.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Instance_Math.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Files/Variable/Variable_List.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+namespace {
+int32_t FrameCount(int32_t sprite) {
+    const CSprite* s = Sprite_Data(sprite);
+    return s ? s->numFrames : 0;
+}
+
+// image_index goes back to 0 when its whole part is not below the frame count.
+void KeepImageIndexBelow(float& imageIndex, int32_t frames) {
+    if (!(std::trunc(imageIndex) < float(frames))) imageIndex = 0;
+}
+} // namespace
+
+void* CInstance::operator new(size_t size) {
+    return MM_ALLOC(size, true);
+}
+void CInstance::operator delete(void* p) {
+    MemoryManager_Free(p);
+}
+
+CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool join) {
+    creationPass = EventPassStamp;
+    SetObject(objectIndex, join);
+    x = x0;
+    y = y0;
+    id = id0;
+    image_index = 0;
+    image_speed = 1;
+    image_xscale = 1;
+    image_yscale = 1;
+    image_angle = 0;
+    image_alpha = 1;
+    image_blend = 0xFFFFFF;
+    xstart = xprevious = x;
+    ystart = yprevious = y;
+    direction = speed = friction = gravity = hspeed = vspeed = 0;
+    gravity_direction = 270;
+    std::fill(std::begin(alarm), std::end(alarm), -1);
+    if (int32_t n = Instance_SlotCount())
+        slots = (ScriptValue*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), true);
+    else
+        variables = new CVariableList;
+    bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+    boxDirty = 1;
+    path_index = -1;
+    path_position = path_positionprevious = path_speed = 0;
+    path_scale = 1;
+    path_orientation = 0;
+    path_endaction = 0;
+    timeline_index = -1;
+    timeline_position = 0;
+    timeline_speed = 1;
+    timeline_running = timeline_loop = 0;
+}
+
+CInstance::~CInstance() {
+    LeaveObjectLists();
+    // A change still pending leaves the instance in its previous object's lists too.
+    if (previousObject) previousObject->RemoveInstance(this);
+    delete variables;
+    if (slots) {
+        for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
+            Code_FreeValue(&slots[i]);
+        MemoryManager_Free(slots);
+    }
+}
+
+void CInstance::LeaveObjectLists() {
+    if (object) object->RemoveInstance(this);
+}
+
+void CInstance::TakeObjectFields() {
+    mask_index = object->m_mask;
+    depth = float(object->m_depth);
+    solid = (object->m_flags & OBJECT_SOLID) ? 1 : 0;
+    visible = (object->m_flags & OBJECT_VISIBLE) ? 1 : 0;
+    persistent = (object->m_flags & OBJECT_PERSISTENT) ? 1 : 0;
+    sprite_index = object->m_sprite;
+    KeepImageIndexBelow(image_index, FrameCount(sprite_index));
+    boxDirty = 1;
+}
+
+void CInstance::SetObject(int32_t objectIndex, bool join) {
+    if (object) {
+        LeaveObjectLists();
+        object = nullptr;
+    }
+    object_index = objectIndex == -1 ? 0 : objectIndex;
+    CObject* o = VM_FindObject(objectIndex);
+    if (!o) return;
+    object = o;
+    if (join) o->AddInstance(this);
+    TakeObjectFields();
+}
+
+void CInstance::ChangeObject(int32_t objectIndex) {
+    PendingObjectChangeList.AddUnique(this);
+    object_index = objectIndex;
+    if (!previousObject) previousObject = object;
+    CObject* o = VM_FindObject(objectIndex);
+    if (!o) {
+        object = nullptr;
+        return;
+    }
+    object = o;
+    TakeObjectFields();
+    PendingDepthChangeList.AddUnique(this);
+    boxDirty = 1;
+}
+
+void CInstance::ApplyObjectChange() {
+    if (previousObject) previousObject->RemoveInstance(this);
+    previousObject = nullptr;
+    if (object) object->AddInstance(this);
+    if (!deactivated && Run_Room) {
+        Run_Room->m_active.Remove(this);
+        Run_Room->m_active.InsertByDepth(this);
+    }
+}
+
+void CInstance::SetPosition(float nx, float ny) {
+    if (nx != x || ny != y) boxDirty = 1;
+    x = nx;
+    y = ny;
+}
+
+int32_t CInstance::SetSpriteIndex(int32_t sprite) {
+    sprite_index = sprite;
+    boxDirty = 1;
+    int32_t frames = FrameCount(sprite);
+    KeepImageIndexBelow(image_index, frames);
+    return frames;
+}
+
+int32_t CInstance::SetMaskIndex(int32_t mask) {
+    if (mask != mask_index) {
+        mask_index = mask;
+        boxDirty = 1;
+    }
+    return mask_index;
+}
+
+void CInstance::SetImageXScale(float scale) {
+    if (scale != image_xscale) {
+        image_xscale = scale;
+        boxDirty = 1;
+    }
+}
+
+void CInstance::SetImageYScale(float scale) {
+    if (scale != image_yscale) {
+        image_yscale = scale;
+        boxDirty = 1;
+    }
+}
+
+void CInstance::SetImageAngle(float angle) {
+    if (angle != image_angle) {
+        image_angle = angle;
+        boxDirty = 1;
+    }
+}
+
+void CInstance::ComputeDirectionSpeed() {
+    float h = hspeed, v = vspeed, d;
+    if (h != 0) {
+        float a = std::atan2(v, h) * 180.0f / kInstancePi;
+        d = a <= 0 ? -a : 360.0f - a;
+    } else {
+        d = v > 0 ? 270.0f : v < 0 ? 90.0f : 0.0f;
+    }
+    d = std::fmod(Instance_Snap(d), 360.0f);
+    direction = d == 0 ? 0.0f : d; // a motion straight to the right would otherwise read -0
+    speed = Instance_Snap(std::sqrt(v * v + h * h));
+    boxDirty = 1;
+}
+
+void CInstance::ComputeHVSpeed() {
+    float r = direction * kInstancePi / 180.0f;
+    hspeed = Instance_Snap(std::cos(r) * speed);
+    vspeed = Instance_Snap(-(std::sin(r) * speed));
+    boxDirty = 1;
+}
+
+int32_t CInstance::SetDirection(float d) {
+    // One remainder instead of adding or taking 360 until the value is in range: the same
+    // result for ordinary values, and no endless loop for an infinite or huge one.
+    if (!std::isfinite(d)) {
+        d = 0;
+    } else {
+        d = std::fmod(d, 360.0f);
+        if (d < 0) d += 360.0f;
+    }
+    d = std::fmod(d, 360.0f);
+    direction = d == 0 ? 0.0f : d;
+    ComputeHVSpeed();
+    return 0;
+}
+
+void CInstance::SetSpeed(float s) {
+    if (s == speed) return;
+    speed = s;
+    ComputeHVSpeed();
+}
+
+void CInstance::SetHSpeed(float h) {
+    if (h == hspeed) return;
+    hspeed = h;
+    ComputeDirectionSpeed();
+}
+
+void CInstance::SetVSpeed(float v) {
+    if (v == vspeed) return;
+    vspeed = v;
+    ComputeDirectionSpeed();
+}
+
+void CInstance::AddMotion(float d, float s) {
+    float r = d * kInstancePi / 180.0f;
+    hspeed += std::cos(r) * s;
+    vspeed -= std::sin(r) * s;
+    ComputeDirectionSpeed();
+}
+
+void CInstance::ApplyFrictionGravity() {
+    if (friction != 0 && speed != 0) {
+        float s = speed;
+        float n = s > 0 ? s - friction : s + friction;
+        if ((s > 0 && n < 0) || (s < 0 && n > 0))
+            speed = 0;
+        else if (n != s)
+            speed = n;
+        ComputeHVSpeed();
+    }
+    if (gravity != 0) AddMotion(gravity_direction, gravity);
+}
+
+int32_t CInstance::GetAlarm(int32_t index) const {
+    return uint32_t(index) > 11 ? -1 : alarm[index];
+}
+
+void CInstance::SetAlarm(int32_t index, int32_t value) {
+    if (uint32_t(index) <= 11) alarm[index] = value;
+}
+
+int32_t CInstance::GetImageNumber() const {
+    return FrameCount(sprite_index);
+}
+
+void CInstance::SetPathPosition(float p) {
+    path_position = p < 0 ? 0 : p > 1 ? 1 : p;
+}
+
+void CInstance::SetPathPositionPrevious(float p) {
+    path_positionprevious = p < 0 ? 0 : p > 1 ? 1 : p;
+}
+
+void CInstance::SetPathSpeed(float s) {
+    path_speed = s;
+}
+
+void CInstance::ComputeBoundingBox() {
+    const CSprite* s = Sprite_Data(mask_index >= 0 ? mask_index : sprite_index);
+    if (!s) {
+        bbox_left = bbox_right = Instance_Truncate(x);
+        bbox_top = bbox_bottom = Instance_Truncate(y);
+        precise = 0;
+        boxDirty = 0;
+        return;
+    }
+    const float L = float(s->bboxLeft), T = float(s->bboxTop), R = float(s->bboxRight),
+                B = float(s->bboxBottom);
+    const float ox = float(s->xorigin), oy = float(s->yorigin);
+    const float sx = image_xscale, sy = image_yscale;
+    if (image_angle == 0) {
+        bbox_left = Instance_Nearest((L - ox) * sx + x);
+        bbox_right = Instance_Nearest((R - L + 1) * sx + float(bbox_left) - 1);
+        if (bbox_left > bbox_right) std::swap(bbox_left, bbox_right);
+        bbox_top = Instance_Nearest((T - oy) * sy + y);
+        bbox_bottom = Instance_Nearest((B - T + 1) * sy + float(bbox_top) - 1);
+        if (bbox_top > bbox_bottom) std::swap(bbox_top, bbox_bottom);
+    } else {
+        float x0 = (std::min(L, R) - ox) * sx, x1 = (std::max(L, R) - ox + 1) * sx - 1;
+        float y0 = (std::min(T, B) - oy) * sy, y1 = (std::max(T, B) - oy + 1) * sy - 1;
+        float a = image_angle * kInstancePi / 180.0f;
+        float c = std::cos(a), sn = std::sin(a);
+        bbox_left = Instance_Nearest(x + std::min(c * x0, c * x1) + std::min(sn * y0, sn * y1));
+        bbox_right = Instance_Nearest(x + std::max(c * x0, c * x1) + std::max(sn * y0, sn * y1));
+        bbox_top = Instance_Nearest(y + std::min(c * y0, c * y1) - std::max(sn * x0, sn * x1));
+        bbox_bottom = Instance_Nearest(y + std::max(c * y0, c * y1) - std::min(sn * x0, sn * x1));
+    }
+    precise = s->precise ? 1 : 0;
+    boxDirty = 0;
+}
+
+void CInstance::CopyFrom(const CInstance* src, bool join) {
+    LeaveObjectLists();
+    carriedOver = 0;
+    id = src->id;
+    sprite_index = src->sprite_index;
+    image_index = src->image_index;
+    image_speed = src->image_speed;
+    image_xscale = src->image_xscale;
+    image_yscale = src->image_yscale;
+    image_angle = src->image_angle;
+    image_alpha = src->image_alpha;
+    image_blend = src->image_blend;
+    mask_index = src->mask_index;
+    depth = src->depth;
+    precise = src->precise;
+    x = src->x;
+    y = src->y;
+    xstart = src->xstart;
+    ystart = src->ystart;
+    xprevious = src->xprevious;
+    yprevious = src->yprevious;
+    direction = src->direction;
+    speed = src->speed;
+    friction = src->friction;
+    gravity_direction = src->gravity_direction;
+    gravity = src->gravity;
+    hspeed = src->hspeed;
+    vspeed = src->vspeed;
+    boxDirty = src->boxDirty;
+    bbox_left = src->bbox_left;
+    bbox_top = src->bbox_top;
+    bbox_right = src->bbox_right;
+    bbox_bottom = src->bbox_bottom;
+    visible = src->visible;
+    solid = src->solid;
+    persistent = src->persistent;
+    object_index = src->object_index;
+    object = src->object;
+    if (join && object) object->AddInstance(this);
+    std::copy(std::begin(src->alarm), std::end(src->alarm), std::begin(alarm));
+    if (src->variables) {
+        if (!variables) variables = new CVariableList;
+        variables->CopyFrom(src->variables);
+    } else if (variables) {
+        variables->Clear();
+    }
+    if (slots && src->slots)
+        for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i) {
+            Code_FreeValue(&slots[i]);
+            Code_CopyValue(&slots[i], &src->slots[i]);
+        }
+    marked = src->marked;
+    deactivated = src->deactivated;
+    path_index = src->path_index;
+    path_position = src->path_position;
+    path_positionprevious = src->path_positionprevious;
+    path_speed = src->path_speed;
+    path_scale = src->path_scale;
+    path_orientation = src->path_orientation;
+    path_endaction = src->path_endaction;
+    timeline_index = src->timeline_index;
+    timeline_position = src->timeline_position;
+    timeline_speed = src->timeline_speed;
+    timeline_running = src->timeline_running;
+    timeline_loop = src->timeline_loop;
+    creationCode = src->creationCode;
+    outsideLatch = src->outsideLatch;
+}
+
+namespace {
+void Put(IBuffer* b, int32_t type, double d) {
+    ScriptValue v{};
+    v.real = d;
+    b->Write(type, &v);
+}
+
+// Sequential reads that remember whether the buffer ran out.
+struct RecordReader {
+    IBuffer* b;
+    bool ok = true;
+    double Real(int32_t type) {
+        if (b->Remaining() < Buffer_SizeOf(type)) {
+            ok = false;
+            return 0;
+        }
+        ScriptValue v{};
+        b->Read(type, &v);
+        return v.real;
+    }
+    int32_t Int() { return Instance_TruncateReal(Real(BUFFER_S32)); }
+    uint8_t Flag() { return Real(BUFFER_S32) != 0 ? 1 : 0; }
+    float Float() { return float(Real(BUFFER_F32)); }
+};
+} // namespace
+
+void CInstance::Serialise(IBuffer* b) {
+    if (boxDirty) ComputeBoundingBox();
+    const int32_t S = BUFFER_S32, F = BUFFER_F32;
+    Put(b, S, id);
+    Put(b, S, deactivated ? 1 : 0);
+    Put(b, S, object_index);
+    Put(b, S, sprite_index);
+    for (float f : {image_index, image_speed, image_xscale, image_yscale, image_angle, image_alpha})
+        Put(b, F, f);
+    Put(b, BUFFER_U32, image_blend);
+    Put(b, S, mask_index);
+    Put(b, F, depth);
+    Put(b, S, precise ? 1 : 0);
+    for (float f : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravity_direction,
+                    gravity, hspeed, vspeed})
+        Put(b, F, f);
+    for (int32_t i : {bbox_left, bbox_right, bbox_top, bbox_bottom})
+        Put(b, S, i);
+    for (uint8_t f : {visible, solid, persistent})
+        Put(b, S, f ? 1 : 0);
+    for (int32_t a : alarm)
+        Put(b, S, a);
+    Put(b, S, marked ? 1 : 0);
+    Put(b, S, path_index);
+    for (float f : {path_position, path_positionprevious, path_speed, path_scale, path_orientation})
+        Put(b, F, f);
+    Put(b, S, path_endaction);
+    Put(b, F, pathStartX);
+    Put(b, F, pathStartY);
+    Put(b, S, timeline_index);
+    Put(b, F, timeline_position);
+    Put(b, F, timeline_speed);
+    Put(b, S, timeline_running ? 1 : 0);
+    Put(b, S, timeline_loop ? 1 : 0);
+    Put(b, S, outsideLatch ? 1 : 0);
+    // The form follows the game: slots when it declares them (a list made on such an
+    // instance by a variable built-in is not part of the record), else the list.
+    int32_t n = Instance_SlotCount();
+    if (n == 0) {
+        if (variables) {
+            variables->Write(b);
+        } else {
+            CVariableList empty;
+            empty.Write(b);
+        }
+        return;
+    }
+    Put(b, S, n);
+    for (int32_t i = 0; i < n; ++i)
+        Code_WriteValue(&slots[i], b);
+}
+
+bool CInstance::Deserialise(IBuffer* b) {
+    RecordReader r{b};
+    id = r.Int();
+    deactivated = r.Flag();
+    SetObject(r.Int(), !deactivated);
+    sprite_index = r.Int();
+    for (float* f : {&image_index, &image_speed, &image_xscale, &image_yscale, &image_angle, &image_alpha})
+        *f = r.Float();
+    image_blend = uint32_t(r.Real(BUFFER_U32));
+    mask_index = r.Int();
+    depth = r.Float();
+    precise = r.Flag();
+    for (float* f : {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, &speed, &friction,
+                     &gravity_direction, &gravity, &hspeed, &vspeed})
+        *f = r.Float();
+    for (int32_t* i : {&bbox_left, &bbox_right, &bbox_top, &bbox_bottom})
+        *i = r.Int();
+    for (uint8_t* f : {&visible, &solid, &persistent})
+        *f = r.Flag();
+    for (int32_t& a : alarm)
+        a = r.Int();
+    marked = r.Flag();
+    path_index = r.Int();
+    for (float* f : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation})
+        *f = r.Float();
+    path_endaction = r.Int();
+    pathStartX = r.Float();
+    pathStartY = r.Float();
+    timeline_index = r.Int();
+    timeline_position = r.Float();
+    timeline_speed = r.Float();
+    timeline_running = r.Flag();
+    timeline_loop = r.Flag();
+    outsideLatch = r.Flag();
+    if (!r.ok) return false;
+    int32_t n = Instance_SlotCount();
+    if (n == 0) {
+        if (!variables) variables = new CVariableList;
+        return variables->Read(b);
+    }
+    int32_t stored = r.Int();
+    if (!r.ok) return false;
+    if (stored != n) TraceConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    if (stored > b->Remaining() / 4) return false; // every value takes at least its kind word
+    for (int32_t i = 0; i < stored; ++i) {
+        ScriptValue value;
+        if (!Code_ReadValue(&value, b)) return false;
+        if (i < n) {
+            Code_FreeValue(&slots[i]);
+            slots[i] = value;
+        } else {
+            Code_FreeValue(&value); // more than this game declares: read past
+        }
+    }
+    return true;
+}
+
+CInstance* InstanceList::InsertByDepth(CInstance* inst) {
+    ++count;
+    // Before the first instance of greater list depth. The list depths that are numbers stand
+    // in ascending order, so when the last is a number no greater than the new depth, none is
+    // greater and the walk would end at the end: a room filling up with instances of one
+    // depth appends at once instead of walking the whole list each time.
+    CInstance* at = first;
+    if (last && last->listDepth <= inst->depth)
+        at = nullptr;
+    else
+        while (at && !(at->listDepth > inst->depth))
+            at = at->next;
+    inst->next = at;
+    inst->prev = at ? at->prev : last;
+    (inst->prev ? inst->prev->next : first) = inst;
+    (at ? at->prev : last) = inst;
+    inst->listDepth = inst->depth;
+    return inst;
+}
+
+void InstanceList::Remove(CInstance* inst) {
+    // An instance that is not linked into this list is left alone, rather than cutting the
+    // list at its (null or foreign) links.
+    if (inst->prev ? inst->prev->next != inst : first != inst) return;
+    (inst->prev ? inst->prev->next : first) = inst->next;
+    (inst->next ? inst->next->prev : last) = inst->prev;
+    --count;
+}

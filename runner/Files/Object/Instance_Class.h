@@ -1,0 +1,161 @@
+// Instance_Class: CInstance, one live copy of an object in a room: its position and motion,
+// sprite state and bounding box, alarms, path and time-line state and variables; the shape
+// tests that collisions rest on; its copy and its game-save record. And InstanceList, the
+// room's depth-ordered list of instances.
+//
+// Positions, speeds, angles, scales and the path and time-line positions are single-precision
+// reals, as are the intermediate results of the motion and box computations.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class CCode;
+class CObject;
+class CVariableList;
+class IBuffer;
+class PhysicsBody;
+struct ScriptValue;
+
+class CInstance {
+  public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    // A new instance bound to the object (joining its instance lists when join is set), made
+    // in the current event pass, with its slot array (or, when the game declares no slots, a
+    // variable list). It is in no room list and not in the instance table.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool join);
+    // Leaves its object's lists and releases what it owns; the caller has taken it out of
+    // the instance table and the room's lists.
+    ~CInstance();
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    // Object binding. An index that names no object leaves the instance without one, its
+    // sprite, mask, depth and flags as they were; -1 reads back as object_index 0.
+    void SetObject(int32_t objectIndex, bool join);
+    // instance_change: takes the new object's fields now, but joins its lists only when the
+    // step applies the change (ApplyObjectChange); queued on the object and depth lists.
+    void ChangeObject(int32_t objectIndex);
+    void ApplyObjectChange();
+
+    // Setters that keep the derived state right; the box is marked for recomputation only
+    // when a value changes (always by SetSpriteIndex).
+    void SetPosition(float x, float y);
+    // The new sprite's frame count (0 for none); image_index goes back to 0 when it is not
+    // below that count.
+    int32_t SetSpriteIndex(int32_t sprite);
+    int32_t SetMaskIndex(int32_t mask);
+    void SetImageXScale(float scale);
+    void SetImageYScale(float scale);
+    void SetImageAngle(float angle);
+
+    // Motion. direction is in degrees, 0 to the right and counter-clockwise on screen, kept
+    // in [0, 360); hspeed and vspeed follow direction and speed and the other way round.
+    // Values within 0.0001 of a whole number are snapped to it.
+    int32_t SetDirection(float direction); // always 0
+    void SetSpeed(float speed);
+    void SetHSpeed(float hspeed);
+    void SetVSpeed(float vspeed);
+    void AddMotion(float direction, float speed);
+    void ComputeDirectionSpeed();
+    void ComputeHVSpeed();
+    // Once per step: friction towards speed 0, then gravity added as motion.
+    void ApplyFrictionGravity();
+
+    // -1 (off) outside 0 to 11; setting outside that range does nothing.
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t value);
+    // Frames of sprite_index's sprite; 0 when there is none.
+    int32_t GetImageNumber() const;
+    // Clamped to 0..1.
+    void SetPathPosition(float position);
+    void SetPathPositionPrevious(float position);
+    void SetPathSpeed(float speed);
+
+    // The box of the shape sprite (mask_index when set, else sprite_index) as placed, or the
+    // position when there is no such sprite.
+    void ComputeBoundingBox();
+    // Shape tests against the box, then, when asked for precision and the sprite wants it,
+    // against the sprite's pixels. An instance marked for deletion is never hit.
+    bool CollidePoint(float x, float y, bool precise);
+    bool CollideRectangle(float x1, float y1, float x2, float y2, bool precise);
+    // The ellipse inscribed in the rectangle.
+    bool CollideEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollideLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollideInstance(CInstance* other, bool precise);
+
+    // Takes source's state (see the definition for what is not copied).
+    void CopyFrom(const CInstance* source, bool join);
+    // The game-save record: every field in a fixed order, then the variables.
+    void Serialise(IBuffer* buffer);
+    // Reads a record into an instance made as CInstance(0, 0, 0, 0, false). A record whose
+    // counts the buffer cannot hold, or that ends early, gives false.
+    bool Deserialise(IBuffer* buffer);
+
+    // Live: neither marked for deletion nor deactivated.
+    bool IsLive() const { return !marked && !deactivated; }
+
+    // Every field starts at zero; the constructor sets the start values.
+    // The game's instance variables (Instance_SlotCount values), null when it declares none.
+    ScriptValue* slots = nullptr;
+    uint8_t boxDirty = 0;
+    uint8_t visible = 0, solid = 0, persistent = 0;
+    uint8_t marked = 0; // destroyed; removed from the room later in the step
+    uint8_t deactivated = 0;
+    uint8_t destroyDone = 0; // the Destroy event was raised
+    uint8_t carriedOver = 0; // took a carried persistent copy at room entry
+    uint8_t created = 0;     // its Create event and creation code ran
+    uint64_t creationPass = 0;
+    int32_t id = 0;
+    int32_t object_index = 0;
+    CObject* object = nullptr;
+    PhysicsBody* physicsBody = nullptr;
+    int32_t sprite_index = 0;
+    float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
+          image_alpha = 0;
+    uint32_t image_blend = 0;
+    int32_t mask_index = 0;
+    uint8_t precise = 0; // the per-pixel flag of the sprite the box was last computed from
+    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
+    float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t alarm[12] = {};
+    CVariableList* variables = nullptr;
+    int32_t path_index = 0;
+    float path_position = 0, path_positionprevious = 0, path_speed = 0, path_scale = 0, path_orientation = 0;
+    int32_t path_endaction = 0;
+    float pathStartX = 0, pathStartY = 0; // where path_start left the instance
+    int32_t timeline_index = 0;
+    float timeline_position = 0, timeline_speed = 0;
+    uint8_t timeline_running = 0, timeline_loop = 0;
+    uint8_t outsideLatch = 0;          // outside the room: the outside event is raised once per exit
+    CCode* creationCode = nullptr;     // from the room's instance record; not owned
+    CObject* previousObject = nullptr; // kept by a pending object change
+    CInstance* next = nullptr;
+    CInstance* prev = nullptr;
+    float depth = 0;
+    float listDepth = 0; // the depth the room's list is ordered by
+
+  private:
+    void LeaveObjectLists();
+    // The fields every binding takes from the object.
+    void TakeObjectFields();
+};
+
+// A room's list of instances in ascending list depth, equal depths in insertion order.
+struct InstanceList {
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    // Links the instance after every instance of its depth or less; its list depth becomes
+    // its depth.
+    CInstance* InsertByDepth(CInstance* instance);
+    // Unlinks it (its own links are left as they were).
+    void Remove(CInstance* instance);
+};
+
+// The test of a point against the ellipse inscribed in an integer rectangle {left, top,
+// right, bottom}; a rectangle one pixel wide or high is the segment along its middle.
+bool Instance_EllipseContainsPoint(const int32_t rect[4], int32_t x, int32_t y);

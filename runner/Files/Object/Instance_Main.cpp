@@ -1,0 +1,183 @@
+// Instance_Main: the instance table, ids, existence, instance_find, region (de)activation
+// and collection.
+#include "Files/Object/Instance_Main.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Platform/StaticTables.h"
+
+#include <cmath>
+#include <initializer_list>
+
+Hash<CInstance> InstancesById(512);
+ActivationRegionRecord ActivationRegion{};
+
+namespace {
+int32_t g_idCounter = kFirstInstanceId;
+int32_t g_slotCount = 0;
+List g_collection;
+
+StaticTableRegistrar g_table(StaticTable::InstancesById, nullptr,
+                             [] { InstancesById.Clear(DISPOSE_DELETE); });
+
+// A built-in's argument truncated toward zero; NaN and out of range give -2147483648.
+int32_t TruncateArgument(const ScriptValue& v) {
+    double t = std::trunc(v.real);
+    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
+}
+
+// Outside the region: by the box when the instance has a sprite or mask, else by position.
+bool OutsideRegion(CInstance* inst) {
+    const ActivationRegionRecord& r = ActivationRegion;
+    if (Sprite_Exists(inst->sprite_index) || Sprite_Exists(inst->mask_index)) {
+        if (inst->boxDirty) inst->ComputeBoundingBox();
+        return r.left > inst->bbox_right || inst->bbox_left > r.right || r.top > inst->bbox_bottom ||
+               inst->bbox_top > r.bottom;
+    }
+    return r.left > inst->x || inst->x > r.right || r.top > inst->y || inst->y > r.bottom;
+}
+
+bool Qualifies(CInstance* inst) {
+    return OutsideRegion(inst) != ActivationRegion.inside;
+}
+
+template <class Test> List* Collect(void (*callback)(CInstance*), Test test) {
+    g_collection.Clear();
+    if (!Run_Room) return &g_collection;
+    for (InstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated})
+        for (CInstance* inst = list->first; inst;) {
+            CInstance* next = inst->next;
+            if (test(inst)) {
+                if (callback)
+                    callback(inst);
+                else
+                    g_collection.AddUnique(inst);
+            }
+            inst = next;
+        }
+    return &g_collection;
+}
+} // namespace
+
+CInstance* VM_FindInstance(int32_t id) {
+    return InstancesById.Find(id);
+}
+
+void Instance_SetIdCounter(int32_t id) {
+    g_idCounter = id;
+}
+int32_t Instance_GetIdCounter() {
+    return g_idCounter;
+}
+int32_t Instance_NewId() {
+    return ++g_idCounter;
+}
+
+void Instance_SetSlotCount(int32_t count) {
+    g_slotCount = count > 0 ? count : 0;
+}
+int32_t Instance_SlotCount() {
+    return g_slotCount;
+}
+
+bool Instance_ExistsInPendingActivation(int32_t objectIndex) {
+    for (int32_t i = 0; i < PendingActivationList.count; ++i) {
+        auto* inst = (CInstance*)PendingActivationList.items[i];
+        if (inst->IsLive() && inst->object_index == objectIndex) return true;
+    }
+    return false;
+}
+
+bool Instance_Exists(CInstance* self, CInstance* other, int32_t target) {
+    if (target == -3) {
+        if (!Run_Room) return false;
+        for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next)
+            if (inst->IsLive()) return true;
+        return false;
+    }
+    if (target == -1) return self && self->IsLive();
+    if (target == -2) return other && other->IsLive();
+    if (target < 0) return false;
+    if (target >= kFirstInstanceId) {
+        CInstance* inst = VM_FindInstance(target);
+        return inst && inst->IsLive();
+    }
+    if (CObject* o = VM_FindObject(target))
+        for (auto* n = o->m_recursiveInstances.head; n; n = n->next)
+            if (n->data->IsLive()) return true;
+    return Instance_ExistsInPendingActivation(target);
+}
+
+void F_InstanceFind(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
+                    ScriptValue* arguments) {
+    result->kind = VALUE_REAL;
+    result->real = -4;
+    if (argumentCount < 2) return;
+    int32_t obj = TruncateArgument(arguments[0]);
+    int32_t n = TruncateArgument(arguments[1]);
+    // The counter starts at -1 and counts every live instance visited.
+    auto walk = [&](auto first, auto nextOf, auto instanceOf) {
+        int32_t counter = -1;
+        for (auto node = first; node; node = nextOf(node)) {
+            CInstance* inst = instanceOf(node);
+            if (!inst->IsLive()) continue;
+            if (++counter == n) {
+                result->real = inst->id;
+                return;
+            }
+        }
+    };
+    if (obj == -3) {
+        if (Run_Room)
+            walk(
+                Run_Room->m_active.first, [](CInstance* i) { return i->next; },
+                [](CInstance* i) { return i; });
+    } else if (obj >= kFirstInstanceId) {
+        CInstance* inst = VM_FindInstance(obj);
+        if (n == 0 && inst && inst->IsLive()) result->real = inst->id;
+    } else if (CObject* o = VM_FindObject(obj)) {
+        using Node = SLinkedListNode<CInstance>;
+        walk(
+            o->m_recursiveInstances.head, [](Node* node) { return node->next; },
+            [](Node* node) { return node->data; });
+    }
+}
+
+void Instance_DeactivateIfInRegion(CInstance* inst) {
+    if (inst->marked || inst->deactivated) return;
+    if (!Qualifies(inst)) return;
+    PendingActivationList.AddUnique(inst);
+    inst->deactivated = 1;
+}
+
+void Instance_ActivateIfInRegion(CInstance* inst) {
+    if (inst->marked || !inst->deactivated) return;
+    if (!Qualifies(inst)) return;
+    PendingActivationList.AddUnique(inst);
+    inst->deactivated = 0;
+}
+
+List* Instance_CollectActive(void (*callback)(CInstance*)) {
+    return Collect(callback, [](CInstance* inst) { return inst->IsLive(); });
+}
+
+List* Instance_CollectDeactivated(void (*callback)(CInstance*)) {
+    return Collect(callback, [](CInstance* inst) { return !inst->marked && inst->deactivated; });
+}
+
+void Instance_FreeAll() {
+    // Each instance by its id, then whatever the table still holds.
+    while (InstancesById.Count() > 0) {
+        HashIterator<CInstance> it(&InstancesById);
+        CInstance* inst = it.First();
+        if (!it.node) break;
+        InstancesById.Delete(it.node->key, DISPOSE_DELETE);
+        (void)inst;
+    }
+    InstancesById.Clear(DISPOSE_DELETE);
+    g_collection.Free();
+}

@@ -1,0 +1,58 @@
+// Instance_Main: the instances as a whole: the table of instances by id, the id counter,
+// the slot count of the game's instance variables, existence tests, the n-th instance of a
+// target, region (de)activation and the collection of a room's instances.
+#pragma once
+#include "Platform/Hash.h"
+#include "Platform/List.h"
+
+#include <cstdint>
+
+class CInstance;
+struct ScriptValue;
+
+constexpr int32_t kFirstInstanceId = 100000;
+
+// Every instance of the rooms by id (512 buckets). The room's operations enter and remove
+// them; Instance_FreeAll destroys what is left at exit.
+extern Hash<CInstance> InstancesById;
+// The instance with that id, null when there is none.
+CInstance* VM_FindInstance(int32_t id);
+
+// The id counter: every instance made at run time takes the counter plus one.
+void Instance_SetIdCounter(int32_t id);
+int32_t Instance_GetIdCounter();
+int32_t Instance_NewId();
+
+// How many instance variables (slots) the game's compiled code declares; 0 gives every
+// instance a variable list instead. Set by the program before any instance is made.
+void Instance_SetSlotCount(int32_t count);
+int32_t Instance_SlotCount();
+
+// The test behind instance_exists: -3 any live instance of the room, -1 self, -2 other, an
+// instance id, or an object index (with its descendants, and instances activated during
+// this step that have not rejoined their object's lists yet).
+bool Instance_Exists(CInstance* self, CInstance* other, int32_t target);
+bool Instance_ExistsInPendingActivation(int32_t objectIndex);
+// instance_find(obj, n): the id of the n-th live instance of the target (-3, an object with
+// its descendants, or an instance id with n 0), -4 (noone) when there is none.
+void F_InstanceFind(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                    ScriptValue* arguments);
+
+// The region of the region (de)activation built-ins, and whether they act inside it.
+struct ActivationRegionRecord {
+    float left, top, right, bottom;
+    bool inside;
+};
+extern ActivationRegionRecord ActivationRegion;
+// Callbacks of the region built-ins: a qualifying instance has its flag changed at once and
+// is queued for the room to move it between its lists.
+void Instance_ActivateIfInRegion(CInstance* instance);
+void Instance_DeactivateIfInRegion(CInstance* instance);
+// Walks the room's active list, then its deactivated list: every live instance (every
+// deactivated instance not marked for deletion) goes to the callback, or, without one, into
+// the collection that is returned (emptied first; each instance once).
+List* Instance_CollectActive(void (*callback)(CInstance*));
+List* Instance_CollectDeactivated(void (*callback)(CInstance*));
+
+// At exit: every instance left in the table is destroyed.
+void Instance_FreeAll();

@@ -1,0 +1,29 @@
+// Instance_Math: the single-precision rules of instance positions, motion and boxes.
+#pragma once
+#include "Files/Code/Code_Value.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Pi as the instance computations take it: the single-precision value.
+constexpr float kInstancePi = 3.1415927f;
+
+// Nearest integer, halves to the even neighbour; NaN and out of range give -2147483648.
+inline int32_t Instance_Nearest(float v) {
+    return Code_RealToInt(double(v));
+}
+
+// Truncated toward zero; NaN and out of range give -2147483648.
+inline int32_t Instance_TruncateReal(double v) {
+    double t = std::trunc(v);
+    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
+}
+inline int32_t Instance_Truncate(float v) {
+    return Instance_TruncateReal(double(v));
+}
+
+// A value within 0.0001 of a whole number becomes that number.
+inline float Instance_Snap(float v) {
+    float r = std::nearbyint(v);
+    return std::fabs(v - r) < 0.0001f ? r : v;
+}

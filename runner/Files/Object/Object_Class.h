@@ -1,0 +1,123 @@
+// Object_Class: CObject, the template instances are made from (sprite, mask, depth, flags,
+// parent, physics settings, event handlers by type and subtype, and the lists of its
+// instances), and CEvent, one event handler.
+//
+// Lifetime: an object is owned by the object registry. Instances point at their object;
+// deleting an object at run time first detaches every instance and child object from it
+// (Object_Delete), so no instance is ever left pointing at a destroyed object.
+#pragma once
+#include "Files/Runner/Runner_Block.h"
+#include "Platform/SLinkedList.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CCode;
+class CInstance;
+
+enum : int32_t {
+    OBJECT_SOLID = 1,
+    OBJECT_VISIBLE = 2,
+    OBJECT_PERSISTENT = 4,
+};
+
+// Event types 0 to 11 (11 is kept but unnamed).
+constexpr int32_t kObjectEventTypes = 12;
+constexpr int32_t kCollisionEvent = 4;
+// Subtypes a resource file may give; anything else is refused when the file is read.
+constexpr int32_t kMaxEventSubtype = 65535;
+
+class CEvent {
+  public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    CEvent() = default;
+    // The code is not released here: the object that holds the event does that.
+    virtual ~CEvent() = default;
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    // Reads the first action of an event entry's action list (count offsets at actions, in
+    // the loaded block): its compiled-code index when the game carries compiled code, else
+    // its code text. False, after a trace line, when the action lies outside the file.
+    bool Load(const uint8_t* actions, int32_t actionCount, const ResourceBlock& block);
+    // Compiles text code under label; code the game carries compiled needs nothing.
+    bool Compile(const char* label);
+    // Runs the handler for (self, other) with the relative flag cleared around it; false
+    // when the code failed.
+    bool Execute(CInstance* self, CInstance* other);
+
+    CCode* m_code = nullptr;
+    const char* m_text = nullptr; // the code text in the resource data, or the empty text
+};
+
+// The handlers of one event type, indexed by subtype (a null slot: no handler).
+struct ObjectEventList {
+    int32_t count = 0;
+    CEvent** events = nullptr; // memory-manager block of count pointers
+};
+
+class CObject {
+  public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    explicit CObject(int32_t index);
+    virtual ~CObject();
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+
+    // Reads an OBJT entry of the format version into the object (Reset first). False, after
+    // a trace line, when the entry does not lie inside the file.
+    bool Load(uint32_t entry, const ResourceBlock& block, int32_t version);
+    // Copies name; null or empty leaves no name. TakeName adopts a memory-manager block.
+    void SetName(const char* name);
+    void TakeName(char* block);
+    // Compiles every handler (each under the error context of its event); false at the first
+    // failure.
+    bool Compile();
+
+    // The object's own handler, null when none.
+    CEvent* GetEvent(int32_t type, int32_t subtype) const;
+    // The handler with the parent chain: this object's chain first; for a collision, then
+    // this chain again for each ancestor of the other object, nearest first. owner (when
+    // given) receives the index of the object that holds it.
+    CEvent* FindEvent(int32_t type, int32_t subtype, int32_t* owner = nullptr) const;
+    // This object or an ancestor has a handler.
+    bool HasEvent(int32_t type, int32_t subtype) const;
+    // index is the parent, the parent's parent, and so on.
+    bool IsAncestor(int32_t index) const;
+
+    // Appends the instance to the own list, and to the recursive list of this object and of
+    // every ancestor; RemoveInstance takes it out of the same lists.
+    void AddInstance(CInstance* instance);
+    void RemoveInstance(CInstance* instance);
+
+    // Sprite, parent and mask none, flags visible only, depth 0, no name, no handlers, and
+    // both instance lists empty (the instances are not touched).
+    void Reset();
+
+    int32_t m_flags = OBJECT_VISIBLE;
+    int32_t m_sprite = -1;
+    int32_t m_depth = 0;
+    int32_t m_parentIndex = -1; // -100 or -1: none
+    int32_t m_mask = -1;
+    char* m_name = nullptr; // memory-manager block
+    int32_t m_index = 0;
+    // Physics settings (a run-time object's are all zero and off).
+    bool m_physics = false, m_sensor = false;
+    int32_t m_shape = 0; // 0 circle, 1 box, 2 polygon
+    int32_t m_group = 0;
+    float m_density = 0, m_restitution = 0, m_linearDamping = 0, m_angularDamping = 0, m_friction = 0;
+    bool m_awake = false, m_kinematic = false;
+    int32_t m_pointCount = 0;
+    float* m_points = nullptr; // m_pointCount {x, y} pairs, relative to the sprite origin
+    CObject* m_parent = nullptr;
+    ObjectEventList m_events[kObjectEventTypes];
+    SLinkedList<CInstance> m_instances;          // whose object this is
+    SLinkedList<CInstance> m_recursiveInstances; // of this object and its descendants
+
+  private:
+    void FreeEvents();
+};

@@ -1,0 +1,110 @@
+// Object_Lists: handler lookup with its owner, the per-event object lists and the collision
+// pair list.
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+constexpr int32_t kListTypes = 11; // Create to Key release
+constexpr int32_t kListSubtypes = 256;
+
+struct IndexList {
+    int32_t* items = nullptr; // memory-manager block of capacity entries
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+IndexList g_lists[kListTypes][kListSubtypes];
+
+CollisionPair* g_pairs = nullptr;
+int32_t g_pairCount = 0, g_pairCapacity = 0;
+
+// The highest subtype listed for each type.
+constexpr int32_t kLastListed[kListTypes] = {0, 0, 12, 16, -1, 128, 128, 128, 0, 128, 128};
+
+// Grows a list's storage by 5 entries when it is full.
+template <class T> void Grow(T** items, int32_t count, int32_t* capacity) {
+    if (count < *capacity) return;
+    *capacity += 5;
+    MemoryManager_ReAllocField((void**)items, MemoryManager_ArraySize(size_t(*capacity), sizeof(T)), __FILE__,
+                               __LINE__);
+}
+
+bool Listed(int32_t a, int32_t b) {
+    for (int32_t i = 0; i < g_pairCount; ++i)
+        if ((g_pairs[i].first == a && g_pairs[i].second == b) ||
+            (g_pairs[i].first == b && g_pairs[i].second == a))
+            return true;
+    return false;
+}
+} // namespace
+
+CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner) {
+    if (owner) *owner = -1;
+    const CObject* o = VM_FindObject(objectIndex);
+    return o ? o->FindEvent(type, subtype, owner) : nullptr;
+}
+
+const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* count) {
+    if (type < 0 || type >= kListTypes || subtype < 0 || subtype >= kListSubtypes) {
+        *count = 0;
+        return nullptr;
+    }
+    const IndexList& l = g_lists[type][subtype];
+    *count = l.count;
+    return l.count ? l.items : nullptr;
+}
+
+const CollisionPair* ObjectLists_CollisionPairs(int32_t* count) {
+    *count = g_pairCount;
+    return g_pairCount ? g_pairs : nullptr;
+}
+
+void ObjectLists_Build() {
+    for (int32_t t = 0; t < kListTypes; ++t)
+        for (int32_t s = 0; s <= kLastListed[t]; ++s) {
+            IndexList& l = g_lists[t][s];
+            l.count = 0;
+            for (int32_t i = 0; i < ObjectCount; ++i) {
+                const CObject* o = VM_FindObject(i);
+                if (!o || !o->FindEvent(t, s)) continue;
+                Grow(&l.items, l.count, &l.capacity);
+                l.items[l.count++] = i;
+            }
+        }
+    g_pairCount = 0;
+    for (int32_t i = 0; i < ObjectCount; ++i) {
+        const CObject* o = VM_FindObject(i);
+        if (!o) continue;
+        for (int32_t j = 0; j < ObjectCount; ++j) {
+            if (!o->FindEvent(kCollisionEvent, j) || Listed(i, j)) continue;
+            Grow(&g_pairs, g_pairCount, &g_pairCapacity);
+            g_pairs[g_pairCount++] = {i, j};
+        }
+    }
+}
+
+void ObjectLists_Forget(int32_t objectIndex) {
+    for (auto& row : g_lists)
+        for (IndexList& l : row) {
+            int32_t kept = 0;
+            for (int32_t i = 0; i < l.count; ++i)
+                if (l.items[i] != objectIndex) l.items[kept++] = l.items[i];
+            l.count = kept;
+        }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_pairCount; ++i)
+        if (g_pairs[i].first != objectIndex && g_pairs[i].second != objectIndex) g_pairs[kept++] = g_pairs[i];
+    g_pairCount = kept;
+}
+
+void ObjectLists_Free() {
+    for (auto& row : g_lists)
+        for (IndexList& l : row) {
+            MemoryManager_Free(l.items);
+            l = IndexList{};
+        }
+    MemoryManager_Free(g_pairs);
+    g_pairs = nullptr;
+    g_pairCount = g_pairCapacity = 0;
+}

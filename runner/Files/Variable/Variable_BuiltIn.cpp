@@ -1,0 +1,50 @@
+// Variable_BuiltIn: the built-in variable table.
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Code/Code_Constant.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+
+BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
+int32_t BuiltinVariableCount = 0;
+
+void Variable_BuiltIn_Free() {
+    for (int32_t i = 0; i < BuiltinVariableCount; ++i)
+        MemoryManager_Free(BuiltinVariables[i].name);
+    std::memset(BuiltinVariables, 0, sizeof BuiltinVariables);
+    BuiltinVariableCount = 0;
+}
+
+void Variable_BuiltIn_Init() {
+    Variable_BuiltIn_Free();
+    Variable_BuiltIn_RegisterInstance();
+    Variable_BuiltIn_RegisterGlobal();
+}
+
+void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    if (BuiltinVariableCount >= kBuiltinVariableCapacity) {
+        Code_ShowMessageBox("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    BuiltinVariableEntry& e = BuiltinVariables[BuiltinVariableCount++];
+    e.name = MM_STRDUP(name ? name : "");
+    e.getter = getter;
+    e.setter = setter;
+    e.canSet = setter != nullptr;
+}
+
+int32_t Variable_FindBuiltIn(const char* name) {
+    if (!name) return -1;
+    for (int32_t i = 0; i < BuiltinVariableCount; ++i)
+        if (std::strcmp(BuiltinVariables[i].name, name) == 0) return i;
+    return -1;
+}
+
+const char* Variable_BuiltInName(int32_t index) {
+    if (index < 0 || index >= BuiltinVariableCount) return "<unknown built-in variable>";
+    return BuiltinVariables[index].name;
+}
+
+const BuiltinVariableEntry* Variable_BuiltInEntry(int32_t id) {
+    return id >= 0 && id < BuiltinVariableCount ? &BuiltinVariables[id] : nullptr;
+}

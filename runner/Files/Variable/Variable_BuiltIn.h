@@ -1,0 +1,45 @@
+// Variable_BuiltIn: the table of built-in variables. Each entry is a name with a getter and,
+// when the variable can be set, a setter; an entry's index is the variable's id. The
+// instance variables are registered first (ids from 0), the global ones after them.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+struct ScriptValue;
+
+// Writes the variable of self (the array index used where the variable has one) into out,
+// which the caller has emptied; false when it cannot be read.
+typedef bool (*BuiltinVariableGetter)(CInstance* self, int32_t index, ScriptValue* out);
+// Stores in; false when the value was refused.
+typedef bool (*BuiltinVariableSetter)(CInstance* self, int32_t index, const ScriptValue* in);
+
+struct BuiltinVariableEntry {
+    char* name; // the entry's own copy (memory-manager block)
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter; // null for a read-only variable
+    bool canSet;                  // a setter was given
+};
+
+constexpr int32_t kBuiltinVariableCapacity = 500;
+
+extern BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
+extern int32_t BuiltinVariableCount;
+
+// Empties the table, then registers the instance variables and the global ones, each family
+// in its fixed order. Once at initialisation.
+void Variable_BuiltIn_Init();
+// Appends an entry (the name copied). A full table adds nothing and shows
+// "INTERNAL ERROR: Adding too many variables".
+void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+// The lowest index whose name equals name exactly (case counts); -1 when none.
+int32_t Variable_FindBuiltIn(const char* name);
+// The entry's name; "<unknown built-in variable>" outside the table.
+const char* Variable_BuiltInName(int32_t index);
+// The entry of an id, null outside the table.
+const BuiltinVariableEntry* Variable_BuiltInEntry(int32_t id);
+// Frees every name and empties the table.
+void Variable_BuiltIn_Free();
+
+// The two families: the instance variables (ids from 0) and the global ones after them.
+void Variable_BuiltIn_RegisterInstance();
+void Variable_BuiltIn_RegisterGlobal();

@@ -1,0 +1,185 @@
+// Variable_List: user variables by id in a hash list, with the shared free list of nodes.
+#include "Files/Variable/Variable_List.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Serialise.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Variable/Variable_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+// Nodes released by every list, linked through chainNext; never given back to the system.
+VariableNode* g_freeNodes = nullptr;
+
+int32_t BucketOf(int32_t id) {
+    return int32_t(uint32_t(id) & (CVariableList::kBuckets - 1));
+}
+} // namespace
+
+void* CVariableList::operator new(size_t size) {
+    return MM_ALLOC(size, true);
+}
+void CVariableList::operator delete(void* p) {
+    MemoryManager_Free(p);
+}
+
+CVariableList::~CVariableList() {
+    Clear();
+}
+
+void CVariableList::Clear() {
+    VariableNode* n = m_chain;
+    while (n) {
+        VariableNode* next = n->chainNext;
+        Code_FreeValue(&n->value);
+        n->value = ScriptValue{};
+        n->bucketNext = nullptr;
+        n->chainNext = g_freeNodes;
+        g_freeNodes = n;
+        n = next;
+    }
+    for (VariableNode*& b : m_buckets)
+        b = nullptr;
+    m_chain = nullptr;
+    m_count = 0;
+}
+
+VariableNode* CVariableList::NewNode(int32_t id) {
+    VariableNode* n = g_freeNodes;
+    if (n)
+        g_freeNodes = n->chainNext;
+    else
+        n = (VariableNode*)MM_ALLOC(sizeof(VariableNode), true);
+    n->value = ScriptValue{};
+    n->id = id;
+    VariableNode*& bucket = m_buckets[BucketOf(id)];
+    n->bucketNext = bucket;
+    bucket = n;
+    n->chainNext = m_chain;
+    m_chain = n;
+    ++m_count;
+    return n;
+}
+
+VariableNode* CVariableList::Find(int32_t id) const {
+    for (VariableNode* n = m_buckets[BucketOf(id)]; n; n = n->bucketNext)
+        if (n->id == id) return n;
+    return nullptr;
+}
+
+VariableNode* CVariableList::FindOrAdd(int32_t id) {
+    VariableNode* n = Find(id);
+    return n ? n : NewNode(id);
+}
+
+bool CVariableList::Get(int32_t id, int32_t index, ScriptValue* out) {
+    ArrayErrorInfo.set = false;
+    if (VariableNode* n = Find(id)) return Code_GetArrayElement(out, &n->value, index);
+    return GetAbsent(out);
+}
+
+bool CVariableList::GetAbsent(ScriptValue* out) {
+    ArrayErrorInfo.set = false;
+    bool errors = Options.uninitialisedVariablesAreErrors;
+    out->kind = VALUE_REAL;
+    out->ptr = nullptr;
+    out->real = errors ? 12345678.9 : 0.0;
+    return !errors;
+}
+
+void CVariableList::Set(int32_t id, int32_t index, const ScriptValue* in) {
+    ArrayErrorInfo.set = false;
+    Code_SetArrayElement(&FindOrAdd(id)->value, in, index);
+}
+
+void CVariableList::CopyFrom(const CVariableList* source) {
+    Clear();
+    if (!source) return;
+    for (VariableNode* const b : source->m_buckets)
+        for (const VariableNode* s = b; s; s = s->bucketNext)
+            Code_CopyValue(&NewNode(s->id)->value, &s->value);
+}
+
+void CVariableList::Write(IBuffer* buffer) const {
+    ScriptValue count{};
+    count.real = m_count;
+    buffer->Write(BUFFER_S32, &count);
+    for (VariableNode* const b : m_buckets)
+        for (const VariableNode* n = b; n; n = n->bucketNext) {
+            buffer->WriteString(Code_Variable_Name(n->id));
+            Code_WriteValue(&n->value, buffer);
+        }
+}
+
+bool CVariableList::Read(IBuffer* buffer) {
+    Clear();
+    if (buffer->Remaining() < 4) return false;
+    ScriptValue countValue{};
+    buffer->Read(BUFFER_S32, &countValue);
+    int32_t count = int32_t(countValue.real);
+    if (count < 1) return true;
+    // Each variable takes at least a name terminator and a kind word.
+    if (count > buffer->Remaining() / 5) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (buffer->Remaining() < 1) return false;
+        char* name = buffer->ReadString();
+        int32_t id = Code_Variable_Lookup(name);
+        ScriptValue value{};
+        bool ok = Code_ReadValue(&value, buffer);
+        if (id < 0) {
+            TraceConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name ? name : "");
+            Code_FreeValue(&value);
+        } else {
+            NewNode(id)->value = value; // no search: a repeated name gives a second node
+        }
+        MemoryManager_Free(name);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void CVariableList::Dump(tagIConsole* console) const {
+    for (VariableNode* const b : m_buckets)
+        for (const VariableNode* n = b; n; n = n->bucketNext) {
+            console->Output("%s(%d) = ", Code_Variable_Name(n->id), n->id);
+            Variable_PrintValue(console, &n->value);
+            console->Output("\n");
+        }
+}
+
+void Variable_PrintValue(tagIConsole* console, const ScriptValue* value) {
+    switch (value->kind) { // the whole word: a flagged value prints nothing
+    case VALUE_REAL: {
+        int32_t i = Code_RealToInt(value->real);
+        if ((double)i == value->real)
+            console->Output("%d", i);
+        else
+            console->Output("%f", value->real);
+        return;
+    }
+    case VALUE_STRING:
+        console->Output("\"%s\"", value->str ? value->str : "");
+        return;
+    case VALUE_ARRAY: {
+        console->Output("{ ");
+        if (const ArrayRef* ref = value->arr) {
+            for (int32_t r = 0; r < ref->rowCount && r < 30; ++r) {
+                const ArrayRow& row = ref->rows[r];
+                console->Output("{ ");
+                for (int32_t c = 0; c < row.length && c < 30; ++c) {
+                    if (c > 0) console->Output(" ,");
+                    Variable_PrintValue(console, &row.items[c]);
+                }
+                if (row.length > 30) console->Output(" ... ");
+                console->Output("},  ");
+            }
+            if (ref->rowCount > 30) console->Output(" ... ");
+        }
+        console->Output(" }");
+        return;
+    }
+    default:
+        return;
+    }
+}

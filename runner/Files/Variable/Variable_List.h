@@ -1,0 +1,75 @@
+// Variable_List: CVariableList, a small hash list of user variables by id (the globals, and
+// the variables of an instance that has no slot array), with its save form and its dump.
+//
+// Nodes live in 64 buckets (id modulo 64) and on one chain of all nodes; a new node goes to
+// the front of both. Walks (copy, save, dump) run bucket 0 to 63, each from its front node,
+// so the variable added last to a bucket comes first. Released nodes go to one free list
+// shared by every list and are taken from it before new ones are made.
+#pragma once
+#include "Files/Code/Code_Value.h"
+
+#include <cstdint>
+
+class IBuffer;
+struct tagIConsole;
+
+struct VariableNode {
+    VariableNode* bucketNext;
+    VariableNode* chainNext; // also the link of the free list
+    ScriptValue value;
+    int32_t id;
+};
+
+class CVariableList {
+  public:
+    static constexpr int32_t kBuckets = 64;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    CVariableList() = default;
+    virtual ~CVariableList();
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    // Releases every value and moves every node onto the free list.
+    void Clear();
+    // Copies element index of the variable into out (which should be empty). An absent
+    // variable follows the options record: with "uninitialised variables are errors" out is
+    // the real 12345678.9 and the result false, otherwise the real 0 and true. An element
+    // that does not exist gives false (ArrayErrorInfo says which).
+    bool Get(int32_t id, int32_t index, ScriptValue* out);
+    // What Get gives for an absent variable.
+    static bool GetAbsent(ScriptValue* out);
+    // Stores a copy of in as element index (-1: the whole value), making the variable.
+    void Set(int32_t id, int32_t index, const ScriptValue* in);
+    // The node of id, made with the real 0 when absent.
+    VariableNode* FindOrAdd(int32_t id);
+    // The node of id, null when absent.
+    VariableNode* Find(int32_t id) const;
+    // This list becomes a copy of source (each bucket's order reversed by the copy).
+    void CopyFrom(const CVariableList* source);
+    // s32 count, then per node its name and its value.
+    void Write(IBuffer* buffer) const;
+    // Clears the list and reads the form Write gives; a name that no longer exists is
+    // skipped with a trace line. A count the buffer cannot hold, or a buffer that ends inside
+    // the list, gives false (the list keeps what was read before).
+    bool Read(IBuffer* buffer);
+    // "name(id) = value" per node, on console.
+    void Dump(tagIConsole* console) const;
+
+    int32_t Count() const { return m_count; }
+    // The all-nodes chain, newest first.
+    VariableNode* Chain() const { return m_chain; }
+
+  private:
+    VariableNode* NewNode(int32_t id);
+
+    VariableNode* m_buckets[kBuckets] = {};
+    VariableNode* m_chain = nullptr;
+    int32_t m_count = 0;
+};
+
+// A value as the variable dump writes it: reals "%d" when whole, else "%f"; strings quoted;
+// arrays "{ { a ,b },  } " with at most 30 rows of 30 elements.
+void Variable_PrintValue(tagIConsole* console, const ScriptValue* value);

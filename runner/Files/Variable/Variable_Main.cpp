@@ -1,0 +1,158 @@
+// Variable_Main: variable names and ids, instance variables by id, and the globals.
+#include "Files/Variable/Variable_Main.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_List.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/StaticTables.h"
+
+#include <cstring>
+
+CVariableList* GlobalVariableList = nullptr;
+cARRAY_STRUCTURE<uint8_t> GlobalVarFlags;
+
+namespace {
+// The user variable names; id - 100000 is the index.
+char** g_names = nullptr;
+int32_t g_nameCount = 0;
+
+constexpr int32_t kBuiltinIdLimit = 10000;
+
+StaticTableRegistrar g_flagsTable(StaticTable::GlobalVarFlags, nullptr, [] { GlobalVarFlags.SetLength(0); });
+
+int32_t FindName(const char* name) {
+    for (int32_t i = 0; i < g_nameCount; ++i)
+        if (std::strcmp(g_names[i], name) == 0) return i;
+    return -1;
+}
+
+CVariableList* Globals() {
+    if (!GlobalVariableList) GlobalVariableList = new CVariableList;
+    return GlobalVariableList;
+}
+} // namespace
+
+int32_t Code_Variable_Lookup(const char* name) {
+    if (!name) return -1;
+    int32_t i = FindName(name);
+    return i < 0 ? -1 : kFirstUserVariableId + i;
+}
+
+int32_t Code_Variable_Find(const char* name) {
+    if (!name) return -1;
+    int32_t i = FindName(name);
+    if (i < 0) {
+        MemoryManager_ReAllocField((void**)&g_names,
+                                   MemoryManager_ArraySize(size_t(g_nameCount) + 1, sizeof(char*)), __FILE__,
+                                   __LINE__);
+        g_names[g_nameCount] = MM_STRDUP(name);
+        i = g_nameCount++;
+    }
+    return kFirstUserVariableId + i;
+}
+
+int32_t Code_Variable_Id(const char* name) {
+    if (!name || !*name) return -1; // no variable has an empty name
+    int32_t id = Variable_FindBuiltIn(name);
+    return id >= 0 ? id : Code_Variable_Find(name);
+}
+
+const char* Code_Variable_Name(int32_t id) {
+    if (id < kFirstUserVariableId) return Variable_BuiltInName(id);
+    int64_t i = int64_t(id) - kFirstUserVariableId;
+    return i < g_nameCount ? g_names[i] : "<unknown variable>";
+}
+
+int32_t Code_Variable_Count() {
+    return g_nameCount;
+}
+
+bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* out) {
+    if (id >= 0 && id < kBuiltinIdLimit) {
+        const BuiltinVariableEntry* e = Variable_BuiltInEntry(id);
+        if (!e || !e->getter) return false;
+        return e->getter(self, index, out);
+    }
+    if (self && self->variables) return self->variables->Get(id, index, out);
+    // No list (the instance keeps its variables in slots): the variable is absent.
+    return CVariableList::GetAbsent(out);
+}
+
+bool Variable_SetValue(CInstance* self, int32_t id, int32_t index, const ScriptValue* in) {
+    if (id >= 0 && id < kBuiltinIdLimit) {
+        const BuiltinVariableEntry* e = Variable_BuiltInEntry(id);
+        if (!e || !e->canSet) return false;
+        return e->setter(self, index, in);
+    }
+    if (!self) return false;
+    if (!self->variables) self->variables = new CVariableList;
+    self->variables->Set(id, index, in);
+    return true;
+}
+
+void Variable_Init() {
+    delete GlobalVariableList;
+    GlobalVariableList = new CVariableList;
+    GlobalVarFlags.SetLength(0);
+    GlobalVarFlags.SetLength(10000);
+}
+
+bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out) {
+    return Globals()->Get(id, index, out);
+}
+
+void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* in) {
+    Globals()->Set(id, index, in);
+}
+
+VariableNode* Variable_DeclareGlobalVar(int32_t id) {
+    if (id < kFirstUserVariableId) return nullptr;
+    int32_t i = id - kFirstUserVariableId;
+    if (i >= GlobalVarFlags.length) {
+        int64_t steps = (int64_t(i) - GlobalVarFlags.length) / 1000 + 1;
+        GlobalVarFlags.SetLength(int32_t(GlobalVarFlags.length + steps * 1000));
+    }
+    GlobalVarFlags[i] = 1;
+    return Globals()->FindOrAdd(id);
+}
+
+bool Variable_IsGlobalVarDeclared(int32_t id) {
+    int64_t i = int64_t(id) - kFirstUserVariableId;
+    return i >= 0 && i < GlobalVarFlags.length && GlobalVarFlags[int32_t(i)] != 0;
+}
+
+void Variable_WriteGlobals(IBuffer* buffer) {
+    Globals()->Write(buffer);
+    ScriptValue v{};
+    v.real = GlobalVarFlags.length;
+    buffer->Write(BUFFER_S32, &v);
+    for (int32_t i = 0; i < GlobalVarFlags.length; ++i) {
+        v.real = GlobalVarFlags[i];
+        buffer->Write(BUFFER_S32, &v);
+    }
+}
+
+bool Variable_ReadGlobals(IBuffer* buffer) {
+    if (!Globals()->Read(buffer)) return false;
+    if (buffer->Remaining() < 4) return false;
+    ScriptValue v{};
+    buffer->Read(BUFFER_S32, &v);
+    int32_t length = int32_t(v.real);
+    if (length < 0 || length > buffer->Remaining() / 4) return false;
+    GlobalVarFlags.SetLength(0); // the old flags do not come back when the array grows again
+    GlobalVarFlags.SetLength(length);
+    for (int32_t i = 0; i < length; ++i) {
+        buffer->Read(BUFFER_S32, &v);
+        GlobalVarFlags[i] = v.real != 0 ? 1 : 0;
+    }
+    return true;
+}
+
+void Variable_Free() {
+    Variable_BuiltIn_Free();
+    delete GlobalVariableList;
+    GlobalVariableList = nullptr;
+    GlobalVarFlags.SetLength(0);
+}

@@ -1,0 +1,56 @@
+// Variable_Main: variable ids and names, the variables of one instance by id, and the global
+// variables with their globalvar declarations.
+//
+// Ids: 0 to 9999 index the built-in variable table; 100000 and above are user variables,
+// id - 100000 indexing the user name table (names are kept until the process ends). Ids
+// 10000 to 99999 are never handed out and are treated as user ids.
+#pragma once
+#include "Files/Platform/cARRAY_STRUCTURE.h"
+
+#include <cstdint>
+
+class CInstance;
+class CVariableList;
+class IBuffer;
+struct ScriptValue;
+struct VariableNode;
+
+constexpr int32_t kFirstUserVariableId = 100000;
+
+// The id of the first user variable of that name (case counts), appended when absent.
+int32_t Code_Variable_Find(const char* name);
+// The same search without adding; -1 when absent.
+int32_t Code_Variable_Lookup(const char* name);
+// A built-in variable's id when the name is one, else the user variable's (made when
+// absent). A null or empty name has no id (-1).
+int32_t Code_Variable_Id(const char* name);
+// The name of an id: "<unknown built-in variable>" or "<unknown variable>" when it has none.
+const char* Code_Variable_Name(int32_t id);
+// Number of user variable names.
+int32_t Code_Variable_Count();
+
+// One instance's variable: a built-in through its getter or setter (a read-only one refuses
+// the write), a user variable in the instance's list. An instance that keeps its variables
+// in slots has no list: a read follows the absent-variable rule and a write makes the list.
+bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* out);
+bool Variable_SetValue(CInstance* self, int32_t id, int32_t index, const ScriptValue* in);
+
+// The global variables.
+extern CVariableList* GlobalVariableList;
+// 1 at id - 100000 for a user variable that a globalvar declaration made global.
+extern cARRAY_STRUCTURE<uint8_t> GlobalVarFlags;
+
+// A new empty global list and 10000 clear declaration flags. After the resource file loads.
+void Variable_Init();
+bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out);
+void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* in);
+// Marks a user variable as declared global (growing the flags in steps of 1000) and gives
+// its global node, made as the real 0 when new; null for a built-in id.
+VariableNode* Variable_DeclareGlobalVar(int32_t id);
+bool Variable_IsGlobalVarDeclared(int32_t id);
+// The globals' save form: the list, then the flag count and every flag as s32.
+void Variable_WriteGlobals(IBuffer* buffer);
+// False when the buffer does not hold what its counts say (what was read stays).
+bool Variable_ReadGlobals(IBuffer* buffer);
+// At exit: the built-in names, the global list and the flags.
+void Variable_Free();

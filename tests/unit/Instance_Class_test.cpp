@@ -1,0 +1,622 @@
+// Instances: construction, the bounding box, motion, depth order, shape tests, object
+// changes, region (de)activation and the game-save record.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Variable/Variable_List.h"
+#include "World_Test.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+using Instances = WorldTest;
+
+std::vector<int32_t> Ids(const InstanceList& list) {
+    std::vector<int32_t> ids;
+    for (CInstance* i = list.first; i; i = i->next)
+        ids.push_back(i->id);
+    return ids;
+}
+
+std::vector<int32_t> Ids(const SLinkedList<CInstance>& list) {
+    std::vector<int32_t> ids;
+    for (auto* n = list.head; n; n = n->next)
+        ids.push_back(n->data->id);
+    return ids;
+}
+} // namespace
+
+TEST_F(Instances, ConstructionTakesTheObjectsFieldsAndTheStartValues) {
+    int32_t sprite = AddSprite(8, 8, 0, 0, false, nullptr, 3);
+    int32_t obj = AddObject(sprite, 7);
+    VM_FindObject(obj)->m_flags = OBJECT_SOLID | OBJECT_PERSISTENT;
+    VM_FindObject(obj)->m_mask = sprite;
+    EventPassStamp = 42;
+    CInstance* inst = Make(3.5f, -2, obj);
+    EXPECT_EQ(inst->id, kFirstInstanceId);
+    EXPECT_EQ(inst->creationPass, 42u);
+    EXPECT_EQ(inst->object, VM_FindObject(obj));
+    EXPECT_EQ(inst->sprite_index, sprite);
+    EXPECT_EQ(inst->mask_index, sprite);
+    EXPECT_EQ(inst->depth, 7.0f);
+    EXPECT_EQ(inst->solid, 1);
+    EXPECT_EQ(inst->visible, 0);
+    EXPECT_EQ(inst->persistent, 1);
+    EXPECT_EQ(inst->xstart, 3.5f);
+    EXPECT_EQ(inst->yprevious, -2.0f);
+    EXPECT_EQ(inst->gravity_direction, 270.0f);
+    EXPECT_EQ(inst->image_blend, 0xFFFFFFu);
+    EXPECT_EQ(inst->GetAlarm(0), -1);
+    EXPECT_EQ(inst->GetAlarm(12), -1);
+    EXPECT_EQ(inst->path_index, -1);
+    EXPECT_EQ(inst->timeline_index, -1);
+    EXPECT_EQ(inst->GetImageNumber(), 3);
+    ASSERT_NE(inst->variables, nullptr); // no slots declared: a variable list
+    EXPECT_EQ(inst->slots, nullptr);
+    EXPECT_EQ(Ids(VM_FindObject(obj)->m_instances), std::vector<int32_t>{inst->id});
+    EventPassStamp = 0;
+
+    // An index that names no object: no object, -1 reads back as 0.
+    CInstance* none = Make(0, 0, -1);
+    EXPECT_EQ(none->object, nullptr);
+    EXPECT_EQ(none->object_index, 0);
+}
+
+TEST_F(Instances, BoundingBoxFollowsSizeOriginScaleAndRotation) {
+    int32_t full = AddSprite(32, 32, 16, 16);
+    int32_t inner = Sprite_AddStandIn({"inner", 32, 32, 16, 16, 1, 4, 2, 27, 29, false, nullptr});
+    int32_t corner = AddSprite(10, 10, 0, 0);
+    struct Case {
+        int32_t sprite;
+        float x, y, xscale, yscale, angle;
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {full, 100, 50, 1, 1, 0, 84, 34, 115, 65},
+        {full, 100, 50, 2, 2, 0, 68, 18, 131, 81},
+        {full, 100, 50, -1, 1, 0, 83, 34, 116, 65}, // mirrored: the edges swap
+        {full, 100, 50, 1, -0.5f, 0, 84, 41, 115, 58},
+        {inner, 100, 50, 1, 1, 0, 88, 36, 111, 63},      // the sprite's own box
+        {corner, 10.5f, 11.5f, 1, 1, 0, 10, 12, 19, 21}, // halves go to the even neighbour
+        {full, 100, 50, 1, 1, 90, 84, 35, 115, 66},
+        {full, 100, 50, 1, 1, 45, 77, 28, 121, 72},
+        {-1, 10.7f, -3.2f, 1, 1, 0, 10, -3, 10, -3}, // no sprite: the truncated position
+    };
+    int32_t obj = AddObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sprite " << c.sprite << " scale " << c.xscale << "," << c.yscale
+                                        << " angle " << c.angle);
+        CInstance* inst = Make(0, 0, obj);
+        inst->SetSpriteIndex(c.sprite);
+        inst->SetPosition(c.x, c.y);
+        inst->SetImageXScale(c.xscale);
+        inst->SetImageYScale(c.yscale);
+        inst->SetImageAngle(c.angle);
+        inst->ComputeBoundingBox();
+        EXPECT_EQ(inst->bbox_left, c.left);
+        EXPECT_EQ(inst->bbox_top, c.top);
+        EXPECT_EQ(inst->bbox_right, c.right);
+        EXPECT_EQ(inst->bbox_bottom, c.bottom);
+        EXPECT_EQ(inst->boxDirty, 0);
+    }
+
+    // The mask, when set, gives the shape instead of the sprite.
+    CInstance* masked = Make(100, 50, obj);
+    masked->SetSpriteIndex(full);
+    masked->SetMaskIndex(inner);
+    masked->ComputeBoundingBox();
+    EXPECT_EQ(masked->bbox_left, 88);
+}
+
+TEST_F(Instances, SettersMarkTheBoxOnlyOnChange) {
+    int32_t sprite = AddSprite(4, 4, 0, 0, false, nullptr, 4);
+    CInstance* inst = Make(5, 5, AddObject(sprite));
+    auto clean = [&] {
+        inst->ComputeBoundingBox();
+        return inst;
+    };
+    clean()->SetPosition(5, 5);
+    EXPECT_EQ(inst->boxDirty, 0);
+    clean()->SetPosition(6, 5);
+    EXPECT_EQ(inst->boxDirty, 1);
+    clean()->SetImageXScale(1);
+    clean()->SetImageYScale(1);
+    clean()->SetImageAngle(0);
+    clean()->SetMaskIndex(inst->mask_index);
+    EXPECT_EQ(inst->boxDirty, 0);
+    clean()->SetImageAngle(10);
+    EXPECT_EQ(inst->boxDirty, 1);
+    // The sprite always marks it, and image_index falls back below the frame count.
+    inst->image_index = 3.9f;
+    EXPECT_EQ(clean()->SetSpriteIndex(sprite), 4);
+    EXPECT_EQ(inst->boxDirty, 1);
+    EXPECT_EQ(inst->image_index, 3.9f);
+    inst->image_index = 6.5f;
+    inst->SetSpriteIndex(sprite);
+    EXPECT_EQ(inst->image_index, 0.0f);
+    EXPECT_EQ(inst->SetSpriteIndex(-5), 0);
+}
+
+TEST_F(Instances, DirectionWrapsWithoutEndAndKeepsTheSpeedsInStep) {
+    CInstance* inst = Make(0, 0, AddObject());
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float set, read;
+    } cases[] = {{360, 0}, {720, 0}, {-90, 270}, {-360, 0}, {45.5f, 45.5f}, {inf, 0}, {-inf, 0}, {NAN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        EXPECT_EQ(inst->SetDirection(c.set), 0);
+        EXPECT_EQ(inst->direction, c.read);
+        EXPECT_FALSE(std::signbit(inst->direction));
+    }
+    inst->SetDirection(1e30f); // takes no time, lands inside one turn
+    EXPECT_GE(inst->direction, 0.0f);
+    EXPECT_LT(inst->direction, 360.0f);
+
+    // hspeed and vspeed give direction and speed, and the other way round, with snapping.
+    inst->SetDirection(0);
+    inst->SetSpeed(0);
+    inst->SetHSpeed(3);
+    inst->SetVSpeed(-4);
+    EXPECT_FLOAT_EQ(inst->speed, 5);
+    EXPECT_NEAR(inst->direction, 53.130102f, 1e-4);
+    inst->SetDirection(90);
+    EXPECT_EQ(inst->hspeed, 0.0f);
+    EXPECT_EQ(inst->vspeed, -5.0f);
+    inst->SetDirection(180);
+    EXPECT_EQ(inst->hspeed, -5.0f);
+    EXPECT_EQ(inst->vspeed, 0.0f);
+
+    inst->SetVSpeed(0);
+    inst->SetHSpeed(0.99999f);
+    EXPECT_EQ(inst->speed, 1.0f);
+    EXPECT_EQ(inst->direction, 0.0f);
+    EXPECT_FALSE(std::signbit(inst->direction)); // straight right is +0, not -0
+    inst->SetHSpeed(0);
+    EXPECT_EQ(inst->direction, 0.0f); // no motion
+    inst->SetVSpeed(2);
+    EXPECT_EQ(inst->direction, 270.0f);
+}
+
+TEST_F(Instances, FrictionAndGravityOverSteps) {
+    CInstance* inst = Make(0, 0, AddObject());
+    inst->SetSpeed(5);
+    inst->friction = 2;
+    const float speeds[] = {3, 1, 0, 0};
+    for (float s : speeds) {
+        inst->ApplyFrictionGravity();
+        EXPECT_EQ(inst->speed, s);
+        EXPECT_EQ(inst->hspeed, s);
+    }
+
+    CInstance* falling = Make(0, 0, AddObject());
+    falling->gravity = 0.5f;
+    for (int step = 1; step <= 3; ++step) {
+        falling->ApplyFrictionGravity();
+        EXPECT_FLOAT_EQ(falling->vspeed, 0.5f * float(step));
+        EXPECT_FLOAT_EQ(falling->speed, 0.5f * float(step));
+        EXPECT_EQ(falling->direction, 270.0f);
+        EXPECT_NEAR(falling->hspeed, 0, 1e-6);
+    }
+}
+
+TEST_F(Instances, EqualDepthsJoinAfterTheOnesAlreadyThere) {
+    int32_t obj = AddObject();
+    auto at = [&](float depth) {
+        int32_t id = Instance_NewId();
+        auto* inst = new CInstance(0, 0, id, obj, true);
+        inst->depth = depth;
+        InstancesById.Insert(id, inst);
+        room.m_active.InsertByDepth(inst);
+        return id;
+    };
+    int32_t a = at(5), b = at(0), c = at(5), d = at(10), e = at(5);
+    EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{b, a, c, e, d}));
+    EXPECT_EQ(room.m_active.count, 5);
+    EXPECT_EQ(room.m_active.last->id, d);
+    // A depth that is no number is greater than nothing and smaller than nothing: it joins
+    // at the end, and later instances go where the numbers put them.
+    int32_t n = at(NAN), f = at(7), g = at(20);
+    EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{b, a, c, e, f, d, n, g}));
+    for (int32_t id : {n, f, g})
+        room.m_active.Remove(VM_FindInstance(id));
+
+    // Removing unlinks; an instance that is not in the list leaves it alone.
+    room.m_active.Remove(VM_FindInstance(c));
+    EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{b, a, e, d}));
+    room.m_active.Remove(VM_FindInstance(c));
+    CInstance loose(0, 0, 1, obj, false);
+    room.m_active.Remove(&loose);
+    EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{b, a, e, d}));
+    EXPECT_EQ(room.m_active.count, 4);
+    room.m_active.InsertByDepth(VM_FindInstance(c));
+}
+
+TEST_F(Instances, PointAndBoxTestsAtTheEdges) {
+    int32_t sprite = AddSprite(10, 10, 0, 0);
+    CInstance* inst = Make(20, 30, AddObject(sprite)); // box 20..29, 30..39
+    EXPECT_TRUE(inst->CollidePoint(29.5f, 35, false));
+    EXPECT_FALSE(inst->CollidePoint(30, 35, false));
+    EXPECT_TRUE(inst->CollidePoint(20, 30, true));
+    EXPECT_FALSE(inst->CollidePoint(19.9f, 30, false));
+    EXPECT_TRUE(inst->CollideRectangle(0, 0, 20, 30, false));
+    EXPECT_FALSE(inst->CollideRectangle(0, 0, 19.5f, 50, false));
+    EXPECT_FALSE(inst->CollideRectangle(30, 30, 40, 40, false));
+    EXPECT_TRUE(inst->CollideLine(0, 0, 40, 70, false));   // through the box
+    EXPECT_FALSE(inst->CollideLine(0, 0, 40, 20, false));  // passes above
+    EXPECT_TRUE(inst->CollideLine(25, 0, 25, 100, false)); // vertical, through
+    EXPECT_FALSE(inst->CollideLine(35, 0, 35, 100, false));
+
+    // Without a sprite a point never hits, but a rectangle around the position does.
+    CInstance* bare = Make(50, 50, AddObject());
+    EXPECT_FALSE(bare->CollidePoint(50, 50, false));
+    EXPECT_TRUE(bare->CollideRectangle(45, 45, 55, 55, false));
+
+    // An instance marked for deletion is never hit.
+    inst->marked = 1;
+    EXPECT_FALSE(inst->CollidePoint(25, 35, false));
+    EXPECT_FALSE(inst->CollideRectangle(0, 0, 100, 100, false));
+}
+
+TEST_F(Instances, PreciseTestsGoThroughTheMask) {
+    // A 4 x 4 frame with only its top-left and bottom-right pixels set.
+    uint8_t mask[16] = {};
+    mask[0] = mask[15] = 1;
+    int32_t dots = AddSprite(4, 4, 0, 0, true, mask);
+    int32_t obj = AddObject(dots);
+    CInstance* a = Make(10, 10, obj); // box 10..13
+    EXPECT_TRUE(a->CollidePoint(11, 11, false));
+    EXPECT_FALSE(a->CollidePoint(11, 11, true));
+    EXPECT_TRUE(a->CollidePoint(13, 13, true));
+    EXPECT_FALSE(a->CollideRectangle(11, 11, 12, 12, true));
+    EXPECT_TRUE(a->CollideRectangle(12, 12, 20, 20, true));
+    EXPECT_TRUE(a->CollideLine(5, 5, 20, 20, true)); // the diagonal through both dots
+    EXPECT_FALSE(a->CollideLine(10, 13, 13, 10, true));
+
+    // Two instances whose boxes overlap but whose set pixels do not.
+    CInstance* b = Make(11, 11, obj); // dots at 11,11 and 14,14
+    EXPECT_TRUE(a->CollideInstance(b, false));
+    EXPECT_FALSE(a->CollideInstance(b, true));
+    b->SetPosition(13, 13); // its first dot on a's second
+    EXPECT_TRUE(a->CollideInstance(b, true));
+    EXPECT_FALSE(a->CollideInstance(a, false));
+
+    // Mirrored: the dots change corners.
+    a->SetImageXScale(-1);
+    a->SetPosition(13, 10);
+    a->ComputeBoundingBox();
+    EXPECT_TRUE(a->CollidePoint(13, 10, true));
+    EXPECT_FALSE(a->CollidePoint(10, 10, true));
+}
+
+TEST_F(Instances, EllipseTests) {
+    // Inscribed ellipse of 0..10 x 0..6: centre (5, 3), radii 5 and 3.
+    const int32_t rect[4] = {0, 0, 10, 6};
+    EXPECT_TRUE(Instance_EllipseContainsPoint(rect, 5, 3));
+    EXPECT_TRUE(Instance_EllipseContainsPoint(rect, 10, 3));
+    EXPECT_FALSE(Instance_EllipseContainsPoint(rect, 10, 6));
+    // One pixel wide or high: no radius to divide by; the segment through the middle.
+    const int32_t thin[4] = {4, 0, 5, 10};
+    EXPECT_TRUE(Instance_EllipseContainsPoint(thin, 4, 0));
+    EXPECT_TRUE(Instance_EllipseContainsPoint(thin, 4, 10));
+    EXPECT_FALSE(Instance_EllipseContainsPoint(thin, 4, 11));
+    EXPECT_FALSE(Instance_EllipseContainsPoint(thin, 5, 5));
+    const int32_t dot[4] = {2, 2, 3, 3};
+    EXPECT_TRUE(Instance_EllipseContainsPoint(dot, 2, 2));
+    EXPECT_FALSE(Instance_EllipseContainsPoint(dot, 3, 3));
+
+    int32_t sprite = AddSprite(10, 10, 0, 0);
+    CInstance* inst = Make(20, 20, AddObject(sprite));          // box 20..29
+    EXPECT_TRUE(inst->CollideEllipse(10, 10, 40, 40, false));   // around it
+    EXPECT_TRUE(inst->CollideEllipse(25, 0, 35, 22, false));    // centre x over the box
+    EXPECT_FALSE(inst->CollideEllipse(0, 0, 21, 21, false));    // the corner misses the curve
+    EXPECT_TRUE(inst->CollideEllipse(0, 0, 26, 26, false));     // the corner inside it
+    EXPECT_TRUE(inst->CollideEllipse(25, 0, 25.2f, 40, false)); // no width: the rectangle
+}
+
+TEST_F(Instances, ObjectChangeWaitsForTheStep) {
+    int32_t spriteA = AddSprite(4, 4, 0, 0), spriteB = AddSprite(8, 8, 0, 0);
+    int32_t a = AddObject(spriteA, 1), b = AddObject(spriteB, 9);
+    CInstance* first = Make(0, 0, a);
+    CInstance* other = Make(0, 0, a);
+    first->ChangeObject(b);
+    EXPECT_EQ(first->object_index, b);
+    EXPECT_EQ(first->sprite_index, spriteB);
+    EXPECT_EQ(first->depth, 9.0f);
+    EXPECT_EQ(first->previousObject, VM_FindObject(a));
+    EXPECT_EQ(PendingObjectChangeList.count, 1);
+    EXPECT_EQ(PendingDepthChangeList.count, 1);
+    first->ChangeObject(b); // queued once
+    EXPECT_EQ(PendingObjectChangeList.count, 1);
+    // Still in the old object's lists, not yet in the new one's.
+    EXPECT_EQ(Ids(VM_FindObject(a)->m_instances), (std::vector<int32_t>{first->id, other->id}));
+    EXPECT_TRUE(VM_FindObject(b)->m_instances.count == 0);
+
+    first->ApplyObjectChange();
+    EXPECT_EQ(first->previousObject, nullptr);
+    EXPECT_EQ(Ids(VM_FindObject(a)->m_instances), std::vector<int32_t>{other->id});
+    EXPECT_EQ(Ids(VM_FindObject(b)->m_instances), std::vector<int32_t>{first->id});
+    EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{other->id, first->id})); // re-sorted by depth 9
+}
+
+TEST_F(Instances, RecursiveListsFollowTheParentChain) {
+    int32_t base = AddObject(), middle = AddObject(-1, 0, base), leaf = AddObject(-1, 0, middle);
+    CInstance* l = Make(0, 0, leaf);
+    CInstance* m = Make(0, 0, middle);
+    EXPECT_EQ(Ids(VM_FindObject(base)->m_recursiveInstances), (std::vector<int32_t>{l->id, m->id}));
+    EXPECT_EQ(Ids(VM_FindObject(middle)->m_recursiveInstances), (std::vector<int32_t>{l->id, m->id}));
+    EXPECT_EQ(Ids(VM_FindObject(leaf)->m_recursiveInstances), std::vector<int32_t>{l->id});
+    // Removed as the room removes an instance: out of its list and the table, then deleted,
+    // which takes it out of every object list.
+    room.m_active.Remove(l);
+    InstancesById.Delete(l->id, DISPOSE_DELETE);
+    EXPECT_EQ(Ids(VM_FindObject(base)->m_recursiveInstances), std::vector<int32_t>{m->id});
+}
+
+TEST_F(Instances, FindAndExistsSkipInstancesThatAreNotLive) {
+    int32_t parent = AddObject(), child = AddObject(-1, 0, parent), other = AddObject();
+    CInstance* marked = Make(0, 0, child);
+    CInstance* c = Make(0, 0, child);
+    CInstance* p = Make(0, 0, parent);
+    CInstance* off = Make(0, 0, other);
+    marked->marked = 1;
+    off->deactivated = 1;
+    auto find = [](double obj, double n) {
+        ScriptValue args[2]{}, result{};
+        args[0].real = obj;
+        args[1].real = n;
+        F_InstanceFind(&result, nullptr, nullptr, 2, args);
+        return result.real;
+    };
+    EXPECT_EQ(find(-3, 0), c->id);
+    EXPECT_EQ(find(-3, 1), p->id);
+    EXPECT_EQ(find(-3, 2), -4);
+    EXPECT_EQ(find(parent, 0), c->id); // descendants count, in the order they joined
+    EXPECT_EQ(find(parent, 1), p->id);
+    EXPECT_EQ(find(parent + 0.9, 1.7), p->id); // arguments truncated
+    EXPECT_EQ(find(c->id, 0), c->id);
+    EXPECT_EQ(find(c->id, 1), -4); // an id answers only n = 0
+    EXPECT_EQ(find(100005, 1), -4);
+    EXPECT_EQ(find(other, 0), -4);
+    EXPECT_EQ(find(77, 0), -4);
+
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, -3));
+    EXPECT_TRUE(Instance_Exists(c, nullptr, -1));
+    EXPECT_FALSE(Instance_Exists(nullptr, marked, -2));
+    EXPECT_FALSE(Instance_Exists(c, c, -4));
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, parent));
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, other));
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, off->id));
+    EXPECT_FALSE(Instance_Exists(nullptr, nullptr, marked->id));
+    // Activated in this step, not yet back in its object's lists.
+    off->deactivated = 0;
+    VM_FindObject(other)->RemoveInstance(off);
+    PendingActivationList.AddUnique(off);
+    EXPECT_TRUE(Instance_Exists(nullptr, nullptr, other));
+}
+
+TEST_F(Instances, RegionActivationChangesTheFlagAndQueuesTheInstance) {
+    int32_t sprite = AddSprite(10, 10, 0, 0);
+    int32_t withSprite = AddObject(sprite), bare = AddObject();
+    CInstance* in = Make(10, 10, withSprite);   // box 10..19
+    CInstance* edge = Make(95, 95, withSprite); // box 95..104, crosses the region's edge
+    CInstance* out = Make(200, 200, bare);      // by position
+    CInstance* marked = Make(50, 50, bare);
+    marked->marked = 1;
+    ActivationRegion = {0, 0, 100, 100, true};
+    List* active = Instance_CollectActive(nullptr);
+    EXPECT_EQ(active->count, 3);
+    Instance_CollectActive(Instance_DeactivateIfInRegion);
+    EXPECT_EQ(in->deactivated, 1);
+    EXPECT_EQ(edge->deactivated, 1);
+    EXPECT_EQ(out->deactivated, 0);
+    EXPECT_EQ(marked->deactivated, 0);
+    EXPECT_EQ(PendingActivationList.count, 2);
+
+    // Outside instead of inside: only the one beyond the region comes back... once active.
+    ActivationRegion.inside = false;
+    Instance_CollectDeactivated(Instance_ActivateIfInRegion);
+    EXPECT_EQ(in->deactivated, 1);
+    EXPECT_EQ(edge->deactivated, 1);
+    ActivationRegion.inside = true;
+    EXPECT_EQ(Instance_CollectDeactivated(nullptr)->count, 2);
+    Instance_CollectDeactivated(Instance_ActivateIfInRegion);
+    EXPECT_EQ(in->deactivated, 0);
+    EXPECT_EQ(PendingActivationList.count, 2); // each queued once
+}
+
+TEST_F(Instances, SaveRecordRoundTripsEveryField) {
+    Instance_SetSlotCount(3);
+    int32_t sprite = AddSprite(6, 6, 1, 1, true);
+    int32_t obj = AddObject(sprite, 4);
+    CInstance* src = Make(12.25f, -7.5f, obj);
+    src->SetImageXScale(2);
+    src->SetImageAngle(30);
+    src->image_index = 0.5f;
+    src->image_speed = 0.25f;
+    src->image_alpha = 0.75f;
+    src->image_blend = 0x123456;
+    src->depth = -3;
+    src->xstart = 1;
+    src->ystart = 2;
+    src->xprevious = 3;
+    src->yprevious = 4;
+    src->SetHSpeed(1.5f);
+    src->SetVSpeed(-2);
+    src->friction = 0.125f;
+    src->gravity = 0.5f;
+    src->gravity_direction = 180;
+    src->visible = 0;
+    src->solid = 1;
+    src->persistent = 1;
+    for (int32_t i = 0; i < 12; ++i)
+        src->SetAlarm(i, i * 10 - 1);
+    src->path_index = 2;
+    src->path_position = 0.5f;
+    src->path_positionprevious = 0.25f;
+    src->path_speed = 3;
+    src->path_scale = 1.5f;
+    src->path_orientation = 90;
+    src->path_endaction = 3;
+    src->pathStartX = 8;
+    src->pathStartY = 9;
+    src->timeline_index = 1;
+    src->timeline_position = 5;
+    src->timeline_speed = 2;
+    src->timeline_running = 1;
+    src->timeline_loop = 1;
+    src->outsideLatch = 1;
+    OwnedValue text("slot text"), real(6.5);
+    Code_CopyValue(&src->slots[0], &text.v);
+    Code_CopyValue(&src->slots[1], &real.v);
+    Code_SetArrayElement(&src->slots[2], &real.v, 32001); // row 1, column 1
+
+    Buffer_Standard buffer(16);
+    src->Serialise(&buffer);
+    EXPECT_EQ(src->boxDirty, 0); // computed before it was written
+    const int32_t written = buffer.position;
+    buffer.Seek(0, 0);
+    CInstance dst(0, 0, 0, 0, false);
+    ASSERT_TRUE(dst.Deserialise(&buffer));
+    EXPECT_EQ(buffer.position, written);
+    EXPECT_EQ(dst.id, src->id);
+    EXPECT_EQ(dst.object_index, obj);
+    EXPECT_EQ(dst.object, VM_FindObject(obj));
+    EXPECT_EQ(dst.sprite_index, sprite);
+    EXPECT_EQ(dst.image_index, 0.5f);
+    EXPECT_EQ(dst.image_speed, 0.25f);
+    EXPECT_EQ(dst.image_xscale, 2.0f);
+    EXPECT_EQ(dst.image_yscale, 1.0f);
+    EXPECT_EQ(dst.image_angle, 30.0f);
+    EXPECT_EQ(dst.image_alpha, 0.75f);
+    EXPECT_EQ(dst.image_blend, 0x123456u);
+    EXPECT_EQ(dst.mask_index, src->mask_index);
+    EXPECT_EQ(dst.depth, -3.0f);
+    EXPECT_EQ(dst.precise, 1);
+    EXPECT_EQ(dst.x, 12.25f);
+    EXPECT_EQ(dst.y, -7.5f);
+    EXPECT_EQ(dst.xstart, 1.0f);
+    EXPECT_EQ(dst.ystart, 2.0f);
+    EXPECT_EQ(dst.xprevious, 3.0f);
+    EXPECT_EQ(dst.yprevious, 4.0f);
+    EXPECT_EQ(dst.direction, src->direction);
+    EXPECT_EQ(dst.speed, src->speed);
+    EXPECT_EQ(dst.hspeed, 1.5f);
+    EXPECT_EQ(dst.vspeed, -2.0f);
+    EXPECT_EQ(dst.friction, 0.125f);
+    EXPECT_EQ(dst.gravity, 0.5f);
+    EXPECT_EQ(dst.gravity_direction, 180.0f);
+    EXPECT_EQ(dst.bbox_left, src->bbox_left);
+    EXPECT_EQ(dst.bbox_top, src->bbox_top);
+    EXPECT_EQ(dst.bbox_right, src->bbox_right);
+    EXPECT_EQ(dst.bbox_bottom, src->bbox_bottom);
+    EXPECT_EQ(dst.visible, 0);
+    EXPECT_EQ(dst.solid, 1);
+    EXPECT_EQ(dst.persistent, 1);
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(dst.GetAlarm(i), i * 10 - 1);
+    EXPECT_EQ(dst.marked, 0);
+    EXPECT_EQ(dst.deactivated, 0);
+    EXPECT_EQ(dst.path_index, 2);
+    EXPECT_EQ(dst.path_position, 0.5f);
+    EXPECT_EQ(dst.path_positionprevious, 0.25f);
+    EXPECT_EQ(dst.path_speed, 3.0f);
+    EXPECT_EQ(dst.path_scale, 1.5f);
+    EXPECT_EQ(dst.path_orientation, 90.0f);
+    EXPECT_EQ(dst.path_endaction, 3);
+    EXPECT_EQ(dst.pathStartX, 8.0f);
+    EXPECT_EQ(dst.pathStartY, 9.0f);
+    EXPECT_EQ(dst.timeline_index, 1);
+    EXPECT_EQ(dst.timeline_position, 5.0f);
+    EXPECT_EQ(dst.timeline_speed, 2.0f);
+    EXPECT_EQ(dst.timeline_running, 1);
+    EXPECT_EQ(dst.timeline_loop, 1);
+    EXPECT_EQ(dst.outsideLatch, 1);
+    ASSERT_EQ(dst.slots[0].kind, VALUE_STRING);
+    EXPECT_STREQ(dst.slots[0].str, "slot text");
+    EXPECT_EQ(dst.slots[1].real, 6.5);
+    OwnedValue element;
+    EXPECT_TRUE(Code_GetArrayElement(&element.v, &dst.slots[2], 32001));
+    EXPECT_EQ(element.v.real, 6.5);
+    // Not active: the record says it is live, and it joined its object's lists.
+    EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
+}
+
+TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {
+    Instance_SetSlotCount(3);
+    int32_t obj = AddObject();
+    CInstance* src = Make(1, 2, obj);
+    for (int32_t i = 0; i < 3; ++i)
+        src->slots[i].real = i + 1;
+    Buffer_Standard buffer(0);
+    src->Serialise(&buffer);
+    ScriptValue after{};
+    after.real = 4242;
+    buffer.Write(BUFFER_S32, &after); // the next record begins here
+
+    Instance_SetSlotCount(2); // a game that declares fewer slots than the record holds
+    {
+        buffer.Seek(0, 0);
+        CInstance dst(0, 0, 0, 0, false);
+        ASSERT_TRUE(dst.Deserialise(&buffer));
+        EXPECT_EQ(dst.slots[0].real, 1);
+        EXPECT_EQ(dst.slots[1].real, 2);
+        EXPECT_NE(Trace().find("WARNING! game_load variable mismatch - unpredictable results!\n"),
+                  std::string::npos);
+        ScriptValue next{};
+        buffer.Read(BUFFER_S32, &next);
+        EXPECT_EQ(next.real, 4242);
+    }
+
+    // A record cut short, or one whose count the bytes left cannot hold, is refused.
+    Instance_SetSlotCount(3);
+    Buffer_Standard cut(0);
+    src->Serialise(&cut);
+    cut.size = cut.position - 5;
+    cut.Seek(0, 0);
+    CInstance partial(0, 0, 0, 0, false);
+    EXPECT_FALSE(partial.Deserialise(&cut));
+}
+
+TEST_F(Instances, SaveRecordOfAListInstanceKeepsItsVariables) {
+    CInstance* src = Make(0, 0, AddObject());
+    int32_t hp = Code_Variable_Find("hp"), name = Code_Variable_Find("name");
+    OwnedValue five(5.0), text("abc");
+    Variable_SetValue(src, hp, -1, &five.v);
+    Variable_SetValue(src, name, -1, &text.v);
+    Buffer_Standard buffer(0);
+    src->Serialise(&buffer);
+    buffer.Seek(0, 0);
+    CInstance dst(0, 0, 0, 0, false);
+    ASSERT_TRUE(dst.Deserialise(&buffer));
+    OwnedValue a, b;
+    EXPECT_TRUE(Variable_GetValue(&dst, hp, -1, &a.v));
+    EXPECT_TRUE(Variable_GetValue(&dst, name, -1, &b.v));
+    EXPECT_EQ(a.v.real, 5);
+    EXPECT_STREQ(b.v.str, "abc");
+}
+
+TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
+    Instance_SetSlotCount(1);
+    int32_t obj = AddObject();
+    CInstance* src = Make(4, 5, obj);
+    src->SetSpeed(3);
+    src->SetAlarm(2, 9);
+    src->pathStartX = 77;
+    src->creationPass = 9;
+    OwnedValue text("copied");
+    Code_CopyValue(&src->slots[0], &text.v);
+    CInstance copy(0, 0, 0, 0, false);
+    copy.carriedOver = 1;
+    copy.CopyFrom(src, true);
+    EXPECT_EQ(copy.id, src->id);
+    EXPECT_EQ(copy.x, 4.0f);
+    EXPECT_EQ(copy.hspeed, 3.0f);
+    EXPECT_EQ(copy.GetAlarm(2), 9);
+    EXPECT_EQ(copy.carriedOver, 0);
+    EXPECT_EQ(copy.pathStartX, 0.0f);
+    EXPECT_EQ(copy.creationPass, 0u);
+    EXPECT_STREQ(copy.slots[0].str, "copied");
+    EXPECT_NE(copy.slots[0].str, src->slots[0].str);
+    EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
+}
