@@ -3,10 +3,12 @@
 
 namespace {
 const NativeFunctionEntry kTable[] = {
-#define GAME_FUNCTION(name) {#name, (void*)&name},
+#define GAME_FUNCTION(name) {#name, (void*)&name, NATIVE_EVENT},
+#define GAME_SCRIPT(name) {#name, (void*)&name, NATIVE_SCRIPT},
 #include "Game_Functions.def"
 #undef GAME_FUNCTION
-    {nullptr, nullptr}, // keeps the array non-empty; not counted
+#undef GAME_SCRIPT
+    {nullptr, nullptr, NATIVE_EVENT}, // keeps the array non-empty; not counted
 };
 } // namespace
 

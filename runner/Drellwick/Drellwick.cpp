@@ -323,7 +323,7 @@ void Runner_FreeAll() {
     Code_Function_Free();
     Code_FreeArgumentSlots();
     Grid_FreeAll();
-    Room_FreeAll();
+    Room_Free();
     Instance_FreeAll();
     Runner_FreeCarriedInstances();
     ObjectLists_Free();

@@ -16,140 +16,40 @@
 #include "Drellwick/Drellwick.h"
 #include "Platform/MemoryManager.h"
 
-void Code_FreeArgumentSlots() {}
+ScriptValue ScriptArgumentSlots[16];
+int32_t ScriptArgumentCount = 0;
+void Code_FreeArgumentSlots() {
+    for (ScriptValue& v : ScriptArgumentSlots) {
+        Code_FreeValue(&v);
+        v.ptr = nullptr;
+    }
+}
 void VM_ResetBreakpoints() {}
 void Library_FreeInitCode() {}
 
-void* CCode::operator new(size_t size) { return MM_ALLOC(size, true); }
-void CCode::operator delete(void* p) { MemoryManager_Free(p); }
-CCode::CCode(const char* text, bool expression) : m_text(text), m_expression(expression) {}
-CCode::CCode(int32_t index, bool expression) : m_index(index), m_expression(expression) {}
-bool CCode::Compile(const char*) { return true; }
-
-bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue*) {
-    if (!code || code->m_index < 0) return true; // text code: nothing runs yet
-    const NativeFunctionEntry* entry = Code_NativeFunction(code->m_index);
-    if (!entry || !entry->function) return false;
-    ((NativeEventFunction)entry->function)(self, other);
-    return true;
-}
-
 bool Action_RelativeFlag = false;
-
-// The built-in variables, in registration order (their ids): the instance family, then the
-// global family. Until their modules land each reads as "cannot be read" and each settable
-// one refuses its value; the names, the order and which can be set are final.
-namespace pending_variables {
-const char* const kInstance[] = {
-    "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed",
-    "friction", "gravity", "gravity_direction", "object_index", "id", "alarm", "solid", "visible",
-    "persistent", "depth", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom", "sprite_index",
-    "image_index", "image_single", "image_number", "sprite_width", "sprite_height", "sprite_xoffset",
-    "sprite_yoffset", "image_xscale", "image_yscale", "image_angle", "image_alpha", "image_blend",
-    "image_speed", "mask_index", "path_index", "path_position", "path_positionprevious", "path_speed",
-    "path_scale", "path_orientation", "path_endaction", "timeline_index", "timeline_position",
-    "timeline_speed", "timeline_running", "timeline_loop", "async_load", "phy_rotation", "phy_position_x",
-    "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x", "phy_linear_velocity_y",
-    "phy_speed_x", "phy_speed_y", "phy_angular_damping", "phy_linear_damping", "phy_bullet",
-    "phy_fixed_rotation", "phy_active", "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y", "phy_speed",
-    "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious",
-    "phy_collision_points", "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y",
-    "display_aa", "delta_time", "webgl_enabled",
-};
-const char* const kInstanceReadOnly[] = {
-    "object_index", "id", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom", "image_number",
-    "sprite_width", "sprite_height", "sprite_xoffset", "sprite_yoffset", "path_index", "async_load",
-    "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y", "phy_speed", "phy_dynamic", "phy_kinematic",
-    "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious", "phy_collision_points",
-    "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa",
-    "delta_time", "webgl_enabled",
-};
-const char* const kGlobal[] = {
-    "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
-    "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11",
-    "argument12", "argument13", "argument14", "argument15", "argument_count", "debug_mode", "room",
-    "room_first", "room_last", "transition_kind", "transition_steps", "score", "lives", "health",
-    "game_id", "game_guid", "working_directory", "temp_directory", "program_directory", "instance_count",
-    "instance_id", "room_width", "room_height", "room_caption", "room_speed", "room_persistent",
-    "background_color", "background_showcolor", "background_visible", "background_foreground",
-    "background_index", "background_x", "background_y", "background_width", "background_height",
-    "background_htiled", "background_vtiled", "background_xscale", "background_yscale",
-    "background_hspeed", "background_vspeed", "background_blend", "background_alpha", "view_enabled",
-    "view_current", "view_visible", "view_xview", "view_yview", "view_wview", "view_hview", "view_xport",
-    "view_yport", "view_wport", "view_hport", "view_angle", "view_hborder", "view_vborder", "view_hspeed",
-    "view_vspeed", "view_object", "view_surface_id", "mouse_x", "mouse_y", "mouse_button",
-    "mouse_lastbutton", "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string",
-    "cursor_sprite", "show_score", "show_lives", "show_health", "caption_score", "caption_lives",
-    "caption_health", "fps", "fps_real", "current_time", "current_year", "current_month", "current_day",
-    "current_weekday", "current_hour", "current_minute", "current_second", "event_type", "event_number",
-    "event_object", "event_action", "secure_mode", "error_occurred", "error_last", "os_type", "os_device",
-    "os_version", "os_browser", "browser_width", "browser_height",
-};
-const char* const kGlobalReadOnly[] = {
-    "argument_relative", "argument_count", "debug_mode", "room_first", "room_last", "game_id",
-    "game_guid", "working_directory", "temp_directory", "program_directory", "instance_count",
-    "instance_id", "room_width", "room_height", "background_width", "background_height", "view_current",
-    "mouse_x", "mouse_y", "fps", "fps_real", "current_time", "current_year", "current_month",
-    "current_day", "current_weekday", "current_hour", "current_minute", "current_second", "event_type",
-    "event_number", "event_object", "event_action", "secure_mode", "os_type", "os_device", "os_version",
-    "os_browser", "browser_width", "browser_height",
-};
-bool Get(CInstance*, int32_t, ScriptValue*) { return false; }
-bool Set(CInstance*, int32_t, const ScriptValue*) { return false; }
-template <size_t N, size_t M> void Register(const char* const (&names)[N], const char* const (&readOnly)[M]) {
-    for (const char* name : names) {
-        bool settable = true;
-        for (const char* r : readOnly)
-            if (std::strcmp(r, name) == 0) settable = false;
-        Variable_RegisterBuiltIn(name, Get, settable ? Set : nullptr);
-    }
-}
-} // namespace pending_variables
-
-void Variable_BuiltIn_RegisterInstance() {
-    pending_variables::Register(pending_variables::kInstance, pending_variables::kInstanceReadOnly);
-}
-void Variable_BuiltIn_RegisterGlobal() {
-    pending_variables::Register(pending_variables::kGlobal, pending_variables::kGlobalReadOnly);
-}
 
 void Path_ClearDrawState() {}
 void Highscore_Init() {}
 void Highscore_LoadFile() {}
 void Highscore_SaveIfChanged() {}
-void Run_Step() {}
-void StartGame() {}
-void EndGame() {}
-void Run_EndRoom(bool) {}
-void Run_GotoRoom(int, bool) {}
-bool Script_Prepare() { return true; }
-bool TimeLine_Prepare() { return true; }
-bool Room_Prepare() { return true; }
-void Script_FreeAll() {}
 void Grid_FreeAll() {}
-void Room_FreeAll() {}
-void Runner_FreeCarriedInstances() {}
 void Background_FreeAll() {}
 void Font_FreeAll() {}
 void Background_InitTextures() {}
 void Sprite_InitTextures() {}
 void Font_InitTextures() {}
 
-void Game_RegisterFunctions() {}
+void F_MotionPlanningPending(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    result->kind = VALUE_REAL;
+    result->real = 0;
+}
+bool Transition_Define(int32_t, const char*) { return false; }
+bool TransFunctionExists(int32_t) { return false; }
 void Action_RegisterFunctions() {}
 void Resource_RegisterFunctions() {}
 void Misc_RegisterFunctions() {}
 void Physics_RegisterFunctions() {}
-
-void VM_ScriptError(const char* format, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    Code_Error_ShowRuntime(text, true);
-    std::exit(255);
-}
 
 bool VM_ErrorRunning(CodeErrorPlace*, int32_t*, int32_t*) { return false; }
 bool VM_ErrorCaller(int32_t, CodeErrorPlace*) { return false; }
@@ -157,17 +57,14 @@ bool Variable_ErrorHasList(CodeErrorList) { return false; }
 void Variable_ErrorDumpList(CodeErrorList, tagIConsole*) {}
 const char* EventName_Full(int32_t, int32_t) { return "<Unknown Event>"; }
 const char* EventName_Short(int32_t, int32_t) { return "<Unknown Event>"; }
-int32_t Script_Find(const char*) { return -1; }
 int32_t Background_Find(const char*) { return -1; }
-int32_t Path_Find(const char*) { return -1; }
+bool Background_Exists(int32_t) { return false; }
+int32_t Background_GetWidth(int32_t) { return 0; }
+int32_t Background_GetHeight(int32_t) { return 0; }
 int32_t Font_Find(const char*) { return -1; }
-int32_t TimeLine_Find(const char*) { return -1; }
-int32_t Room_Find(const char*) { return -1; }
-const char* TimeLine_Name(int32_t) { return "<undefined>"; }
 
 // Resource loading: stand-ins (see the header).
 namespace pending_load {
-std::string g_workingDirectory;
 int32_t g_windowColour = 0xFFFFFF;
 int32_t g_textureCount = 0;
 
@@ -183,18 +80,6 @@ const char* Trim(const char*& begin, const char* end) {
     return end;
 }
 } // namespace pending_load
-
-void Variable_BuiltIn_InitWorkingDirectory(const char* gamePath) {
-    std::string path = gamePath ? gamePath : "";
-    size_t cut = path.rfind('/');
-    if (cut == std::string::npos) cut = path.rfind('\\');
-    pending_load::g_workingDirectory = cut == std::string::npos ? "" : path.substr(0, cut);
-    static const char rule[] = "#########################################################################\n";
-    TraceConsole->Output("%s", rule);
-    TraceConsole->Output("####!!!!$$$$$$ pwd - %s\n", pending_load::g_workingDirectory.c_str());
-    TraceConsole->Output("%s", rule);
-}
-const char* Variable_BuiltIn_WorkingDirectory() { return pending_load::g_workingDirectory.c_str(); }
 
 char* LoadSave_MapToBundle(char* out, int32_t outSize, const char* name) {
     std::string full = name ? name : "";
@@ -312,10 +197,16 @@ int32_t Texture_CreateFromData(const uint8_t*, int32_t, int32_t, int32_t) { retu
 
 void Sound_Clear() {}
 void Background_Clear() {}
-void Path_Clear() {}
-void Script_Clear() {}
 void Font_Clear() {}
-void TimeLine_Clear() {}
-void Room_Clear() {}
-void Tile_SetIdCounter(int32_t) {}
-bool Room_ReadOrder(const uint8_t*, int32_t) { return true; }
+
+void Library_RunInitCode() {}
+bool Extension_InitFunctions() { return true; }
+bool Extension_FinalFunctions() { return true; }
+void Graphics_SetCursor(int32_t) {}
+void IO_ClearVirtualButtons() {}
+void Effect_Clear() {}
+void Room_FitScreenSize() {}
+void Run_DrawViews() {}
+
+void ProcessQueuedLoad() {}
+bool Physics_StepWorld(CRoom*, bool) { return true; }

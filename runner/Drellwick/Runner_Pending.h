@@ -4,41 +4,39 @@
 #pragma once
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/TimeLine/TimeLine_Main.h"
+#include "Files/Room/Room_Registry.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_Instance.h"
 #include "Files/Variable/Variable_Main.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // Script runtime
+// The running script's 16 argument values (argument0 to argument15) and their count.
+extern ScriptValue ScriptArgumentSlots[16];
+extern int32_t ScriptArgumentCount;
+// At exit: the argument values' blocks released.
 void Code_FreeArgumentSlots();
 void VM_ResetBreakpoints();
 void Library_FreeInitCode();
 
-class CInstance;
-struct ScriptValue;
-// Compiled code objects: code bound to a code index of the resource file (the game's native
-// functions), or script text (it compiles, and runs nothing, until the compiler lands).
-class CCode {
-public:
-    static void* operator new(size_t size);
-    static void operator delete(void* p);
-    CCode(const char* text, bool expression);
-    CCode(int32_t index, bool expression);
-    bool Compile(const char* name);
-    const char* m_text = nullptr; // not owned
-    int32_t m_index = -1;
-    bool m_expression = false;
-};
-// Runs code for (self, other): a code index runs the game's native event function of that
-// index; false when the index names no function.
-bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
 // The relative flag of the action built-ins (argument_relative).
 extern bool Action_RelativeFlag;
 
@@ -47,18 +45,7 @@ void Path_ClearDrawState();
 void Highscore_Init();
 void Highscore_LoadFile();
 void Highscore_SaveIfChanged();
-void Run_Step();
-void StartGame();
-void EndGame();
-void Run_EndRoom(bool gameEnd);
-void Run_GotoRoom(int room, bool first);
-bool Script_Prepare();
-bool TimeLine_Prepare();
-bool Room_Prepare();
-void Script_FreeAll();
 void Grid_FreeAll();
-void Room_FreeAll();
-void Runner_FreeCarriedInstances();
 void Background_FreeAll();
 void Font_FreeAll();
 void Background_InitTextures();
@@ -66,15 +53,17 @@ void Sprite_InitTextures();
 void Font_InitTextures();
 
 // Built-in families registered by InitDWLFunctions.
-void Game_RegisterFunctions();
 void Action_RegisterFunctions();
 void Resource_RegisterFunctions();
 void Misc_RegisterFunctions();
 void Physics_RegisterFunctions();
 
-// A fatal run-time error of native code: the run-time report, then the process ends with 255
-// (the real one returns while the debugger evaluates an expression, so callers carry on after it).
-void VM_ScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Motion planning and grids (the mp_ built-ins) are not written yet: the stand-in built-in
+// gives 0. Room transitions are not drawn yet: no kind can be defined or exists.
+void F_MotionPlanningPending(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                             ScriptValue* arguments);
+bool Transition_Define(int32_t kind, const char* scriptName);
+bool TransFunctionExists(int32_t kind);
 
 // What the run-time error report reads of modules not written yet (Code_Error_Source holds
 // the first four). No bytecode runs: there is no place, no caller and no variable list.
@@ -82,26 +71,22 @@ bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* conte
 bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame);
 bool Variable_ErrorHasList(CodeErrorList list);
 void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console);
-// Names in the report's headline and in compile labels: no event names or time lines yet, so
-// every name reads as an unknown event's or a missing resource's does ("<Unknown Event>",
-// "<undefined>").
+// Names in the report's headline and in compile labels: no event names yet, so every name
+// reads as an unknown event's does ("<Unknown Event>").
 const char* EventName_Full(int32_t type, int32_t subtype);
 const char* EventName_Short(int32_t type, int32_t subtype);
-const char* TimeLine_Name(int32_t index);
 // Resources by name (the constants resolve a name as a resource index first): none yet (-1).
-int32_t Script_Find(const char* name);
 int32_t Background_Find(const char* name);
-int32_t Path_Find(const char* name);
+// The background registry as background_width and background_height read it: no
+// backgrounds yet (their sizes read 0).
+bool Background_Exists(int32_t index);
+int32_t Background_GetWidth(int32_t index);
+int32_t Background_GetHeight(int32_t index);
 int32_t Font_Find(const char* name);
-int32_t TimeLine_Find(const char* name);
-int32_t Room_Find(const char* name);
 
 // Resource loading: stand-ins for what the loader and the options record call in modules
 // that are not written yet (file mapping, the INI reader, the registries the chunk pass
 // empties, textures).
-// Keeps the working-directory text (the game path's folder) and prints it framed by rules.
-void Variable_BuiltIn_InitWorkingDirectory(const char* gamePath);
-const char* Variable_BuiltIn_WorkingDirectory();
 // Bundle-area files: a name is made absolute against the current folder.
 char* LoadSave_MapToBundle(char* out, int32_t outSize, const char* name);
 bool LoadSave_BundleFileExists(const char* name);
@@ -144,11 +129,21 @@ int32_t Texture_CreateFromData(const uint8_t* image, int32_t size, int32_t ignor
 
 void Sound_Clear();
 void Background_Clear();
-void Path_Clear();
-void Script_Clear();
 void Font_Clear();
-void TimeLine_Clear();
-void Room_Clear();
-void Tile_SetIdCounter(int32_t id);
-// The room order from the header record (the loader has checked that it fits).
-bool Room_ReadOrder(const uint8_t* header, int32_t version);
+
+// Room change: what it calls in modules not written yet (drawing, input, effects, action
+// libraries, extensions). Each does nothing; the extension calls succeed.
+void Library_RunInitCode();
+bool Extension_InitFunctions();
+bool Extension_FinalFunctions();
+void Graphics_SetCursor(int32_t cursor);
+void IO_ClearVirtualButtons();
+void Effect_Clear();
+void Room_FitScreenSize();
+void Run_DrawViews();
+
+// The step's calls into game save and load and the physics world.
+// A game load queued by game_load: carried out at the start of the next step.
+void ProcessQueuedLoad();
+// Steps the room's physics world (true when it stepped).
+bool Physics_StepWorld(class CRoom* room, bool hasPath);

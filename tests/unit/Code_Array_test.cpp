@@ -4,7 +4,11 @@
 #include "Files/Code/Code_Console.h"
 #include "Platform/MemoryManager.h"
 
+#include "dialogs/Dialogs.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -32,6 +36,9 @@ int32_t Index(int32_t row, int32_t column) {
 }
 
 void ErrorsToStderr() {
+    // The child reports through the sink only: no error form on a display, no dialog at all.
+    ::unsetenv("DISPLAY");
+    host::Dialog_SetHeadless(true);
     DebugForm_AddMessageHook = [](const char* t) {
         std::fputs(t, stderr);
         return 0;

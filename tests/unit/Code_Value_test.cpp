@@ -4,7 +4,11 @@
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
+#include "dialogs/Dialogs.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdio>
@@ -52,6 +56,9 @@ std::string Text(const ScriptValue& v) {
 }
 
 void ErrorsToStderr() {
+    // The child reports through the sink only: no error form on a display, no dialog at all.
+    ::unsetenv("DISPLAY");
+    host::Dialog_SetHeadless(true);
     DebugForm_AddMessageHook = [](const char* t) {
         std::fputs(t, stderr);
         return 0;

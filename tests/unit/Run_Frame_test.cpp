@@ -4,6 +4,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Support/Support_Services.h"
 
@@ -34,6 +35,7 @@ struct FrameLoop : ::testing::Test {
         Graphics_FrameCounts = {};
     }
     void TearDown() override {
+        EndGame();
         Common_SetClockSource(nullptr);
         RunGlobal_Free();
         Graphics_Shutdown();
@@ -121,7 +123,9 @@ TEST_F(FrameLoop, PresentRuleAndRequests) {
         {ROOM_CHANGE_END, true, true, false, 60},
         {ROOM_CHANGE_FATAL, true, true, false, 60},
         {ROOM_CHANGE_RESTART, true, true, true, 60},
-        {3, true, false, true, 60}, // a change to another room is not presented
+        // A change to another room is not presented; room 3 is not in the file, so it is a
+        // blank room at the default speed.
+        {3, true, false, true, 30},
     };
     for (const Case& c : cases) {
         RunGlobal.running = 1;

@@ -321,7 +321,8 @@ TEST_F(Variables, TargetsReadTheFirstAndWriteEveryInstanceTheyName) {
     }
     // A built-in by target goes through its getter.
     OwnedValue builtin;
-    EXPECT_FALSE(Variable_GetValueOfTarget(a->id, Variable_FindBuiltIn("fps"), -1, &builtin.v));
+    EXPECT_TRUE(Variable_GetValueOfTarget(a->id, Variable_FindBuiltIn("id"), -1, &builtin.v));
+    EXPECT_EQ(builtin.v.real, a->id);
 
     // The object's live instances and its descendants' are written; not the deactivated one.
     OwnedValue nine(9.0);

@@ -49,6 +49,8 @@ struct WorldTest : ::testing::Test {
     }
     void TearDown() override {
         Run_ClearPendingLists();
+        room.ClearActiveInstances();
+        room.ClearDeactivatedInstances();
         Instance_FreeAll();
         Run_Room = nullptr;
         Object_Free();

@@ -368,32 +368,40 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
         const std::string& k = l.tokens[0].text;
         bool ok = true;
         std::string text;
-        if (k == "caption" && (ok = ctx.Text(l, 1, text)))
-            caption = ctx.Intern(text);
-        else if (k == "size")
-            ok = ctx.Int(l, 1, width) && ctx.Int(l, 2, height);
-        else if (k == "speed")
-            ok = ctx.Int(l, 1, speed);
-        else if (k == "persistent")
-            ok = ctx.Int(l, 1, persistent);
-        else if (k == "colour")
-            ok = ctx.Int(l, 1, colour);
-        else if (k == "show_colour")
-            ok = ctx.Int(l, 1, showColour);
-        else if (k == "views_enabled")
-            ok = ctx.Int(l, 1, viewsEnabled);
-        else if (k == "physics")
-            ok = ctx.Int(l, 1, physics);
-        else if (k == "words60")
-            ok = ctx.Int(l, 1, words60[0]) && ctx.Int(l, 2, words60[1]) && ctx.Int(l, 3, words60[2]) &&
-                 ctx.Int(l, 4, words60[3]);
-        else if (k == "gravity")
-            ok = ctx.Real(l, 1, gravityX) && ctx.Real(l, 2, gravityY);
-        else if (k == "scale")
-            ok = ctx.Real(l, 1, scale);
-        else if (k == "creation") {
-            size_t i = 1;
-            ok = ctx.ParseCodeRef(l, i, creation);
+        if (k != "background" && k != "view" && k != "instance" && k != "tile") {
+            // Several settings may stand on one line: each takes its word and its values.
+            for (size_t i = 0; ok && i < l.tokens.size();) {
+                const std::string& w = l.tokens[i].text;
+                if (w == "caption" && (ok = ctx.Text(l, i + 1, text)))
+                    caption = ctx.Intern(text), i += 2;
+                else if (w == "size")
+                    ok = ctx.Int(l, i + 1, width) && ctx.Int(l, i + 2, height), i += 3;
+                else if (w == "speed")
+                    ok = ctx.Int(l, i + 1, speed), i += 2;
+                else if (w == "persistent")
+                    ok = ctx.Int(l, i + 1, persistent), i += 2;
+                else if (w == "colour")
+                    ok = ctx.Int(l, i + 1, colour), i += 2;
+                else if (w == "show_colour")
+                    ok = ctx.Int(l, i + 1, showColour), i += 2;
+                else if (w == "views_enabled")
+                    ok = ctx.Int(l, i + 1, viewsEnabled), i += 2;
+                else if (w == "physics")
+                    ok = ctx.Int(l, i + 1, physics), i += 2;
+                else if (w == "words60")
+                    ok = ctx.Int(l, i + 1, words60[0]) && ctx.Int(l, i + 2, words60[1]) &&
+                         ctx.Int(l, i + 3, words60[2]) && ctx.Int(l, i + 4, words60[3]),
+                    i += 5;
+                else if (w == "gravity")
+                    ok = ctx.Real(l, i + 1, gravityX) && ctx.Real(l, i + 2, gravityY), i += 3;
+                else if (w == "scale")
+                    ok = ctx.Real(l, i + 1, scale), i += 2;
+                else if (w == "creation") {
+                    ++i;
+                    ok = ctx.ParseCodeRef(l, i, creation);
+                } else if (w != "caption")
+                    return ctx.Fail(l, "\"" + w + "\" is not a room field");
+            }
         } else if (k == "background" || k == "view") {
             size_t n = k == "background" ? 10 : 14;
             std::vector<int64_t> v(n);
@@ -438,8 +446,7 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
                     return ctx.Fail(l, "\"" + w + "\" is not scale or colour");
             }
             tiles.push_back(t);
-        } else if (k != "caption")
-            return ctx.Fail(l, "\"" + k + "\" is not a room field");
+        }
         if (!ok) return false;
     }
     uint32_t entry = b.Size();
@@ -531,6 +538,85 @@ bool WriteObjects(Context& ctx, const Block& block, int chunk) {
 }
 bool WriteRooms(Context& ctx, const Block& block, int chunk) {
     return WriteEntries(ctx, block, chunk, "room", WriteRoom);
+}
+
+bool WritePaths(Context& ctx, const Block& block, int chunk) {
+    // An entry: u32 name offset, u32 kind, u32 closed, u32 precision, u32 point count, then
+    // {f32 x, f32 y, f32 speed} per point.
+    return WriteEntries(ctx, block, chunk, "path", [](Context& c, const Block& path, Blob& b, int) {
+        int64_t kind = 0, closed = 1, precision = 4;
+        std::vector<double> points;
+        for (const Line& l : path.lines) {
+            const std::string& k = l.tokens[0].text;
+            if (k == "point") {
+                double x, y, speed;
+                if (!c.Real(l, 1, x) || !c.Real(l, 2, y) || !c.Real(l, 3, speed)) return false;
+                points.insert(points.end(), {x, y, speed});
+                continue;
+            }
+            for (size_t i = 0; i < l.tokens.size(); i += 2) {
+                const std::string& f = l.tokens[i].text;
+                int64_t* field = f == "kind" ? &kind : f == "closed" ? &closed : f == "precision" ? &precision : nullptr;
+                if (!field) return c.Fail(l, "\"" + f + "\" is not a path field");
+                if (!c.Int(l, i + 1, *field)) return false;
+            }
+        }
+        b.Text(c.Intern(path.head.tokens[1].text));
+        b.U32(uint32_t(kind));
+        b.U32(uint32_t(closed));
+        b.U32(uint32_t(precision));
+        b.U32(uint32_t(points.size() / 3));
+        for (double v : points) b.F32(float(v));
+        return true;
+    });
+}
+
+bool WriteTimeLines(Context& ctx, const Block& block, int chunk) {
+    // An entry: u32 name offset, s32 moment count, then {s32 step; u32 action list offset}
+    // per moment; an action list as in an object's event (s32 count, action offsets).
+    return WriteEntries(ctx, block, chunk, "timeline", [](Context& c, const Block& tl, Blob& b, int chunk) {
+        struct Moment {
+            int64_t step;
+            std::vector<CodeRef> actions;
+        };
+        std::vector<Moment> moments;
+        for (const Line& l : tl.lines) {
+            Moment m;
+            if (l.tokens[0].text != "moment") return c.Fail(l, "expected: moment STEP CODE-REFERENCE...");
+            if (!c.Int(l, 1, m.step)) return false;
+            for (size_t at = 2; at < l.tokens.size();) {
+                CodeRef ref;
+                if (!c.ParseCodeRef(l, at, ref)) return false;
+                m.actions.push_back(ref);
+            }
+            moments.push_back(m);
+        }
+        b.Text(c.Intern(tl.head.tokens[1].text));
+        b.S32(int32_t(moments.size()));
+        uint32_t table = b.Size();
+        b.Zeros(8 * moments.size());
+        for (size_t i = 0; i < moments.size(); ++i) {
+            b.PutU32(table + 8 * uint32_t(i), uint32_t(moments[i].step));
+            b.OffsetAt(table + 8 * uint32_t(i) + 4, chunk, b.Size());
+            b.S32(int32_t(moments[i].actions.size()));
+            uint32_t list = b.Size();
+            b.Zeros(4 * moments[i].actions.size());
+            for (size_t a = 0; a < moments[i].actions.size(); ++a) {
+                const CodeRef& ref = moments[i].actions[a];
+                b.OffsetAt(list + 4 * uint32_t(a), chunk, b.Size());
+                // An action record: the code index at 32, the code text's offset at 60.
+                uint32_t record = b.Size();
+                b.Zeros(64);
+                if (ref.isText) {
+                    b.PutU32(record + 32, uint32_t(-1));
+                    TextAt(b, record + 60, ref.textId);
+                } else {
+                    b.PutU32(record + 32, uint32_t(ref.index));
+                }
+            }
+        }
+        return true;
+    });
 }
 
 bool WriteDebugInfo(Context& ctx, const Block& block, int chunk) {

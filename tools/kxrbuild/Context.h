@@ -57,6 +57,8 @@ struct Context {
 bool WriteHeader(Context& ctx, const Block& block, int chunk);
 bool WriteOptions(Context& ctx, const Block& block, int chunk);
 bool WriteScripts(Context& ctx, const Block& block, int chunk);
+bool WritePaths(Context& ctx, const Block& block, int chunk);
+bool WriteTimeLines(Context& ctx, const Block& block, int chunk);
 bool WriteObjects(Context& ctx, const Block& block, int chunk);
 bool WriteRooms(Context& ctx, const Block& block, int chunk);
 bool WriteDebugInfo(Context& ctx, const Block& block, int chunk);

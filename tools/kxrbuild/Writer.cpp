@@ -109,7 +109,7 @@ void Context::PutCodeRef(Blob& blob, const CodeRef& ref) const {
 }
 
 namespace {
-// GAME_FUNCTION(name) lines, in table order.
+// GAME_FUNCTION(name) and GAME_SCRIPT(name) lines, in table order.
 bool ReadNatives(Context& ctx) {
     const Manifest& m = *ctx.manifest;
     if (m.functionsPath.empty()) return true;
@@ -127,9 +127,13 @@ bool ReadNatives(Context& ctx) {
     while (std::getline(in, line)) {
         size_t comment = line.find("//");
         if (comment != std::string::npos) line.erase(comment);
-        size_t open = line.find("GAME_FUNCTION(");
+        size_t open = line.find("GAME_FUNCTION("), start = open + 14;
+        if (open == std::string::npos) {
+            open = line.find("GAME_SCRIPT(");
+            start = open + 12;
+        }
         if (open == std::string::npos) continue;
-        size_t start = open + 14, close = line.find(')', start);
+        size_t close = line.find(')', start);
         if (close == std::string::npos) continue;
         std::string name = line.substr(start, close - start);
         if (!ctx.natives.count(name)) ctx.natives[name] = int(ctx.natives.size());
@@ -190,6 +194,10 @@ bool WriteResourceFile(const Manifest& manifest, std::vector<uint8_t>& out) {
             ok = WriteCode(ctx, b, chunk);
         else if (word == "SCPT")
             ok = WriteScripts(ctx, b, chunk);
+        else if (word == "PATH")
+            ok = WritePaths(ctx, b, chunk);
+        else if (word == "TMLN")
+            ok = WriteTimeLines(ctx, b, chunk);
         else if (word == "OBJT")
             ok = WriteObjects(ctx, b, chunk);
         else if (word == "ROOM")

@@ -1,9 +1,55 @@
-// Code_Native: the compiled function table handed over by the program.
+// Code_Native: the compiled function table and the runtime entry points of native code.
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Variable/Variable_List.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 const NativeFunctionEntry* g_entries = nullptr;
 int32_t g_count = 0;
+
+// The instances of the running `with` statements, innermost last. It only grows, so a `with`
+// allocates nothing once the deepest nesting has been seen.
+CInstance** g_withStack = nullptr;
+int32_t g_withTop = 0;
+int32_t g_withCapacity = 0;
+
+void WithPush(CInstance* instance) {
+    if (g_withTop == g_withCapacity) {
+        int32_t capacity = g_withCapacity ? g_withCapacity * 2 : 64;
+        g_withStack = (CInstance**)MM_REALLOC(g_withStack, size_t(capacity) * sizeof(CInstance*));
+        g_withCapacity = capacity;
+    }
+    g_withStack[g_withTop++] = instance;
+}
+
+// Lays out the live instances collected so far above start as the walk reads them: the first
+// slot empty, each slot the instance found before the next one, the last found becoming self.
+// Returns the count and leaves the cursor one past the last slot written.
+int32_t WithFinish(WithIter* iter, int32_t start, CInstance** self, CInstance** other) {
+    int32_t count = g_withTop - start;
+    if (count == 0) return 0;
+    *self = g_withStack[g_withTop - 1];
+    for (int32_t i = g_withTop - 1; i > start; --i) g_withStack[i] = g_withStack[i - 1];
+    g_withStack[start] = nullptr;
+    *other = iter->savedSelf;
+    iter->block = start;
+    iter->cursor = g_withTop;
+    return count;
+}
 } // namespace
 
 void Code_SetNativeFunctions(const NativeFunctionEntry* entries, int32_t count) {
@@ -11,9 +57,119 @@ void Code_SetNativeFunctions(const NativeFunctionEntry* entries, int32_t count) 
     g_count = entries ? count : 0;
 }
 
-int32_t Code_NativeFunctionCount() { return g_count; }
+int32_t Code_NativeFunctionCount() {
+    return g_count;
+}
 
 const NativeFunctionEntry* Code_NativeFunction(int32_t index) {
     if (index < 0 || index >= g_count) return nullptr;
     return &g_entries[index];
+}
+
+ScriptValue* VM_CallBuiltin(int32_t index, CInstance* self, CInstance* other, ScriptValue* result,
+                            int32_t argumentCount, ScriptValue** arguments) {
+    constexpr int32_t kLocal = 16;
+    ScriptValue local[kLocal];
+    int32_t n = argumentCount > 0 ? argumentCount : 0;
+    ScriptValue* copies = n <= kLocal ? local : (ScriptValue*)MM_ALLOC(size_t(n) * sizeof(ScriptValue), true);
+    for (int32_t i = 0; i < n; ++i) {
+        copies[i] = ScriptValue{};
+        Code_CopyValue(&copies[i], arguments[i]);
+    }
+    BuiltinFunctions[index].function(result, self, other, n, copies);
+    for (int32_t i = 0; i < n; ++i) Code_FreeValue(&copies[i]);
+    if (copies != local) MemoryManager_Free(copies);
+    return result;
+}
+
+int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_t target) {
+    iter->savedSelf = *self;
+    iter->savedOther = *other;
+    iter->block = -1;
+    iter->cursor = -1;
+    if (target == -1 || target == -6) {
+        *other = iter->savedSelf;
+        return 1;
+    }
+    if (target == -2) {
+        *self = iter->savedOther;
+        *other = iter->savedSelf;
+        return 1;
+    }
+    if (target == -4 || target == -5 || target == -7) return -1;
+    if (target < -7) return 0;
+    int32_t start = g_withTop;
+    if (target == -3) {
+        if (!Run_Room) return 0;
+        for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next)
+            if (inst->IsLive()) WithPush(inst);
+        return WithFinish(iter, start, self, other);
+    }
+    if (target < kFirstInstanceId) {
+        CObject* object = VM_FindObject(target);
+        if (!object) return 0;
+        for (auto* node = object->m_recursiveInstances.head; node; node = node->next)
+            if (node->data && node->data->IsLive()) WithPush(node->data);
+        for (int32_t i = 0; i < PendingObjectChangeList.count; ++i) {
+            auto* inst = (CInstance*)PendingObjectChangeList.items[i];
+            if (inst->IsLive() && inst->object_index == target) WithPush(inst);
+        }
+        return WithFinish(iter, start, self, other);
+    }
+    CInstance* inst = VM_FindInstance(target);
+    if (!inst || !inst->IsLive()) return 0;
+    *other = iter->savedSelf;
+    *self = inst;
+    return 1;
+}
+
+bool VM_WithNext(WithIter* iter, CInstance** self) {
+    if (iter->block < 0 || iter->cursor <= iter->block) return false;
+    CInstance* inst = g_withStack[--iter->cursor];
+    if (!inst) return false;
+    *self = inst;
+    return true;
+}
+
+void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other) {
+    if (iter->block >= 0 && iter->block <= g_withTop) g_withTop = iter->block;
+    iter->block = -1;
+    *self = iter->savedSelf;
+    *other = iter->savedOther;
+}
+
+void VM_ScriptError(const char* format, ...) {
+    if (Code_Error_Quiet) {
+        Code_Error_CompilePending = true;
+        return;
+    }
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Code_Error_ShowRuntime(text, true);
+    std::exit(-1);
+}
+
+VMLocalsPoolRecord VMLocalsPool;
+
+CVariableList* VM_GetLocalsList() {
+    VMLocalsPoolRecord& pool = VMLocalsPool;
+    if (pool.count == pool.capacity) {
+        pool.lists = (CVariableList**)MM_REALLOC(pool.lists, size_t(pool.count + 1) * sizeof(CVariableList*));
+        pool.lists[pool.count] = nullptr;
+        pool.capacity = pool.count + 1;
+    }
+    CVariableList*& list = pool.lists[pool.count];
+    if (!list) list = new CVariableList();
+    if (list->Count() > 0) list->Clear();
+    ++pool.count;
+    return list;
+}
+
+void VM_FreeLocalsPool() {
+    for (int32_t i = 0; i < VMLocalsPool.capacity; ++i) delete VMLocalsPool.lists[i];
+    MemoryManager_Free(VMLocalsPool.lists);
+    VMLocalsPool = VMLocalsPoolRecord{};
 }

@@ -53,3 +53,20 @@ void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
+
+int32_t Graphics_StandInMouse[2] = {0, 0};
+int32_t Graphics_GetMouseX(int32_t device) {
+    return device == 0 ? Graphics_StandInMouse[0] : 0;
+}
+int32_t Graphics_GetMouseY(int32_t device) {
+    return device == 0 ? Graphics_StandInMouse[1] : 0;
+}
+void Particles_UpdateAll() {}
+
+namespace {
+int32_t g_transitionSteps = 80;
+} // namespace
+int32_t Transition_GetSteps() { return g_transitionSteps; }
+void Transition_SetSteps(int32_t steps) { g_transitionSteps = steps < 1 ? 1 : steps; }
+int32_t Graphics_DisplayAA = 0;
+uint64_t Graphics_FrameWorkMicroseconds = 0;

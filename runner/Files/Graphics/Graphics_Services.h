@@ -38,3 +38,21 @@ struct GraphicsFrameCounts {
 extern GraphicsFrameCounts Graphics_FrameCounts;
 // Fails the next device start (tests of the failed-graphics path).
 extern bool Graphics_FailInit;
+
+// The mouse position of a device (0 the mouse) in room coordinates; until the view mappings
+// land, Graphics_StandInMouse[0] and [1] (tests set them).
+int32_t Graphics_GetMouseX(int32_t device);
+int32_t Graphics_GetMouseY(int32_t device);
+extern int32_t Graphics_StandInMouse[2];
+// Advances the particle systems that update automatically (once per step).
+void Particles_UpdateAll();
+
+// Room transitions: the number of steps a transition takes (the setter keeps at least 1).
+int32_t Transition_GetSteps();
+void Transition_SetSteps(int32_t steps);
+// The multisample levels the device supports, bits 2, 4 and 8 (display_aa); 0 until a
+// device reports them.
+extern int32_t Graphics_DisplayAA;
+// Microseconds the last frame's work took, measured when its scene ended (fps_real); tests
+// set it until the device measures it.
+extern uint64_t Graphics_FrameWorkMicroseconds;

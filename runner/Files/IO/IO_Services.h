@@ -21,3 +21,62 @@ void Win8_RegisterFunctions();
 // (asset_object 0 ... asset_timeline 8, asset_unknown -1); the os_* and device_* constants
 // come with the platform layer.
 void OS_RegisterConstants();
+
+// Input of the current frame, read by the step's event phases. Keys are Windows virtual-key
+// codes 0 to 255; mouse buttons 1 left, 2 right, 3 middle; device 0 is the mouse. Until the
+// input subsystem lands these read IO_StandInInput, which tests fill.
+void IO_Update();
+void Platform_FrameHook();
+// The game window is the system's active window.
+bool Window_IsActive();
+bool IO_KeyDown(int32_t key);
+bool IO_KeyPressed(int32_t key);
+bool IO_KeyReleased(int32_t key);
+bool IO_ButtonDown(int32_t device, int32_t button);
+bool IO_ButtonPressed(int32_t device, int32_t button);
+bool IO_ButtonReleased(int32_t device, int32_t button);
+bool IO_WheelUp(int32_t device);
+bool IO_WheelDown(int32_t device);
+// A joystick's position (each axis 0 to 65535, centre 32768) and buttons (bit k - 1 for
+// button k); false when there is no such joystick.
+struct IOJoystickState {
+    uint32_t x = 32768, y = 32768;
+    uint32_t buttons = 0;
+};
+bool IO_JoystickRead(int32_t joystick, IOJoystickState* state);
+// Purchase events and script calls queued by the platform layer, run by the async phase.
+void Platform_DispatchIapEvents();
+void Platform_RunQueuedScriptCalls();
+struct IOStandInInputState {
+    uint8_t keyDown[256] = {}, keyPressed[256] = {}, keyReleased[256] = {};
+    uint8_t buttonDown[4] = {}, buttonPressed[4] = {}, buttonReleased[4] = {};
+    bool wheelUp = false, wheelDown = false;
+    bool windowActive = true;
+    bool joystickPresent[2] = {};
+    IOJoystickState joystick[2];
+};
+extern IOStandInInputState IO_StandInInput;
+
+// The input values scripts read and set (mouse_button, keyboard_key, keyboard_lastchar,
+// keyboard_string ...), in the current and pending state. Mouse devices 0 to 4: the setters
+// ignore buttons other than 1 to 3 and other devices; key setters ignore keys above 255.
+int32_t IO_GetMouseButton(int32_t device);
+int32_t IO_GetLastMouseButton(int32_t device);
+void IO_SetMouseButton(int32_t button, int32_t device);
+void IO_SetLastMouseButton(int32_t button, int32_t device);
+int32_t IO_GetCurrentKey();
+int32_t IO_GetLastKey();
+void IO_SetCurrentKey(int32_t key);
+void IO_SetLastKey(int32_t key);
+uint16_t IO_GetLastChar();
+void IO_SetLastChar(uint16_t character);
+// UTF-8, at most 1024 characters kept; null empties it.
+const char* IO_GetKeyboardString();
+void IO_SetKeyboardString(const char* text);
+// The platform as scripts see it (os_device, os_version, browser_width, browser_height):
+// no device (-1), the system's version as major * 65536 + minor (-1 when unknown), and the
+// drawing area of the graphics device.
+int32_t Platform_GetDevice();
+double Platform_GetOSVersion();
+double Platform_GetDrawingWidth();
+double Platform_GetDrawingHeight();

@@ -72,6 +72,11 @@ class CInstance {
     void SetPathPosition(float position);
     void SetPathPositionPrevious(float position);
     void SetPathSpeed(float speed);
+    // Puts the instance on a path (a negative path only ends the current one; the others are
+    // in Path_Follow.cpp), and moves it along once per step; FollowPath is true when an end
+    // of the path was passed with a non-zero path speed (the End of Path event is due).
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    bool FollowPath();
 
     // The box of the shape sprite (mask_index when set, else sprite_index) as placed, or the
     // position when there is no such sprite.

@@ -60,7 +60,11 @@ bool CEvent::Load(const uint8_t* actions, int32_t actionCount, const ResourceBlo
         return Resource_Refuse("an object event's action at %u lies outside the file", action);
     const uint8_t* a = block.base + action;
     if (GameHasCompiledCode()) {
-        m_code = new CCode(ReadS32(a + 32), false);
+        int32_t index = ReadS32(a + 32);
+        if (!Runner_HasBytecode() && !Code_NativeFunction(index))
+            return Resource_Refuse("an object event's code index %d names no compiled function (the game has %d)",
+                                   index, Code_NativeFunctionCount());
+        m_code = new CCode(index, false);
         return true;
     }
     uint32_t text = ReadU32(a + 60);

@@ -1,4 +1,429 @@
-// Room_Main: the run-time room.
+// Room_Main: CRoom, its ROOM entry reader, run-time rooms and the room's instance lists.
 #include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Registry.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Runner/Runner_Block.h"
+#include "Files/Runner/Runner_Code.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
 
 CRoom* Run_Room = nullptr;
+
+namespace {
+// A game whose code is bytecode or native functions refers to code by index, not by text.
+bool CompiledCode() {
+    return Runner_HasBytecode() || Code_NativeFunctionCount() > 0;
+}
+
+// Copies text into *block, reusing the block when it is large enough; null frees it.
+void SetText(char** block, const char* text) {
+    if (!text) {
+        MemoryManager_Free(*block);
+        *block = nullptr;
+        return;
+    }
+    uint32_t need = uint32_t(std::strlen(text)) + 1;
+    if (!*block || MemoryManager_GetSize(*block) < need) {
+        MemoryManager_Free(*block);
+        *block = (char*)MM_ALLOC(need, false);
+    }
+    std::memcpy(*block, text, need);
+}
+
+// A counted offset list of records of recordSize bytes: *count and the record offsets, every
+// record inside the file. A list offset of 0 is no list.
+bool ReadList(uint32_t list, const ResourceBlock& block, uint32_t recordSize, const char* what,
+              std::vector<uint32_t>& records) {
+    records.clear();
+    if (list == 0) return true;
+    if (!block.Holds(list, 4)) return Resource_Refuse("a room's %s list lies outside the file", what);
+    uint32_t count = ReadU32(block.base + list);
+    if (uint64_t(count) * 4 > uint64_t(block.size) - list - 4)
+        return Resource_Refuse("a room's %s list of %u entries runs past the end", what, count);
+    records.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t r = ReadU32(block.base + list + 4 + 4 * i);
+        if (r != 0 && !block.Holds(r, recordSize))
+            return Resource_Refuse("a room's %s record at %u lies outside the file", what, r);
+        records.push_back(r);
+    }
+    return true;
+}
+
+// Removes the instance from the pending depth changes, keeping the order of the rest.
+void ForgetDepthChange(CInstance* inst) {
+    List& l = PendingDepthChangeList;
+    int32_t out = 0;
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.items[i] != inst) l.items[out++] = l.items[i];
+    l.count = out;
+}
+
+void DestroyList(InstanceList& list) {
+    for (CInstance* inst = list.first; inst;) {
+        CInstance* next = inst->next;
+        InstancesById.Delete(inst->id, 0);
+        list.Remove(inst);
+        delete inst;
+        inst = next;
+    }
+    list = InstanceList{};
+}
+} // namespace
+
+void* CRoom::operator new(size_t size) { return MM_ALLOC(uint32_t(size), true); }
+void CRoom::operator delete(void* p) { MemoryManager_Free(p); }
+
+CRoom::CRoom() {
+    for (auto& b : m_backgrounds)
+        b = new RoomBackground;
+    for (auto& v : m_views)
+        v = new RoomView;
+    Reset();
+}
+
+CRoom::~CRoom() {
+    MemoryManager_Free(m_caption);
+    m_caption = nullptr;
+    MemoryManager_Free(m_codeText);
+    m_codeText = nullptr;
+    Reset();
+    for (auto& b : m_backgrounds)
+        delete b;
+    for (auto& v : m_views)
+        delete v;
+    MemoryManager_Free(m_name);
+}
+
+void CRoom::Reset() {
+    m_resource = nullptr;
+    SetCaption(nullptr);
+    m_width = 640;
+    m_height = 480;
+    m_speed = 30;
+    m_persistent = 0;
+    m_colour = 0xC0C0C0;
+    m_showColour = 1;
+    SetCode(nullptr);
+    m_physicsWorld = 0;
+    for (auto* b : m_backgrounds)
+        *b = RoomBackground{};
+    m_viewsEnabled = 0;
+    for (auto* v : m_views) {
+        int32_t surface = v->surfaceId;
+        *v = RoomView{};
+        v->surfaceId = surface;
+    }
+    ClearActiveInstances();
+    ClearDeactivatedInstances();
+    m_newInstanceIds.clear();
+    m_newInstanceIds.shrink_to_fit();
+    FreeTiles();
+    m_lastTile = -1;
+}
+
+void CRoom::SetCaption(const char* text) { SetText(&m_caption, text); }
+void CRoom::SetCode(const char* text) { SetText(&m_codeText, text); }
+void CRoom::SetName(const char* text) { SetText(&m_name, text); }
+
+bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t version) {
+    const uint32_t fixed = version >= 6 ? 88 : 56;
+    if (!block.Holds(entry, fixed)) return Resource_Refuse("a room entry at %u runs past the end", entry);
+    const uint8_t* e = block.base + entry;
+    uint32_t name = ReadU32(e), caption = ReadU32(e + 4);
+    if (!FixupOffset(name, block, "room name") || !FixupOffset(caption, block, "room caption")) return false;
+    std::vector<uint32_t> backgrounds, views, instances, tiles;
+    if (!ReadList(ReadU32(e + 40), block, 40, "background", backgrounds) ||
+        !ReadList(ReadU32(e + 44), block, 56, "view", views) ||
+        !ReadList(ReadU32(e + 48), block, 36, "instance", instances) ||
+        !ReadList(ReadU32(e + 52), block, 48, "tile", tiles))
+        return false;
+    bool compiled = CompiledCode();
+    int32_t codeWord = ReadS32(e + 32);
+    // Without compiled code the word is a text offset; -1 (none, as with compiled code) and
+    // 0 are no text.
+    auto textWord = [&](int32_t word, const char* what) {
+        return word == -1 || FixupOffset(uint32_t(word), block, what);
+    };
+    if (!compiled && !textWord(codeWord, "room creation code")) return false;
+    for (uint32_t r : instances)
+        if (r && !compiled && !textWord(ReadS32(block.base + r + 16), "instance creation code")) return false;
+
+    Reset();
+    auto* res = Room_NewResource();
+    m_resource = res;
+    SetName(block.Text(name) ? block.Text(name) : "");
+    SetCaption(block.Text(caption));
+    m_width = ReadS32(e + 8);
+    m_height = ReadS32(e + 12);
+    m_speed = ReadS32(e + 16);
+    m_persistent = ReadS32(e + 20) != 0;
+    m_colour = ReadU32(e + 24);
+    m_showColour = ReadS32(e + 28) != 0;
+    if (compiled) {
+        SetCode("");
+        res->code = codeWord == -1 ? nullptr : new CCode(codeWord, false);
+        if (res->code) res->owned.push_back(res->code);
+    } else {
+        const char* text = codeWord == -1 ? nullptr : block.Text(uint32_t(codeWord));
+        SetCode(text ? text : "");
+        res->code = new CCode(text ? text : "", false); // the text lives in the file
+        res->owned.push_back(res->code);
+    }
+    m_code = res->code;
+    m_viewsEnabled = ReadS32(e + 36) != 0;
+    m_physicsWorld = 0;
+    if (version >= 6) {
+        m_physicsWorld = ReadS32(e + 56) != 0;
+        m_gravityX = int32_t(ReadF32(e + 76));
+        m_gravityY = int32_t(ReadF32(e + 80));
+        m_scale = ReadF32(e + 84);
+    }
+    for (size_t i = 0, n = 0; i < backgrounds.size() && n < 8; ++i, ++n) {
+        if (!backgrounds[i]) continue;
+        const uint8_t* r = block.base + backgrounds[i];
+        RoomBackground& b = *m_backgrounds[n];
+        b.visible = ReadS32(r) != 0;
+        b.foreground = ReadS32(r + 4) != 0;
+        b.index = ReadS32(r + 8);
+        b.x = float(ReadS32(r + 12));
+        b.y = float(ReadS32(r + 16));
+        b.htiled = ReadS32(r + 20) != 0;
+        b.vtiled = ReadS32(r + 24) != 0;
+        b.hspeed = float(ReadS32(r + 28));
+        b.vspeed = float(ReadS32(r + 32));
+        b.blend = 0xFFFFFF;
+        b.alpha = 1;
+    }
+    for (size_t i = 0, n = 0; i < views.size() && n < 8; ++i, ++n) {
+        if (!views[i]) continue;
+        const uint8_t* r = block.base + views[i];
+        RoomView& v = *m_views[n];
+        v.visible = ReadS32(r) != 0;
+        int32_t* fields[] = {&v.xview,   &v.yview,   &v.wview,  &v.hview,  &v.xport,  &v.yport, &v.wport,
+                             &v.hport,   &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.object};
+        for (size_t f = 0; f < 13; ++f)
+            *fields[f] = ReadS32(r + 4 + 4 * f);
+        v.angle = 0;
+    }
+    res->hasInstanceList = ReadU32(e + 48) != 0;
+    for (uint32_t o : instances) {
+        RoomInstanceRecord rec;
+        if (o) {
+            const uint8_t* r = block.base + o;
+            rec.x = ReadS32(r);
+            rec.y = ReadS32(r + 4);
+            rec.object = ReadS32(r + 8);
+            rec.id = ReadS32(r + 12);
+            int32_t code = ReadS32(r + 16);
+            if (compiled)
+                rec.code = code == -1 ? nullptr : new CCode(code, false);
+            else {
+                const char* text = code == -1 ? nullptr : block.Text(uint32_t(code));
+                rec.code = new CCode(text ? text : "", false);
+            }
+            if (rec.code) res->owned.push_back(rec.code);
+            rec.xscale = ReadF32(r + 20);
+            rec.yscale = ReadF32(r + 24);
+            rec.colour = ReadU32(r + 28);
+            rec.rotation = ReadF32(r + 32);
+        } else
+            rec.present = false;
+        res->instances.push_back(rec);
+    }
+    res->hasTileList = ReadU32(e + 52) != 0;
+    for (uint32_t o : tiles) {
+        RoomTileRecord rec;
+        if (o) {
+            const uint8_t* r = block.base + o;
+            int32_t* fields[] = {&rec.x,     &rec.y,      &rec.background, &rec.left, &rec.top,
+                                 &rec.width, &rec.height, &rec.depth,      &rec.id};
+            for (size_t f = 0; f < 9; ++f)
+                *fields[f] = ReadS32(r + 4 * f);
+            rec.xscale = ReadF32(r + 36);
+            rec.yscale = ReadF32(r + 40);
+            rec.colour = ReadU32(r + 44);
+        } else
+            rec.present = false;
+        res->tiles.push_back(rec);
+    }
+    // A registry room keeps no tile array: its tiles are made from the records on entry.
+    return true;
+}
+
+void CRoom::CreateFrom(const CRoom* src, bool create) {
+    Reset();
+    if (!src) return;
+    SetCaption(src->m_caption);
+    m_width = src->m_width;
+    m_height = src->m_height;
+    m_speed = src->m_speed;
+    m_persistent = src->m_persistent;
+    m_colour = src->m_colour;
+    m_showColour = src->m_showColour;
+    SetCode(src->m_codeText);
+    m_code = src->m_code;
+    m_physicsWorld = src->m_physicsWorld;
+    m_gravityX = src->m_gravityX;
+    m_gravityY = src->m_gravityY;
+    m_scale = src->m_scale;
+    for (int i = 0; i < 8; ++i) {
+        *m_backgrounds[i] = *src->m_backgrounds[i];
+        int32_t surface = m_views[i]->surfaceId;
+        *m_views[i] = *src->m_views[i];
+        m_views[i]->surfaceId = surface;
+    }
+    m_viewsEnabled = src->m_viewsEnabled;
+    m_resource = src->m_resource;
+    if (create && m_resource) {
+        m_newInstanceIds.reserve(m_resource->instances.size());
+        for (const RoomInstanceRecord& rec : m_resource->instances) {
+            if (!rec.present || rec.object < 0) continue;
+            auto* inst = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, true);
+            inst->creationCode = rec.code;
+            inst->SetImageXScale(rec.xscale);
+            inst->SetImageYScale(rec.yscale);
+            inst->image_blend = rec.colour & 0xFFFFFF;
+            inst->image_alpha = float(rec.colour >> 24) / 255.0f;
+            inst->SetImageAngle(rec.rotation);
+            m_active.InsertByDepth(inst);
+            InstancesById.Insert(inst->id, inst);
+            m_newInstanceIds.push_back(inst->id);
+        }
+        TilesFromResource();
+    } else if (src->m_tileCount > 0) {
+        m_tiles = (RoomTile*)MM_ALLOC(MemoryManager_ArraySize(size_t(src->m_tileCount), sizeof(RoomTile)), false);
+        std::memcpy(m_tiles, src->m_tiles, sizeof(RoomTile) * size_t(src->m_tileCount));
+        m_tileCount = m_tileCapacity = src->m_tileCount;
+    } else if (m_resource) {
+        // A registry room keeps its tiles only as records: take them from there.
+        TilesFromResource();
+    }
+    for (CInstance* s = src->m_active.first; s; s = s->next) {
+        auto* inst = new CInstance(0, 0, 0, 0, false);
+        inst->CopyFrom(s, true);
+        m_active.InsertByDepth(inst);
+        InstancesById.Insert(inst->id, inst);
+    }
+    for (CInstance* s = src->m_deactivated.first; s; s = s->next) {
+        auto* inst = new CInstance(0, 0, 0, 0, false);
+        inst->CopyFrom(s, false);
+        inst->prev = m_deactivated.last;
+        inst->next = nullptr;
+        (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
+        m_deactivated.last = inst;
+        ++m_deactivated.count;
+        InstancesById.Insert(inst->id, inst);
+    }
+}
+
+CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
+    int32_t id = Instance_NewId();
+    auto* inst = new CInstance(x, y, id, object, true);
+    m_active.InsertByDepth(inst);
+    InstancesById.Insert(id, inst);
+    return inst;
+}
+
+void CRoom::RemoveInstance(CInstance* inst) {
+    InstancesById.Delete(inst->id, 0);
+    (inst->deactivated ? m_deactivated : m_active).Remove(inst);
+    delete inst;
+}
+
+void CRoom::RemoveMarkedInstances() {
+    for (CInstance* inst = m_active.first; inst;) {
+        CInstance* next = inst->next;
+        if (inst->marked) {
+            ForgetDepthChange(inst);
+            RemoveInstance(inst);
+        }
+        inst = next;
+    }
+}
+
+void CRoom::ApplyActivations() {
+    for (CInstance* inst = m_deactivated.first; inst;) {
+        CInstance* next = inst->next;
+        if (!inst->deactivated) {
+            m_deactivated.Remove(inst);
+            m_active.InsertByDepth(inst);
+            if (inst->object) inst->object->AddInstance(inst);
+        }
+        inst = next;
+    }
+    for (CInstance* inst = m_active.first; inst;) {
+        CInstance* next = inst->next;
+        if (inst->deactivated) {
+            m_active.Remove(inst);
+            inst->prev = m_deactivated.last;
+            inst->next = nullptr;
+            (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
+            m_deactivated.last = inst;
+            ++m_deactivated.count;
+            if (inst->object) inst->object->RemoveInstance(inst);
+        }
+        inst = next;
+    }
+}
+
+void CRoom::ClearActiveInstances() { DestroyList(m_active); }
+void CRoom::ClearDeactivatedInstances() { DestroyList(m_deactivated); }
+
+void CRoom::ScrollBackgrounds() {
+    for (RoomBackground* b : m_backgrounds) {
+        b->x += b->hspeed;
+        b->y += b->vspeed;
+    }
+}
+
+void CRoom::CreateBlankResource() {
+    m_resource = Room_NewResource();
+    m_resource->hasInstanceList = true;
+    m_resource->hasTileList = true;
+    SetName("NewRoom");
+    SetCaption("");
+    m_speed = 30;
+}
+
+int32_t CRoom::AddResourceInstance(float x, float y, int32_t object) {
+    RoomInstanceRecord rec;
+    rec.x = int32_t(x);
+    rec.y = int32_t(y);
+    rec.object = object;
+    rec.id = Instance_NewId();
+    m_resource->hasInstanceList = true;
+    m_resource->instances.push_back(rec);
+    return rec.id;
+}
+
+int32_t CRoom::AddResourceTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                               int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour) {
+    RoomTileRecord rec;
+    rec.x = x;
+    rec.y = y;
+    rec.background = background;
+    rec.left = left;
+    rec.top = top;
+    rec.width = width;
+    rec.height = height;
+    rec.depth = depth;
+    rec.xscale = xscale;
+    rec.yscale = yscale;
+    rec.colour = colour;
+    Tile_SetIdCounter(Tile_GetIdCounter() + 1);
+    rec.id = Tile_GetIdCounter();
+    m_resource->hasTileList = true;
+    m_resource->tiles.push_back(rec);
+    return rec.id;
+}
+
+void CRoom::ClearResourceInstances() {
+    m_resource->instances.clear();
+    m_resource->hasInstanceList = false;
+}

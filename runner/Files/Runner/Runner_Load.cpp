@@ -56,13 +56,13 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("AUDO"), true, nullptr}, // Audio_WAVs with Options.newAudioEngine, else Wave_Init
     {ChunkTag("SPRT"), true, nullptr}, // Sprite_Load
     {ChunkTag("BGND"), true, nullptr}, // Background_Load
-    {ChunkTag("PATH"), true, nullptr}, // Path_Load
-    {ChunkTag("SCPT"), true, nullptr}, // Script_Load
+    {ChunkTag("PATH"), true, Path_Load},
+    {ChunkTag("SCPT"), true, Script_Load},
     {ChunkTag("SHDR"), true, nullptr}, // Shader_LoadChunk
     {ChunkTag("FONT"), true, nullptr}, // Font_Load
-    {ChunkTag("TMLN"), true, nullptr}, // TimeLine_Load
+    {ChunkTag("TMLN"), true, TimeLine_Load},
     {ChunkTag("OBJT"), true, Object_Load},
-    {ChunkTag("ROOM"), true, nullptr}, // Room_Load
+    {ChunkTag("ROOM"), true, Room_Load},
     {ChunkTag("DAFL"), true, nullptr},
     {ChunkTag("TPAG"), true, ReadTexturePageChunk},
     {ChunkTag("TXTR"), true, ReadTextureChunk},

@@ -53,3 +53,39 @@ void Steam_RegisterFunctions() {}
 
 int32_t Extension_FindFunction(const char*) { return -1; }
 int32_t Extension_GetArgumentCount(int32_t) { return -100; }
+
+void Network_ProcessAll() {}
+void Steam_Update() {}
+void Http_Poll() {}
+
+namespace {
+HTTP_REQ_CONTEXT* g_requests = nullptr;
+} // namespace
+
+HTTP_REQ_CONTEXT* Http_RequestHead() {
+    return g_requests;
+}
+void Http_RequestAdd(HTTP_REQ_CONTEXT* request) {
+    request->next = nullptr;
+    HTTP_REQ_CONTEXT** at = &g_requests;
+    while (*at) at = &(*at)->next;
+    *at = request;
+}
+void Http_RequestUnlink(HTTP_REQ_CONTEXT* request) {
+    for (HTTP_REQ_CONTEXT** at = &g_requests; *at; at = &(*at)->next)
+        if (*at == request) {
+            *at = request->next;
+            request->next = nullptr;
+            return;
+        }
+}
+void Http_RequestDelete(HTTP_REQ_CONTEXT* request) {
+    delete request;
+}
+
+int32_t DS_StandInDestroyedMaps[8] = {};
+int32_t DS_StandInDestroyedCount = 0;
+void DS_MapDestroy(int32_t id) {
+    if (DS_StandInDestroyedCount < 8) DS_StandInDestroyedMaps[DS_StandInDestroyedCount] = id;
+    ++DS_StandInDestroyedCount;
+}

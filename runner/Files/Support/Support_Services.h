@@ -25,3 +25,32 @@ extern int Debug_ServerStepCount;
 // Extension functions by name: none yet (-1); their argument counts (-100: no such function).
 int32_t Extension_FindFunction(const char* name);
 int32_t Extension_GetArgumentCount(int32_t index);
+
+// Per-step services of the networking and Steam layers.
+void Network_ProcessAll();
+void Steam_Update();
+// HTTP bookkeeping before the async phase walks the finished requests.
+void Http_Poll();
+// An asynchronous request. Worker threads fill it; it reaches HTTP_REQUEST_FINISHED only
+// after its thread has ended, and from then on only the main thread touches it.
+constexpr int32_t HTTP_REQUEST_FINISHED = 7;
+struct HTTP_REQ_CONTEXT {
+    HTTP_REQ_CONTEXT* next = nullptr;
+    bool active = true;
+    int32_t state = 0;
+    // Gives the Other event subtype to raise (60 and above), and may set *asyncMap to a
+    // ds_map for async_load, which is destroyed after the event.
+    int32_t (*resultCallback)(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncMap) = nullptr;
+    void (*cleanupCallback)(HTTP_REQ_CONTEXT* request) = nullptr;
+    void* user = nullptr;
+};
+// The request list: head, append (takes ownership; a request made with new), unlink, delete.
+HTTP_REQ_CONTEXT* Http_RequestHead();
+void Http_RequestAdd(HTTP_REQ_CONTEXT* request);
+void Http_RequestUnlink(HTTP_REQ_CONTEXT* request);
+void Http_RequestDelete(HTTP_REQ_CONTEXT* request);
+// Destroys a ds_map and empties its slot. Until the containers land this only records the
+// id (DS_StandInDestroyedMaps, for tests).
+void DS_MapDestroy(int32_t id);
+extern int32_t DS_StandInDestroyedMaps[8];
+extern int32_t DS_StandInDestroyedCount;

@@ -1,0 +1,132 @@
+// The step's dispatch: us per Run_Step with 2,000 instances across 61 objects in three levels
+// of parenting whose Step and Draw handlers are empty native functions; ns per VM_CallBuiltin
+// of a 0-, 2- and 4-argument built-in; ns and memory-manager allocations per native `with`
+// over 1, 10 and 100 instances.
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Step.h"
+#include "Platform/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+void Empty(CInstance*, CInstance*) {}
+const NativeFunctionEntry kNatives[] = {{"empty", (void*)&Empty}};
+
+void Handle(int32_t object, int32_t type, int32_t subtype) {
+    ObjectEventList& list = VM_FindObject(object)->m_events[type];
+    list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
+    for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
+    list.count = subtype + 1;
+    auto* e = new CEvent();
+    e->m_code = new CCode(int32_t(0), false);
+    list.events[subtype] = e;
+}
+
+// A room with instances spread over objects: 1 root, 6 children, 54 grandchildren (61);
+// handlers on the root and on the children, so most lookups climb the chain.
+struct World {
+    CRoom room;
+    std::vector<int32_t> objects;
+    explicit World(int32_t instances, int32_t objectCount = 61) {
+        Code_SetNativeFunctions(kNatives, 1);
+        Object_Init();
+        Instance_SetSlotCount(0);
+        Instance_SetIdCounter(kFirstInstanceId - 1);
+        Run_ClearPendingLists();
+        Run_Room = &room;
+        for (int32_t i = 0; i < objectCount; ++i) {
+            int32_t index = Object_Add();
+            VM_FindObject(index)->m_parentIndex = i == 0 ? -1 : i <= 6 ? 0 : 1 + (i - 7) % 6;
+            objects.push_back(index);
+        }
+        Object_ResolveParents();
+        Handle(objects[0], EVENT_STEP, STEP_NORMAL);
+        Handle(objects[0], EVENT_DRAW, 0);
+        for (int32_t i = 1; i <= 6 && i < objectCount; ++i) Handle(objects[i], EVENT_STEP, STEP_NORMAL);
+        ObjectLists_Build();
+        for (int32_t i = 0; i < instances; ++i) {
+            int32_t id = Instance_NewId();
+            auto* inst = new CInstance(float(i % 640), float(i / 640), id, objects[i % objectCount], true);
+            inst->path_index = -1;
+            InstancesById.Insert(id, inst);
+            room.m_active.InsertByDepth(inst);
+        }
+    }
+    ~World() {
+        Instance_FreeAll();
+        room.m_active = InstanceList{}; // the instances are gone; the room must not free them again
+        Run_Room = nullptr;
+        Object_Free();
+        ObjectLists_Free();
+        Code_SetNativeFunctions(nullptr, 0);
+    }
+};
+
+void BM_StepDispatch2000(benchmark::State& state) {
+    World world(2000);
+    for (auto _ : state) {
+        Run_Step();
+        for (CInstance* inst = world.room.m_active.first; inst; inst = inst->next) // what drawing does
+            PerformInstanceEvent(inst, inst, EVENT_DRAW, 0);
+    }
+}
+BENCHMARK(BM_StepDispatch2000)->Unit(benchmark::kMicrosecond);
+
+void Noop(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue*) {
+    result->real = count;
+}
+void BM_CallBuiltin(benchmark::State& state) {
+    if (BuiltinFunctionCount == 0) Code_Function_Add("noop", Noop, -1);
+    int32_t n = int32_t(state.range(0));
+    ScriptValue values[4] = {};
+    ScriptValue* args[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        values[i].real = i;
+        args[i] = &values[i];
+    }
+    if (n >= 2) { // one short string among the arguments
+        values[1].kind = VALUE_STRING;
+        values[1].str = MM_STRDUP("short text");
+    }
+    for (auto _ : state) {
+        ScriptValue result{};
+        benchmark::DoNotOptimize(VM_CallBuiltin(0, nullptr, nullptr, &result, n, args));
+    }
+    for (ScriptValue& v : values) Code_FreeValue(&v);
+}
+BENCHMARK(BM_CallBuiltin)->Arg(0)->Arg(2)->Arg(4);
+
+void BM_With(benchmark::State& state) {
+    int32_t n = int32_t(state.range(0));
+    World world(n, 1);
+    CInstance* caller = world.room.m_active.first;
+    uint64_t before = MemoryManager_AllocationCount();
+    int64_t visits = 0;
+    for (auto _ : state) {
+        CInstance *self = caller, *other = nullptr;
+        WithIter iter;
+        if (VM_WithBegin(&iter, &self, &other, world.objects[0]) > 0) do
+                ++visits;
+            while (VM_WithNext(&iter, &self));
+        VM_WithEnd(&iter, &self, &other);
+    }
+    benchmark::DoNotOptimize(visits);
+    state.counters["allocations_per_with"] =
+        double(MemoryManager_AllocationCount() - before) / double(state.iterations());
+}
+BENCHMARK(BM_With)->Arg(1)->Arg(10)->Arg(100);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// Code_Execute: running a CCode in the form its code has.
+#include "Files/Code/Code_Execute.h"
+#include "Drellwick/Drellwick.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Runner/Runner_Code.h"
+#include "Platform/MemoryManager.h"
+
+void* CCode::operator new(size_t size) {
+    return MM_ALLOC(size, true);
+}
+void CCode::operator delete(void* p) {
+    MemoryManager_Free(p);
+}
+
+CCode::CCode(const char* text, bool expression)
+    : m_text(text), m_expression(expression), m_kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_PROGRAM) {}
+
+CCode::CCode(int32_t index, bool expression)
+    : m_index(index), m_expression(expression), m_compiled(true),
+      m_kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_PROGRAM) {}
+
+CCode::~CCode() {
+    Code_FreeValue(&m_constant);
+}
+
+bool CCode::Compile(const char*) {
+    m_compiled = true;
+    return true;
+}
+
+void CCode::SetConstant(const ScriptValue* value) {
+    Code_FreeValue(&m_constant);
+    m_constant = ScriptValue{};
+    Code_CopyValue(&m_constant, value);
+    m_kind = CODE_KIND_CONSTANT;
+    m_compiled = true;
+}
+
+namespace {
+// The native function a code index names (none when the file carries bytecode: the index
+// then names a bytecode entry).
+const NativeFunctionEntry* NativeOf(const CCode* code) {
+    if (code->m_index < 0 || Runner_HasBytecode()) return nullptr;
+    return Code_NativeFunction(code->m_index);
+}
+
+// Each form is called with its own signature: a script gets a result and no arguments.
+void RunNative(const NativeFunctionEntry* entry, CInstance* self, CInstance* other, ScriptValue* result) {
+    if (entry->kind == NATIVE_SCRIPT) {
+        ScriptValue scratch{};
+        ((NativeScriptFunction)entry->function)(self, other, result ? result : &scratch, 0, nullptr);
+        Code_FreeValue(&scratch);
+    } else {
+        ((NativeEventFunction)entry->function)(self, other);
+    }
+}
+} // namespace
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
+    Code_Error_ClearCompilePending();
+    if (!code) return true;
+    if (code->m_kind == CODE_KIND_CONSTANT) {
+        if (result) {
+            Code_FreeValue(result);
+            Code_CopyValue(result, &code->m_constant);
+        }
+        return true;
+    }
+    const NativeFunctionEntry* native = NativeOf(code);
+    if (Runner_Switches.newExecutionEngine) {
+        // Bytecode runs here once the interpreter lands; text that compiled to nothing runs
+        // nothing.
+        if (native && native->function) RunNative(native, self, other, result);
+        return true;
+    }
+    // The tree interpreter. Native code has no tree; it runs as it does in the other mode.
+    const char* text = code->m_text ? code->m_text : "";
+    if (!code->m_compiled) {
+        Code_Error_CompileMessage(text, !code->m_expression, 0, "Internal Error: Executing non-compiled code->");
+        return false;
+    }
+    if (!self || !other) {
+        Code_Error_CompileMessage(text, !code->m_expression, 0, "Internal Error: Executing code for nil instance.");
+        return false;
+    }
+    if (native && native->function) RunNative(native, self, other, result);
+    return true;
+}
+
+bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
+    if (Code_Execute(self, other, code, result)) return true;
+    Code_Error_ShowRuntime(Code_Error_CompileText, false);
+    Code_Error_ClearCompilePending();
+    return false;
+}
+
+bool Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
+    if (Code_Execute(self, other, code, result)) return true;
+    if (result) {
+        Code_FreeValue(result);
+        *result = ScriptValue{};
+        result->kind = VALUE_STRING;
+        result->str = MM_STRDUP("ERROR");
+    }
+    return false;
+}

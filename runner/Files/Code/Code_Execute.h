@@ -1,0 +1,51 @@
+// Code_Execute: CCode, one piece of runnable code (an event, a script, creation code, a
+// time-line moment), and Code_Execute, the one routine every CCode runs through, whatever
+// form its code has. A code index of the resource file names a bytecode entry when the file
+// carries bytecode, else an entry of the game's compiled function table.
+#pragma once
+#include "Files/Code/Code_Value.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CInstance;
+
+enum : int32_t {
+    CODE_KIND_NONE = 0,       // nothing to run (text that compiled to nothing)
+    CODE_KIND_PROGRAM = 1,    // statements
+    CODE_KIND_EXPRESSION = 2, // one expression
+    CODE_KIND_CONSTANT = 3,   // an expression folded to m_constant
+};
+
+class CCode {
+  public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+    // Script text (not owned; it compiles, and runs nothing, until the compiler lands).
+    CCode(const char* text, bool expression);
+    // Code bound to a code index of the resource file.
+    CCode(int32_t index, bool expression);
+    ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    bool Compile(const char* name);
+    // Makes this code a folded constant (a copy of value).
+    void SetConstant(const ScriptValue* value);
+
+    const char* m_text = nullptr; // not owned
+    int32_t m_index = -1;         // the code index, -1 for text
+    bool m_expression = false;
+    bool m_compiled = false;
+    int32_t m_kind = CODE_KIND_NONE;
+    ScriptValue m_constant{}; // CODE_KIND_CONSTANT
+};
+
+// Runs code for (self, other); result receives an expression's value (the caller zeroed it
+// and frees it). Native event functions do not touch result; native scripts write it. False
+// after an internal error kept as the compile error text.
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
+// Code_Execute; on failure the kept compile error text is reported (not fatal).
+bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
+// Code_Execute; on failure result becomes the string "ERROR".
+bool Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);

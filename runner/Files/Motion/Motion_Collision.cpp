@@ -1,0 +1,248 @@
+// Motion_Collision: the collision queries and their built-ins.
+#include "Files/Motion/Motion_Collision.h"
+#include "Files/Motion/Motion_Args.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+
+namespace {
+
+// The first live candidate of target that passes test; see the header for the forms.
+template <class Test> CInstance* Walk(CInstance* self, int32_t target, bool notme, Test test) {
+    if (target == -3) {
+        if (!Run_Room) return nullptr;
+        for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next) {
+            if ((notme && inst == self) || !inst->IsLive()) continue;
+            if (test(inst)) return inst;
+        }
+        return nullptr;
+    }
+    if (target >= kFirstInstanceId) {
+        if (notme && self && target == self->id) return nullptr;
+        CInstance* inst = VM_FindInstance(target);
+        return inst && inst->IsLive() && test(inst) ? inst : nullptr;
+    }
+    CObject* object = target >= 0 ? VM_FindObject(target) : nullptr;
+    if (!object) return nullptr;
+    for (auto* node = object->m_recursiveInstances.head; node && node->data; node = node->next) {
+        CInstance* inst = node->data;
+        if ((notme && inst == self) || !inst->IsLive()) continue;
+        if (test(inst)) return inst;
+    }
+    return nullptr;
+}
+
+// Self stands at (x, y) while this lives, and back where it stood afterwards.
+class MovedSelf {
+  public:
+    MovedSelf(CInstance* self, float x, float y) : m_self(self), m_x(self->x), m_y(self->y) { self->SetPosition(x, y); }
+    ~MovedSelf() { m_self->SetPosition(m_x, m_y); }
+    MovedSelf(const MovedSelf&) = delete;
+    MovedSelf& operator=(const MovedSelf&) = delete;
+
+  private:
+    CInstance* m_self;
+    float m_x, m_y;
+};
+
+// Whether any instance of the active list that passes filter meets self placed at (x, y).
+template <class Filter> bool PlaceMeetsAny(CInstance* self, float x, float y, Filter filter) {
+    if (!self || !Run_Room) return false;
+    MovedSelf moved(self, x, y);
+    for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next)
+        if (filter(inst) && self->CollideInstance(inst, true)) return true;
+    return false;
+}
+
+// Nearest (larger false) or furthest: strict comparisons from the start value, so the
+// first of equal candidates stays; the best value is kept in single precision.
+CInstance* Extreme(float x, float y, int32_t target, bool furthest) {
+    if (target >= kFirstInstanceId) return nullptr;
+    float best = furthest ? -1.0f : 100000000.0f;
+    CInstance* found = nullptr;
+    Walk(nullptr, target, false, [&](CInstance* inst) {
+        double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
+        double d = dx * dx + dy * dy;
+        if (furthest ? d > best : d < best) {
+            best = float(d);
+            found = inst;
+        }
+        return false;
+    });
+    return found;
+}
+
+double IdOrNoone(const CInstance* inst) { return inst ? inst->id : -4; }
+
+// -1 and -2 become self's and the other instance's ids where a built-in asks for it.
+int32_t SelfOrOther(int32_t target, const CInstance* self, const CInstance* other) {
+    if (target == -1 && self) return self->id;
+    if (target == -2 && other) return other->id;
+    return target;
+}
+
+} // namespace
+
+CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bool precise, bool notme) {
+    return Walk(self, target, notme, [&](CInstance* i) { return i->CollidePoint(x, y, precise); });
+}
+
+CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
+                               bool precise, bool notme) {
+    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
+                             bool precise, bool notme) {
+    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                          bool notme) {
+    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Instance_Position(float x, float y, int32_t target) {
+    return Walk(nullptr, target, false, [&](CInstance* i) { return i->CollidePoint(x, y, true); });
+}
+
+CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
+    if (!self) return nullptr;
+    MovedSelf moved(self, x, y);
+    return Walk(self, target, false, [&](CInstance* i) { return self->CollideInstance(i, true); });
+}
+
+bool Collision_PlaceFree(CInstance* self, float x, float y) {
+    return !PlaceMeetsAny(self, x, y, [](const CInstance* i) { return i->solid != 0; });
+}
+
+bool Collision_PlaceEmpty(CInstance* self, float x, float y) {
+    return !PlaceMeetsAny(self, x, y, [](const CInstance*) { return true; });
+}
+
+bool Collision_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
+    return Instance_Place(self, x, y, target) != nullptr;
+}
+
+bool Collision_PositionMeeting(float x, float y, int32_t target) { return Instance_Position(x, y, target) != nullptr; }
+
+CInstance* Instance_Nearest(float x, float y, int32_t target) { return Extreme(x, y, target, false); }
+
+CInstance* Instance_Furthest(float x, float y, int32_t target) { return Extreme(x, y, target, true); }
+
+int32_t Instance_Number(int32_t target) {
+    if (target >= kFirstInstanceId) {
+        CInstance* inst = VM_FindInstance(target);
+        return inst && inst->IsLive() ? 1 : 0;
+    }
+    if (target != -3 && !(target >= 0 && VM_FindObject(target))) return 0;
+    int32_t count = 0;
+    Walk(nullptr, target, false, [&](CInstance*) {
+        ++count;
+        return false;
+    });
+    if (target >= 0)
+        for (int32_t i = 0; i < PendingObjectChangeList.count; ++i) {
+            auto* inst = static_cast<CInstance*>(PendingObjectChangeList.items[i]);
+            if (inst->IsLive() && inst->object_index == target) ++count;
+        }
+    return count;
+}
+
+bool Motion_PlaceFree(CInstance* self, float x, float y) { return Collision_PlaceFree(self, x, y); }
+
+int32_t Instance_CountTarget(CInstance* self, CInstance* other, int32_t target) {
+    if (target == -1) return self && self->IsLive() ? 1 : 0;
+    if (target == -2) return other && other->IsLive() ? 1 : 0;
+    return Instance_Number(target);
+}
+
+// ---- Built-ins ------------------------------------------------------------------------------
+
+void F_PlaceFree(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 2) && self)
+        result->real = Collision_PlaceFree(self, Motion_Float(args[0]), Motion_Float(args[1]));
+}
+
+void F_PlaceEmpty(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 2) && self)
+        result->real = Collision_PlaceEmpty(self, Motion_Float(args[0]), Motion_Float(args[1]));
+}
+
+void F_PlaceMeeting(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 3) || !self) return;
+    int32_t target = SelfOrOther(Motion_Int(args[2]), self, other);
+    result->real = Collision_PlaceMeeting(self, target, Motion_Float(args[0]), Motion_Float(args[1]));
+}
+
+void F_PositionEmpty(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 2))
+        result->real = !Collision_PositionMeeting(Motion_Float(args[0]), Motion_Float(args[1]), -3);
+}
+
+void F_PositionMeeting(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 3)) return;
+    int32_t target = SelfOrOther(Motion_Trunc(args[2]), self, other);
+    result->real = Collision_PositionMeeting(Motion_Float(args[0]), Motion_Float(args[1]), target);
+}
+
+void F_CollisionPoint(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 5)) return;
+    result->real = IdOrNoone(Collision_Point(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Int(args[2]),
+                                             Motion_Flag(args[3]), Motion_Flag(args[4])));
+}
+
+void F_CollisionRectangle(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Rectangle(self, Motion_Float(args[0]), Motion_Float(args[1]),
+                                                 Motion_Float(args[2]), Motion_Float(args[3]), Motion_Int(args[4]),
+                                                 Motion_Flag(args[5]), Motion_Flag(args[6])));
+}
+
+void F_CollisionEllipse(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Ellipse(self, Motion_Float(args[0]), Motion_Float(args[1]),
+                                               Motion_Float(args[2]), Motion_Float(args[3]), Motion_Int(args[4]),
+                                               Motion_Flag(args[5]), Motion_Flag(args[6])));
+}
+
+void F_CollisionCircle(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 6)) return;
+    float x = Motion_Float(args[0]), y = Motion_Float(args[1]), r = Motion_Float(args[2]);
+    result->real = IdOrNoone(Collision_Ellipse(self, x - r, y - r, x + r, y + r, Motion_Int(args[3]),
+                                               Motion_Flag(args[4]), Motion_Flag(args[5])));
+}
+
+void F_CollisionLine(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Line(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Float(args[2]),
+                                            Motion_Float(args[3]), Motion_Int(args[4]), Motion_Flag(args[5]),
+                                            Motion_Flag(args[6])));
+}
+
+void F_InstancePosition(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Position(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+}
+
+void F_InstancePlace(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    if (!Motion_Args(result, argc, args, 3)) return;
+    result->real = IdOrNoone(Instance_Place(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+}
+
+void F_InstanceNearest(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Nearest(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+}
+
+void F_InstanceFurthest(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Furthest(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+}
+
+void F_InstanceNumber(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (Motion_Args(result, argc, args, 1)) result->real = Instance_CountTarget(self, other, Motion_Int(args[0]));
+}

@@ -1,0 +1,55 @@
+// Object_Events: running an event's handler for a pair of instances: the handler found
+// through the parent chain, the nesting limit, and the current event kept around it.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+// Event types (the numbers are part of the compiled game's interface).
+enum : int32_t {
+    EVENT_CREATE = 0,
+    EVENT_DESTROY = 1,
+    EVENT_ALARM = 2,
+    EVENT_STEP = 3,
+    EVENT_COLLISION = 4,
+    EVENT_KEYBOARD = 5,
+    EVENT_MOUSE = 6,
+    EVENT_OTHER = 7,
+    EVENT_DRAW = 8,
+    EVENT_KEYPRESS = 9,
+    EVENT_KEYRELEASE = 10,
+    EVENT_TIMELINE_MOMENT = 100000,
+};
+// Step subtypes.
+enum : int32_t { STEP_NORMAL = 0, STEP_BEGIN = 1, STEP_END = 2 };
+// Other subtypes used by the step.
+enum : int32_t {
+    OTHER_OUTSIDE = 0,
+    OTHER_BOUNDARY = 1,
+    OTHER_ANIMATION_END = 7,
+    OTHER_END_OF_PATH = 8,
+    OTHER_USER0 = 10,
+    OTHER_OUTSIDE_VIEW0 = 40,
+    OTHER_BOUNDARY_VIEW0 = 50,
+    OTHER_ASYNC_FIRST = 60,
+};
+
+// How many handlers may run inside each other; the next one is a fatal error.
+constexpr int32_t kMaxEventDepth = 32;
+// The handlers PerformEvent is running inside each other now.
+extern int32_t Event_Depth;
+
+// Runs the handler of (type, subtype) that objectIndex has or inherits, for self and other.
+// While a room change is pending only the Create event of a persistent self runs. The
+// current event (Code_ErrorContext: the owner of the handler, the type, the subtype) is set
+// around the handler and restored after it. The result is 0; no caller uses it.
+int32_t PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// PerformEvent with self's object; nothing for a null self.
+int32_t PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// The event for every live instance of the current room, in list order, each as its own
+// self and other; nothing while a room change is pending.
+void PerformEventAll(int32_t type, int32_t subtype);
+// Runs moment i of the time line for self and other, the current event being (the time
+// line, 100000, the moment's step); moments do not count in the nesting depth. Nothing while
+// a room change is pending or when there is no such moment.
+int32_t TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, int32_t moment);

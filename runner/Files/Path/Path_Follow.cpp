@@ -1,0 +1,143 @@
+// Path_Follow: an instance on a path: StartPath places it, FollowPath moves it once per step
+// and applies the end action; and the built-ins path_start and path_end.
+#include "Files/Motion/Motion_Args.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Path/Path_Main.h"
+
+#include <cmath>
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+enum : int32_t {
+    END_STOP = 0,
+    END_RESTART = 1,
+    END_CONTINUE = 2,
+    END_REVERSE = 3,
+};
+
+// (dx, dy) on the path turned by the orientation and scaled, as placed in the room.
+void Place(float dx, float dy, float orientation, float scale, float* x, float* y) {
+    float o = orientation * kPi / 180.0f, c = std::cos(o), s = std::sin(o);
+    *x = (dx * c + dy * s) * scale;
+    *y = (dy * c - dx * s) * scale;
+}
+} // namespace
+
+void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative,
+                          int32_t endAction) {
+    path_index = path;
+    if (path < 0) return;
+    const CPath* p = Path_Data(path);
+    if (!p || !(p->GetLength() > 0)) {
+        path_index = -1;
+        return;
+    }
+    path_speed = speed;
+    path_position = speed >= 0 ? 0.0f : 1.0f;
+    path_positionprevious = path_position;
+    path_scale = scale;
+    if (scale < 0) {
+        path_index = -1;
+        return;
+    }
+    path_orientation = orientation;
+    path_endaction = endAction;
+    if (!relative) {
+        float px, py, ps;
+        p->GetPosition(speed >= 0 ? 0.0f : 1.0f, &px, &py, &ps);
+        SetPosition(px, py);
+    }
+    pathStartX = x;
+    pathStartY = y;
+}
+
+bool CInstance::FollowPath() {
+    if (path_index < 0) return false;
+    const CPath* p = Path_Data(path_index);
+    if (!p || !(p->GetLength() > 0)) return false;
+    float length = p->GetLength();
+
+    float factor = p->GetSpeed(path_position);
+    float along = path_speed * factor;
+    float across = path_scale * 100;
+    // A scale of 0 with no speed stays put: 0 / 0 would make the position NaN.
+    float advance = along == 0 && across == 0 ? 0.0f : along / across;
+    path_position += advance / length;
+
+    bool passed = false;
+    if (path_position >= 1 || path_position <= 0) {
+        passed = path_speed != 0;
+        // Which end was passed. A position of exactly 0 is the start: counted as the end, a
+        // backward walk that lands on 0 would be sent to the far end of the path.
+        bool start = path_position < 1;
+        switch (path_endaction) {
+        case END_STOP:
+            if (path_speed != 0) {
+                path_position = 1;
+                path_index = -1;
+            }
+            break;
+        case END_RESTART:
+            path_position += start ? 1.0f : -1.0f;
+            break;
+        case END_CONTINUE: {
+            float x0, y0, x1, y1, s;
+            p->GetPosition(0, &x0, &y0, &s);
+            p->GetPosition(1, &x1, &y1, &s);
+            float dx, dy;
+            Place(x1 - x0, y1 - y0, path_orientation, path_scale, &dx, &dy);
+            if (!start) {
+                pathStartX += dx;
+                pathStartY += dy;
+                path_position -= 1;
+            } else {
+                pathStartX -= dx;
+                pathStartY -= dy;
+                path_position += 1;
+            }
+            break;
+        }
+        case END_REVERSE:
+            if (start) {
+                path_position = -path_position;
+                path_speed = std::fabs(path_speed);
+            } else {
+                path_position = 2 - path_position;
+                path_speed = -std::fabs(path_speed);
+            }
+            break;
+        default:
+            path_position = 1;
+            path_index = -1;
+            break;
+        }
+    }
+
+    float x0, y0, px, py, s;
+    p->GetPosition(0, &x0, &y0, &s);
+    p->GetPosition(path_position, &px, &py, &s);
+    float dx, dy;
+    Place(px - x0, py - y0, path_orientation, path_scale, &dx, &dy);
+    float nx = pathStartX + dx, ny = pathStartY + dy;
+
+    // The motion points along the move, at speed 0.
+    SetHSpeed(nx - x);
+    SetVSpeed(ny - y);
+    if (speed != 0) SetSpeed(0);
+    if (nx != x || ny != y) SetPosition(nx, ny);
+    return passed;
+}
+
+void F_PathStart(ScriptValue* result, CInstance* self, CInstance*, int32_t argumentCount,
+                 ScriptValue* arguments) {
+    if (!Motion_Args(result, argumentCount, arguments, 4) || !self) return;
+    self->StartPath(Motion_Int(arguments[0]), Motion_Float(arguments[1]), 1.0f, 0.0f,
+                    !Motion_Flag(arguments[3]), Motion_Int(arguments[2]));
+}
+
+void F_PathEnd(ScriptValue* result, CInstance* self, CInstance*, int32_t argumentCount,
+               ScriptValue* arguments) {
+    Motion_Args(result, argumentCount, arguments, 0);
+    if (self) self->StartPath(-1, 0, 1, 0, true, 0);
+}

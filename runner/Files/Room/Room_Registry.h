@@ -1,0 +1,47 @@
+// Room_Registry: the rooms of the resource file by index with their names, the rooms made
+// at run time, the room order, the live-room table of run-time rooms and the current room.
+#pragma once
+#include "Files/Room/Room_Main.h"
+
+#include <cstdint>
+#include <vector>
+
+struct ResourceBlock;
+
+// One slot per room index: the run-time room of that index, or null (room change fills and
+// empties it).
+extern std::vector<CRoom*>& LiveRoomTable;
+// The index of the current room (what `room` reads); -1 before the first room.
+extern int32_t Run_RoomIndex;
+
+// Before the resource file is read: no rooms, names or order (nothing is released).
+void Room_Clear();
+// The ROOM chunk reader; false when an entry does not fit in the file.
+bool Room_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+// The room order at the end of the header record (the loader has checked that it fits).
+bool Room_ReadOrder(const uint8_t* header, int32_t version);
+// Compiles the rooms' and placed instances' creation code texts (nothing with compiled code).
+bool Room_Prepare();
+
+int32_t Room_Count();
+bool Room_Exists(int32_t index);
+CRoom* Room_Data(int32_t index);
+const char* Room_Name(int32_t index); // "<undefined>" when the room does not exist
+int32_t Room_Find(const char* name);  // byte-wise, case-sensitive; -1 when none
+
+// The room order; -1 when it is empty or the room is not in it (see the definitions).
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_Previous(int32_t room);
+int32_t Room_Next(int32_t room);
+
+// Cores of room_add, room_duplicate and room_assign; new rooms are not put into the order.
+int32_t Room_Add();
+int32_t Room_Duplicate(int32_t index);
+bool Room_Assign(int32_t destination, int32_t source);
+
+void SetCurrentRoom(CRoom* room);
+// A blank resource record, owned by the registry until Room_Free.
+RoomResource* Room_NewResource();
+// At exit: no current room; every registry room, resource and name released; no order.
+void Room_Free();

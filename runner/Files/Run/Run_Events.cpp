@@ -1,0 +1,316 @@
+// Run_Events: the per-step event phases.
+#include "Files/Run/Run_Events.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Files/Support/Support_Services.h"
+
+int32_t Run_AsyncLoadMap = -1;
+int32_t Run_MouseX = 0, Run_MouseY = 0, Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;
+bool Run_WindowVisible = true;
+
+namespace {
+bool Skipped(const CInstance* inst, uint64_t pass) {
+    return !inst || inst->marked || inst->deactivated || inst->creationPass > pass;
+}
+
+// Every instance of one object's own list that takes part in the pass, the next one taken
+// before the current one is handled.
+template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
+    for (auto *node = o->m_instances.head, *next = node; node; node = next) {
+        next = node->next;
+        if (!Skipped(node->data, pass)) f(node->data);
+    }
+}
+
+// The common walk: each object listed for (type, subtype), each of its own instances.
+template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f) {
+    int32_t count;
+    const int32_t* objects = ObjectLists_Get(type, subtype, &count);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CObject* o = VM_FindObject(objects[i])) WalkObject(o, pass, f);
+}
+
+void Raise(int32_t type, int32_t subtype) {
+    Walk(type, subtype, EventPassStamp++, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+}
+
+// The common walk with a pass for each listed object (mouse and joystick events).
+template <class F> void WalkPerObject(int32_t type, int32_t subtype, F&& f) {
+    int32_t count;
+    const int32_t* objects = ObjectLists_Get(type, subtype, &count);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CObject* o = VM_FindObject(objects[i])) WalkObject(o, EventPassStamp++, f);
+}
+
+// The shape the outside tests use: the box when the instance has a sprite or a mask, else
+// its position as a point.
+struct Shape {
+    float left, top, right, bottom;
+};
+Shape ShapeOf(CInstance* inst) {
+    if (Sprite_Exists(inst->sprite_index) || Sprite_Exists(inst->mask_index)) {
+        inst->ComputeBoundingBox();
+        return {float(inst->bbox_left), float(inst->bbox_top), float(inst->bbox_right), float(inst->bbox_bottom)};
+    }
+    return {inst->x, inst->y, inst->x, inst->y};
+}
+bool Overlaps(const Shape& s, float left, float top, float right, float bottom) {
+    return s.right >= left && s.left <= right && s.bottom >= top && s.top <= bottom;
+}
+bool Within(const Shape& s, float left, float top, float right, float bottom) {
+    return s.left >= left && s.right <= right && s.top >= top && s.bottom <= bottom;
+}
+
+void PutBack(CInstance* inst) {
+    inst->SetPosition(inst->xprevious, inst->yprevious);
+    inst->SetPathPosition(inst->path_positionprevious);
+}
+} // namespace
+
+void Run_StepEvents(int32_t subtype) {
+    Raise(EVENT_STEP, subtype);
+}
+
+void Run_AlarmEvents() {
+    uint64_t pass = EventPassStamp++;
+    for (int32_t n = 0; n < 12; ++n)
+        Walk(EVENT_ALARM, n, pass, [n](CInstance* inst) {
+            if (inst->alarm[n] < 0) return;
+            if (--inst->alarm[n] == 0) PerformInstanceEvent(inst, inst, EVENT_ALARM, n);
+        });
+}
+
+void Run_KeyboardEvent(int32_t key) {
+    Raise(EVENT_KEYBOARD, key);
+}
+void Run_KeyPressEvent(int32_t key) {
+    Raise(EVENT_KEYPRESS, key);
+}
+void Run_KeyReleaseEvent(int32_t key) {
+    Raise(EVENT_KEYRELEASE, key);
+}
+
+void Run_KeyboardEvents() {
+    bool down = false, pressed = false, released = false;
+    for (int32_t k = 8; k <= 255; ++k) {
+        if (IO_KeyDown(k) || IO_KeyPressed(k)) {
+            Run_KeyboardEvent(k);
+            down = true;
+        }
+        if (IO_KeyPressed(k)) {
+            Run_KeyPressEvent(k);
+            pressed = true;
+        }
+        if (IO_KeyReleased(k)) {
+            Run_KeyReleaseEvent(k);
+            released = true;
+        }
+    }
+    Run_KeyboardEvent(down ? 1 : 0);
+    Run_KeyPressEvent(pressed ? 1 : 0);
+    Run_KeyReleaseEvent(released ? 1 : 0);
+}
+
+void Run_JoystickEvent(int32_t subtype) {
+    WalkPerObject(EVENT_MOUSE, subtype, [subtype](CInstance* inst) {
+        PerformInstanceEvent(inst, inst, EVENT_MOUSE, subtype);
+    });
+}
+
+void Run_JoystickEvents() {
+    for (int32_t joystick = 0; joystick < 2; ++joystick) {
+        IOJoystickState state;
+        if (!IO_JoystickRead(joystick, &state)) continue;
+        int32_t base = joystick == 0 ? 16 : 31; // left, right, up, down; then buttons from base + 5
+        if (state.x < 20000) Run_JoystickEvent(base);
+        if (state.x > 44000) Run_JoystickEvent(base + 1);
+        if (state.y < 20000) Run_JoystickEvent(base + 2);
+        if (state.y > 44000) Run_JoystickEvent(base + 3);
+        for (int32_t k = 1; k <= 8; ++k)
+            if (state.buttons & (1u << (k - 1))) Run_JoystickEvent(base + 4 + k);
+    }
+}
+
+void Run_MouseEventUnderCursor(int32_t subtype) {
+    float mx = float(Run_MouseX), my = float(Run_MouseY);
+    WalkPerObject(EVENT_MOUSE, subtype, [&](CInstance* inst) {
+        if (inst->CollidePoint(mx, my, true)) PerformInstanceEvent(inst, inst, EVENT_MOUSE, subtype);
+    });
+}
+
+void Run_MouseEventAll(int32_t subtype) {
+    Run_JoystickEvent(subtype); // every instance of the listed objects, a pass per object
+}
+
+void Run_MouseEnterLeave() {
+    float mx = float(Run_MouseX), my = float(Run_MouseY);
+    float px = float(Run_MouseXPrevious), py = float(Run_MouseYPrevious);
+    WalkPerObject(EVENT_MOUSE, 10, [&](CInstance* inst) {
+        if (inst->CollidePoint(mx, my, true) && !inst->CollidePoint(px, py, true))
+            PerformInstanceEvent(inst, inst, EVENT_MOUSE, 10);
+    });
+    WalkPerObject(EVENT_MOUSE, 11, [&](CInstance* inst) {
+        if (inst->CollidePoint(px, py, true) && !inst->CollidePoint(mx, my, true))
+            PerformInstanceEvent(inst, inst, EVENT_MOUSE, 11);
+    });
+}
+
+void Run_MouseEvents() {
+    if (!Run_WindowVisible) return;
+    Run_MouseXPrevious = Run_MouseX;
+    Run_MouseYPrevious = Run_MouseY;
+    Run_MouseX = Graphics_GetMouseX(0);
+    Run_MouseY = Graphics_GetMouseY(0);
+    bool any = false;
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonDown(0, b) || IO_ButtonPressed(0, b)) {
+            Run_MouseEventUnderCursor(b - 1);
+            Run_MouseEventAll(49 + b);
+            any = true;
+        }
+    if (!any) Run_MouseEventUnderCursor(3);
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonPressed(0, b)) {
+            Run_MouseEventUnderCursor(b + 3);
+            Run_MouseEventAll(12);
+            Run_MouseEventAll(52 + b);
+        }
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonReleased(0, b)) {
+            Run_MouseEventUnderCursor(b + 6);
+            Run_MouseEventAll(13);
+            Run_MouseEventAll(55 + b);
+        }
+    Run_MouseEnterLeave();
+    if (IO_WheelUp(0)) Run_MouseEventAll(60);
+    if (IO_WheelDown(0)) Run_MouseEventAll(61);
+}
+
+void Run_TimeLines() {
+    uint64_t pass = EventPassStamp++;
+    for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
+        next = inst->next;
+        if (Skipped(inst, pass) || !inst->timeline_running || inst->timeline_speed == 0) continue;
+        int32_t tl = inst->timeline_index;
+        int32_t moments = tl >= 0 ? TimeLine_MomentCount(tl) : 0;
+        if (moments <= 0) continue;
+        float lastStep = TimeLine_MomentStep(tl, moments - 1);
+        if (inst->timeline_speed > 0) {
+            int32_t i = TimeLine_FirstAtOrAfter(tl, inst->timeline_position);
+            inst->timeline_position += inst->timeline_speed;
+            int32_t end = TimeLine_FirstAtOrAfter(tl, inst->timeline_position);
+            for (; i < end; ++i) TimeLine_PerformMoment(inst, inst, tl, i);
+            if (inst->timeline_loop && inst->timeline_position > lastStep) inst->timeline_position = 0;
+        } else {
+            int32_t i = TimeLine_LastAtOrBefore(tl, inst->timeline_position);
+            inst->timeline_position += inst->timeline_speed;
+            int32_t g = TimeLine_LastAtOrBefore(tl, inst->timeline_position);
+            for (; i > g; --i) TimeLine_PerformMoment(inst, inst, tl, i);
+            if (inst->timeline_loop && inst->timeline_position < 0) inst->timeline_position = lastStep;
+        }
+    }
+}
+
+void Run_OutsideEvents() {
+    float w = float(Run_Room->m_width), h = float(Run_Room->m_height);
+    Walk(EVENT_OTHER, OTHER_OUTSIDE, EventPassStamp++, [&](CInstance* inst) {
+        if (Overlaps(ShapeOf(inst), 0, 0, w, h)) {
+            inst->outsideLatch = 0;
+        } else if (!inst->outsideLatch) {
+            inst->outsideLatch = 1;
+            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_OUTSIDE);
+        }
+    });
+    Walk(EVENT_OTHER, OTHER_BOUNDARY, EventPassStamp++, [&](CInstance* inst) {
+        if (!Within(ShapeOf(inst), 0, 0, w, h)) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_BOUNDARY);
+    });
+    if (!Run_Room->m_viewsEnabled) return;
+    for (int32_t n = 0; n < 8; ++n) {
+        const RoomView* v = Run_Room->m_views[n];
+        if (!v || !v->visible) continue;
+        float l = float(v->xview), t = float(v->yview), r = float(v->xview + v->wview), b = float(v->yview + v->hview);
+        int32_t s = OTHER_OUTSIDE_VIEW0 + n;
+        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst) {
+            if (!Overlaps(ShapeOf(inst), l, t, r, b)) PerformInstanceEvent(inst, inst, EVENT_OTHER, s);
+        });
+    }
+    for (int32_t n = 0; n < 8; ++n) {
+        const RoomView* v = Run_Room->m_views[n];
+        if (!v || !v->visible) continue;
+        float l = float(v->xview), t = float(v->yview), r = float(v->xview + v->wview), b = float(v->yview + v->hview);
+        int32_t s = OTHER_BOUNDARY_VIEW0 + n;
+        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst) {
+            if (!Within(ShapeOf(inst), l, t, r, b)) PerformInstanceEvent(inst, inst, EVENT_OTHER, s);
+        });
+    }
+}
+
+void Run_AsyncEvent(int32_t subtype) {
+    bool raised = (subtype >= 60 && subtype <= 64) || subtype == 67 || subtype == 69 || subtype == 70;
+    if (raised) Raise(EVENT_OTHER, subtype);
+}
+
+void Run_AsyncEvents() {
+    Platform_DispatchIapEvents();
+    Platform_RunQueuedScriptCalls();
+    Http_Poll();
+    for (HTTP_REQ_CONTEXT* req = Http_RequestHead(); req;) {
+        if (!req->active || req->state != HTTP_REQUEST_FINISHED) {
+            req = req->next;
+            continue;
+        }
+        Http_RequestUnlink(req);
+        Run_AsyncLoadMap = -1;
+        if (req->resultCallback) {
+            int32_t subtype = req->resultCallback(req, req->user, &Run_AsyncLoadMap);
+            if (subtype >= OTHER_ASYNC_FIRST) Run_AsyncEvent(subtype);
+            if (Run_AsyncLoadMap >= 0) DS_MapDestroy(Run_AsyncLoadMap);
+        }
+        Run_AsyncLoadMap = -1;
+        if (req->cleanupCallback) req->cleanupCallback(req);
+        Http_RequestDelete(req);
+        req = Http_RequestHead(); // the event may have changed the list
+    }
+}
+
+void Run_CollisionEvents() {
+    int32_t count;
+    const CollisionPair* pairs = ObjectLists_CollisionPairs(&count);
+    for (int32_t p = 0; p < count; ++p) {
+        const CObject* a = VM_FindObject(pairs[p].first);
+        const CObject* b = VM_FindObject(pairs[p].second);
+        if (!a || !b) continue;
+        uint64_t pass = EventPassStamp++;
+        WalkObject(a, pass, [&](CInstance* i) {
+            WalkObject(b, pass, [&](CInstance* j) {
+                if (i == j || !i->CollideInstance(j, true)) return;
+                bool solid = i->solid || j->solid;
+                if (solid) {
+                    PutBack(i);
+                    PutBack(j);
+                }
+                PerformInstanceEvent(i, j, EVENT_COLLISION, j->object_index);
+                PerformInstanceEvent(j, i, EVENT_COLLISION, i->object_index);
+                if (solid) {
+                    for (CInstance* k : {i, j}) {
+                        k->FollowPath();
+                        k->SetPosition(k->x + k->hspeed, k->y + k->vspeed);
+                    }
+                    if (i->CollideInstance(j, true)) {
+                        PutBack(i);
+                        PutBack(j);
+                    }
+                }
+            });
+        });
+    }
+}

@@ -1,0 +1,152 @@
+// Run_Step: the step's order of phases, the animation and motion passes, and the pending
+// changes applied between the phases.
+#include "Files/Run/Run_Step.h"
+#include "Drellwick/Drellwick.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Base/Common.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Support/Support_Services.h"
+
+uint64_t Run_DeltaTime = 0;
+
+namespace {
+// What the animation pass saw, for the phases after it.
+struct AnimationSummary {
+    bool timeLineRunning = false;
+    bool pathFollowed = false;
+};
+
+AnimationSummary AnimateInstances() {
+    AnimationSummary seen;
+    for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
+        next = inst->next;
+        inst->xprevious = inst->x;
+        inst->yprevious = inst->y;
+        inst->SetPathPositionPrevious(inst->path_position);
+        inst->image_index += inst->image_speed;
+        float frames = float(inst->GetImageNumber());
+        if (int64_t(inst->image_index) >= int64_t(frames)) {
+            inst->image_index -= frames;
+            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+        } else if (inst->image_index < 0) {
+            inst->image_index += frames;
+            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+        }
+        if (inst->timeline_running) seen.timeLineRunning = true;
+        if (inst->path_index >= 0) seen.pathFollowed = true;
+    }
+    return seen;
+}
+
+// After a phase: its changes applied; true when a room change ends the step here.
+bool FlushAndCheck() {
+    Run_FlushPending();
+    return Run_RoomChangeRequest != ROOM_CHANGE_NONE;
+}
+} // namespace
+
+void Run_ApplyObjectChanges() {
+    for (int32_t i = 0; i < PendingObjectChangeList.count; ++i)
+        ((CInstance*)PendingObjectChangeList.items[i])->ApplyObjectChange();
+    PendingObjectChangeList.Clear();
+}
+
+void Run_ApplyDepthChanges() {
+    if (Run_Room) {
+        InstanceList& list = Run_Room->m_active;
+        for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
+            auto* inst = (CInstance*)PendingDepthChangeList.items[i];
+            if (!inst->deactivated) list.Remove(inst);
+        }
+        for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
+            auto* inst = (CInstance*)PendingDepthChangeList.items[i];
+            if (!inst->deactivated) list.InsertByDepth(inst);
+        }
+    }
+    PendingDepthChangeList.Clear();
+}
+
+void Run_FlushPending() {
+    if (PendingObjectChangeList.count > 0) Run_ApplyObjectChanges();
+    if (PendingDepthChangeList.count > 0) Run_ApplyDepthChanges();
+    if (PendingActivationList.count > 0) {
+        if (Run_Room) Run_Room->ApplyActivations();
+        PendingActivationList.Clear();
+    }
+}
+
+bool Run_MotionStep(bool hasPath) {
+    if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
+    uint64_t pass = EventPassStamp++;
+    for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
+        next = inst->next;
+        inst->ApplyFrictionGravity();
+        if (inst->FollowPath() && inst->creationPass <= pass)
+            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
+        inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+    }
+    return false;
+}
+
+void Run_Step() {
+    uint64_t now = Common_TimeMicroseconds();
+    Run_DeltaTime = now - Run_StepClock;
+    Run_StepClock = now;
+
+    ProcessQueuedLoad();
+    IO_Update();
+    Platform_FrameHook();
+    if (Options.freezeWhenInactive && !Window_IsActive()) return;
+    if (!Run_Room) return;
+
+    AnimationSummary seen = AnimateInstances();
+
+    Run_StepEvents(STEP_BEGIN);
+    if (FlushAndCheck()) return;
+    Network_ProcessAll();
+    Steam_Update();
+    if (FlushAndCheck()) return;
+    if (seen.timeLineRunning) Run_TimeLines();
+    if (FlushAndCheck()) return;
+    Run_AlarmEvents();
+    if (FlushAndCheck()) return;
+    Run_KeyboardEvents();
+    if (FlushAndCheck()) return;
+    Run_JoystickEvents();
+    if (FlushAndCheck()) return;
+    Run_MouseEvents();
+    if (FlushAndCheck()) return;
+    Run_StepEvents(STEP_NORMAL);
+    if (FlushAndCheck()) return;
+    bool physicsStepped = Run_MotionStep(seen.pathFollowed);
+    if (FlushAndCheck()) return;
+    Run_OutsideEvents();
+    if (FlushAndCheck()) return;
+    Run_AsyncEvents();
+    if (FlushAndCheck()) return;
+    if (!physicsStepped) Run_CollisionEvents();
+    if (FlushAndCheck()) return;
+    Run_StepEvents(STEP_END);
+    if (FlushAndCheck()) return;
+    Particles_UpdateAll();
+
+    Run_Room->RemoveMarkedInstances();
+    if (RunGlobal.drawEnabled) {
+        Run_DrawViews();
+        Run_FlushPending();
+    }
+    Run_Room->ScrollBackgrounds();
+    Run_FlushPending();
+    ++RunGlobal.stepCounter;
+    if (Runner_Switches.debugMode && DebugForm_UpdateStatusHook) DebugForm_UpdateStatusHook();
+}

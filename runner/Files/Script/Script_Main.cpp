@@ -1,0 +1,147 @@
+// Script_Main: the script registry and running a script by index with its arguments.
+#include "Files/Script/Script_Main.h"
+#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Native.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Parallel arrays by script index; a null script is a free slot.
+CScript** g_scripts = nullptr;
+char** g_names = nullptr;
+int32_t g_count = 0;
+
+void Grow(int32_t count) {
+    if (count <= g_count) return;
+    g_scripts = (CScript**)MM_REALLOC(g_scripts, MemoryManager_ArraySize(size_t(count), sizeof(CScript*)));
+    g_names = (char**)MM_REALLOC(g_names, MemoryManager_ArraySize(size_t(count), sizeof(char*)));
+    for (int32_t i = g_count; i < count; ++i) {
+        g_scripts[i] = nullptr;
+        g_names[i] = nullptr;
+    }
+    g_count = count;
+}
+} // namespace
+
+void Script_Clear() {
+    for (int32_t i = 0; i < g_count; ++i) {
+        CScript::Delete(g_scripts[i]);
+        MemoryManager_Free(g_names[i]);
+    }
+    MemoryManager_Free(g_scripts);
+    MemoryManager_Free(g_names);
+    g_scripts = nullptr;
+    g_names = nullptr;
+    g_count = 0;
+}
+
+void Script_Free() {
+    Script_Clear();
+}
+void Script_FreeAll() {
+    Script_Free();
+}
+
+bool Script_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
+    int32_t count = ReadS32(payload);
+    Grow(count);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t entry = ReadU32(payload + 4 + 4 * uint32_t(i));
+        if (entry == 0) continue;
+        auto* script = new CScript("");
+        if (!script->Load(entry, block)) {
+            CScript::Delete(script);
+            return false;
+        }
+        CScript::Delete(g_scripts[i]);
+        MemoryManager_Free(g_names[i]);
+        g_scripts[i] = script;
+        g_names[i] = MM_STRDUP(script->GetName());
+    }
+    return true;
+}
+
+bool Script_Prepare() {
+    for (int32_t i = 0; i < g_count; ++i) {
+        if (!g_scripts[i] || g_scripts[i]->Compile()) continue;
+        char text[4096];
+        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", g_scripts[i]->GetName(),
+                      Code_Error_CompileText ? Code_Error_CompileText : "");
+        Code_Error_Report(text, true);
+        return false;
+    }
+    return true;
+}
+
+int32_t Script_Count() {
+    return g_count;
+}
+
+bool Script_Exists(int32_t index) {
+    return index >= 0 && index < g_count && g_scripts[index];
+}
+
+CScript* Script_Data(int32_t index) {
+    return Script_Exists(index) ? g_scripts[index] : nullptr;
+}
+
+const char* Script_Name(int32_t index) {
+    if (!Script_Exists(index) || !g_names[index]) return "<undefined>";
+    return g_names[index];
+}
+
+int32_t Script_Find(const char* name) {
+    if (!name) return -1;
+    for (int32_t i = 0; i < g_count; ++i)
+        if (g_scripts[i] && g_names[i] && std::strcmp(g_names[i], name) == 0) return i;
+    return -1;
+}
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount,
+                    ScriptValue* result, const ScriptArgumentList* arguments) {
+    CScript* script = Script_Data(index);
+    if (!script) return false;
+    int32_t n = std::clamp(argumentCount, 0, kMaxScriptArguments);
+    n = arguments && arguments->values ? std::min(n, std::max(arguments->count, 0)) : 0;
+
+    // The caller's slots are moved aside whole (nothing to copy or release) and moved back at
+    // the end; the slots start as the real 0.
+    ScriptValue saved[kMaxScriptArguments];
+    std::memcpy(saved, ScriptArgumentSlots, sizeof saved);
+    std::memset(ScriptArgumentSlots, 0, sizeof saved);
+    for (int32_t i = 0; i < n; ++i) {
+        const ScriptValue* source = &arguments->values[i];
+        // The caller may pass its own argument slots.
+        if (source >= ScriptArgumentSlots && source < ScriptArgumentSlots + kMaxScriptArguments)
+            source = &saved[source - ScriptArgumentSlots];
+        Code_CopyValue(&ScriptArgumentSlots[i], source);
+    }
+
+    bool ok = true;
+    if (CCode* code = script->GetCode()) {
+        ok = Code_ExecuteOrError(self, other, code, result);
+        if (!ok) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "In script %s:\n%s", script->GetName(),
+                          Code_Error_CompileText ? Code_Error_CompileText : "");
+            size_t size = std::strlen(text) + 1;
+            MemoryManager_ReAllocField((void**)&Code_Error_CompileText, uint32_t(size), __FILE__, __LINE__);
+            std::memcpy(Code_Error_CompileText, text, size);
+        }
+    } else if (const NativeFunctionEntry* native = script->GetNative()) {
+        ScriptValue* slots[kMaxScriptArguments];
+        for (int32_t i = 0; i < kMaxScriptArguments; ++i)
+            slots[i] = &ScriptArgumentSlots[i];
+        ((NativeScriptFunction)native->function)(self, other, result, n, slots);
+    }
+
+    for (ScriptValue& v : ScriptArgumentSlots)
+        Code_FreeValue(&v);
+    std::memcpy(ScriptArgumentSlots, saved, sizeof saved);
+    return ok;
+}

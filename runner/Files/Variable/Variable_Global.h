@@ -1,0 +1,16 @@
+// Variable_Global: the global built-in variables (script arguments, the room with its views
+// and background layers, score, lives and health, input, clock, current event, error state,
+// folders). The self instance the table passes is ignored.
+#pragma once
+#include <cstdint>
+
+// Registers the 113 global variables in their fixed order, after the instance family.
+void Variable_BuiltIn_RegisterGlobal();
+
+// The working directory: the folder part of the game's path (up to, not including, the last
+// '/', else the last '\'; empty when there is neither). Set once per load and printed on the
+// trace console between two rules; null until then.
+void Variable_BuiltIn_InitWorkingDirectory(const char* gamePath);
+const char* Variable_BuiltIn_WorkingDirectory();
+// Forgets it (the process's start state; tests).
+void Variable_BuiltIn_FreeWorkingDirectory();

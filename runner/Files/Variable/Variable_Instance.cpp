@@ -1,0 +1,342 @@
+// Variable_Instance: the instance built-in variables. Every value passes through the field
+// that holds it, so reals written to single-precision fields read back narrowed.
+#include "Files/Variable/Variable_Instance.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+// Getters write a real; setters read the value's real whatever its kind.
+bool Real(ScriptValue* out, double v) {
+    out->kind = VALUE_REAL;
+    out->real = v;
+    return true;
+}
+float Narrow(const ScriptValue* in) {
+    return float(in->real);
+}
+// Integer fields: narrowed to single precision first, then rounded halves to even.
+int32_t Rounded(const ScriptValue* in) {
+    return Code_RealToInt(double(Narrow(in)));
+}
+uint8_t NonZero(const ScriptValue* in) {
+    return Rounded(in) != 0 ? 1 : 0;
+}
+// The time-line flags round the real itself and need 1 or more.
+uint8_t AtLeastOne(const ScriptValue* in) {
+    return Code_RealToInt(in->real) >= 1 ? 1 : 0;
+}
+int32_t AlarmIndex(int32_t index) {
+    return index < 0 || index > 11 ? 0 : index;
+}
+
+// Plain single-precision fields: stored as given, no range checks.
+template <float CInstance::*F> bool GetFloat(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, double(self->*F));
+}
+template <float CInstance::*F> bool SetFloat(CInstance* self, int32_t, const ScriptValue* in) {
+    self->*F = Narrow(in);
+    return true;
+}
+template <int32_t CInstance::*F> bool GetInt(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, double(self->*F));
+}
+template <int32_t CInstance::*F> bool SetIntRounded(CInstance* self, int32_t, const ScriptValue* in) {
+    self->*F = Rounded(in);
+    return true;
+}
+template <uint8_t CInstance::*F> bool GetFlag(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, self->*F ? 1.0 : 0.0);
+}
+template <uint8_t CInstance::*F> bool SetFlagNonZero(CInstance* self, int32_t, const ScriptValue* in) {
+    self->*F = NonZero(in);
+    return true;
+}
+template <uint8_t CInstance::*F> bool SetFlagAtLeastOne(CInstance* self, int32_t, const ScriptValue* in) {
+    self->*F = AtLeastOne(in);
+    return true;
+}
+
+bool SetX(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetPosition(Narrow(in), self->y);
+    return true;
+}
+bool SetY(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetPosition(self->x, Narrow(in));
+    return true;
+}
+bool SetHSpeed(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetHSpeed(Narrow(in));
+    return true;
+}
+bool SetVSpeed(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetVSpeed(Narrow(in));
+    return true;
+}
+bool SetDirection(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetDirection(Narrow(in));
+    return true;
+}
+bool SetSpeed(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetSpeed(Narrow(in));
+    return true;
+}
+
+bool GetAlarm(CInstance* self, int32_t index, ScriptValue* out) {
+    return Real(out, self->GetAlarm(AlarmIndex(index)));
+}
+bool SetAlarm(CInstance* self, int32_t index, const ScriptValue* in) {
+    self->SetAlarm(AlarmIndex(index), Rounded(in));
+    return true;
+}
+
+// The depth queues the instance for re-sorting after the phase, once, and only on a change.
+bool SetDepth(CInstance* self, int32_t, const ScriptValue* in) {
+    float d = Narrow(in);
+    if (d == self->depth) return true;
+    self->depth = d;
+    PendingDepthChangeList.AddUnique(self);
+    return true;
+}
+
+template <int32_t CInstance::*F> bool GetBoxEdge(CInstance* self, int32_t, ScriptValue* out) {
+    if (self->boxDirty) self->ComputeBoundingBox();
+    return Real(out, double(self->*F));
+}
+
+bool SetSpriteIndex(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetSpriteIndex(Rounded(in));
+    return true;
+}
+// -1 while the instance animates, else the frame it shows.
+bool GetImageSingle(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, self->image_speed != 0 ? -1.0 : double(self->image_index));
+}
+bool SetImageSingle(CInstance* self, int32_t, const ScriptValue* in) {
+    if (in->real < 0) {
+        self->image_speed = 1;
+    } else {
+        self->image_index = Narrow(in);
+        self->image_speed = 0;
+    }
+    return true;
+}
+bool GetImageNumber(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, self->GetImageNumber());
+}
+
+// The drawn sprite's size and origin, scaled; 0 without a sprite.
+enum class SpriteMeasure { Width, Height, XOffset, YOffset };
+template <SpriteMeasure M> bool GetSpriteMeasure(CInstance* self, int32_t, ScriptValue* out) {
+    const CSprite* s = Sprite_Data(self->sprite_index);
+    if (!s) return Real(out, 0);
+    switch (M) {
+    case SpriteMeasure::Width:
+        return Real(out, double(float(s->width) * self->image_xscale));
+    case SpriteMeasure::Height:
+        return Real(out, double(float(s->height) * self->image_yscale));
+    case SpriteMeasure::XOffset:
+        return Real(out, double(float(s->xorigin) * self->image_xscale));
+    case SpriteMeasure::YOffset:
+        return Real(out, double(float(s->yorigin) * self->image_yscale));
+    }
+    return Real(out, 0);
+}
+
+bool SetImageXScale(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetImageXScale(Narrow(in));
+    return true;
+}
+bool SetImageYScale(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetImageYScale(Narrow(in));
+    return true;
+}
+bool SetImageAngle(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetImageAngle(Narrow(in));
+    return true;
+}
+bool GetImageBlend(CInstance* self, int32_t, ScriptValue* out) {
+    return Real(out, double(self->image_blend));
+}
+bool SetImageBlend(CInstance* self, int32_t, const ScriptValue* in) {
+    self->image_blend = uint32_t(Rounded(in));
+    return true;
+}
+bool SetMaskIndex(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetMaskIndex(Rounded(in));
+    return true;
+}
+bool SetPathPosition(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetPathPosition(Narrow(in));
+    return true;
+}
+bool SetPathPositionPrevious(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetPathPositionPrevious(Narrow(in));
+    return true;
+}
+bool SetPathSpeed(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetPathSpeed(Narrow(in));
+    return true;
+}
+
+bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* out) {
+    return Real(out, Run_AsyncLoadMap);
+}
+bool GetDisplayAA(CInstance*, int32_t, ScriptValue* out) {
+    return Real(out, Graphics_DisplayAA);
+}
+bool GetDeltaTime(CInstance*, int32_t, ScriptValue* out) {
+    return Real(out, double(Run_DeltaTime));
+}
+bool GetWebGLEnabled(CInstance*, int32_t, ScriptValue* out) {
+    return Real(out, 1);
+}
+
+// The physics variables live on the instance's body and the room's world. No instance has
+// a body until the physics world exists, so each fails quietly, leaving the result and the
+// instance untouched.
+bool GetPhysics(CInstance*, int32_t, ScriptValue*) {
+    return false;
+}
+bool SetPhysics(CInstance*, int32_t, const ScriptValue*) {
+    return false;
+}
+
+// Every variable needs its instance; without one nothing is read or written.
+template <BuiltinVariableGetter G> bool Checked(CInstance* self, int32_t index, ScriptValue* out) {
+    return self && out && G(self, index, out);
+}
+template <BuiltinVariableSetter S> bool Checked(CInstance* self, int32_t index, const ScriptValue* in) {
+    return self && in && S(self, index, in);
+}
+
+RoomView* ViewOf(int32_t index) {
+    if (!Run_Room) return nullptr;
+    return Run_Room->m_views[index < 0 || index > 7 ? 0 : index];
+}
+} // namespace
+
+bool Variable_GetViewSurfaceId(CInstance*, int32_t index, ScriptValue* out) {
+    const RoomView* v = ViewOf(index);
+    return Real(out, v ? v->surfaceId : -1);
+}
+
+bool Variable_SetViewSurfaceId(CInstance*, int32_t index, const ScriptValue* in) {
+    if (RoomView* v = ViewOf(index)) v->surfaceId = Code_RealToInt(in->real);
+    return true;
+}
+
+bool Variable_GetInstanceCount(CInstance*, int32_t, ScriptValue* out) {
+    return Real(out, Run_Room ? Run_Room->m_active.count : 0);
+}
+
+void Variable_BuiltIn_RegisterInstance() {
+    using I = CInstance;
+    struct Entry {
+        const char* name;
+        BuiltinVariableGetter get;
+        BuiltinVariableSetter set;
+    };
+    static const Entry entries[] = {
+        {"x", Checked<GetFloat<&I::x>>, Checked<SetX>},
+        {"y", Checked<GetFloat<&I::y>>, Checked<SetY>},
+        {"xprevious", Checked<GetFloat<&I::xprevious>>, Checked<SetFloat<&I::xprevious>>},
+        {"yprevious", Checked<GetFloat<&I::yprevious>>, Checked<SetFloat<&I::yprevious>>},
+        {"xstart", Checked<GetFloat<&I::xstart>>, Checked<SetFloat<&I::xstart>>},
+        {"ystart", Checked<GetFloat<&I::ystart>>, Checked<SetFloat<&I::ystart>>},
+        {"hspeed", Checked<GetFloat<&I::hspeed>>, Checked<SetHSpeed>},
+        {"vspeed", Checked<GetFloat<&I::vspeed>>, Checked<SetVSpeed>},
+        {"direction", Checked<GetFloat<&I::direction>>, Checked<SetDirection>},
+        {"speed", Checked<GetFloat<&I::speed>>, Checked<SetSpeed>},
+        {"friction", Checked<GetFloat<&I::friction>>, Checked<SetFloat<&I::friction>>},
+        {"gravity", Checked<GetFloat<&I::gravity>>, Checked<SetFloat<&I::gravity>>},
+        {"gravity_direction", Checked<GetFloat<&I::gravity_direction>>,
+         Checked<SetFloat<&I::gravity_direction>>},
+        {"object_index", Checked<GetInt<&I::object_index>>, nullptr},
+        {"id", Checked<GetInt<&I::id>>, nullptr},
+        {"alarm", Checked<GetAlarm>, Checked<SetAlarm>},
+        {"solid", Checked<GetFlag<&I::solid>>, Checked<SetFlagNonZero<&I::solid>>},
+        {"visible", Checked<GetFlag<&I::visible>>, Checked<SetFlagNonZero<&I::visible>>},
+        {"persistent", Checked<GetFlag<&I::persistent>>, Checked<SetFlagNonZero<&I::persistent>>},
+        {"depth", Checked<GetFloat<&I::depth>>, Checked<SetDepth>},
+        {"bbox_left", Checked<GetBoxEdge<&I::bbox_left>>, nullptr},
+        {"bbox_right", Checked<GetBoxEdge<&I::bbox_right>>, nullptr},
+        {"bbox_top", Checked<GetBoxEdge<&I::bbox_top>>, nullptr},
+        {"bbox_bottom", Checked<GetBoxEdge<&I::bbox_bottom>>, nullptr},
+        {"sprite_index", Checked<GetInt<&I::sprite_index>>, Checked<SetSpriteIndex>},
+        {"image_index", Checked<GetFloat<&I::image_index>>, Checked<SetFloat<&I::image_index>>},
+        {"image_single", Checked<GetImageSingle>, Checked<SetImageSingle>},
+        {"image_number", Checked<GetImageNumber>, nullptr},
+        {"sprite_width", Checked<GetSpriteMeasure<SpriteMeasure::Width>>, nullptr},
+        {"sprite_height", Checked<GetSpriteMeasure<SpriteMeasure::Height>>, nullptr},
+        {"sprite_xoffset", Checked<GetSpriteMeasure<SpriteMeasure::XOffset>>, nullptr},
+        {"sprite_yoffset", Checked<GetSpriteMeasure<SpriteMeasure::YOffset>>, nullptr},
+        {"image_xscale", Checked<GetFloat<&I::image_xscale>>, Checked<SetImageXScale>},
+        {"image_yscale", Checked<GetFloat<&I::image_yscale>>, Checked<SetImageYScale>},
+        {"image_angle", Checked<GetFloat<&I::image_angle>>, Checked<SetImageAngle>},
+        {"image_alpha", Checked<GetFloat<&I::image_alpha>>, Checked<SetFloat<&I::image_alpha>>},
+        {"image_blend", Checked<GetImageBlend>, Checked<SetImageBlend>},
+        {"image_speed", Checked<GetFloat<&I::image_speed>>, Checked<SetFloat<&I::image_speed>>},
+        {"mask_index", Checked<GetInt<&I::mask_index>>, Checked<SetMaskIndex>},
+        {"path_index", Checked<GetInt<&I::path_index>>, nullptr},
+        {"path_position", Checked<GetFloat<&I::path_position>>, Checked<SetPathPosition>},
+        {"path_positionprevious", Checked<GetFloat<&I::path_positionprevious>>,
+         Checked<SetPathPositionPrevious>},
+        {"path_speed", Checked<GetFloat<&I::path_speed>>, Checked<SetPathSpeed>},
+        {"path_scale", Checked<GetFloat<&I::path_scale>>, Checked<SetFloat<&I::path_scale>>},
+        {"path_orientation", Checked<GetFloat<&I::path_orientation>>,
+         Checked<SetFloat<&I::path_orientation>>},
+        {"path_endaction", Checked<GetInt<&I::path_endaction>>, Checked<SetIntRounded<&I::path_endaction>>},
+        {"timeline_index", Checked<GetInt<&I::timeline_index>>, Checked<SetIntRounded<&I::timeline_index>>},
+        {"timeline_position", Checked<GetFloat<&I::timeline_position>>,
+         Checked<SetFloat<&I::timeline_position>>},
+        {"timeline_speed", Checked<GetFloat<&I::timeline_speed>>, Checked<SetFloat<&I::timeline_speed>>},
+        {"timeline_running", Checked<GetFlag<&I::timeline_running>>,
+         Checked<SetFlagAtLeastOne<&I::timeline_running>>},
+        {"timeline_loop", Checked<GetFlag<&I::timeline_loop>>, Checked<SetFlagAtLeastOne<&I::timeline_loop>>},
+        {"async_load", Checked<GetAsyncLoad>, nullptr},
+        {"phy_rotation", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_position_x", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_position_y", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_angular_velocity", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_linear_velocity_x", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_linear_velocity_y", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_speed_x", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_speed_y", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_angular_damping", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_linear_damping", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_bullet", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_fixed_rotation", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_active", Checked<GetPhysics>, Checked<SetPhysics>},
+        {"phy_mass", Checked<GetPhysics>, nullptr},
+        {"phy_inertia", Checked<GetPhysics>, nullptr},
+        {"phy_com_x", Checked<GetPhysics>, nullptr},
+        {"phy_com_y", Checked<GetPhysics>, nullptr},
+        {"phy_speed", Checked<GetPhysics>, nullptr},
+        {"phy_dynamic", Checked<GetPhysics>, nullptr},
+        {"phy_kinematic", Checked<GetPhysics>, nullptr},
+        {"phy_sleeping", Checked<GetPhysics>, nullptr},
+        {"phy_position_xprevious", Checked<GetPhysics>, nullptr},
+        {"phy_position_yprevious", Checked<GetPhysics>, nullptr},
+        {"phy_collision_points", Checked<GetPhysics>, nullptr},
+        {"phy_collision_x", Checked<GetPhysics>, nullptr},
+        {"phy_collision_y", Checked<GetPhysics>, nullptr},
+        {"phy_col_normal_x", Checked<GetPhysics>, nullptr},
+        {"phy_col_normal_y", Checked<GetPhysics>, nullptr},
+        {"display_aa", Checked<GetDisplayAA>, nullptr},
+        {"delta_time", Checked<GetDeltaTime>, nullptr},
+        {"webgl_enabled", Checked<GetWebGLEnabled>, nullptr},
+    };
+    static_assert(std::size(entries) == 83);
+    for (const Entry& e : entries)
+        Variable_RegisterBuiltIn(e.name, e.get, e.set);
+}

@@ -1,0 +1,467 @@
+// The step: the order of its phases, pending changes between them, event dispatch through
+// parents with the nesting limit, and the compiled-code interface that native handlers use
+// (built-ins by index, `with`, script errors, the two native forms).
+#include "World_Test.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Object/Instance_Command.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Support/Support_Services.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+const std::filesystem::path kGames = WARPLINE_TEST_GAMES;
+
+// What the native handlers saw: a name per call, and hooks a test sets for one handler.
+std::vector<std::string> g_log;
+CInstance* g_lastSelf = nullptr;
+CInstance* g_lastOther = nullptr;
+void (*g_hook)(CInstance* self, CInstance* other) = nullptr;
+
+void Log(const char* what, CInstance* self, CInstance* other) {
+    g_log.push_back(what);
+    g_lastSelf = self;
+    g_lastOther = other;
+}
+#define HANDLER(name)                                                                                             \
+    void name(CInstance* self, CInstance* other) { Log(#name, self, other); }
+HANDLER(animation_end)
+HANDLER(begin_step)
+HANDLER(alarm0)
+HANDLER(no_key)
+HANDLER(no_press)
+HANDLER(no_release)
+HANDLER(step)
+HANDLER(outside)
+HANDLER(end_step)
+HANDLER(parent_step)
+HANDLER(grandparent_step)
+HANDLER(user0)
+#undef HANDLER
+void hooked(CInstance* self, CInstance* other) {
+    Log("hooked", self, other);
+    if (g_hook) g_hook(self, other);
+}
+ScriptValue* script(CInstance*, CInstance*, ScriptValue* result, int32_t count, ScriptValue**) {
+    g_log.push_back("script");
+    result->kind = VALUE_REAL;
+    result->real = 40 + count;
+    return result;
+}
+
+enum Code : int32_t {
+    ANIMATION_END, BEGIN_STEP, ALARM0, NO_KEY, NO_PRESS, NO_RELEASE, STEP, OUTSIDE, END_STEP,
+    PARENT_STEP, GRANDPARENT_STEP, USER0, HOOKED, SCRIPT,
+};
+const NativeFunctionEntry kNatives[] = {
+    {"animation_end", (void*)&animation_end}, {"begin_step", (void*)&begin_step},
+    {"alarm0", (void*)&alarm0},               {"no_key", (void*)&no_key},
+    {"no_press", (void*)&no_press},           {"no_release", (void*)&no_release},
+    {"step", (void*)&step},                   {"outside", (void*)&outside},
+    {"end_step", (void*)&end_step},           {"parent_step", (void*)&parent_step},
+    {"grandparent_step", (void*)&grandparent_step}, {"user0", (void*)&user0},
+    {"hooked", (void*)&hooked},               {"script", (void*)&script, NATIVE_SCRIPT},
+};
+
+struct Step : WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        Code_SetNativeFunctions(kNatives, int32_t(std::size(kNatives)));
+        g_log.clear();
+        g_hook = nullptr;
+        IO_StandInInput = IOStandInInputState{};
+        Run_RoomChangeRequest = ROOM_CHANGE_NONE;
+        Code_Error_ResetState();
+        Event_Depth = 0;
+        room.m_width = 640;
+        room.m_height = 480;
+    }
+    void TearDown() override {
+        Run_RoomChangeRequest = ROOM_CHANGE_NONE;
+        Code_Error_ResetState();
+        WorldTest::TearDown();
+    }
+
+    // Gives the object a handler running native function code.
+    static void Handle(int32_t object, int32_t type, int32_t subtype, int32_t code) {
+        ObjectEventList& list = VM_FindObject(object)->m_events[type];
+        if (subtype >= list.count) {
+            list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
+            for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
+            list.count = subtype + 1;
+        }
+        auto* e = new CEvent();
+        e->m_code = new CCode(code, false);
+        list.events[subtype] = e;
+    }
+    CInstance* MakeOf(int32_t object, float x = 10, float y = 10) {
+        CInstance* inst = Make(x, y, object);
+        inst->alarm[0] = -1;
+        return inst;
+    }
+};
+
+TEST_F(Step, PhasesRunInTheirOrderEveryStep) {
+    int32_t o = AddObject();
+    const int32_t handlers[][3] = {{EVENT_STEP, STEP_END, END_STEP},       {EVENT_OTHER, OTHER_OUTSIDE, OUTSIDE},
+                                   {EVENT_STEP, STEP_NORMAL, STEP},        {EVENT_KEYRELEASE, 0, NO_RELEASE},
+                                   {EVENT_KEYPRESS, 0, NO_PRESS},          {EVENT_KEYBOARD, 0, NO_KEY},
+                                   {EVENT_ALARM, 0, ALARM0},               {EVENT_STEP, STEP_BEGIN, BEGIN_STEP},
+                                   {EVENT_OTHER, OTHER_ANIMATION_END, ANIMATION_END}};
+    for (const auto& [type, subtype, code] : handlers)
+        Handle(o, type, subtype, code);
+    ObjectLists_Build();
+    CInstance* inst = MakeOf(o, -50, 10); // outside the room, without a sprite: n = 0
+    inst->alarm[0] = 1;
+    int32_t steps = RunGlobal.stepCounter;
+    Run_Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"animation_end", "begin_step", "alarm0", "no_key", "no_press",
+                                                "no_release", "step", "outside", "end_step"}));
+    EXPECT_EQ(RunGlobal.stepCounter, steps + 1);
+    g_log.clear();
+    Run_Step(); // the outside event comes once per exit, the alarm has run out
+    EXPECT_EQ(g_log, (std::vector<std::string>{"animation_end", "begin_step", "no_key", "no_press", "no_release",
+                                                "step", "end_step"}));
+    EXPECT_EQ(inst->alarm[0], -1);
+}
+
+TEST_F(Step, AlarmsCountDownOnlyWhereAHandlerListens) {
+    int32_t listening = AddObject(), deaf = AddObject();
+    Handle(listening, EVENT_ALARM, 0, ALARM0);
+    ObjectLists_Build();
+    CInstance* a = MakeOf(listening);
+    CInstance* b = MakeOf(deaf);
+    CInstance* zero = MakeOf(listening);
+    a->alarm[0] = 3;
+    b->alarm[0] = 3;
+    zero->alarm[0] = 0;
+    std::vector<int32_t> fired;
+    for (int32_t s = 1; s <= 4; ++s) {
+        g_log.clear();
+        Run_AlarmEvents();
+        if (!g_log.empty()) fired.push_back(s);
+    }
+    EXPECT_EQ(fired, std::vector<int32_t>{3});
+    EXPECT_EQ(g_lastSelf, a);
+    EXPECT_EQ(a->alarm[0], -1);
+    EXPECT_EQ(b->alarm[0], 3);
+    EXPECT_EQ(zero->alarm[0], -1); // 0 drops to -1 without an event
+}
+
+TEST_F(Step, InheritedHandlersRunAsTheirOwnerAndTheEventIsRestored) {
+    int32_t grand = AddObject(), parent = AddObject(-1, 0, grand), child = AddObject(-1, 0, parent);
+    Handle(grand, EVENT_STEP, 0, GRANDPARENT_STEP);
+    Handle(parent, EVENT_STEP, 0, HOOKED);
+    g_hook = [](CInstance* self, CInstance* other) {
+        EXPECT_EQ(Code_ErrorContext.eventType, EVENT_STEP);
+        int32_t owner = Code_ErrorContext.objectIndex;
+        // what event_inherited does: the owner's parent, one level up
+        PerformEvent(self, other, VM_FindObject(owner)->m_parentIndex, EVENT_STEP, 0);
+        EXPECT_EQ(Code_ErrorContext.objectIndex, owner);
+    };
+    ObjectLists_Build();
+    CInstance* inst = MakeOf(child);
+    Code_ErrorContext.objectIndex = 77;
+    Code_ErrorContext.eventType = 5;
+    PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"hooked", "grandparent_step"}));
+    EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
+    EXPECT_EQ(Code_ErrorContext.eventType, 5);
+    EXPECT_EQ(Event_Depth, 0);
+    g_log.clear();
+    PerformEvent(inst, inst, grand, EVENT_STEP, 1); // no handler anywhere: nothing
+    PerformInstanceEvent(nullptr, inst, EVENT_STEP, 0);
+    PerformEvent(inst, inst, 999, EVENT_STEP, 0);
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(Step, TheThirtyThirdNestedEventIsFatal) {
+    int32_t o = AddObject();
+    Handle(o, EVENT_OTHER, OTHER_USER0, HOOKED);
+    g_hook = [](CInstance* self, CInstance*) { PerformInstanceEvent(self, self, EVENT_OTHER, OTHER_USER0); };
+    CInstance* inst = MakeOf(o);
+    PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_USER0);
+    EXPECT_EQ(g_log.size(), 32u);
+    EXPECT_EQ(Event_Depth, 0);
+    EXPECT_TRUE(Code_Error_FatalReported);
+    EXPECT_EQ(Run_RoomChangeRequest, ROOM_CHANGE_FATAL);
+    EXPECT_NE(Output().find("PerformEvent recursion depth failure - check for infinite loops, check objects for "
+                            "parenting"),
+              std::string::npos);
+}
+
+TEST_F(Step, PendingRoomChangeStopsEventsButNotAPersistentCreate) {
+    int32_t o = AddObject();
+    Handle(o, EVENT_STEP, 0, STEP);
+    Handle(o, EVENT_CREATE, 0, HOOKED);
+    CInstance* inst = MakeOf(o);
+    Run_RoomChangeRequest = 3;
+    PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
+    PerformInstanceEvent(inst, inst, EVENT_CREATE, 0);
+    inst->persistent = 1;
+    PerformInstanceEvent(inst, inst, EVENT_CREATE, 0);
+    EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
+}
+
+TEST_F(Step, RoomChangeInBeginStepEndsTheStep) {
+    int32_t o = AddObject();
+    Handle(o, EVENT_STEP, STEP_BEGIN, HOOKED);
+    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+    Handle(o, EVENT_STEP, STEP_END, END_STEP);
+    g_hook = [](CInstance*, CInstance*) { Run_RoomChangeRequest = 2; };
+    ObjectLists_Build();
+    MakeOf(o);
+    int32_t steps = RunGlobal.stepCounter;
+    Run_Step();
+    EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
+    EXPECT_EQ(RunGlobal.stepCounter, steps);
+}
+
+TEST_F(Step, DestroyedInAStepIsGoneAtTheEndAndNewInstancesWaitForTheNextPass) {
+    int32_t o = AddObject(), made = AddObject();
+    Handle(o, EVENT_STEP, STEP_NORMAL, HOOKED);
+    Handle(made, EVENT_STEP, STEP_NORMAL, STEP);
+    Handle(made, EVENT_STEP, STEP_END, END_STEP);
+    Handle(o, EVENT_STEP, STEP_END, USER0);
+    g_hook = [](CInstance* self, CInstance*) {
+        Command_DestroyInstance(self);
+        Command_CreateInstance(self->object_index + 1, 0, 0);
+    };
+    ObjectLists_Build();
+    MakeOf(o);
+    Run_Step();
+    // the destroyed one gets no End Step; the new one gets End Step but not that Step
+    EXPECT_EQ(g_log, (std::vector<std::string>{"hooked", "end_step"}));
+    ASSERT_EQ(room.m_active.count, 1);
+    EXPECT_EQ(room.m_active.first->object_index, made);
+}
+
+TEST_F(Step, DepthAndObjectChangesApplyAfterThePhase) {
+    int32_t o = AddObject(), other = AddObject();
+    Handle(o, EVENT_STEP, STEP_NORMAL, HOOKED);
+    g_hook = [](CInstance* self, CInstance*) {
+        self->depth = -10;
+        PendingDepthChangeList.AddUnique(self);
+    };
+    ObjectLists_Build();
+    CInstance* back = MakeOf(other);
+    CInstance* mover = MakeOf(o);
+    ASSERT_EQ(room.m_active.first, back);
+    Run_StepEvents(STEP_NORMAL);
+    EXPECT_EQ(room.m_active.first, back); // nothing moves while the phase walks
+    Run_FlushPending();
+    EXPECT_EQ(room.m_active.first, mover);
+    EXPECT_EQ(PendingDepthChangeList.count, 0);
+}
+
+TEST_F(Step, AsyncRequestRaisesItsEventWithTheMapDestroyedAfter) {
+    int32_t o = AddObject();
+    Handle(o, EVENT_OTHER, 62, HOOKED);
+    Handle(o, EVENT_OTHER, 65, STEP); // not an asynchronous subtype the phase raises
+    static int32_t seenMap;
+    seenMap = -2;
+    g_hook = [](CInstance*, CInstance*) { seenMap = Run_AsyncLoadMap; };
+    ObjectLists_Build();
+    MakeOf(o);
+    static int32_t cleaned;
+    cleaned = 0;
+    for (int32_t subtype : {62, 65}) {
+        auto* req = new HTTP_REQ_CONTEXT();
+        req->state = HTTP_REQUEST_FINISHED;
+        req->user = reinterpret_cast<void*>(intptr_t(subtype));
+        req->resultCallback = [](HTTP_REQ_CONTEXT*, void* user, int32_t* map) {
+            *map = 5;
+            return int32_t(intptr_t(user));
+        };
+        req->cleanupCallback = [](HTTP_REQ_CONTEXT*) { ++cleaned; };
+        Http_RequestAdd(req);
+    }
+    auto* pending = new HTTP_REQ_CONTEXT(); // not finished: stays
+    Http_RequestAdd(pending);
+    DS_StandInDestroyedCount = 0;
+    Run_AsyncEvents();
+    EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
+    EXPECT_EQ(seenMap, 5);
+    EXPECT_EQ(Run_AsyncLoadMap, -1);
+    EXPECT_EQ(DS_StandInDestroyedCount, 2);
+    EXPECT_EQ(cleaned, 2);
+    EXPECT_EQ(Http_RequestHead(), pending);
+    Http_RequestUnlink(pending);
+    Http_RequestDelete(pending);
+}
+
+TEST_F(Step, KeysAndMouseButtonsRaiseTheirEvents) {
+    int32_t o = AddObject();
+    Handle(o, EVENT_KEYBOARD, 16, STEP);     // Shift
+    Handle(o, EVENT_KEYBOARD, 0, NO_KEY);
+    Handle(o, EVENT_KEYPRESS, 1, BEGIN_STEP); // any key pressed
+    Handle(o, EVENT_MOUSE, 50, END_STEP);    // global left button
+    Handle(o, EVENT_MOUSE, 53, ALARM0);      // global left pressed
+    ObjectLists_Build();
+    MakeOf(o);
+    IO_StandInInput.keyDown[16] = IO_StandInInput.keyDown[160] = 1;
+    IO_StandInInput.keyPressed[16] = 1;
+    Run_KeyboardEvents();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"step", "begin_step"}));
+    g_log.clear();
+    IO_StandInInput = IOStandInInputState{};
+    IO_StandInInput.buttonDown[1] = IO_StandInInput.buttonPressed[1] = 1;
+    Run_MouseEvents();
+    IO_StandInInput.buttonPressed[1] = 0;
+    Run_MouseEvents();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"end_step", "alarm0", "end_step"}));
+}
+
+// A native `with` over an object: the set is fixed at the start, visited in reverse of list
+// order, with other the caller's self, and an instance destroyed in the body still visited.
+TEST_F(Step, WithVisitsAFixedSetInReverseEvenWhenOneIsDestroyed) {
+    int32_t o = AddObject(), caller = AddObject(), changed = AddObject();
+    CInstance* a = MakeOf(o);
+    CInstance* b = MakeOf(o);
+    CInstance* c = MakeOf(o);
+    CInstance* me = MakeOf(caller);
+    CInstance* switched = MakeOf(changed);
+    switched->ChangeObject(o); // pending: joins o's lists after the phase, visited first
+    CInstance* self = me;
+    CInstance* other = nullptr;
+    std::vector<CInstance*> visited;
+    WithIter iter;
+    int32_t count = VM_WithBegin(&iter, &self, &other, o);
+    EXPECT_EQ(count, 4);
+    if (count > 0) do {
+            visited.push_back(self);
+            EXPECT_EQ(other, me);
+            if (self == c) Command_DestroyInstance(b); // b's turn is still to come
+            CInstance* made = Command_CreateInstance(o, 0, 0); // not visited
+            (void)made;
+        } while (VM_WithNext(&iter, &self));
+    VM_WithEnd(&iter, &self, &other);
+    EXPECT_EQ(visited, (std::vector<CInstance*>{switched, c, b, a}));
+    EXPECT_EQ(self, me);
+    EXPECT_EQ(other, nullptr);
+
+    // targets without an instance set
+    for (int32_t target : {-4, -5, -7}) {
+        EXPECT_EQ(VM_WithBegin(&iter, &self, &other, target), -1);
+        EXPECT_FALSE(VM_WithNext(&iter, &self));
+        VM_WithEnd(&iter, &self, &other);
+    }
+    EXPECT_EQ(VM_WithBegin(&iter, &self, &other, -9), 0);
+    VM_WithEnd(&iter, &self, &other);
+    EXPECT_EQ(VM_WithBegin(&iter, &self, &other, b->id), 0); // destroyed: not live
+    VM_WithEnd(&iter, &self, &other);
+    other = a;
+    EXPECT_EQ(VM_WithBegin(&iter, &self, &other, -2), 1); // other: self and other swap
+    EXPECT_EQ(self, a);
+    EXPECT_EQ(other, me);
+    EXPECT_FALSE(VM_WithNext(&iter, &self));
+    VM_WithEnd(&iter, &self, &other);
+    EXPECT_EQ(self, me);
+    EXPECT_EQ(other, a);
+    Run_FlushPending();
+}
+
+TEST_F(Step, NestedWithKeepsTheOuterSet) {
+    int32_t o = AddObject(), p = AddObject();
+    CInstance* a1 = MakeOf(o);
+    CInstance* a2 = MakeOf(o);
+    MakeOf(p);
+    MakeOf(p);
+    CInstance *self = a1, *other = nullptr;
+    std::vector<CInstance*> outer;
+    int32_t inner = 0;
+    WithIter iter;
+    if (VM_WithBegin(&iter, &self, &other, o) > 0) do {
+            outer.push_back(self);
+            WithIter in;
+            if (VM_WithBegin(&in, &self, &other, p) > 0) do
+                    ++inner;
+                while (VM_WithNext(&in, &self));
+            VM_WithEnd(&in, &self, &other);
+        } while (VM_WithNext(&iter, &self));
+    VM_WithEnd(&iter, &self, &other);
+    EXPECT_EQ(outer, (std::vector<CInstance*>{a2, a1}));
+    EXPECT_EQ(inner, 4);
+}
+
+TEST_F(Step, CallBuiltinHandsTheBuiltinCopies) {
+    Code_Function_Add("spoil", [](ScriptValue* result, CInstance*, CInstance*, int32_t n, ScriptValue* args) {
+        result->real = n;
+        for (int32_t i = 0; i < n; ++i) {
+            Code_FreeValue(&args[i]);
+            args[i].real = -1;
+        }
+    }, -1);
+    OwnedValue text("kept"), number(7);
+    ScriptValue* args[] = {&text.v, &number.v};
+    ScriptValue result{};
+    EXPECT_EQ(VM_CallBuiltin(BuiltinFunctionCount - 1, nullptr, nullptr, &result, 2, args), &result);
+    EXPECT_EQ(result.real, 2);
+    EXPECT_STREQ(text.v.str, "kept");
+    EXPECT_EQ(number.v.real, 7);
+    std::vector<OwnedValue> many(20);
+    std::vector<ScriptValue*> manyArgs;
+    for (OwnedValue& v : many) manyArgs.push_back(&v.v);
+    VM_CallBuiltin(BuiltinFunctionCount - 1, nullptr, nullptr, &result, 20, manyArgs.data());
+    EXPECT_EQ(result.real, 20);
+}
+
+TEST_F(Step, CodeExecuteCallsEachNativeFormInItsOwnWay) {
+    CInstance* inst = MakeOf(AddObject());
+    CCode event(int32_t(STEP), false), scripted(int32_t(SCRIPT), false);
+    ScriptValue result{};
+    EXPECT_TRUE(Code_Execute(inst, inst, &event, &result));
+    EXPECT_EQ(result.real, 0); // an event function leaves the result alone
+    EXPECT_TRUE(Code_Execute(inst, inst, &scripted, &result));
+    EXPECT_EQ(result.real, 40);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"step", "script"}));
+
+    CCode constant("1+2", true);
+    OwnedValue three(3.0);
+    constant.SetConstant(&three.v);
+    OwnedValue out;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &constant, &out.v));
+    EXPECT_EQ(out.v.real, 3);
+
+    Runner_Switches.newExecutionEngine = false; // the tree interpreter refuses a nil instance
+    OwnedValue error;
+    EXPECT_FALSE(Code_ExecuteOrError(nullptr, inst, &event, &error.v));
+    ASSERT_EQ(Value_Kind(&error.v), uint32_t(VALUE_STRING));
+    EXPECT_STREQ(error.v.str, "ERROR");
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &constant, &out.v)); // constants copy in both modes
+    Runner_Switches.newExecutionEngine = true;
+}
+
+TEST_F(Step, ScriptErrorEndsTheRunUnlessQuiet) {
+    Code_Error_Quiet = true;
+    VM_ScriptError("invalid type for %s", "/=");
+    EXPECT_TRUE(Code_Error_CompilePending);
+    Code_Error_Quiet = false;
+    EXPECT_EXIT(VM_ScriptError("invalid type for %s", "/="), ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(Step, LocalsPoolIsAStackOfReusedLists) {
+    CVariableList* first = VM_GetLocalsList();
+    CVariableList* second = VM_GetLocalsList();
+    EXPECT_EQ(VMLocalsPool.count, 2);
+    VMLocalsPool.count = 0;
+    EXPECT_EQ(VM_GetLocalsList(), first);
+    EXPECT_EQ(VM_GetLocalsList(), second);
+    VMLocalsPool.count = 0;
+    VM_FreeLocalsPool();
+}
+
+TEST_F(Step, CodeIndexOutsideTheTableIsRefusedAtLoad) {
+    Code_SetNativeFunctions(kNatives, 2); // the objects game names functions up to index 47
+    EXPECT_FALSE(Load(kGames / "objects.kxr"));
+    EXPECT_NE(Trace().find("names no compiled function"), std::string::npos) << Trace();
+}
+} // namespace
