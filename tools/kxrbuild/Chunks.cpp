@@ -1,5 +1,6 @@
 // Chunks: the writers of the header, options, scripts, objects, rooms, debug information,
 // raw chunks, and of the string, variable and function chunks.
+#include "Files/Runner/Runner_Format.h"
 #include "Context.h"
 
 #include <algorithm>
@@ -13,22 +14,6 @@ void TextAt(Blob& b, uint32_t at, int id) {
     if (id >= 0) b.fixups.push_back({Fixup::StringText, at, -1, uint32_t(id)});
 }
 
-// The room order's place in the header record, by format version (as the runner reads it).
-uint32_t RoomOrderPosition(int format) {
-    if (format < 8) return 36;
-    switch (format) {
-    case 10:
-        return 104;
-    case 11:
-        return 112;
-    case 12:
-        return 120;
-    case 13:
-        return 124;
-    default:
-        return 100;
-    }
-}
 } // namespace
 
 bool WriteHeader(Context& ctx, const Block& block, int chunk) {
@@ -83,7 +68,7 @@ bool WriteHeader(Context& ctx, const Block& block, int chunk) {
         if (!ok) return false;
     }
     int f = int(format);
-    uint32_t at = RoomOrderPosition(f);
+    uint32_t at = Runner_RoomOrderPosition(f);
     if (f < 8 && !order.empty())
         return ctx.Fail(block.head, "below format 8 the room order would cover the game name");
     if (f >= 10 && at == 100)

@@ -343,22 +343,6 @@ uint32_t Runner_DebugList(uint32_t tag) {
     return 0;
 }
 
-uint32_t Runner_RoomOrderPosition(int32_t format) {
-    if (format < 8) return 36;
-    switch (format) {
-    case 10:
-        return 104;
-    case 11:
-        return 112;
-    case 12:
-        return 120;
-    case 13:
-        return 124;
-    default:
-        return 100;
-    }
-}
-
 bool RunnerLoadGame() {
     Runner_FreeGameData();
     TraceConsole->Output("RunnerLoadGame: %s\n", Runner_GamePath ? Runner_GamePath : "(null)");

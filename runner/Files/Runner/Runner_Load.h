@@ -3,6 +3,7 @@
 // pass that hands each chunk to its registry's reader. The file is held as one writable
 // copy until the process ends.
 #pragma once
+#include "Files/Runner/Runner_Format.h"
 #include "Files/Runner/Runner_Block.h"
 #include <cstdint>
 
@@ -54,8 +55,6 @@ void Runner_FreeGameData();
 
 // The loaded resource file (empty before RunnerLoadGame).
 const ResourceBlock& Runner_LoadedBlock();
-// Where the room order's count lies in the header record of a format version.
-uint32_t Runner_RoomOrderPosition(int32_t format);
 // Ends the process after a fatal load error. Tests and the fuzzer replace it; when it
 // returns, the load fails instead.
 extern void (*Runner_LoadExit)(int code);
