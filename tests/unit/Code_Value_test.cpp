@@ -95,7 +95,7 @@ TEST(Code_Value, RealToInt) {
         {-INFINITY, INT32_MIN},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Code_RealToInt(c.in), c.out) << c.in;
+        EXPECT_EQ(Code_RoundDouble(c.in), c.out) << c.in;
 }
 
 TEST(Code_Value, RealsToText) {

@@ -1,5 +1,6 @@
 // IBuffer: the growing byte buffer of the save writers, with its typed reads and writes.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Args.h"
 #include "Platform/MemoryManager.h"
 
 #include <climits>
@@ -15,18 +16,6 @@ int64_t TruncateToInt64(double d) {
     return (int64_t)d;
 }
 
-// The real truncated toward zero to a 32-bit integer; NaN and out of range give 0x80000000.
-int32_t TruncateToInt32(double d) {
-    double t = std::trunc(d);
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
-    return (int32_t)t;
-}
-
-void SetReal(ScriptValue* out, double d) {
-    out->kind = VALUE_REAL;
-    out->ptr = nullptr;
-    out->real = d;
-}
 } // namespace
 
 void* IBuffer::operator new(size_t size) {
@@ -96,7 +85,7 @@ int32_t IBuffer::Write(int32_t type, const ScriptValue* value) {
         break;
     }
     case BUFFER_S32: {
-        int32_t v = TruncateToInt32(d);
+        int32_t v = Code_TruncToInt(d);
         std::memcpy(bytes, &v, 4);
         break;
     }
@@ -127,7 +116,7 @@ int32_t IBuffer::Write(int32_t type, const ScriptValue* value) {
 }
 
 int32_t IBuffer::Read(int32_t type, ScriptValue* out) {
-    SetReal(out, 0);
+    Code_SetReal(out, 0);
     if (type == BUFFER_F16 || type < BUFFER_U8 || type > BUFFER_STRING) return -1;
     if (position >= size) {
         out->real = -3;
@@ -140,8 +129,7 @@ int32_t IBuffer::Read(int32_t type, ScriptValue* out) {
         char* text = (char*)MM_ALLOC(length + 1, false);
         std::memcpy(text, p, length);
         text[length] = '\0';
-        out->kind = VALUE_STRING;
-        out->str = text;
+        Code_SetString(out, text);
         position += int32_t(end ? length + 1 : length);
         return 0;
     }
@@ -218,8 +206,7 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset) {
 void IBuffer::WriteString(const char* text) {
     static const char marker[] = {4, 0};
     Code_FreeValue(&scratch);
-    scratch.kind = VALUE_STRING;
-    scratch.str = (char*)(text ? text : marker); // borrowed for the write
+    Code_SetString(&scratch, (char*)(text ? text : marker)); // borrowed for the write
     Write(BUFFER_STRING, &scratch);
     scratch.str = nullptr;
 }
@@ -239,8 +226,7 @@ char* IBuffer::ReadString() {
 
 void IBuffer::WriteUInt32(uint32_t value) {
     Code_FreeValue(&scratch);
-    scratch.kind = VALUE_REAL;
-    scratch.real = value;
+    Code_SetReal(&scratch, value);
     Write(BUFFER_U32, &scratch);
 }
 

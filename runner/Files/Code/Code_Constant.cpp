@@ -3,7 +3,7 @@
 #include "Drellwick/Drellwick.h"
 #include "Drellwick/Runner_Pending.h"
 #include "Files/Base/VCL.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Main.h"
@@ -482,8 +482,7 @@ void ValueOfText(const char* text, ScriptValue* out) {
         char* s = (char*)MM_ALLOC(n - 1, false);
         std::memcpy(s, text + 1, n - 2);
         s[n - 2] = '\0';
-        out->kind = VALUE_STRING;
-        out->str = s;
+        Code_SetString(out, s);
         return;
     }
     if (ParseNumber(text, &out->real)) return;

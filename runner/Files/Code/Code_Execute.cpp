@@ -1,6 +1,7 @@
 // Code_Execute: running a CCode in the form its code has.
 #include "Files/Code/Code_Execute.h"
 #include "Drellwick/Drellwick.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Runner/Runner_Code.h"
@@ -99,9 +100,7 @@ bool Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, ScriptV
     if (Code_Execute(self, other, code, result)) return true;
     if (result) {
         Code_FreeValue(result);
-        *result = ScriptValue{};
-        result->kind = VALUE_STRING;
-        result->str = MM_STRDUP("ERROR");
+        Code_SetStringCopy(result, "ERROR");
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // Code_Value: copy, release and text of script values; UTF-8; CharBuffer; mixed arithmetic.
 #include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Array.h"
 #include "Platform/MemoryManager.h"
@@ -97,7 +98,7 @@ void Code_ValueToText(char** pos, char** buffer, int* capacity, const ScriptValu
             Code_AppendText(pos, buffer, capacity, "NaN");
             return;
         }
-        int32_t i = Code_RealToInt(v->real);
+        int32_t i = Code_RoundDouble(v->real);
         if ((double)i == v->real)
             std::snprintf(text, sizeof text, "%d", i);
         else
@@ -247,9 +248,7 @@ namespace {
 // out = a fresh real x, releasing what out held.
 void SetReal(ScriptValue* out, double x) {
     Code_FreeValue(out);
-    out->kind = VALUE_REAL;
-    out->ptr = nullptr;
-    out->real = x;
+    Code_SetReal(out, x);
 }
 
 // out = v with its real changed to x (the kind word, flags included, is v's).

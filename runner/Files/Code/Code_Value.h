@@ -40,12 +40,24 @@ inline uint32_t Value_Kind(const ScriptValue* v) {
     return v->kind & VALUE_KIND_MASK;
 }
 
-// The one conversion of a real to a 32-bit integer: nearest, halves to the even neighbour;
-// NaN and values outside the int32 range give -2147483648.
-inline int32_t Code_RealToInt(double x) {
+// The conversions of a real to a 32-bit integer. NaN and values outside the int32 range give
+// -2147483648 in each, as the processor's own conversion does.
+// Rounds the double itself: nearest, halves to the even neighbour.
+inline int32_t Code_RoundDouble(double x) {
     double r = std::nearbyint(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
     return (int32_t)r;
+}
+// Narrows to single precision first, then rounds as Code_RoundDouble (what a value stored
+// in a single-precision field rounds to): 2.5000001 narrows to 2.5 and gives 2, where
+// Code_RoundDouble gives 3.
+inline int32_t Code_RoundSingle(double x) {
+    return Code_RoundDouble(double(float(x)));
+}
+// Truncates toward zero.
+inline int32_t Code_TruncToInt(double x) {
+    double t = std::trunc(x);
+    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
 }
 
 // Releases what v holds (low 24 bits decide). A string loses its text but stays a string

@@ -4,7 +4,7 @@
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Motion/Motion_Args.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Motion/Motion_Move.h"
 #include "Files/Object/Instance_Class.h"
@@ -21,125 +21,125 @@ namespace {
 // game_save and game_load: exactly one text argument; game_save_buffer and game_load_buffer:
 // exactly one real. The result is -1 either way.
 void QueueStore(ScriptValue* result, int32_t argc, const ScriptValue* args, GameStoreRequest::Kind kind) {
-    Motion_SetReal(result, -1);
+    Code_SetReal(result, -1);
     if (argc != 1 || !args) return;
     bool text = kind == GameStoreRequest::SAVE_FILE || kind == GameStoreRequest::LOAD_FILE;
     if (text && Value_Kind(&args[0]) == VALUE_STRING && args[0].str)
         Run_QueueGameStore(kind, args[0].str, -1);
     else if (!text && Value_Kind(&args[0]) == VALUE_REAL)
-        Run_QueueGameStore(kind, nullptr, Motion_Int(args[0]));
+        Run_QueueGameStore(kind, nullptr, Code_RoundDouble(args[0].real));
 }
 
 } // namespace
 
 void F_InstanceExists(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) result->real = Instance_Exists(self, other, Motion_Trunc(args[0])) ? 1 : 0;
+    if (Code_ArgsGiven(result, argc, args, 1)) result->real = Instance_Exists(self, other, Code_TruncToInt(args[0].real)) ? 1 : 0;
 }
 
 void F_InstanceCreate(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 3)) return;
+    if (!Code_ArgsGiven(result, argc, args, 3)) return;
     result->real = -1;
     for (int32_t i = 0; i < 3; ++i)
         if (Value_Kind(&args[i]) == VALUE_STRING) {
             Code_Error_ShowRuntime("instance_create( ) error: Illegal type", false);
             return;
         }
-    result->real = Instance_Create(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2]));
+    result->real = Instance_Create(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real));
 }
 
 void F_InstanceCopy(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1) || !self) return;
+    if (!Code_ArgsGiven(result, argc, args, 1) || !self) return;
     // The flag is compared in single precision.
-    CInstance* copy = Command_CopyInstance(self, Motion_Float(args[0]) >= 0.5f);
+    CInstance* copy = Command_CopyInstance(self, Code_ArgFloat(args[0]) >= 0.5f);
     result->real = copy ? copy->id : -1;
 }
 
 void F_InstanceChange(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Command_ChangeInstance(self, Motion_Trunc(args[0]), Motion_Flag(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2)) Command_ChangeInstance(self, Code_TruncToInt(args[0].real), Code_ArgFlag(args[1]));
 }
 
 void F_InstanceDestroy(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Command_DestroyInstance(self);
+    if (Code_ArgsGiven(result, argc, args, 0)) Command_DestroyInstance(self);
 }
 
 void F_InstanceSprite(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Command_SetSprite(self, Motion_Trunc(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) Command_SetSprite(self, Code_TruncToInt(args[0].real));
 }
 
 void F_PositionDestroy(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Instance_PositionDestroy(Motion_Float(args[0]), Motion_Float(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2)) Instance_PositionDestroy(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_PositionChange(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 4))
-        Instance_PositionChange(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2]),
-                                Motion_Flag(args[3]));
+    if (Code_ArgsGiven(result, argc, args, 4))
+        Instance_PositionChange(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real),
+                                Code_ArgFlag(args[3]));
 }
 
 void F_InstanceDeactivateAll(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Instance_DeactivateAll(self, Motion_Flag(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) Instance_DeactivateAll(self, Code_ArgFlag(args[0]));
 }
 
 void F_InstanceDeactivateObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc,
                                 ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Instance_DeactivateObject(self, other, Motion_Int(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) Instance_DeactivateObject(self, other, Code_RoundDouble(args[0].real));
 }
 
 void F_InstanceDeactivateRegion(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 6))
-        Instance_DeactivateRegion(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Float(args[2]),
-                                  Motion_Float(args[3]), Motion_Flag(args[4]), Motion_Flag(args[5]));
+    if (Code_ArgsGiven(result, argc, args, 6))
+        Instance_DeactivateRegion(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_ArgFloat(args[2]),
+                                  Code_ArgFloat(args[3]), Code_ArgFlag(args[4]), Code_ArgFlag(args[5]));
 }
 
 void F_InstanceActivateAll(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Instance_ActivateAll();
+    if (Code_ArgsGiven(result, argc, args, 0)) Instance_ActivateAll();
 }
 
 void F_InstanceActivateObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc,
                               ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Instance_ActivateObject(self, other, Motion_Int(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) Instance_ActivateObject(self, other, Code_RoundDouble(args[0].real));
 }
 
 void F_InstanceActivateRegion(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 5))
-        Instance_ActivateRegion(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Float(args[2]),
-                                Motion_Float(args[3]), Motion_Flag(args[4]));
+    if (Code_ArgsGiven(result, argc, args, 5))
+        Instance_ActivateRegion(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_ArgFloat(args[2]),
+                                Code_ArgFloat(args[3]), Code_ArgFlag(args[4]));
 }
 
 void F_RoomGoto(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Run_RequestRoom(Motion_Int(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) Run_RequestRoom(Code_RoundDouble(args[0].real));
 }
 
 void F_RoomGotoPrevious(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Run_RequestPreviousRoom();
+    if (Code_ArgsGiven(result, argc, args, 0)) Run_RequestPreviousRoom();
 }
 
 void F_RoomGotoNext(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Run_RequestNextRoom();
+    if (Code_ArgsGiven(result, argc, args, 0)) Run_RequestNextRoom();
 }
 
 void F_RoomPrevious(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1)) return;
-    int32_t room = Motion_Int(args[0]);
+    if (!Code_ArgsGiven(result, argc, args, 1)) return;
+    int32_t room = Code_RoundDouble(args[0].real);
     result->real = Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1;
 }
 
 void F_RoomNext(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1)) return;
-    int32_t room = Motion_Int(args[0]);
+    if (!Code_ArgsGiven(result, argc, args, 1)) return;
+    int32_t room = Code_RoundDouble(args[0].real);
     result->real = Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1;
 }
 
 void F_RoomRestart(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Run_RequestRoomRestart();
+    if (Code_ArgsGiven(result, argc, args, 0)) Run_RequestRoomRestart();
 }
 
 void F_GameEnd(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Run_RequestEnd();
+    if (Code_ArgsGiven(result, argc, args, 0)) Run_RequestEnd();
 }
 
 void F_GameRestart(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 0)) Run_RequestRestart();
+    if (Code_ArgsGiven(result, argc, args, 0)) Run_RequestRestart();
 }
 
 void F_GameLoad(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
@@ -159,17 +159,17 @@ void F_GameLoadBuffer(ScriptValue* result, CInstance*, CInstance*, int32_t argc,
 }
 
 void F_TransitionDefine(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 2)) return;
+    if (!Code_ArgsGiven(result, argc, args, 2)) return;
     const char* name = Value_Kind(&args[1]) == VALUE_STRING && args[1].str ? args[1].str : "";
-    result->real = Transition_Define(Motion_Int(args[0]), name) ? 1 : 0;
+    result->real = Transition_Define(Code_RoundDouble(args[0].real), name) ? 1 : 0;
 }
 
 void F_TransitionExists(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) result->real = TransFunctionExists(Motion_Int(args[0])) ? 1 : 0;
+    if (Code_ArgsGiven(result, argc, args, 1)) result->real = TransFunctionExists(Code_RoundDouble(args[0].real)) ? 1 : 0;
 }
 
 void F_Sleep(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1)) return;
+    if (!Code_ArgsGiven(result, argc, args, 1)) return;
     // A negative or non-number wait is none; the wait itself stops at 3 seconds.
     double us = std::nearbyint(args[0].real * 1000.0);
     if (!(us > 0)) return;

@@ -4,7 +4,7 @@
 #include "Drellwick/Runner_Pending.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Array.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Function/Function_String.h"
 #include "Platform/MemoryManager.h"
 
@@ -18,12 +18,6 @@ namespace {
 // Single-precision pi: the angle conversions and directions use it, not the double value.
 constexpr float kPi = 3.1415927410125732f;
 constexpr double kPiD = 3.1415927410125732;
-
-void SetReal(ScriptValue* result, double x) {
-    result->kind = VALUE_REAL;
-    result->ptr = nullptr;
-    result->real = x;
-}
 
 // Single-precision results of the trigonometric built-ins: within 0.00001 of 0 is 0.
 double Snapped(float f) { return std::fabs(f) < 0.00001f ? 0.0 : double(f); }
@@ -41,23 +35,16 @@ double IntegerOrMin(double r) {
     return r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0;
 }
 
-// A built-in of fixed arity reads nothing past the arguments it was given: fewer than it
-// needs gives the neutral result (the real 0). The compiler rejects such calls already.
-bool Enough(ScriptValue* result, int32_t argumentCount, const ScriptValue* arguments, int32_t need) {
-    SetReal(result, 0);
-    return argumentCount >= need && arguments;
-}
-
 using UnaryReal = double (*)(double);
 template <UnaryReal f>
 void Unary(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 1)) SetReal(result, f(arguments[0].real));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetReal(result, f(arguments[0].real));
 }
 
 // The first argument that no later one beats; strings (any kind word but 0) are refused.
 void Extreme(ScriptValue* result, int32_t argumentCount, const ScriptValue* arguments, bool largest,
              const char* error) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount <= 0 || !arguments) return;
     for (int32_t i = 0; i < argumentCount; ++i) {
         if (arguments[i].kind != VALUE_REAL) {
@@ -70,7 +57,7 @@ void Extreme(ScriptValue* result, int32_t argumentCount, const ScriptValue* argu
         double x = arguments[i].real;
         if (largest ? x > best : x < best) best = x;
     }
-    SetReal(result, best);
+    Code_SetReal(result, best);
 }
 
 // Ascending, with non-numbers after everything (a strict weak order, which the sort needs).
@@ -144,72 +131,72 @@ int64_t Math_RandomInteger(int64_t n) {
 // ---- Kinds and arrays ------------------------------------------------------------------------
 
 void F_IsReal(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 1)) SetReal(result, arguments[0].kind == VALUE_REAL);
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetReal(result, arguments[0].kind == VALUE_REAL);
 }
 
 void F_IsString(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 1)) SetReal(result, arguments[0].kind == VALUE_STRING);
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetReal(result, arguments[0].kind == VALUE_STRING);
 }
 
 void F_IsArray(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 1)) SetReal(result, arguments[0].kind == VALUE_ARRAY);
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetReal(result, arguments[0].kind == VALUE_ARRAY);
 }
 
 void F_ArrayLength1D(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
     const ScriptValue& v = arguments[0];
-    if (Value_Kind(&v) == VALUE_ARRAY && v.arr && v.arr->rows && v.arr->rowCount > 0)
-        SetReal(result, v.arr->rows[0].length);
+    if (Code_ArgIsArray(v) && v.arr && v.arr->rows && v.arr->rowCount > 0)
+        Code_SetReal(result, v.arr->rows[0].length);
 }
 
 void F_ArrayLength2D(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 2) || argumentCount != 2) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 2) || argumentCount != 2) return;
     const ScriptValue& v = arguments[0];
-    if (Value_Kind(&v) != VALUE_ARRAY || !v.arr || !v.arr->rows || Value_Kind(&arguments[1]) != VALUE_REAL) return;
+    if (!Code_ArgIsArray(v) || !v.arr || !v.arr->rows || !Code_ArgIsReal(arguments[1])) return;
     double row = std::trunc(arguments[1].real);
-    if (row >= 0 && row < v.arr->rowCount) SetReal(result, v.arr->rows[int32_t(row)].length);
+    if (row >= 0 && row < v.arr->rowCount) Code_SetReal(result, v.arr->rows[int32_t(row)].length);
 }
 
 void F_ArrayHeight2D(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1) || argumentCount != 1) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1) || argumentCount != 1) return;
     const ScriptValue& v = arguments[0];
-    if (Value_Kind(&v) == VALUE_ARRAY && v.arr) SetReal(result, v.arr->rowCount);
+    if (Code_ArgIsArray(v) && v.arr) Code_SetReal(result, v.arr->rowCount);
 }
 
 // ---- Random numbers --------------------------------------------------------------------------
 
 void F_Random(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 1)) SetReal(result, Math_Random(arguments[0].real));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetReal(result, Math_Random(arguments[0].real));
 }
 
 void F_RandomRange(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2))
-        SetReal(result, Math_RandomRange(arguments[0].real, arguments[1].real));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2))
+        Code_SetReal(result, Math_RandomRange(arguments[0].real, arguments[1].real));
 }
 
 void F_IRandom(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
     double x = arguments[0].real;
     int64_t n = TruncToInt64(x >= 0 ? x + 1 : x - 1);
-    SetReal(result, double(Math_RandomInteger(n)));
+    Code_SetReal(result, double(Math_RandomInteger(n)));
 }
 
 void F_IRandomRange(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 2)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 2)) return;
     double a = arguments[0].real, b = arguments[1].real;
     double lo = b > a ? a : b;
     double d = b > a ? b - a : a - b;
     int64_t k = Math_RandomInteger(TruncToInt64(d + 1));
-    SetReal(result, double(TruncToInt64(lo)) + double(k));
+    Code_SetReal(result, double(TruncToInt64(lo)) + double(k));
 }
 
 void F_RandomSetSeed(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
     Random_Seed(int32_t(uint32_t(uint64_t(TruncToInt64(arguments[0].real)))));
 }
 
 void F_RandomGetSeed(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    SetReal(result, double(uint32_t(Random_GetSeed())));
+    Code_SetReal(result, double(uint32_t(Random_GetSeed())));
 }
 
 void F_Randomize(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
@@ -217,14 +204,14 @@ void F_Randomize(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptVal
     uint32_t lo = uint32_t(t), hi = uint32_t(t >> 32);
     uint32_t seed = (hi + lo) ^ uint32_t((t >> 16) & 0xFFFF) ^ (lo << 16);
     Random_Seed(int32_t(seed));
-    SetReal(result, double(int32_t(seed)));
+    Code_SetReal(result, double(int32_t(seed)));
 }
 
 // ---- Rounding, powers, logarithms ------------------------------------------------------------
 
 namespace {
 double AbsSingle(double x) { return std::fabs(float(x)); }
-double RoundHalfEven(double x) { return Code_RealToInt(x); }
+double RoundHalfEven(double x) { return Code_RoundDouble(x); }
 double FloorInt(double x) { return IntegerOrMin(std::floor(x)); }
 double CeilInt(double x) { return IntegerOrMin(std::ceil(x)); }
 double Frac(double x) { return x - std::trunc(x); }
@@ -242,13 +229,13 @@ double ArcTan(double x) { return Snapped(std::atan(float(x))); }
 
 // arcsin and arccos take [-1, 1] after rounding to single precision; else the error and 0.
 void InverseTrig(ScriptValue* result, int32_t argumentCount, const ScriptValue* arguments, bool sine) {
-    if (!Enough(result, argumentCount, arguments, 1)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
     float x = float(arguments[0].real);
     if (!(x >= -1.0f && x <= 1.0f)) {
         Code_Error_ShowRuntime(sine ? "Error in function arcsin()." : "Error in function arccos().", false);
         return;
     }
-    SetReal(result, Snapped(sine ? std::asin(x) : std::acos(x)));
+    Code_SetReal(result, Snapped(sine ? std::asin(x) : std::acos(x)));
 }
 } // namespace
 
@@ -271,23 +258,23 @@ void F_DegToRad(ScriptValue* r, CInstance*, CInstance*, int32_t n, ScriptValue* 
 void F_RadToDeg(ScriptValue* r, CInstance*, CInstance*, int32_t n, ScriptValue* a) { Unary<RadToDeg>(r, n, a); }
 
 void F_Sqrt(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
     double x = arguments[0].real;
     if (x < 0) {
         Code_Error_ShowRuntime("Cannot apply sqrt to negative number.", false);
         return;
     }
-    SetReal(result, std::sqrt(x));
+    Code_SetReal(result, std::sqrt(x));
 }
 
 void F_Power(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2)) SetReal(result, std::pow(arguments[0].real, arguments[1].real));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2)) Code_SetReal(result, std::pow(arguments[0].real, arguments[1].real));
 }
 
 // logn(n, x): the logarithm of x to the base n.
 void F_LogN(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2))
-        SetReal(result, std::log(arguments[1].real) / std::log(arguments[0].real));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2))
+        Code_SetReal(result, std::log(arguments[1].real) / std::log(arguments[0].real));
 }
 
 void F_ArcSin(ScriptValue* r, CInstance*, CInstance*, int32_t n, ScriptValue* a) { InverseTrig(r, n, a, true); }
@@ -295,8 +282,8 @@ void F_ArcCos(ScriptValue* r, CInstance*, CInstance*, int32_t n, ScriptValue* a)
 
 // arctan2(y, x).
 void F_ArcTan2(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2))
-        SetReal(result, Snapped(std::atan2(float(arguments[0].real), float(arguments[1].real))));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2))
+        Code_SetReal(result, Snapped(std::atan2(float(arguments[0].real), float(arguments[1].real))));
 }
 
 // ---- Aggregates and interpolation ------------------------------------------------------------
@@ -313,28 +300,28 @@ void F_Min3(ScriptValue* r, CInstance* s, CInstance* o, int32_t n, ScriptValue* 
 void F_Max3(ScriptValue* r, CInstance* s, CInstance* o, int32_t n, ScriptValue* a) { F_Max(r, s, o, n, a); }
 
 void F_Mean(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount <= 0 || !arguments) return;
     double sum = 0;
     for (int32_t i = 0; i < argumentCount; ++i) sum += arguments[i].real;
-    SetReal(result, sum / argumentCount);
+    Code_SetReal(result, sum / argumentCount);
 }
 
 // The upper middle of the sorted reals (element n div 2).
 void F_Median(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount <= 0 || !arguments) return;
     double local[16];
     double* reals = argumentCount <= 16 ? local
                                         : (double*)MM_ALLOC(MemoryManager_ArraySize(size_t(argumentCount), 8), false);
     for (int32_t i = 0; i < argumentCount; ++i) reals[i] = arguments[i].real;
     std::nth_element(reals, reals + argumentCount / 2, reals + argumentCount, RealLess);
-    SetReal(result, reals[argumentCount / 2]);
+    Code_SetReal(result, reals[argumentCount / 2]);
     if (reals != local) MemoryManager_Free(reals);
 }
 
 void F_Choose(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount <= 0 || !arguments) return;
     int32_t k = int32_t(Math_FloorFloat(float(Random_NextInt(argumentCount))));
     if (k > argumentCount - 1) k = argumentCount - 1;
@@ -343,18 +330,18 @@ void F_Choose(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount
 
 // clamp(x, lo, hi): hi wins when lo > hi.
 void F_Clamp(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 3)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 3)) return;
     double x = arguments[0].real, lo = arguments[1].real, hi = arguments[2].real;
     if (lo > x) x = lo;
     if (x > hi) x = hi;
-    SetReal(result, x);
+    Code_SetReal(result, x);
 }
 
 // lerp(a, b, t).
 void F_Lerp(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 3) || argumentCount != 3) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 3) || argumentCount != 3) return;
     double a = arguments[0].real, b = arguments[1].real, t = arguments[2].real;
-    SetReal(result, a + (b - a) * t);
+    Code_SetReal(result, a + (b - a) * t);
 }
 
 // ---- Geometry --------------------------------------------------------------------------------
@@ -369,72 +356,72 @@ void Singles(const ScriptValue* arguments, float (&out)[N]) {
 
 // (x1, y1, x2, y2)
 void F_PointDistance(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 4)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 4)) return;
     float p[4];
     Singles(arguments, p);
-    SetReal(result, Length2(p[2] - p[0], p[3] - p[1]));
+    Code_SetReal(result, Length2(p[2] - p[0], p[3] - p[1]));
 }
 
 // (x1, y1, z1, x2, y2, z2)
 void F_PointDistance3D(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 6)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 6)) return;
     float p[6];
     Singles(arguments, p);
-    SetReal(result, Length3(p[3] - p[0], p[4] - p[1], p[5] - p[2]));
+    Code_SetReal(result, Length3(p[3] - p[0], p[4] - p[1], p[5] - p[2]));
 }
 
 void F_PointDirection(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 4)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 4)) return;
     float p[4];
     Singles(arguments, p);
-    SetReal(result, Math_PointDirection(p[0], p[1], p[2], p[3]));
+    Code_SetReal(result, Math_PointDirection(p[0], p[1], p[2], p[3]));
 }
 
 // (len, dir)
 void F_LengthDirX(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2))
-        SetReal(result, Math_LengthDirX(float(arguments[0].real), float(arguments[1].real)));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2))
+        Code_SetReal(result, Math_LengthDirX(float(arguments[0].real), float(arguments[1].real)));
 }
 
 void F_LengthDirY(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (Enough(result, argumentCount, arguments, 2))
-        SetReal(result, Math_LengthDirY(float(arguments[0].real), float(arguments[1].real)));
+    if (Code_ArgsGiven(result, argumentCount, arguments, 2))
+        Code_SetReal(result, Math_LengthDirY(float(arguments[0].real), float(arguments[1].real)));
 }
 
 void F_DotProduct(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 4)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 4)) return;
     const ScriptValue* a = arguments;
-    SetReal(result, a[0].real * a[2].real + a[1].real * a[3].real);
+    Code_SetReal(result, a[0].real * a[2].real + a[1].real * a[3].real);
 }
 
 void F_DotProduct3D(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 6)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 6)) return;
     const ScriptValue* a = arguments;
-    SetReal(result, a[0].real * a[3].real + a[1].real * a[4].real + a[2].real * a[5].real);
+    Code_SetReal(result, a[0].real * a[3].real + a[1].real * a[4].real + a[2].real * a[5].real);
 }
 
 // A zero-length vector divides by zero (an infinity or a non-number).
 void F_DotProductNormalised(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
                             ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 4)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 4)) return;
     float p[4];
     Singles(arguments, p);
     float dot = p[0] * p[2] + p[1] * p[3];
-    SetReal(result, dot / (Length2(p[0], p[1]) * Length2(p[2], p[3])));
+    Code_SetReal(result, dot / (Length2(p[0], p[1]) * Length2(p[2], p[3])));
 }
 
 void F_DotProduct3DNormalised(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
                               ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 6)) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 6)) return;
     float p[6];
     Singles(arguments, p);
     float dot = p[0] * p[3] + p[1] * p[4] + p[2] * p[5];
-    SetReal(result, dot / (Length3(p[0], p[1], p[2]) * Length3(p[3], p[4], p[5])));
+    Code_SetReal(result, dot / (Length3(p[0], p[1], p[2]) * Length3(p[3], p[4], p[5])));
 }
 
 void F_MathSetEpsilon(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (!Enough(result, argumentCount, arguments, 1) || argumentCount != 1) return;
-    if (Value_Kind(&arguments[0]) != VALUE_REAL) return;
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1) || argumentCount != 1) return;
+    if (!Code_ArgIsReal(arguments[0])) return;
     double e = arguments[0].real;
     if (!(e >= 0.0 && e < 1.0)) {
         Code_Error_ShowRuntime("math_set_epsilon :: value should be between 0 and 1", true);

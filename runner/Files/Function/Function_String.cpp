@@ -1,7 +1,7 @@
 // Function_String: the string built-ins and their UTF-8 helpers.
 #include "Files/Function/Function_String.h"
 #include "Drellwick/Runner_Pending.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -31,11 +31,6 @@ struct CLocaleScope {
     ~CLocaleScope() { uselocale(previous); }
 };
 
-// The text of a string argument; reals, arrays and strings without text have none.
-const char* Text(const ScriptValue& v) { return v.kind == VALUE_STRING ? v.str : nullptr; }
-bool IsString(const ScriptValue& v) { return v.kind == VALUE_STRING; }
-bool IsReal(const ScriptValue& v) { return Value_Kind(&v) == VALUE_REAL; }
-
 // A new block holding n bytes of text and a terminator.
 char* NewText(const char* bytes, size_t n) {
     char* block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n + 1, 1));
@@ -44,27 +39,10 @@ char* NewText(const char* bytes, size_t n) {
     return block;
 }
 
-// The result becomes a string holding block (which it now owns); null gives the empty text.
-void SetText(ScriptValue* result, char* block) {
-    result->kind = VALUE_STRING;
-    result->str = block ? block : NewText("", 0);
-    result->real = 0;
-}
-
+// The string built-ins give no string without text: the result owns block, and null gives
+// the empty text.
+void SetText(ScriptValue* result, char* block) { Code_SetString(result, block ? block : NewText("", 0)); }
 void SetEmpty(ScriptValue* result) { SetText(result, nullptr); }
-
-void SetReal(ScriptValue* result, double x) {
-    result->kind = VALUE_REAL;
-    result->ptr = nullptr;
-    result->real = x;
-}
-
-// x toward zero as a 32-bit integer; a non-number and values outside the range give
-// -2147483648, as the processor's own conversion does.
-int32_t TruncToInt32(double x) {
-    double t = std::trunc(x);
-    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
-}
 
 // n code points further on, stopping at the terminator.
 const char* Skip(const char* s, int64_t n) {
@@ -283,12 +261,12 @@ double Math_TextToReal(const char* text) {
 // ---- Numbers and text ------------------------------------------------------------------------
 
 void F_Real(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount < 1 || !arguments) return;
-    if (IsReal(arguments[0]))
-        SetReal(result, arguments[0].real);
+    if (Code_ArgIsReal(arguments[0]))
+        Code_SetReal(result, arguments[0].real);
     else
-        SetReal(result, Math_TextToReal(Text(arguments[0])));
+        Code_SetReal(result, Math_TextToReal(Code_ArgText(arguments[0])));
 }
 
 void F_String(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
@@ -325,12 +303,12 @@ void F_StringFormat(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
         SetEmpty(result);
         return;
     }
-    if (IsString(arguments[0])) {
-        const char* text = Text(arguments[0]);
+    if (Code_ArgIsString(arguments[0])) {
+        const char* text = Code_ArgText(arguments[0]);
         SetText(result, NewText(text ? text : "", text ? std::strlen(text) : 0));
         return;
     }
-    auto limited = [](double x) { return std::clamp<int64_t>(TruncToInt32(x), -1000, 1000); };
+    auto limited = [](double x) { return std::clamp<int64_t>(Code_TruncToInt(x), -1000, 1000); };
     int64_t tot = limited(arguments[1].real), dec = limited(arguments[2].real);
     int width = int(std::clamp<int64_t>(tot - dec, -1000, 1000));
     int decimals = int(std::max<int64_t>(dec, 0));
@@ -348,7 +326,7 @@ void F_Chr(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, S
         SetEmpty(result);
         return;
     }
-    int32_t c = TruncToInt32(arguments[0].real);
+    int32_t c = Code_TruncToInt(arguments[0].real);
     char bytes[3];
     size_t n;
     if (c <= 127) {
@@ -372,58 +350,58 @@ void F_AnsiChar(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCou
         SetEmpty(result);
         return;
     }
-    char byte = char(Code_RealToInt(arguments[0].real) & 0xFF);
+    char byte = char(Code_RoundDouble(arguments[0].real) & 0xFF);
     SetText(result, NewText(&byte, byte ? 1 : 0));
 }
 
 void F_Ord(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, argumentCount >= 1 && arguments ? Utf8_FirstCodePoint(Text(arguments[0])) : 0);
+    Code_SetReal(result, argumentCount >= 1 && arguments ? Utf8_FirstCodePoint(Code_ArgText(arguments[0])) : 0);
 }
 
 // ---- Lengths and positions -------------------------------------------------------------------
 
 void F_StringLength(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
-    SetReal(result, text ? Utf8_Length(text) : 0);
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
+    Code_SetReal(result, text ? Utf8_Length(text) : 0);
 }
 
 void F_StringByteLength(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
                         ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
-    SetReal(result, text ? double(std::strlen(text)) : 0);
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
+    Code_SetReal(result, text ? double(std::strlen(text)) : 0);
 }
 
 // string_pos(substr, str)
 void F_StringPos(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount < 2 || !arguments) return;
-    SetReal(result, Utf8_Find(Text(arguments[0]), Text(arguments[1])) + 1);
+    Code_SetReal(result, Utf8_Find(Code_ArgText(arguments[0]), Code_ArgText(arguments[1])) + 1);
 }
 
 // string_count(substr, str): overlapping occurrences count, byte by byte.
 void F_StringCount(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
+    Code_SetReal(result, 0);
     if (argumentCount < 2 || !arguments) return;
-    const char* needle = Text(arguments[0]);
-    const char* text = Text(arguments[1]);
+    const char* needle = Code_ArgText(arguments[0]);
+    const char* text = Code_ArgText(arguments[1]);
     if (!needle || !*needle || !text || !*text) return;
     int32_t count = 0;
     for (const char* p = text; (p = std::strstr(p, needle)) != nullptr; ++p) ++count;
-    SetReal(result, count);
+    Code_SetReal(result, count);
 }
 
 // ---- Pieces ----------------------------------------------------------------------------------
 
 // string_copy(str, index, count)
 void F_StringCopy(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (argumentCount != 3 || !arguments || !IsString(arguments[0]) || !IsReal(arguments[1]) ||
-        !IsReal(arguments[2])) {
+    if (argumentCount != 3 || !arguments || !Code_ArgIsString(arguments[0]) || !Code_ArgIsReal(arguments[1]) ||
+        !Code_ArgIsReal(arguments[2])) {
         SetEmpty(result);
         return;
     }
     const char* text = arguments[0].str ? arguments[0].str : "";
-    int32_t index = Code_RealToInt(arguments[1].real);
-    int32_t count = Code_RealToInt(arguments[2].real);
+    int32_t index = Code_RoundDouble(arguments[1].real);
+    int32_t count = Code_RoundDouble(arguments[2].real);
     int64_t s0 = int64_t(std::max(index, 1)) - 1;
     int64_t n = std::max(count, 0);
     int64_t length = Utf8_Length(text);
@@ -445,12 +423,12 @@ void F_StringCopy(ScriptValue* result, CInstance*, CInstance*, int32_t argumentC
 
 // string_char_at(str, index)
 void F_StringCharAt(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    if (argumentCount != 2 || !arguments || !IsString(arguments[0]) || !IsReal(arguments[1])) {
+    if (argumentCount != 2 || !arguments || !Code_ArgIsString(arguments[0]) || !Code_ArgIsReal(arguments[1])) {
         SetEmpty(result);
         return;
     }
     const char* text = arguments[0].str ? arguments[0].str : "";
-    int64_t n = std::max<int64_t>(int64_t(Code_RealToInt(arguments[1].real)) - 1, 0);
+    int64_t n = std::max<int64_t>(int64_t(Code_RoundDouble(arguments[1].real)) - 1, 0);
     char* piece = nullptr;
     if (n < Utf8_Length(text)) Utf8_Substring(&piece, text, int32_t(n), 1);
     SetText(result, piece);
@@ -458,51 +436,51 @@ void F_StringCharAt(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
 
 // string_byte_at(str, pos): the byte as a signed 8-bit number.
 void F_StringByteAt(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    SetReal(result, 0);
-    if (argumentCount != 2 || !arguments || !IsString(arguments[0]) || !IsReal(arguments[1])) return;
+    Code_SetReal(result, 0);
+    if (argumentCount != 2 || !arguments || !Code_ArgIsString(arguments[0]) || !Code_ArgIsReal(arguments[1])) return;
     const char* text = arguments[0].str;
     if (!text || !*text) return;
     int64_t last = int64_t(std::strlen(text)) - 1;
-    int64_t n = std::clamp<int64_t>(int64_t(Code_RealToInt(arguments[1].real)) - 1, 0, last);
-    SetReal(result, int8_t(text[n]));
+    int64_t n = std::clamp<int64_t>(int64_t(Code_RoundDouble(arguments[1].real)) - 1, 0, last);
+    Code_SetReal(result, int8_t(text[n]));
 }
 
 // string_set_byte_at(str, pos, byte)
 void F_StringSetByteAt(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     size_t length = text ? std::strlen(text) : 0;
     char* copy = NewText(text ? text : "", length);
     SetText(result, copy);
-    if (argumentCount != 3 || !arguments || !IsString(arguments[0]) || !IsReal(arguments[1]) || !IsReal(arguments[2])) return;
-    int64_t n = int64_t(Code_RealToInt(arguments[1].real)) - 1;
+    if (argumentCount != 3 || !arguments || !Code_ArgIsString(arguments[0]) || !Code_ArgIsReal(arguments[1]) || !Code_ArgIsReal(arguments[2])) return;
+    int64_t n = int64_t(Code_RoundDouble(arguments[1].real)) - 1;
     if (n < 0 || n >= int64_t(length)) {
         Code_Error_ShowRuntime("string_set_byte_at : index beyond end of string", false);
         return;
     }
-    copy[n] = char(TruncToInt32(arguments[2].real) & 0xFF);
+    copy[n] = char(Code_TruncToInt(arguments[2].real) & 0xFF);
 }
 
 // string_delete(str, index, count)
 void F_StringDelete(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 3 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 3 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     if (!text) {
         SetEmpty(result);
         return;
     }
     char* copy = NewText(text, std::strlen(text));
-    Utf8_DeleteRange(copy, Code_RealToInt(arguments[1].real), Code_RealToInt(arguments[2].real));
+    Utf8_DeleteRange(copy, Code_RoundDouble(arguments[1].real), Code_RoundDouble(arguments[2].real));
     SetText(result, copy);
 }
 
 // string_insert(substr, str, index)
 void F_StringInsert(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* piece = argumentCount >= 3 && arguments ? Text(arguments[0]) : nullptr;
-    const char* text = argumentCount >= 3 && arguments ? Text(arguments[1]) : nullptr;
+    const char* piece = argumentCount >= 3 && arguments ? Code_ArgText(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 3 && arguments ? Code_ArgText(arguments[1]) : nullptr;
     if (!piece || !text) {
         SetEmpty(result);
         return;
     }
-    int64_t p = std::clamp<int64_t>(int64_t(Code_RealToInt(arguments[2].real)) - 1, 0, Utf8_Length(text));
+    int64_t p = std::clamp<int64_t>(int64_t(Code_RoundDouble(arguments[2].real)) - 1, 0, Utf8_Length(text));
     const char* at = Skip(text, p);
     TextBuilder out;
     out.Append(text, size_t(at - text));
@@ -514,28 +492,28 @@ void F_StringInsert(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
 // ---- Case, filters, repetition, replacement --------------------------------------------------
 
 void F_StringLower(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     SetText(result, text ? MapAsciiRange(text, 'A', 'Z', 'a' - 'A') : nullptr);
 }
 
 void F_StringUpper(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     SetText(result, text ? MapAsciiRange(text, 'a', 'z', 'A' - 'a') : nullptr);
 }
 
 void F_StringLetters(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     SetText(result, FilterAscii(text, IsLetter));
 }
 
 void F_StringDigits(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
-    const char* text = argumentCount == 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount == 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     SetText(result, FilterAscii(text, IsDigit));
 }
 
 void F_StringLettersDigits(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
                            ScriptValue* arguments) {
-    const char* text = argumentCount >= 1 && arguments ? Text(arguments[0]) : nullptr;
+    const char* text = argumentCount >= 1 && arguments ? Code_ArgText(arguments[0]) : nullptr;
     SetText(result, FilterAscii(text, [](uint16_t c) { return IsLetter(c) || IsDigit(c); }));
 }
 
@@ -546,7 +524,7 @@ void F_StringRepeat(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
         return;
     }
     bool tooLarge;
-    char* text = Math_StringRepeat(Text(arguments[0]), Code_RealToInt(arguments[1].real), &tooLarge);
+    char* text = Math_StringRepeat(Code_ArgText(arguments[0]), Code_RoundDouble(arguments[1].real), &tooLarge);
     if (tooLarge) Code_Error_ShowRuntime("string_repeat : result too large", false);
     SetText(result, text);
 }
@@ -555,7 +533,7 @@ void F_StringRepeat(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
 void F_StringReplace(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
     char* text = nullptr;
     if (argumentCount >= 3 && arguments)
-        Math_StringReplace(&text, Text(arguments[0]), Text(arguments[1]), Text(arguments[2]), false);
+        Math_StringReplace(&text, Code_ArgText(arguments[0]), Code_ArgText(arguments[1]), Code_ArgText(arguments[2]), false);
     SetText(result, text);
 }
 
@@ -563,6 +541,6 @@ void F_StringReplaceAll(ScriptValue* result, CInstance*, CInstance*, int32_t arg
                         ScriptValue* arguments) {
     char* text = nullptr;
     if (argumentCount >= 3 && arguments)
-        Math_StringReplace(&text, Text(arguments[0]), Text(arguments[1]), Text(arguments[2]), true);
+        Math_StringReplace(&text, Code_ArgText(arguments[0]), Code_ArgText(arguments[1]), Code_ArgText(arguments[2]), true);
     SetText(result, text);
 }

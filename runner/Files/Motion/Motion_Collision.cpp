@@ -1,6 +1,6 @@
 // Motion_Collision: the collision queries and their built-ins.
 #include "Files/Motion/Motion_Collision.h"
-#include "Files/Motion/Motion_Args.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -163,86 +163,86 @@ int32_t Instance_CountTarget(CInstance* self, CInstance* other, int32_t target) 
 // ---- Built-ins ------------------------------------------------------------------------------
 
 void F_PlaceFree(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2) && self)
-        result->real = Collision_PlaceFree(self, Motion_Float(args[0]), Motion_Float(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2) && self)
+        result->real = Collision_PlaceFree(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_PlaceEmpty(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2) && self)
-        result->real = Collision_PlaceEmpty(self, Motion_Float(args[0]), Motion_Float(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2) && self)
+        result->real = Collision_PlaceEmpty(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_PlaceMeeting(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 3) || !self) return;
-    int32_t target = SelfOrOther(Motion_Int(args[2]), self, other);
-    result->real = Collision_PlaceMeeting(self, target, Motion_Float(args[0]), Motion_Float(args[1]));
+    if (!Code_ArgsGiven(result, argc, args, 3) || !self) return;
+    int32_t target = SelfOrOther(Code_RoundDouble(args[2].real), self, other);
+    result->real = Collision_PlaceMeeting(self, target, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_PositionEmpty(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2))
-        result->real = !Collision_PositionMeeting(Motion_Float(args[0]), Motion_Float(args[1]), -3);
+    if (Code_ArgsGiven(result, argc, args, 2))
+        result->real = !Collision_PositionMeeting(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), -3);
 }
 
 void F_PositionMeeting(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 3)) return;
-    int32_t target = SelfOrOther(Motion_Trunc(args[2]), self, other);
-    result->real = Collision_PositionMeeting(Motion_Float(args[0]), Motion_Float(args[1]), target);
+    if (!Code_ArgsGiven(result, argc, args, 3)) return;
+    int32_t target = SelfOrOther(Code_TruncToInt(args[2].real), self, other);
+    result->real = Collision_PositionMeeting(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), target);
 }
 
 void F_CollisionPoint(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 5)) return;
-    result->real = IdOrNoone(Collision_Point(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Int(args[2]),
-                                             Motion_Flag(args[3]), Motion_Flag(args[4])));
+    if (!Code_ArgsGiven(result, argc, args, 5)) return;
+    result->real = IdOrNoone(Collision_Point(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_RoundDouble(args[2].real),
+                                             Code_ArgFlag(args[3]), Code_ArgFlag(args[4])));
 }
 
 void F_CollisionRectangle(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 7)) return;
-    result->real = IdOrNoone(Collision_Rectangle(self, Motion_Float(args[0]), Motion_Float(args[1]),
-                                                 Motion_Float(args[2]), Motion_Float(args[3]), Motion_Int(args[4]),
-                                                 Motion_Flag(args[5]), Motion_Flag(args[6])));
+    if (!Code_ArgsGiven(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Rectangle(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]),
+                                                 Code_ArgFloat(args[2]), Code_ArgFloat(args[3]), Code_RoundDouble(args[4].real),
+                                                 Code_ArgFlag(args[5]), Code_ArgFlag(args[6])));
 }
 
 void F_CollisionEllipse(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 7)) return;
-    result->real = IdOrNoone(Collision_Ellipse(self, Motion_Float(args[0]), Motion_Float(args[1]),
-                                               Motion_Float(args[2]), Motion_Float(args[3]), Motion_Int(args[4]),
-                                               Motion_Flag(args[5]), Motion_Flag(args[6])));
+    if (!Code_ArgsGiven(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Ellipse(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]),
+                                               Code_ArgFloat(args[2]), Code_ArgFloat(args[3]), Code_RoundDouble(args[4].real),
+                                               Code_ArgFlag(args[5]), Code_ArgFlag(args[6])));
 }
 
 void F_CollisionCircle(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 6)) return;
-    float x = Motion_Float(args[0]), y = Motion_Float(args[1]), r = Motion_Float(args[2]);
-    result->real = IdOrNoone(Collision_Ellipse(self, x - r, y - r, x + r, y + r, Motion_Int(args[3]),
-                                               Motion_Flag(args[4]), Motion_Flag(args[5])));
+    if (!Code_ArgsGiven(result, argc, args, 6)) return;
+    float x = Code_ArgFloat(args[0]), y = Code_ArgFloat(args[1]), r = Code_ArgFloat(args[2]);
+    result->real = IdOrNoone(Collision_Ellipse(self, x - r, y - r, x + r, y + r, Code_RoundDouble(args[3].real),
+                                               Code_ArgFlag(args[4]), Code_ArgFlag(args[5])));
 }
 
 void F_CollisionLine(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 7)) return;
-    result->real = IdOrNoone(Collision_Line(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Float(args[2]),
-                                            Motion_Float(args[3]), Motion_Int(args[4]), Motion_Flag(args[5]),
-                                            Motion_Flag(args[6])));
+    if (!Code_ArgsGiven(result, argc, args, 7)) return;
+    result->real = IdOrNoone(Collision_Line(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_ArgFloat(args[2]),
+                                            Code_ArgFloat(args[3]), Code_RoundDouble(args[4].real), Code_ArgFlag(args[5]),
+                                            Code_ArgFlag(args[6])));
 }
 
 void F_InstancePosition(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 3))
-        result->real = IdOrNoone(Instance_Position(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+    if (Code_ArgsGiven(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Position(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real)));
 }
 
 void F_InstancePlace(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 3)) return;
-    result->real = IdOrNoone(Instance_Place(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+    if (!Code_ArgsGiven(result, argc, args, 3)) return;
+    result->real = IdOrNoone(Instance_Place(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real)));
 }
 
 void F_InstanceNearest(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 3))
-        result->real = IdOrNoone(Instance_Nearest(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+    if (Code_ArgsGiven(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Nearest(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real)));
 }
 
 void F_InstanceFurthest(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 3))
-        result->real = IdOrNoone(Instance_Furthest(Motion_Float(args[0]), Motion_Float(args[1]), Motion_Trunc(args[2])));
+    if (Code_ArgsGiven(result, argc, args, 3))
+        result->real = IdOrNoone(Instance_Furthest(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_TruncToInt(args[2].real)));
 }
 
 void F_InstanceNumber(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) result->real = Instance_CountTarget(self, other, Motion_Int(args[0]));
+    if (Code_ArgsGiven(result, argc, args, 1)) result->real = Instance_CountTarget(self, other, Code_RoundDouble(args[0].real));
 }

@@ -1,10 +1,11 @@
 // Motion_Move: the movement commands and their built-ins.
 #include "Files/Motion/Motion_Move.h"
 #include "Files/Base/Common.h"
-#include "Files/Motion/Motion_Args.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Instance_Math.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -20,7 +21,7 @@ bool PlaceOk(CInstance* self, float x, float y, bool all) {
     return all ? Collision_PlaceEmpty(self, x, y) : Collision_PlaceFree(self, x, y);
 }
 
-int32_t StepCount(float maxDistance) { return maxDistance <= 0 ? 1000 : Code_RealToInt(maxDistance); }
+int32_t StepCount(float maxDistance) { return maxDistance <= 0 ? 1000 : Code_RoundDouble(maxDistance); }
 
 // The unit step of a direction: the angle in double precision, cosine and sine in single.
 void UnitStep(float direction, float* dx, float* dy) {
@@ -48,8 +49,8 @@ int32_t DrawInRange(int32_t low, int32_t high) {
 void Command_MoveSnap(CInstance* self, float hsnap, float vsnap) {
     if (!self) return;
     float x = self->x, y = self->y;
-    if (hsnap > 0) x = float(Code_RealToInt(double(x) / double(hsnap))) * hsnap;
-    if (vsnap > 0) y = float(Code_RealToInt(double(y) / double(vsnap))) * vsnap;
+    if (hsnap > 0) x = float(Code_RoundDouble(double(x) / double(hsnap))) * hsnap;
+    if (vsnap > 0) y = float(Code_RoundDouble(double(y) / double(vsnap))) * vsnap;
     self->SetPosition(x, y);
 }
 
@@ -129,7 +130,7 @@ void Motion_MoveBounce(CInstance* self, bool advanced, bool all) {
         }
         return;
     }
-    float base = float(Code_RealToInt(double(self->direction) / 10.0) * 10);
+    float base = float(Code_RoundDouble(double(self->direction) / 10.0) * 10);
     float speed = self->speed;
     bool blocked = false;
     // The first free probe turning one way, 10 degrees at a time, at most 35 probes.
@@ -187,68 +188,68 @@ float Instance_BoxDistance(CInstance* a, CInstance* b) {
 // ---- Built-ins ------------------------------------------------------------------------------
 
 void F_MoveRandom(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Motion_MoveRandom(self, Motion_Int(args[0]), Motion_Int(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2)) Motion_MoveRandom(self, Code_RoundDouble(args[0].real), Code_RoundDouble(args[1].real));
 }
 
 void F_PlaceSnapped(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 2) || !self) return;
+    if (!Code_ArgsGiven(result, argc, args, 2) || !self) return;
     auto onGrid = [](float v, double snap) {
-        return snap <= 0 || std::fabs(double(v) - Code_RealToInt(double(v) / snap) * snap) < 0.001;
+        return snap <= 0 || std::fabs(double(v) - Code_RoundDouble(double(v) / snap) * snap) < 0.001;
     };
     result->real = onGrid(self->x, args[0].real) && onGrid(self->y, args[1].real) ? 1 : 0;
 }
 
 void F_MoveSnap(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Command_MoveSnap(self, Motion_Float(args[0]), Motion_Float(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2)) Command_MoveSnap(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_MoveTowardsPoint(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 3))
-        Command_MoveTowardsPoint(self, Motion_Float(args[0]), Motion_Float(args[1]), Motion_Float(args[2]));
+    if (Code_ArgsGiven(result, argc, args, 3))
+        Command_MoveTowardsPoint(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), Code_ArgFloat(args[2]));
 }
 
 void F_MoveContact(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1) || !self) return;
+    if (!Code_ArgsGiven(result, argc, args, 1) || !self) return;
     if (Collision_PlaceFree(self, self->x, self->y))
-        Motion_MoveContact(self, Motion_Float(args[0]), -1, false);
+        Motion_MoveContact(self, Code_ArgFloat(args[0]), -1, false);
     else
-        Motion_MoveOutside(self, Motion_Float(args[0]), -1, false);
+        Motion_MoveOutside(self, Code_ArgFloat(args[0]), -1, false);
 }
 
 void F_MoveContactSolid(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Motion_MoveContact(self, Motion_Float(args[0]), Motion_Float(args[1]), false);
+    if (Code_ArgsGiven(result, argc, args, 2)) Motion_MoveContact(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), false);
 }
 
 void F_MoveContactAll(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Motion_MoveContact(self, Motion_Float(args[0]), Motion_Float(args[1]), true);
+    if (Code_ArgsGiven(result, argc, args, 2)) Motion_MoveContact(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), true);
 }
 
 void F_MoveOutsideSolid(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Motion_MoveOutside(self, Motion_Float(args[0]), Motion_Float(args[1]), false);
+    if (Code_ArgsGiven(result, argc, args, 2)) Motion_MoveOutside(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), false);
 }
 
 void F_MoveOutsideAll(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2)) Motion_MoveOutside(self, Motion_Float(args[0]), Motion_Float(args[1]), true);
+    if (Code_ArgsGiven(result, argc, args, 2)) Motion_MoveOutside(self, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), true);
 }
 
 void F_MoveBounce(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Motion_MoveBounce(self, Motion_Flag(args[0]), false);
+    if (Code_ArgsGiven(result, argc, args, 1)) Motion_MoveBounce(self, Code_ArgFlag(args[0]), false);
 }
 
 void F_MoveBounceAll(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 1)) Motion_MoveBounce(self, Motion_Flag(args[0]), true);
+    if (Code_ArgsGiven(result, argc, args, 1)) Motion_MoveBounce(self, Code_ArgFlag(args[0]), true);
 }
 
 void F_MoveWrap(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 3) || !self) return;
-    float m = Motion_Float(args[2]);
+    if (!Code_ArgsGiven(result, argc, args, 3) || !self) return;
+    float m = Code_ArgFloat(args[2]);
     float x = self->x, y = self->y;
-    if (Motion_Flag(args[0])) {
+    if (Code_ArgFlag(args[0])) {
         float w = float(RoomWidth());
         if (x < -m) x = x + w + 2 * m;
         if (x > w + m) x = x - w - 2 * m;
     }
-    if (Motion_Flag(args[1])) {
+    if (Code_ArgFlag(args[1])) {
         float h = float(RoomHeight());
         if (y < -m) y = y + h + 2 * m;
         if (y > h + m) y = y - h - 2 * m;
@@ -257,19 +258,19 @@ void F_MoveWrap(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, 
 }
 
 void F_MotionSet(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 2) || !self) return;
-    self->SetDirection(Motion_Float(args[0]));
-    self->SetSpeed(Motion_Float(args[1]));
+    if (!Code_ArgsGiven(result, argc, args, 2) || !self) return;
+    self->SetDirection(Code_ArgFloat(args[0]));
+    self->SetSpeed(Code_ArgFloat(args[1]));
 }
 
 void F_MotionAdd(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(result, argc, args, 2) && self) self->AddMotion(Motion_Float(args[0]), Motion_Float(args[1]));
+    if (Code_ArgsGiven(result, argc, args, 2) && self) self->AddMotion(Code_ArgFloat(args[0]), Code_ArgFloat(args[1]));
 }
 
 void F_DistanceToPoint(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 2) || !self) return;
+    if (!Code_ArgsGiven(result, argc, args, 2) || !self) return;
     UpdateBox(self);
-    float x = Motion_Float(args[0]), y = Motion_Float(args[1]);
+    float x = Code_ArgFloat(args[0]), y = Code_ArgFloat(args[1]);
     double dx = 0, dy = 0;
     if (x < float(self->bbox_left)) dx = double(x) - self->bbox_left;
     else if (x > float(self->bbox_right)) dx = double(x) - self->bbox_right;
@@ -279,9 +280,9 @@ void F_DistanceToPoint(ScriptValue* result, CInstance* self, CInstance*, int32_t
 }
 
 void F_DistanceToObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(result, argc, args, 1)) return;
+    if (!Code_ArgsGiven(result, argc, args, 1)) return;
     float best = kFar;
-    int32_t target = Motion_Trunc(args[0]);
+    int32_t target = Code_TruncToInt(args[0].real);
     auto consider = [&](CInstance* candidate) {
         float d = Instance_BoxDistance(candidate, self);
         if (d < best) best = d;

@@ -403,7 +403,7 @@ struct RecordReader {
         b->Read(type, &v);
         return v.real;
     }
-    int32_t Int() { return Instance_TruncateReal(Real(BUFFER_S32)); }
+    int32_t Int() { return Code_TruncToInt(Real(BUFFER_S32)); }
     uint8_t Flag() { return Real(BUFFER_S32) != 0 ? 1 : 0; }
     float Float() { return float(Real(BUFFER_F32)); }
 };

@@ -1,7 +1,7 @@
 // Instance_Main: the instance table, ids, existence, instance_find, region (de)activation
 // and collection.
 #include "Files/Object/Instance_Main.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -23,12 +23,6 @@ List g_collection;
 
 StaticTableRegistrar g_table(StaticTable::InstancesById, nullptr,
                              [] { InstancesById.Clear(DISPOSE_DELETE); });
-
-// A built-in's argument truncated toward zero; NaN and out of range give -2147483648.
-int32_t TruncateArgument(const ScriptValue& v) {
-    double t = std::trunc(v.real);
-    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
-}
 
 // Outside the region: by the box when the instance has a sprite or mask, else by position.
 bool OutsideRegion(CInstance* inst) {
@@ -114,11 +108,10 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target) {
 
 void F_InstanceFind(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount,
                     ScriptValue* arguments) {
-    result->kind = VALUE_REAL;
-    result->real = -4;
+    Code_SetReal(result, -4);
     if (argumentCount < 2) return;
-    int32_t obj = TruncateArgument(arguments[0]);
-    int32_t n = TruncateArgument(arguments[1]);
+    int32_t obj = Code_TruncToInt(arguments[0].real);
+    int32_t n = Code_TruncToInt(arguments[1].real);
     // The counter starts at -1 and counts every live instance visited.
     auto walk = [&](auto first, auto nextOf, auto instanceOf) {
         int32_t counter = -1;

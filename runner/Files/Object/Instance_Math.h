@@ -10,16 +10,12 @@ constexpr float kInstancePi = 3.1415927f;
 
 // Nearest integer, halves to the even neighbour; NaN and out of range give -2147483648.
 inline int32_t Instance_Nearest(float v) {
-    return Code_RealToInt(double(v));
+    return Code_RoundSingle(v);
 }
 
 // Truncated toward zero; NaN and out of range give -2147483648.
-inline int32_t Instance_TruncateReal(double v) {
-    double t = std::trunc(v);
-    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
-}
 inline int32_t Instance_Truncate(float v) {
-    return Instance_TruncateReal(double(v));
+    return Code_TruncToInt(v);
 }
 
 // A value within 0.0001 of a whole number becomes that number.

@@ -1,6 +1,6 @@
 // Path_Follow: an instance on a path: StartPath places it, FollowPath moves it once per step
 // and applies the end action; and the built-ins path_start and path_end.
-#include "Files/Motion/Motion_Args.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Path/Path_Main.h"
 
@@ -131,13 +131,13 @@ bool CInstance::FollowPath() {
 
 void F_PathStart(ScriptValue* result, CInstance* self, CInstance*, int32_t argumentCount,
                  ScriptValue* arguments) {
-    if (!Motion_Args(result, argumentCount, arguments, 4) || !self) return;
-    self->StartPath(Motion_Int(arguments[0]), Motion_Float(arguments[1]), 1.0f, 0.0f,
-                    !Motion_Flag(arguments[3]), Motion_Int(arguments[2]));
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 4) || !self) return;
+    self->StartPath(Code_RoundDouble(arguments[0].real), Code_ArgFloat(arguments[1]), 1.0f, 0.0f,
+                    !Code_ArgFlag(arguments[3]), Code_RoundDouble(arguments[2].real));
 }
 
 void F_PathEnd(ScriptValue* result, CInstance* self, CInstance*, int32_t argumentCount,
                ScriptValue* arguments) {
-    Motion_Args(result, argumentCount, arguments, 0);
+    Code_ArgsGiven(result, argumentCount, arguments, 0);
     if (self) self->StartPath(-1, 0, 1, 0, true, 0);
 }

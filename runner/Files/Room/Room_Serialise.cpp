@@ -28,7 +28,7 @@ struct Reader {
         b->Read(type, &v);
         return v.real;
     }
-    int32_t Int() { return Instance_TruncateReal(Real(S)); }
+    int32_t Int() { return Code_TruncToInt(Real(S)); }
     uint8_t Flag() { return Real(S) != 0 ? 1 : 0; }
     float Float() { return float(Real(F)); }
     // A new copy of the text; false at the end of the buffer.

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Class.h"
@@ -29,33 +29,9 @@
 namespace {
 char* g_workingDirectory = nullptr; // memory-manager block; null until a game is loaded
 
-bool Real(ScriptValue* out, double v) {
-    out->kind = VALUE_REAL;
-    out->real = v;
-    return true;
-}
-// A string value with a copy of text; a null text gives a string without text.
-bool Text(ScriptValue* out, const char* text) {
-    out->kind = VALUE_STRING;
-    out->str = text ? MM_STRDUP(text) : nullptr;
-    return true;
-}
-// A string value taking a block the caller made.
-bool TextTaken(ScriptValue* out, char* block) {
-    out->kind = VALUE_STRING;
-    out->str = block;
-    return true;
-}
-int32_t Rounded(const ScriptValue* in) {
-    return Code_RealToInt(in->real);
-}
 // True exactly when the rounded value is 1 or more (0.5 rounds to 0).
 uint8_t Flag(const ScriptValue* in) {
-    return Rounded(in) >= 1 ? 1 : 0;
-}
-// The value's text, null for a value that has none.
-const char* TextOf(const ScriptValue* in) {
-    return Value_Kind(in) == VALUE_STRING ? in->str : nullptr;
+    return Code_RoundDouble(in->real) >= 1 ? 1 : 0;
 }
 // Replaces a kept memory-manager text with a copy of text (null keeps none).
 void Replace(char*& kept, const char* text) {
@@ -66,12 +42,12 @@ void Replace(char*& kept, const char* text) {
 
 // The script arguments.
 bool GetArgumentRelative(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Action_RelativeFlag ? 1 : 0);
+    return Code_SetReal(out, Action_RelativeFlag ? 1 : 0);
 }
 bool GetArgument(CInstance*, int32_t index, ScriptValue* out) {
     if (index < 0 || index >= ScriptArgumentCount || index > 15) {
         Code_Error_ShowRuntime("illegal access of argument, argument is not provided to script", true);
-        return Real(out, 0);
+        return Code_SetReal(out, 0);
     }
     Code_CopyValue(out, &ScriptArgumentSlots[index]);
     return true;
@@ -93,30 +69,30 @@ template <int K> bool SetArgumentK(CInstance*, int32_t index, const ScriptValue*
     return true;
 }
 bool GetArgumentCount(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, ScriptArgumentCount);
+    return Code_SetReal(out, ScriptArgumentCount);
 }
 // Bit 0 of the header's first byte clear: the game was made for debugging.
 bool GetDebugMode(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, (Runner_Header.debuggerDisabled & 1) == 0 ? 1 : 0);
+    return Code_SetReal(out, (Runner_Header.debuggerDisabled & 1) == 0 ? 1 : 0);
 }
 
 // The room and the game.
 bool GetRoom(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Run_RoomIndex);
+    return Code_SetReal(out, Run_RoomIndex);
 }
 // The room changes at the end of the frame; a room that does not exist is reported there.
 bool SetRoom(CInstance*, int32_t, const ScriptValue* in) {
-    Run_RequestRoom(Rounded(in));
+    Run_RequestRoom(Code_RoundDouble(in->real));
     return true;
 }
 bool GetRoomFirst(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Room_First());
+    return Code_SetReal(out, Room_First());
 }
 bool GetRoomLast(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Room_Last());
+    return Code_SetReal(out, Room_Last());
 }
 bool GetTransitionKind(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.transitionKind);
+    return Code_SetReal(out, RunGlobal.transitionKind);
 }
 // Room transitions are not drawn; the kind stays 0.
 bool SetTransitionKind(CInstance*, int32_t, const ScriptValue*) {
@@ -127,31 +103,31 @@ bool SetTransitionKind(CInstance*, int32_t, const ScriptValue*) {
     return true;
 }
 bool GetTransitionSteps(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Transition_GetSteps());
+    return Code_SetReal(out, Transition_GetSteps());
 }
 bool SetTransitionSteps(CInstance*, int32_t, const ScriptValue* in) {
-    Transition_SetSteps(Rounded(in));
+    Transition_SetSteps(Code_RoundDouble(in->real));
     return true;
 }
 bool GetScore(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.score);
+    return Code_SetReal(out, RunGlobal.score);
 }
 bool SetScore(CInstance*, int32_t, const ScriptValue* in) {
-    RunGlobal.score = Rounded(in);
+    RunGlobal.score = Code_RoundDouble(in->real);
     return true;
 }
 bool GetLives(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.lives);
+    return Code_SetReal(out, RunGlobal.lives);
 }
 // "No More Lives" only on the crossing from above 0 to below 1.
 bool SetLives(CInstance*, int32_t, const ScriptValue* in) {
     int32_t old = RunGlobal.lives;
-    RunGlobal.lives = Rounded(in);
+    RunGlobal.lives = Code_RoundDouble(in->real);
     if (old > 0 && RunGlobal.lives < 1) PerformEventAll(EVENT_OTHER, 6);
     return true;
 }
 bool GetHealth(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.health);
+    return Code_SetReal(out, RunGlobal.health);
 }
 // "No More Health" only on the crossing from above 0 to 0 or below.
 bool SetHealth(CInstance*, int32_t, const ScriptValue* in) {
@@ -161,16 +137,16 @@ bool SetHealth(CInstance*, int32_t, const ScriptValue* in) {
     return true;
 }
 bool GetGameId(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Runner_Header.gameId);
+    return Code_SetReal(out, Runner_Header.gameId);
 }
 bool GetGameGuid(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, nullptr);
+    return Code_SetStringCopy(out, nullptr);
 }
 bool GetWorkingDirectory(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, g_workingDirectory);
+    return Code_SetStringCopy(out, g_workingDirectory);
 }
 bool GetTempDirectory(CInstance*, int32_t, ScriptValue* out) {
-    return TextTaken(out, File_GetTempDirectory());
+    return Code_SetString(out, File_GetTempDirectory());
 }
 // The program's folder without a final separator.
 bool GetProgramDirectory(CInstance*, int32_t, ScriptValue* out) {
@@ -182,35 +158,35 @@ bool GetProgramDirectory(CInstance*, int32_t, ScriptValue* out) {
     char* dir = (char*)MM_ALLOC(n + 1, false);
     std::memcpy(dir, path, n);
     dir[n] = '\0';
-    return TextTaken(out, dir);
+    return Code_SetString(out, dir);
 }
 // The id at position index of the current room's active list (deactivated and destroyed
 // instances still in it count); -4 (noone) outside the list.
 bool GetInstanceId(CInstance*, int32_t index, ScriptValue* out) {
-    if (!Run_Room || index < 0 || index >= Run_Room->m_active.count) return Real(out, -4);
+    if (!Run_Room || index < 0 || index >= Run_Room->m_active.count) return Code_SetReal(out, -4);
     const CInstance* inst = Run_Room->m_active.first;
     for (int32_t i = 0; i < index && inst; ++i)
         inst = inst->next;
-    return Real(out, inst ? inst->id : -4);
+    return Code_SetReal(out, inst ? inst->id : -4);
 }
 
 // The current room's settings. Without a current room they read 0 and writes change nothing.
 template <typename T, T CRoom::*F> bool GetRoomField(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Run_Room ? double(Run_Room->*F) : 0.0);
+    return Code_SetReal(out, Run_Room ? double(Run_Room->*F) : 0.0);
 }
 template <uint8_t CRoom::*F> bool SetRoomFlag(CInstance*, int32_t, const ScriptValue* in) {
     if (Run_Room) Run_Room->*F = Flag(in);
     return true;
 }
 bool GetRoomCaption(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, Run_Room ? Run_Room->m_caption : nullptr);
+    return Code_SetStringCopy(out, Run_Room ? Run_Room->m_caption : nullptr);
 }
 bool SetRoomCaption(CInstance*, int32_t, const ScriptValue* in) {
-    if (Run_Room) Run_Room->SetCaption(TextOf(in));
+    if (Run_Room) Run_Room->SetCaption(Code_ArgText(*in));
     return true;
 }
 bool SetRoomSpeed(CInstance*, int32_t, const ScriptValue* in) {
-    int32_t speed = Rounded(in);
+    int32_t speed = Code_RoundDouble(in->real);
     if (speed < 1) {
         Code_Error_ShowRuntime("Trying to set the room speed to a value <= 0.", false);
         return false;
@@ -219,7 +195,7 @@ bool SetRoomSpeed(CInstance*, int32_t, const ScriptValue* in) {
     return true;
 }
 bool SetBackgroundColor(CInstance*, int32_t, const ScriptValue* in) {
-    if (Run_Room) Run_Room->m_colour = uint32_t(Rounded(in));
+    if (Run_Room) Run_Room->m_colour = uint32_t(Code_RoundDouble(in->real));
     return true;
 }
 
@@ -235,7 +211,7 @@ RoomView* View(int32_t index) {
 }
 template <typename T, T RoomBackground::*F> bool GetLayer(CInstance*, int32_t index, ScriptValue* out) {
     const RoomBackground* b = Layer(index);
-    return Real(out, b ? double(b->*F) : 0.0);
+    return Code_SetReal(out, b ? double(b->*F) : 0.0);
 }
 template <uint8_t RoomBackground::*F> bool SetLayerFlag(CInstance*, int32_t index, const ScriptValue* in) {
     if (RoomBackground* b = Layer(index)) b->*F = Flag(in);
@@ -246,29 +222,29 @@ template <float RoomBackground::*F> bool SetLayerReal(CInstance*, int32_t index,
     return true;
 }
 bool SetLayerIndex(CInstance*, int32_t index, const ScriptValue* in) {
-    if (RoomBackground* b = Layer(index)) b->index = Rounded(in);
+    if (RoomBackground* b = Layer(index)) b->index = Code_RoundDouble(in->real);
     return true;
 }
 bool SetLayerBlend(CInstance*, int32_t index, const ScriptValue* in) {
-    if (RoomBackground* b = Layer(index)) b->blend = uint32_t(Rounded(in));
+    if (RoomBackground* b = Layer(index)) b->blend = uint32_t(Code_RoundDouble(in->real));
     return true;
 }
 // The size of the layer's background resource; 0 when it names none.
 template <bool Width> bool GetLayerSize(CInstance*, int32_t index, ScriptValue* out) {
     const RoomBackground* b = Layer(index);
-    if (!b || !Background_Exists(b->index)) return Real(out, 0);
-    return Real(out, Width ? Background_GetWidth(b->index) : Background_GetHeight(b->index));
+    if (!b || !Background_Exists(b->index)) return Code_SetReal(out, 0);
+    return Code_SetReal(out, Width ? Background_GetWidth(b->index) : Background_GetHeight(b->index));
 }
 template <typename T, T RoomView::*F> bool GetView(CInstance*, int32_t index, ScriptValue* out) {
     const RoomView* v = View(index);
-    return Real(out, v ? double(v->*F) : 0.0);
+    return Code_SetReal(out, v ? double(v->*F) : 0.0);
 }
 bool SetViewVisible(CInstance*, int32_t index, const ScriptValue* in) {
     if (RoomView* v = View(index)) v->visible = Flag(in);
     return true;
 }
 template <int32_t RoomView::*F> bool SetViewInt(CInstance*, int32_t index, const ScriptValue* in) {
-    if (RoomView* v = View(index)) v->*F = Rounded(in);
+    if (RoomView* v = View(index)) v->*F = Code_RoundDouble(in->real);
     return true;
 }
 bool SetViewAngle(CInstance*, int32_t index, const ScriptValue* in) {
@@ -276,42 +252,42 @@ bool SetViewAngle(CInstance*, int32_t index, const ScriptValue* in) {
     return true;
 }
 bool GetViewCurrent(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.currentView);
+    return Code_SetReal(out, RunGlobal.currentView);
 }
 
 // Mouse and keyboard (device 0).
 bool GetMouseX(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Graphics_GetMouseX(0));
+    return Code_SetReal(out, Graphics_GetMouseX(0));
 }
 bool GetMouseY(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Graphics_GetMouseY(0));
+    return Code_SetReal(out, Graphics_GetMouseY(0));
 }
 bool GetMouseButton(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, IO_GetMouseButton(0));
+    return Code_SetReal(out, IO_GetMouseButton(0));
 }
 bool SetMouseButton(CInstance*, int32_t, const ScriptValue* in) {
-    IO_SetMouseButton(Rounded(in), 0);
+    IO_SetMouseButton(Code_RoundDouble(in->real), 0);
     return true;
 }
 bool GetMouseLastButton(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, IO_GetLastMouseButton(0));
+    return Code_SetReal(out, IO_GetLastMouseButton(0));
 }
 bool SetMouseLastButton(CInstance*, int32_t, const ScriptValue* in) {
-    IO_SetLastMouseButton(Rounded(in), 0);
+    IO_SetLastMouseButton(Code_RoundDouble(in->real), 0);
     return true;
 }
 bool GetKeyboardKey(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, IO_GetCurrentKey());
+    return Code_SetReal(out, IO_GetCurrentKey());
 }
 bool SetKeyboardKey(CInstance*, int32_t, const ScriptValue* in) {
-    IO_SetCurrentKey(Rounded(in));
+    IO_SetCurrentKey(Code_RoundDouble(in->real));
     return true;
 }
 bool GetKeyboardLastKey(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, IO_GetLastKey());
+    return Code_SetReal(out, IO_GetLastKey());
 }
 bool SetKeyboardLastKey(CInstance*, int32_t, const ScriptValue* in) {
-    IO_SetLastKey(Rounded(in));
+    IO_SetLastKey(Code_RoundDouble(in->real));
     return true;
 }
 // The last character as a one-character UTF-8 text.
@@ -319,34 +295,34 @@ bool GetKeyboardLastChar(CInstance*, int32_t, ScriptValue* out) {
     char text[4] = {};
     char* p = text;
     if (uint16_t c = IO_GetLastChar()) Utf8_Encode(&p, c);
-    return Text(out, text);
+    return Code_SetStringCopy(out, text);
 }
 // The text's first character (its whole code point, not its first byte); an empty text
 // or a value without text changes nothing.
 bool SetKeyboardLastChar(CInstance*, int32_t, const ScriptValue* in) {
-    const char* text = TextOf(in);
+    const char* text = Code_ArgText(*in);
     if (!text || !*text) return true;
     IO_SetLastChar(Utf8_Decode(&text));
     return true;
 }
 bool GetKeyboardString(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, IO_GetKeyboardString());
+    return Code_SetStringCopy(out, IO_GetKeyboardString());
 }
 bool SetKeyboardString(CInstance*, int32_t, const ScriptValue* in) {
-    IO_SetKeyboardString(TextOf(in));
+    IO_SetKeyboardString(Code_ArgText(*in));
     return true;
 }
 bool GetCursorSprite(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.cursorSprite);
+    return Code_SetReal(out, RunGlobal.cursorSprite);
 }
 bool SetCursorSprite(CInstance*, int32_t, const ScriptValue* in) {
-    RunGlobal.cursorSprite = Rounded(in);
+    RunGlobal.cursorSprite = Code_RoundDouble(in->real);
     return true;
 }
 
 // Score, lives and health shown in the caption, and their caption texts.
 template <uint8_t GlobalGameState::*F> bool GetShow(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, RunGlobal.*F ? 1 : 0);
+    return Code_SetReal(out, RunGlobal.*F ? 1 : 0);
 }
 template <uint8_t GlobalGameState::*F> bool SetShow(CInstance*, int32_t, const ScriptValue* in) {
     RunGlobal.*F = Flag(in);
@@ -355,60 +331,60 @@ template <uint8_t GlobalGameState::*F> bool SetShow(CInstance*, int32_t, const S
     return true;
 }
 template <char* GlobalGameState::*F> bool GetCaption(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, RunGlobal.*F);
+    return Code_SetStringCopy(out, RunGlobal.*F);
 }
 template <char* GlobalGameState::*F> bool SetCaption(CInstance*, int32_t, const ScriptValue* in) {
-    Replace(RunGlobal.*F, TextOf(in));
+    Replace(RunGlobal.*F, Code_ArgText(*in));
     return true;
 }
 
 // Frame rate and clock.
 bool GetFps(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Run_FramesPerSecond);
+    return Code_SetReal(out, Run_FramesPerSecond);
 }
 // A frame measured as taking no time counts as 1 us.
 bool GetFpsReal(CInstance*, int32_t, ScriptValue* out) {
     uint64_t us = Graphics_FrameWorkMicroseconds;
-    return Real(out, 1000000.0 / double(us < 1 ? 1 : us));
+    return Code_SetReal(out, 1000000.0 / double(us < 1 ? 1 : us));
 }
 bool GetCurrentTime(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, double(Common_TimeMicroseconds() / 1000));
+    return Code_SetReal(out, double(Common_TimeMicroseconds() / 1000));
 }
 enum class DatePart { Year, Month, Day, Weekday, Hour, Minute, Second };
 template <DatePart P> bool GetCurrentDate(CInstance*, int32_t, ScriptValue* out) {
     std::time_t now = std::time(nullptr);
     std::tm t{};
-    if (!localtime_r(&now, &t)) return Real(out, 0);
+    if (!localtime_r(&now, &t)) return Code_SetReal(out, 0);
     switch (P) {
     case DatePart::Year:
-        return Real(out, t.tm_year + 1900);
+        return Code_SetReal(out, t.tm_year + 1900);
     case DatePart::Month:
-        return Real(out, t.tm_mon + 1);
+        return Code_SetReal(out, t.tm_mon + 1);
     case DatePart::Day:
-        return Real(out, t.tm_mday);
+        return Code_SetReal(out, t.tm_mday);
     case DatePart::Weekday:
-        return Real(out, t.tm_wday);
+        return Code_SetReal(out, t.tm_wday);
     case DatePart::Hour:
-        return Real(out, t.tm_hour);
+        return Code_SetReal(out, t.tm_hour);
     case DatePart::Minute:
-        return Real(out, t.tm_min);
+        return Code_SetReal(out, t.tm_min);
     case DatePart::Second:
-        return Real(out, t.tm_sec);
+        return Code_SetReal(out, t.tm_sec);
     }
-    return Real(out, 0);
+    return Code_SetReal(out, 0);
 }
 
 // The running event.
 template <int32_t CodeErrorContext::*F> bool GetEvent(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Code_ErrorContext.*F);
+    return Code_SetReal(out, Code_ErrorContext.*F);
 }
 bool GetSecureMode(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, 0);
+    return Code_SetReal(out, 0);
 }
 
 // The error state.
 bool GetErrorOccurred(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Code_Error_Occurred ? 1 : 0);
+    return Code_SetReal(out, Code_Error_Occurred ? 1 : 0);
 }
 // Not rounded: 0.5 already sets it.
 bool SetErrorOccurred(CInstance*, int32_t, const ScriptValue* in) {
@@ -416,31 +392,31 @@ bool SetErrorOccurred(CInstance*, int32_t, const ScriptValue* in) {
     return true;
 }
 bool GetErrorLast(CInstance*, int32_t, ScriptValue* out) {
-    return Text(out, Code_Error_LastText);
+    return Code_SetStringCopy(out, Code_Error_LastText);
 }
 bool SetErrorLast(CInstance*, int32_t, const ScriptValue* in) {
-    Code_Error_SetLastText(TextOf(in));
+    Code_Error_SetLastText(Code_ArgText(*in));
     return true;
 }
 
 // The platform.
 bool GetOsType(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, 0);
+    return Code_SetReal(out, 0);
 }
 bool GetOsDevice(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Platform_GetDevice());
+    return Code_SetReal(out, Platform_GetDevice());
 }
 bool GetOsVersion(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Platform_GetOSVersion());
+    return Code_SetReal(out, Platform_GetOSVersion());
 }
 bool GetOsBrowser(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, -1);
+    return Code_SetReal(out, -1);
 }
 bool GetBrowserWidth(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Platform_GetDrawingWidth());
+    return Code_SetReal(out, Platform_GetDrawingWidth());
 }
 bool GetBrowserHeight(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Platform_GetDrawingHeight());
+    return Code_SetReal(out, Platform_GetDrawingHeight());
 }
 
 // Every entry needs somewhere to write or something to read.

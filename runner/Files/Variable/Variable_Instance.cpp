@@ -1,7 +1,7 @@
 // Variable_Instance: the instance built-in variables. Every value passes through the field
 // that holds it, so reals written to single-precision fields read back narrowed.
 #include "Files/Variable/Variable_Instance.h"
-#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -15,25 +15,14 @@
 #include <iterator>
 
 namespace {
-// Getters write a real; setters read the value's real whatever its kind.
-bool Real(ScriptValue* out, double v) {
-    out->kind = VALUE_REAL;
-    out->real = v;
-    return true;
-}
-float Narrow(const ScriptValue* in) {
-    return float(in->real);
-}
-// Integer fields: narrowed to single precision first, then rounded halves to even.
-int32_t Rounded(const ScriptValue* in) {
-    return Code_RealToInt(double(Narrow(in)));
-}
+// Getters write a real; setters read the value's real whatever its kind. Integer fields
+// take it narrowed to single precision first, then rounded (Code_RoundSingle).
 uint8_t NonZero(const ScriptValue* in) {
-    return Rounded(in) != 0 ? 1 : 0;
+    return Code_RoundSingle(in->real) != 0 ? 1 : 0;
 }
 // The time-line flags round the real itself and need 1 or more.
 uint8_t AtLeastOne(const ScriptValue* in) {
-    return Code_RealToInt(in->real) >= 1 ? 1 : 0;
+    return Code_RoundDouble(in->real) >= 1 ? 1 : 0;
 }
 int32_t AlarmIndex(int32_t index) {
     return index < 0 || index > 11 ? 0 : index;
@@ -41,21 +30,21 @@ int32_t AlarmIndex(int32_t index) {
 
 // Plain single-precision fields: stored as given, no range checks.
 template <float CInstance::*F> bool GetFloat(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, double(self->*F));
+    return Code_SetReal(out, double(self->*F));
 }
 template <float CInstance::*F> bool SetFloat(CInstance* self, int32_t, const ScriptValue* in) {
-    self->*F = Narrow(in);
+    self->*F = Code_ArgFloat(*in);
     return true;
 }
 template <int32_t CInstance::*F> bool GetInt(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, double(self->*F));
+    return Code_SetReal(out, double(self->*F));
 }
 template <int32_t CInstance::*F> bool SetIntRounded(CInstance* self, int32_t, const ScriptValue* in) {
-    self->*F = Rounded(in);
+    self->*F = Code_RoundSingle(in->real);
     return true;
 }
 template <uint8_t CInstance::*F> bool GetFlag(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, self->*F ? 1.0 : 0.0);
+    return Code_SetReal(out, self->*F ? 1.0 : 0.0);
 }
 template <uint8_t CInstance::*F> bool SetFlagNonZero(CInstance* self, int32_t, const ScriptValue* in) {
     self->*F = NonZero(in);
@@ -67,41 +56,41 @@ template <uint8_t CInstance::*F> bool SetFlagAtLeastOne(CInstance* self, int32_t
 }
 
 bool SetX(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetPosition(Narrow(in), self->y);
+    self->SetPosition(Code_ArgFloat(*in), self->y);
     return true;
 }
 bool SetY(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetPosition(self->x, Narrow(in));
+    self->SetPosition(self->x, Code_ArgFloat(*in));
     return true;
 }
 bool SetHSpeed(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetHSpeed(Narrow(in));
+    self->SetHSpeed(Code_ArgFloat(*in));
     return true;
 }
 bool SetVSpeed(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetVSpeed(Narrow(in));
+    self->SetVSpeed(Code_ArgFloat(*in));
     return true;
 }
 bool SetDirection(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetDirection(Narrow(in));
+    self->SetDirection(Code_ArgFloat(*in));
     return true;
 }
 bool SetSpeed(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetSpeed(Narrow(in));
+    self->SetSpeed(Code_ArgFloat(*in));
     return true;
 }
 
 bool GetAlarm(CInstance* self, int32_t index, ScriptValue* out) {
-    return Real(out, self->GetAlarm(AlarmIndex(index)));
+    return Code_SetReal(out, self->GetAlarm(AlarmIndex(index)));
 }
 bool SetAlarm(CInstance* self, int32_t index, const ScriptValue* in) {
-    self->SetAlarm(AlarmIndex(index), Rounded(in));
+    self->SetAlarm(AlarmIndex(index), Code_RoundSingle(in->real));
     return true;
 }
 
 // The depth queues the instance for re-sorting after the phase, once, and only on a change.
 bool SetDepth(CInstance* self, int32_t, const ScriptValue* in) {
-    float d = Narrow(in);
+    float d = Code_ArgFloat(*in);
     if (d == self->depth) return true;
     self->depth = d;
     PendingDepthChangeList.AddUnique(self);
@@ -110,95 +99,95 @@ bool SetDepth(CInstance* self, int32_t, const ScriptValue* in) {
 
 template <int32_t CInstance::*F> bool GetBoxEdge(CInstance* self, int32_t, ScriptValue* out) {
     if (self->boxDirty) self->ComputeBoundingBox();
-    return Real(out, double(self->*F));
+    return Code_SetReal(out, double(self->*F));
 }
 
 bool SetSpriteIndex(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetSpriteIndex(Rounded(in));
+    self->SetSpriteIndex(Code_RoundSingle(in->real));
     return true;
 }
 // -1 while the instance animates, else the frame it shows.
 bool GetImageSingle(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, self->image_speed != 0 ? -1.0 : double(self->image_index));
+    return Code_SetReal(out, self->image_speed != 0 ? -1.0 : double(self->image_index));
 }
 bool SetImageSingle(CInstance* self, int32_t, const ScriptValue* in) {
     if (in->real < 0) {
         self->image_speed = 1;
     } else {
-        self->image_index = Narrow(in);
+        self->image_index = Code_ArgFloat(*in);
         self->image_speed = 0;
     }
     return true;
 }
 bool GetImageNumber(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, self->GetImageNumber());
+    return Code_SetReal(out, self->GetImageNumber());
 }
 
 // The drawn sprite's size and origin, scaled; 0 without a sprite.
 enum class SpriteMeasure { Width, Height, XOffset, YOffset };
 template <SpriteMeasure M> bool GetSpriteMeasure(CInstance* self, int32_t, ScriptValue* out) {
     const CSprite* s = Sprite_Data(self->sprite_index);
-    if (!s) return Real(out, 0);
+    if (!s) return Code_SetReal(out, 0);
     switch (M) {
     case SpriteMeasure::Width:
-        return Real(out, double(float(s->width) * self->image_xscale));
+        return Code_SetReal(out, double(float(s->width) * self->image_xscale));
     case SpriteMeasure::Height:
-        return Real(out, double(float(s->height) * self->image_yscale));
+        return Code_SetReal(out, double(float(s->height) * self->image_yscale));
     case SpriteMeasure::XOffset:
-        return Real(out, double(float(s->xorigin) * self->image_xscale));
+        return Code_SetReal(out, double(float(s->xorigin) * self->image_xscale));
     case SpriteMeasure::YOffset:
-        return Real(out, double(float(s->yorigin) * self->image_yscale));
+        return Code_SetReal(out, double(float(s->yorigin) * self->image_yscale));
     }
-    return Real(out, 0);
+    return Code_SetReal(out, 0);
 }
 
 bool SetImageXScale(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetImageXScale(Narrow(in));
+    self->SetImageXScale(Code_ArgFloat(*in));
     return true;
 }
 bool SetImageYScale(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetImageYScale(Narrow(in));
+    self->SetImageYScale(Code_ArgFloat(*in));
     return true;
 }
 bool SetImageAngle(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetImageAngle(Narrow(in));
+    self->SetImageAngle(Code_ArgFloat(*in));
     return true;
 }
 bool GetImageBlend(CInstance* self, int32_t, ScriptValue* out) {
-    return Real(out, double(self->image_blend));
+    return Code_SetReal(out, double(self->image_blend));
 }
 bool SetImageBlend(CInstance* self, int32_t, const ScriptValue* in) {
-    self->image_blend = uint32_t(Rounded(in));
+    self->image_blend = uint32_t(Code_RoundSingle(in->real));
     return true;
 }
 bool SetMaskIndex(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetMaskIndex(Rounded(in));
+    self->SetMaskIndex(Code_RoundSingle(in->real));
     return true;
 }
 bool SetPathPosition(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetPathPosition(Narrow(in));
+    self->SetPathPosition(Code_ArgFloat(*in));
     return true;
 }
 bool SetPathPositionPrevious(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetPathPositionPrevious(Narrow(in));
+    self->SetPathPositionPrevious(Code_ArgFloat(*in));
     return true;
 }
 bool SetPathSpeed(CInstance* self, int32_t, const ScriptValue* in) {
-    self->SetPathSpeed(Narrow(in));
+    self->SetPathSpeed(Code_ArgFloat(*in));
     return true;
 }
 
 bool GetAsyncLoad(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Run_AsyncLoadMap);
+    return Code_SetReal(out, Run_AsyncLoadMap);
 }
 bool GetDisplayAA(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Graphics_DisplayAA);
+    return Code_SetReal(out, Graphics_DisplayAA);
 }
 bool GetDeltaTime(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, double(Run_DeltaTime));
+    return Code_SetReal(out, double(Run_DeltaTime));
 }
 bool GetWebGLEnabled(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, 1);
+    return Code_SetReal(out, 1);
 }
 
 // The physics variables live on the instance's body and the room's world. No instance has
@@ -227,16 +216,16 @@ RoomView* ViewOf(int32_t index) {
 
 bool Variable_GetViewSurfaceId(CInstance*, int32_t index, ScriptValue* out) {
     const RoomView* v = ViewOf(index);
-    return Real(out, v ? v->surfaceId : -1);
+    return Code_SetReal(out, v ? v->surfaceId : -1);
 }
 
 bool Variable_SetViewSurfaceId(CInstance*, int32_t index, const ScriptValue* in) {
-    if (RoomView* v = ViewOf(index)) v->surfaceId = Code_RealToInt(in->real);
+    if (RoomView* v = ViewOf(index)) v->surfaceId = Code_RoundDouble(in->real);
     return true;
 }
 
 bool Variable_GetInstanceCount(CInstance*, int32_t, ScriptValue* out) {
-    return Real(out, Run_Room ? Run_Room->m_active.count : 0);
+    return Code_SetReal(out, Run_Room ? Run_Room->m_active.count : 0);
 }
 
 void Variable_BuiltIn_RegisterInstance() {

@@ -1,6 +1,7 @@
 // Variable_List: user variables by id in a hash list, with the shared free list of nodes.
 #include "Files/Variable/Variable_List.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Serialise.h"
@@ -82,9 +83,7 @@ bool CVariableList::Get(int32_t id, int32_t index, ScriptValue* out) {
 bool CVariableList::GetAbsent(ScriptValue* out) {
     ArrayErrorInfo.set = false;
     bool errors = Options.uninitialisedVariablesAreErrors;
-    out->kind = VALUE_REAL;
-    out->ptr = nullptr;
-    out->real = errors ? 12345678.9 : 0.0;
+    Code_SetReal(out, errors ? 12345678.9 : 0.0);
     return !errors;
 }
 
@@ -151,7 +150,7 @@ void CVariableList::Dump(tagIConsole* console) const {
 void Variable_PrintValue(tagIConsole* console, const ScriptValue* value) {
     switch (value->kind) { // the whole word: a flagged value prints nothing
     case VALUE_REAL: {
-        int32_t i = Code_RealToInt(value->real);
+        int32_t i = Code_RoundDouble(value->real);
         if ((double)i == value->real)
             console->Output("%d", i);
         else
