@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -11,33 +12,11 @@
 #include <cstring>
 
 namespace {
-// Parallel arrays by script index; a null script is a free slot.
-CScript** g_scripts = nullptr;
-char** g_names = nullptr;
-int32_t g_count = 0;
-
-void Grow(int32_t count) {
-    if (count <= g_count) return;
-    g_scripts = (CScript**)MM_REALLOC(g_scripts, MemoryManager_ArraySize(size_t(count), sizeof(CScript*)));
-    g_names = (char**)MM_REALLOC(g_names, MemoryManager_ArraySize(size_t(count), sizeof(char*)));
-    for (int32_t i = g_count; i < count; ++i) {
-        g_scripts[i] = nullptr;
-        g_names[i] = nullptr;
-    }
-    g_count = count;
-}
+ResourceRegistry<CScript, CScript::Delete> g_scripts;
 } // namespace
 
 void Script_Clear() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        CScript::Delete(g_scripts[i]);
-        MemoryManager_Free(g_names[i]);
-    }
-    MemoryManager_Free(g_scripts);
-    MemoryManager_Free(g_names);
-    g_scripts = nullptr;
-    g_names = nullptr;
-    g_count = 0;
+    g_scripts.Clear();
 }
 
 void Script_Free() {
@@ -49,7 +28,7 @@ void Script_FreeAll() {
 
 bool Script_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     int32_t count = ReadS32(payload);
-    Grow(count);
+    g_scripts.Grow(count);
     for (int32_t i = 0; i < count; ++i) {
         uint32_t entry = ReadU32(payload + 4 + 4 * uint32_t(i));
         if (entry == 0) continue;
@@ -58,19 +37,17 @@ bool Script_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
             CScript::Delete(script);
             return false;
         }
-        CScript::Delete(g_scripts[i]);
-        MemoryManager_Free(g_names[i]);
-        g_scripts[i] = script;
-        g_names[i] = MM_STRDUP(script->GetName());
+        g_scripts.Set(i, script, script->GetName());
     }
     return true;
 }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        if (!g_scripts[i] || g_scripts[i]->Compile()) continue;
+    for (int32_t i = 0; i < g_scripts.Count(); ++i) {
+        CScript* script = g_scripts.Data(i);
+        if (!script || script->Compile()) continue;
         char text[4096];
-        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", g_scripts[i]->GetName(),
+        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", script->GetName(),
                       Code_Error_CompileText ? Code_Error_CompileText : "");
         Code_Error_Report(text, true);
         return false;
@@ -79,27 +56,23 @@ bool Script_Prepare() {
 }
 
 int32_t Script_Count() {
-    return g_count;
+    return g_scripts.Count();
 }
 
 bool Script_Exists(int32_t index) {
-    return index >= 0 && index < g_count && g_scripts[index];
+    return g_scripts.Exists(index);
 }
 
 CScript* Script_Data(int32_t index) {
-    return Script_Exists(index) ? g_scripts[index] : nullptr;
+    return g_scripts.Data(index);
 }
 
 const char* Script_Name(int32_t index) {
-    if (!Script_Exists(index) || !g_names[index]) return "<undefined>";
-    return g_names[index];
+    return g_scripts.Name(index);
 }
 
 int32_t Script_Find(const char* name) {
-    if (!name) return -1;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_scripts[i] && g_names[i] && std::strcmp(g_names[i], name) == 0) return i;
-    return -1;
+    return g_scripts.Find(name);
 }
 
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount,

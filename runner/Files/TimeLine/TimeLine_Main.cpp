@@ -3,16 +3,14 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-// Parallel arrays by time-line index; a null time line is a free slot.
-CTimeLine** g_timeLines = nullptr;
-char** g_names = nullptr;
-int32_t g_count = 0;
+ResourceRegistry<CTimeLine> g_timeLines;
 
 void DestroyEvent(CEvent* event) {
     if (!event) return;
@@ -120,29 +118,12 @@ void CTimeLine::ClearMoment(int32_t step) {
 }
 
 void TimeLine_Clear() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        delete g_timeLines[i];
-        MemoryManager_Free(g_names[i]);
-    }
-    MemoryManager_Free(g_timeLines);
-    MemoryManager_Free(g_names);
-    g_timeLines = nullptr;
-    g_names = nullptr;
-    g_count = 0;
+    g_timeLines.Clear();
 }
 
 bool TimeLine_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     int32_t count = ReadS32(payload);
-    if (count > g_count) {
-        g_timeLines =
-            (CTimeLine**)MM_REALLOC(g_timeLines, MemoryManager_ArraySize(size_t(count), sizeof(CTimeLine*)));
-        g_names = (char**)MM_REALLOC(g_names, MemoryManager_ArraySize(size_t(count), sizeof(char*)));
-        for (int32_t i = g_count; i < count; ++i) {
-            g_timeLines[i] = nullptr;
-            g_names[i] = nullptr;
-        }
-        g_count = count;
-    }
+    g_timeLines.Grow(count);
     for (int32_t i = 0; i < count; ++i) {
         uint32_t entry = ReadU32(payload + 4 + 4 * uint32_t(i));
         if (entry == 0) continue;
@@ -152,45 +133,38 @@ bool TimeLine_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
             delete timeLine;
             return false;
         }
-        delete g_timeLines[i];
-        MemoryManager_Free(g_names[i]);
-        g_timeLines[i] = timeLine;
-        g_names[i] = MM_STRDUP(block.Text(name) ? block.Text(name) : "");
+        g_timeLines.Set(i, timeLine, block.Text(name) ? block.Text(name) : "");
     }
     return true;
 }
 
 bool TimeLine_Prepare() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        if (!g_timeLines[i]) continue;
+    for (int32_t i = 0; i < g_timeLines.Count(); ++i) {
+        if (!g_timeLines.Exists(i)) continue;
         Code_ErrorContext.objectIndex = i;
-        if (!g_timeLines[i]->Compile(g_names[i])) return false;
+        if (!g_timeLines.Data(i)->Compile(g_timeLines.Name(i))) return false;
     }
     return true;
 }
 
 int32_t TimeLine_Count() {
-    return g_count;
+    return g_timeLines.Count();
 }
 
 bool TimeLine_Exists(int32_t index) {
-    return index >= 0 && index < g_count && g_timeLines[index];
+    return g_timeLines.Exists(index);
 }
 
 CTimeLine* TimeLine_Data(int32_t index) {
-    return TimeLine_Exists(index) ? g_timeLines[index] : nullptr;
+    return g_timeLines.Data(index);
 }
 
 const char* TimeLine_Name(int32_t index) {
-    if (!TimeLine_Exists(index) || !g_names[index]) return "<undefined>";
-    return g_names[index];
+    return g_timeLines.Name(index);
 }
 
 int32_t TimeLine_Find(const char* name) {
-    if (!name) return -1;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_timeLines[i] && g_names[i] && std::strcmp(g_names[i], name) == 0) return i;
-    return -1;
+    return g_timeLines.Find(name);
 }
 
 int32_t TimeLine_Add() {
@@ -198,13 +172,8 @@ int32_t TimeLine_Add() {
 }
 
 bool TimeLine_Delete(int32_t index) {
-    if (!TimeLine_Exists(index)) return false;
     // Only this slot empties: instances running another time line keep running that one.
-    delete g_timeLines[index];
-    MemoryManager_Free(g_names[index]);
-    g_timeLines[index] = nullptr;
-    g_names[index] = nullptr;
-    return true;
+    return g_timeLines.Delete(index);
 }
 
 int32_t TimeLine_MomentCount(int32_t timeLine) {
