@@ -319,6 +319,7 @@ void Runner_FreeAll() {
     Network_ShutdownAll();
     Steam_Shutdown();
     Highscore_SaveIfChanged();
+    Highscore_Free();
     Code_Constant_Free();
     Code_Function_Free();
     Code_FreeArgumentSlots();

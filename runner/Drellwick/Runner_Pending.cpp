@@ -30,9 +30,6 @@ void Library_FreeInitCode() {}
 bool Action_RelativeFlag = false;
 
 void Path_ClearDrawState() {}
-void Highscore_Init() {}
-void Highscore_LoadFile() {}
-void Highscore_SaveIfChanged() {}
 void Grid_FreeAll() {}
 void Background_FreeAll() {}
 void Font_FreeAll() {}
@@ -48,15 +45,12 @@ bool Transition_Define(int32_t, const char*) { return false; }
 bool TransFunctionExists(int32_t) { return false; }
 void Action_RegisterFunctions() {}
 void Resource_RegisterFunctions() {}
-void Misc_RegisterFunctions() {}
 void Physics_RegisterFunctions() {}
 
 bool VM_ErrorRunning(CodeErrorPlace*, int32_t*, int32_t*) { return false; }
 bool VM_ErrorCaller(int32_t, CodeErrorPlace*) { return false; }
 bool Variable_ErrorHasList(CodeErrorList) { return false; }
 void Variable_ErrorDumpList(CodeErrorList, tagIConsole*) {}
-const char* EventName_Full(int32_t, int32_t) { return "<Unknown Event>"; }
-const char* EventName_Short(int32_t, int32_t) { return "<Unknown Event>"; }
 int32_t Background_Find(const char*) { return -1; }
 bool Background_Exists(int32_t) { return false; }
 int32_t Background_GetWidth(int32_t) { return 0; }

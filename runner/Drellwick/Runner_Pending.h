@@ -8,6 +8,9 @@
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Run/Run_EventName.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Events.h"
@@ -42,9 +45,6 @@ extern bool Action_RelativeFlag;
 
 // World
 void Path_ClearDrawState();
-void Highscore_Init();
-void Highscore_LoadFile();
-void Highscore_SaveIfChanged();
 void Grid_FreeAll();
 void Background_FreeAll();
 void Font_FreeAll();
@@ -55,7 +55,6 @@ void Font_InitTextures();
 // Built-in families registered by InitDWLFunctions.
 void Action_RegisterFunctions();
 void Resource_RegisterFunctions();
-void Misc_RegisterFunctions();
 void Physics_RegisterFunctions();
 
 // Motion planning and grids (the mp_ built-ins) are not written yet: the stand-in built-in
@@ -71,10 +70,6 @@ bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* conte
 bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame);
 bool Variable_ErrorHasList(CodeErrorList list);
 void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console);
-// Names in the report's headline and in compile labels: no event names yet, so every name
-// reads as an unknown event's does ("<Unknown Event>").
-const char* EventName_Full(int32_t type, int32_t subtype);
-const char* EventName_Short(int32_t type, int32_t subtype);
 // Resources by name (the constants resolve a name as a resource index first): none yet (-1).
 int32_t Background_Find(const char* name);
 // The background registry as background_width and background_height read it: no

@@ -43,6 +43,7 @@ bool Graphics_ResetDevice() { return g_device; }
 void Graphics_Shutdown() { g_device = false; }
 void Graphics_FreeDefaultFont() {}
 void Texture_Shutdown() {}
+uint32_t DebugOverlayFlags = 0;
 void DebugOverlay_Free() {}
 bool Graphics_LeaveFullScreen() { return false; }
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }

@@ -19,6 +19,9 @@ void Graphics_Shutdown();
 void Graphics_FreeDefaultFont();
 void Texture_Shutdown();
 void DebugOverlay_Free();
+// Debug-overlay option bits, read when each frame is finished: bit 0 (1) shows the overlay's
+// option strip, bit 1 (2) the frame-rate line.
+extern uint32_t DebugOverlayFlags;
 bool Graphics_LeaveFullScreen();
 void Graphics_SetCaption(const char* caption, bool force);
 const char* Graphics_GetCaption();

@@ -1,6 +1,7 @@
 // IO_Services: no window or input devices yet; the calls keep their place in the order.
 #include "Files/IO/IO_Services.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Args.h"
 
 #include <cstdio>
 #include <string>
@@ -132,3 +133,12 @@ double Platform_GetOSVersion() {
 }
 double Platform_GetDrawingWidth() { return 0; }
 double Platform_GetDrawingHeight() { return 0; }
+
+void F_WindowHandle(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
+void F_SetProgramPriority(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
+void F_SetApplicationTitle(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
+void F_ClipboardHasText(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
+void F_ClipboardSetText(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
+void F_ClipboardGetText(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetStringCopy(result, "");
+}

@@ -80,3 +80,21 @@ int32_t Platform_GetDevice();
 double Platform_GetOSVersion();
 double Platform_GetDrawingWidth();
 double Platform_GetDrawingHeight();
+
+// The window, program-priority and clipboard members of the Misc family. Until the
+// platform layer lands they answer as unavailable: no window handle (0), no clipboard text
+// (0 and ""), and priority and title requests change nothing.
+struct ScriptValue;
+class CInstance;
+void F_WindowHandle(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                    ScriptValue* arguments);
+void F_SetProgramPriority(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                          ScriptValue* arguments);
+void F_SetApplicationTitle(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                           ScriptValue* arguments);
+void F_ClipboardHasText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                        ScriptValue* arguments);
+void F_ClipboardSetText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                        ScriptValue* arguments);
+void F_ClipboardGetText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                        ScriptValue* arguments);

@@ -1,5 +1,7 @@
 // Support_Services: the temporary folder is real; the rest keeps its place in the order.
 #include "Files/Support/Support_Services.h"
+#include "Files/Code/Code_Args.h"
+#include "Linux/DrellwickM.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdlib>
@@ -88,4 +90,18 @@ int32_t DS_StandInDestroyedCount = 0;
 void DS_MapDestroy(int32_t id) {
     if (DS_StandInDestroyedCount < 8) DS_StandInDestroyedMaps[DS_StandInDestroyedCount] = id;
     ++DS_StandInDestroyedCount;
+}
+
+void F_ExternalDefine(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
+void F_ExternalDefine0(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
+void F_ExternalDefineN(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
+void F_ExternalCall(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
+void F_ExternalCallN(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
+void F_ExternalFree(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
+
+char* LoadSave_MapToSaveArea(char* out, int32_t outSize, const char* name) {
+    const char* folder = GetSaveDirectory();
+    if (!out || outSize <= 0 || !folder || !name) return nullptr;
+    int n = snprintf(out, size_t(outSize), "%s%s", folder, name);
+    return n >= 0 && n < outSize ? out : nullptr;
 }

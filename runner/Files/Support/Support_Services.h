@@ -54,3 +54,25 @@ void Http_RequestDelete(HTTP_REQ_CONTEXT* request);
 void DS_MapDestroy(int32_t id);
 extern int32_t DS_StandInDestroyedMaps[8];
 extern int32_t DS_StandInDestroyedCount;
+
+// The DLL-call members of the Misc family. Until extensions land no library can be bound:
+// every define gives -1 (no function) and calls and frees give 0.
+struct ScriptValue;
+class CInstance;
+void F_ExternalDefine(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                      ScriptValue* arguments);
+void F_ExternalDefine0(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                       ScriptValue* arguments);
+void F_ExternalDefineN(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                       ScriptValue* arguments);
+void F_ExternalCall(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                    ScriptValue* arguments);
+void F_ExternalCallN(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                     ScriptValue* arguments);
+void F_ExternalFree(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                    ScriptValue* arguments);
+
+// A file name in the save area (the per-user save folder): out, or null when there is no save
+// folder or the path does not fit in outSize bytes. Until the file layer lands the name is
+// taken as it is, relative to the folder.
+char* LoadSave_MapToSaveArea(char* out, int32_t outSize, const char* name);
