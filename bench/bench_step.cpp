@@ -2,7 +2,6 @@
 // of parenting whose Step and Draw handlers are empty native functions; ns per VM_CallBuiltin
 // of a 0-, 2- and 4-argument built-in; ns and memory-manager allocations per native `with`
 // over 1, 10 and 100 instances.
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"

@@ -1,21 +1,43 @@
 // Drellwick: command line, one-time initialisation, start-up, main loop and shut-down, each
 // step announced on the trace console.
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Font/Font_Services.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Services.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Motion/Motion_Services.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Physics/Physics_Services.h"
+#include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Runner/Runner_Load.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Services.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Services.h"
+#include "Files/TimeLine/TimeLine_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Main.h"
 #include "Linux/DrellwickM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/StaticTables.h"
-#include "dialogs/Dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -354,7 +376,7 @@ void Runner_FreeAll() {
 
 int WinMain(int argc, char** argv) {
     StaticTables_Init();
-    host::Dialog_SetTextSink(TraceSink);
+    IO_SetDialogTextSink(TraceSink);
     std::string line = CommandLine_FromArgv(argc, argv);
     std::snprintf(CommandLine_Buffer, sizeof CommandLine_Buffer, "%s", line.c_str());
 

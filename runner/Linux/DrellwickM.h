@@ -1,21 +1,17 @@
 // DrellwickM: the program's platform routines: message pump, folders, the '@' file mover,
 // the command line from argv, the embedded resource file and the game-file picker.
 #pragma once
+#include "Files/IO/IO_Services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Drains the message queue; a quit message clears the running flag and ends the pump.
-int PumpMessages();
-// Posts a quit message to the game window.
-bool PostQuit();
 // Sees every message before it is dispatched while the debugger window runs (null: none).
 extern void (*DebugForm_HandleMessageHook)(const void* message);
 
 // The folder of the game path, ending in '/' ("/" when the path has no folder).
 const char* GetGameDirectory();
-// The program's own full path.
-const char* GetExePath();
 // The per-user save folder ending in '/', null when it cannot be found.
 const char* GetSaveDirectory();
 // Forgets the cached folders (tests, and a game path set after first use).
@@ -28,13 +24,8 @@ std::string CommandLine_FromArgv(int argc, char** argv);
 // Names with an empty, "." or ".." part, hidden, read-only files and symlinks stay.
 void Runner_MoveAtFiles(const char* dir);
 
-// The game-file picker; a new memory-manager block, or null when cancelled.
-char* Runner_PickGameFile();
-
 void Runner_StartWindowsLibraries();
 void Runner_StopGdiplus();
 
 // The resource file the program carries (null and 0 when it carries none).
 void Runner_SetEmbeddedData(const uint8_t* data, size_t size);
-const uint8_t* Runner_EmbeddedData();
-size_t Runner_EmbeddedSize();

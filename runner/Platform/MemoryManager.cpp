@@ -1,7 +1,7 @@
 // MemoryManager: guarded, counted blocks on the system heap.
 #include "Platform/MemoryManager.h"
 #include "Files/Code/Code_Console.h"
-#include "dialogs/Dialogs.h"
+#include "Files/IO/IO_Services.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -47,7 +47,7 @@ void MemoryManager_OutOfMemory() {
         (void)ignored;
         std::_Exit(255);
     }
-    host::Dialog_MessageBox("Fatal Memory Error", "Out of Memory!", host::DialogButtons::Ok);
+    IO_ShowMessage("Fatal Memory Error", "Out of Memory!");
     std::_Exit(255);
 }
 

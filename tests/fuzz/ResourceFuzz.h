@@ -3,7 +3,8 @@
 // the process here: the load fails instead.
 #pragma once
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/DrellwickM.h"
 #include "dialogs/Dialogs.h"

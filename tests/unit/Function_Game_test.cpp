@@ -1,8 +1,10 @@
 // The instance, room and game built-ins: registration, create/copy/destroy/change with their
 // events, (de)activation, room requests, game end/restart/save/load and the error texts.
+#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
+#include "Files/Object/Object_Events.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"

@@ -1,7 +1,7 @@
 // The step: the order of its phases, pending changes between them, event dispatch through
 // parents with the nesting limit, and the compiled-code interface that native handlers use
 // (built-ins by index, `with`, script errors, the two native forms).
-#include "World_Test.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
@@ -13,6 +13,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_Services.h"
+#include "World_Test.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,14 @@
 // The resource loader: files written by kxrbuild load with the expected trace and bindings,
 // malformed files are refused with their trace line, and the side files beside the game.
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Load.h"
+#include "Files/Variable/Variable_Main.h"
 #include "Linux/DrellwickM.h"
 #include "dialogs/Dialogs.h"
 

@@ -3,6 +3,9 @@
 #include "World_Test.h"
 
 #include "Files/Script/Script_Main.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Services.h"
 
 #include <string>
 #include <vector>

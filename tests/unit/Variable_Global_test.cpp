@@ -1,8 +1,9 @@
 // Global built-in variables: set then get (rounding, flags, layer and view index rules,
 // texts), read-only entries, and the side effects: room requests, the room speed error,
 // "No More Lives" / "No More Health" on the crossing only, arguments, caption state.
-#include "Linux/DrellwickM.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Events.h"
@@ -10,6 +11,8 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Linux/DrellwickM.h"
 #include "World_Test.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // registry, stand-in sprites, captured consoles and headless dialogs, all emptied afterwards.
 #pragma once
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"

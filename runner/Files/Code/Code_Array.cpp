@@ -1,6 +1,6 @@
 // Code_Array: reference-counted 2-D arrays with owner-based copy-on-write.
 #include "Files/Code/Code_Array.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

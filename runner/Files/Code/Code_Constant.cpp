@@ -1,17 +1,21 @@
 // Code_Constant: the constant table, the built-in constants and the user constants.
 #include "Files/Code/Code_Constant.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Background/Background_Services.h"
 #include "Files/Base/VCL.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Registry.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/TimeLine/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
-#include "dialogs/Dialogs.h"
 
 #include <charconv>
 #include <cstring>
@@ -590,6 +594,6 @@ void Code_Constant_Free() {
 
 int32_t Code_ShowMessageBox(const char* text) {
     Graphics_LeaveFullScreen();
-    host::Dialog_MessageBox(Graphics_GetCaption(), text ? text : "", host::DialogButtons::Ok);
+    IO_ShowMessage(Graphics_GetCaption(), text);
     return 1; // the only button: OK
 }

@@ -1,19 +1,21 @@
 // Code_Error: the error sink, the run-time report, compile-error wording, the assertion hook.
 #include "Files/Code/Code_Error.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_ErrorForm.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_EventName.h"
 #include "Files/Run/Run_Frame.h"
-#include "Linux/DrellwickM.h"
+#include "Files/TimeLine/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 bool Code_Error_Quiet = false;
@@ -24,9 +26,31 @@ bool Code_Error_CompilePending = false;
 char* Code_Error_CompileText = nullptr;
 
 CodeErrorContext Code_ErrorContext;
-CodeErrorSource Code_Error_Source = {VM_ErrorRunning, VM_ErrorCaller, Variable_ErrorHasList,
-                                     Variable_ErrorDumpList};
+
+namespace {
+// Until the bytecode interpreter runs code: no place, no caller and no variable list.
+bool NoCodeRunning(CodeErrorPlace*, int32_t*, int32_t*) { return false; }
+bool NoCaller(int32_t, CodeErrorPlace*) { return false; }
+bool NoVariables(CodeErrorList) { return false; }
+void NothingToDump(CodeErrorList, tagIConsole*) {}
+} // namespace
+
+CodeErrorSource Code_Error_Source = {NoCodeRunning, NoCaller, NoVariables, NothingToDump};
 void (*DebugForm_UpdateStatusHook)() = nullptr;
+
+void VM_ScriptError(const char* format, ...) {
+    if (Code_Error_Quiet) {
+        Code_Error_CompilePending = true;
+        return;
+    }
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Code_Error_ShowRuntime(text, true);
+    std::exit(-1);
+}
 
 namespace {
 void AssertNothing(bool, const wchar_t*) {}

@@ -48,7 +48,8 @@ struct CodeErrorPlace {
 };
 enum class CodeErrorList { Locals, Self, Globals };
 // What the report reads of the bytecode interpreter and of the variable lists. The default
-// (stand-ins in Runner_Pending) says that no bytecode runs and that no list has variables.
+// says that no bytecode runs and that no list has variables; the interpreter sets its own
+// when it lands.
 struct CodeErrorSource {
     // The running bytecode, false when none runs. callDepth counts the script calls below the
     // outermost code; contextLine is the line number the interpreter's context keeps.
@@ -74,6 +75,11 @@ void Code_Error_Report(const char* text, bool fatal);
 // bytecode and its call stack, through Code_Error_Report; then the variables of the running
 // code on the output console. A null text counts as empty.
 void Code_Error_ShowRuntime(const char* text, bool fatal);
+// The script-error sink of native code and of the value and array routines: a fatal run-time
+// error (printf-style, cut at 1023 bytes), the run-time report, then the process ends with
+// exit code 255. While the debugger evaluates an expression (Code_Error_Quiet) it only sets
+// the compile error pending flag and returns.
+void VM_ScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows the error form with text; true when the player chose Abort.
 bool Code_Error_ShowForm(const char* text, bool canIgnore);
 // The text as the error form shows it: a rule of underscores, then text with each line end

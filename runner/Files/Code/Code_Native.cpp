@@ -138,20 +138,6 @@ void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other) {
     *other = iter->savedOther;
 }
 
-void VM_ScriptError(const char* format, ...) {
-    if (Code_Error_Quiet) {
-        Code_Error_CompilePending = true;
-        return;
-    }
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    Code_Error_ShowRuntime(text, true);
-    std::exit(-1);
-}
-
 VMLocalsPoolRecord VMLocalsPool;
 
 CVariableList* VM_GetLocalsList() {

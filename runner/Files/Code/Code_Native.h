@@ -57,11 +57,6 @@ int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_
 bool VM_WithNext(WithIter* iter, CInstance** self);
 void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other);
 
-// A fatal run-time error of native code (printf-style, cut at 1023 bytes): the run-time
-// report, then the process ends with exit code 255. While the debugger evaluates an
-// expression (Code_Error_Quiet) it only sets the compile error pending flag and returns.
-void VM_ScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Local-variable lists of running bytecode frames, used as a stack: entries below count are
 // in use, the rest idle lists kept for reuse. The pool never shrinks.
 struct VMLocalsPoolRecord {

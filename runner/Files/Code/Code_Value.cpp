@@ -1,8 +1,8 @@
 // Code_Value: copy, release and text of script values; UTF-8; CharBuffer; mixed arithmetic.
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Args.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 // Function_Math: the math built-ins, their twins for compiled game code and the family's
 // registration.
 #include "Files/Function/Function_Math.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Base/Common.h"
-#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_String.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // Function_String: the string built-ins and their UTF-8 helpers.
 #include "Files/Function/Function_String.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -71,3 +71,18 @@ int32_t Transition_GetSteps() { return g_transitionSteps; }
 void Transition_SetSteps(int32_t steps) { g_transitionSteps = steps < 1 ? 1 : steps; }
 int32_t Graphics_DisplayAA = 0;
 uint64_t Graphics_FrameWorkMicroseconds = 0;
+
+namespace {
+int32_t g_windowColour = 0xFFFFFF;
+int32_t g_textureCount = 0;
+} // namespace
+
+bool Transition_Define(int32_t, const char*) { return false; }
+bool TransFunctionExists(int32_t) { return false; }
+void Graphics_SetWindowColour(int32_t colour) { g_windowColour = colour; }
+int32_t Graphics_GetWindowColour() { return g_windowColour & 0xFFFFFF; }
+int32_t Texture_CreateFromData(const uint8_t*, int32_t, int32_t, int32_t) { return g_textureCount++; }
+void Graphics_SetCursor(int32_t) {}
+void Effect_Clear() {}
+void Room_FitScreenSize() {}
+void Run_DrawViews() {}

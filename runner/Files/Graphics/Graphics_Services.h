@@ -53,6 +53,22 @@ void Particles_UpdateAll();
 // Room transitions: the number of steps a transition takes (the setter keeps at least 1).
 int32_t Transition_GetSteps();
 void Transition_SetSteps(int32_t steps);
+// Transition kinds made from scripts: none can be defined or exists yet.
+bool Transition_Define(int32_t kind, const char* scriptName);
+bool TransFunctionExists(int32_t kind);
+
+// The window's colour (the options record sets it; 0xRRGGBB as kept, white at start).
+void Graphics_SetWindowColour(int32_t colour);
+int32_t Graphics_GetWindowColour();
+// A texture from one page image of the resource file; until the device exists only the next
+// slot's id.
+int32_t Texture_CreateFromData(const uint8_t* image, int32_t size, int32_t ignored, int32_t flags);
+// What the room change calls of drawing: the cursor, the effects, the screen fit of the room
+// and the views; each does nothing until the device exists.
+void Graphics_SetCursor(int32_t cursor);
+void Effect_Clear();
+void Room_FitScreenSize();
+void Run_DrawViews();
 // The multisample levels the device supports, bits 2, 4 and 8 (display_aa); 0 until a
 // device reports them.
 extern int32_t Graphics_DisplayAA;

@@ -1,7 +1,6 @@
-// IO_ErrorForm: the error form, shown through the dialog stand-in.
+// IO_ErrorForm: the error form, shown through the platform layer's dialog.
 #include "Files/IO/IO_ErrorForm.h"
-#include "Linux/DrellwickM.h"
-#include "dialogs/Dialogs.h"
+#include "Files/IO/IO_Services.h"
 
 #include <chrono>
 #include <thread>
@@ -17,10 +16,10 @@ void ErrorForm_Create() { g_form = ErrorForm{}; }
 int ErrorForm::Show() {
     // Lets the game window repaint and finish pending work before the modal loop takes
     // over. Without a window to show (headless) there is nothing to wait for.
-    bool shown = !host::Dialog_IsHeadless();
+    bool shown = !IO_DialogsHeadless();
     for (int pass = 0; pass < 2; ++pass) {
         if (shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         PumpMessages();
     }
-    return host::Dialog_ErrorForm(text, canIgnore);
+    return IO_ShowErrorDialog(text, canIgnore);
 }

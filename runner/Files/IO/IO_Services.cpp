@@ -142,3 +142,7 @@ void F_ClipboardSetText(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptVal
 void F_ClipboardGetText(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
     Code_SetStringCopy(result, "");
 }
+
+int32_t IO_LoadVirtualButtons(IniFile*) { return 0; }
+void IO_ClearVirtualButtons() {}
+void Platform_SetOrientations(bool, bool, bool, bool) {}

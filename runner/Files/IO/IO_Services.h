@@ -2,8 +2,33 @@
 #pragma once
 #include "Files/IO/IO_ErrorForm.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class IniFile;
+
+// ---- The platform layer (runner/Linux): the one way the rest of the runner reaches host/ ----
+// Drains the message queue; a quit message clears the running flag and ends the pump.
+int PumpMessages();
+// Posts a quit message to the game window.
+bool PostQuit();
+// The program's own full path.
+const char* GetExePath();
+// The game-file picker; a new memory-manager block, or null when cancelled.
+char* Runner_PickGameFile();
+// The resource file the program carries (null and 0 when it carries none).
+const uint8_t* Runner_EmbeddedData();
+size_t Runner_EmbeddedSize();
+// A modal message box with an OK button (the memory manager's fatal message, show_message).
+void IO_ShowMessage(const char* caption, const char* text);
+// The "Code Error..." dialog: 1 Abort, 0 Ignore. IO_DialogsHeadless: no dialog is shown
+// (their text goes to the trace console and they answer from their reply queue).
+int IO_ShowErrorDialog(const char* text, bool canIgnore);
+bool IO_DialogsHeadless();
+// Where the dialogs write their text while headless.
+void IO_SetDialogTextSink(void (*sink)(const char* line));
+
+// ---- Window and input ----------------------------------------------------------------------
 void Window_Create(int32_t width, int32_t height);
 void* Window_Handle();
 void IO_Init();
@@ -11,6 +36,11 @@ void IO_Shutdown();
 void IO_DrawVirtualButtons();
 // Clears all current and pending input state (room changes, dialogs, error reports); 0.
 int32_t IO_Clear();
+// The options file's virtual buttons (none yet: 0 read) and the room change's clearing of them.
+int32_t IO_LoadVirtualButtons(IniFile* ini);
+void IO_ClearVirtualButtons();
+// The screen orientations the game allows (kept by the platform layer; nothing yet).
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 void Platform_Shutdown();
 void ScoreForm_Create();
 void Interaction_RegisterFunctions();

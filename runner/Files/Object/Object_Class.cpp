@@ -1,13 +1,15 @@
 // Object_Class: CObject (the OBJT entry, handlers through the parent chain, the instance
 // lists) and CEvent.
 #include "Files/Object/Object_Class.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_EventName.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,8 +5,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Room_Main.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Run/Run_Frame.h"
+#include "Files/TimeLine/TimeLine_Main.h"
 
 int32_t Event_Depth = 0;
 

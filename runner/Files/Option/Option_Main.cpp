@@ -2,7 +2,7 @@
 // {name offset, value offset} pairs.
 #include "Files/Option/Option_Main.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Platform/MemoryManager.h"
 

@@ -26,6 +26,8 @@ void Path_Clear() {
     g_paths.Clear();
 }
 
+void Path_ClearDrawState() {}
+
 bool Path_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     int32_t count = ReadS32(payload);
     g_paths.Grow(count);

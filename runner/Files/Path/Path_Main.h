@@ -13,6 +13,8 @@ struct ScriptValue;
 // is read, and at exit).
 void Path_Init();
 void Path_Clear();
+// At exit: the state of path drawing released (nothing is drawn yet).
+void Path_ClearDrawState();
 // The PATH chunk: one path per non-empty entry at its index. The loader has checked the
 // count and that every entry offset lies inside the file.
 bool Path_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);

@@ -1,7 +1,8 @@
 // Room_Registry: the room registry, the room order and the live-room table.
 #include "Files/Room/Room_Registry.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Native.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Load.h"

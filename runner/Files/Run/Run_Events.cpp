@@ -1,6 +1,5 @@
 // Run_Events: the per-step event phases.
 #include "Files/Run/Run_Events.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Class.h"
@@ -12,6 +11,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Services.h"
+#include "Files/TimeLine/TimeLine_Main.h"
 
 int32_t Run_AsyncLoadMap = -1;
 int32_t Run_MouseX = 0, Run_MouseY = 0, Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;

@@ -2,16 +2,16 @@
 // so a late frame does not push the following ones back.
 #include "Files/Run/Run_Frame.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Support/Support_Services.h"
-#include "Linux/DrellwickM.h"
 
 int32_t Run_RoomChangeRequest = ROOM_CHANGE_NONE;
 int32_t Run_FramesPerSecond = 0;

@@ -1,18 +1,22 @@
 // Run_Room: room change, game start and game end.
 #include "Files/Run/Run_Room.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"
 
 #include <vector>

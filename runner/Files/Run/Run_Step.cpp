@@ -2,7 +2,6 @@
 // changes applied between the phases.
 #include "Files/Run/Run_Step.h"
 #include "Drellwick/Drellwick.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Services.h"
@@ -10,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Frame.h"

@@ -7,9 +7,12 @@
 // bind more operands than "CODE" can hold, so a crafted file can neither write outside the
 // code nor keep the walk going for long.
 #include "Files/Runner/Runner_Code.h"
-#include "Drellwick/Runner_Pending.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Runner/Runner_Load.h"
+#include "Files/Variable/Variable_Main.h"
 
 #include <cstdio>
 

@@ -10,6 +10,7 @@ void Audio_Prepare() {}
 void Sound_Tick() { ++Sound_TickCount; }
 bool Sound_End() { return true; }
 void Sound_FreeAll() {}
+void Sound_Clear() {}
 void Sound_RegisterFunctions() {}
 
 int32_t Sound_FindByName(const char*) { return -1; }

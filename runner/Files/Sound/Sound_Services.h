@@ -9,6 +9,8 @@ void Audio_Prepare();
 void Sound_Tick();
 bool Sound_End();
 void Sound_FreeAll();
+// Before the resource file is read: every sound of the last game gone.
+void Sound_Clear();
 void Sound_RegisterFunctions();
 
 // Audio ticks so far (the frame loop's tests read it).

@@ -169,3 +169,5 @@ int32_t Sprite_AddStandIn(const SpriteStandIn& d) {
     g_sprites[g_count] = s;
     return g_count++;
 }
+
+void Sprite_InitTextures() {}

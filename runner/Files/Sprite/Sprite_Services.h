@@ -73,3 +73,5 @@ struct SpriteStandIn {
 };
 // Appends it to the registry and gives its index.
 int32_t Sprite_AddStandIn(const SpriteStandIn& sprite);
+// Start-up: the sprites' texture pages made (nothing until the device exists).
+void Sprite_InitTextures();

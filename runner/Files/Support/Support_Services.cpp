@@ -105,3 +105,7 @@ char* LoadSave_MapToSaveArea(char* out, int32_t outSize, const char* name) {
     int n = snprintf(out, size_t(outSize), "%s%s", folder, name);
     return n >= 0 && n < outSize ? out : nullptr;
 }
+
+bool Extension_InitFunctions() { return true; }
+bool Extension_FinalFunctions() { return true; }
+void ProcessQueuedLoad() {}

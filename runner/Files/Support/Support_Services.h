@@ -8,6 +8,12 @@ void File_DeleteTempDirectory();
 char* File_GetTempDirectory();
 void File_CloseAllBinaryFiles();
 bool Extension_Prepare();
+// The extensions' init and final functions, around the first room and at the end (none yet:
+// both succeed).
+bool Extension_InitFunctions();
+bool Extension_FinalFunctions();
+// A game load queued by game_load: carried out at the start of the next step (none yet).
+void ProcessQueuedLoad();
 void Network_ShutdownAll();
 void Steam_Shutdown();
 void Debug_ServerStep();

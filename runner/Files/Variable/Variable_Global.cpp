@@ -1,11 +1,12 @@
 // Variable_Global: the global built-in variables, in their registration order.
 #include "Files/Variable/Variable_Global.h"
-#include "Drellwick/Runner_Pending.h"
+#include "Files/Background/Background_Services.h"
 #include "Files/Base/Common.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Class.h"
@@ -19,7 +20,6 @@
 #include "Files/Support/Support_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Instance.h"
-#include "Linux/DrellwickM.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

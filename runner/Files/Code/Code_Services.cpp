@@ -1,0 +1,31 @@
+// Code_Services: the interpreter's argument slots and the stand-ins of Code_Services.h.
+#include "Files/Code/Code_Services.h"
+
+ScriptValue ScriptArgumentSlots[16];
+int32_t ScriptArgumentCount = 0;
+
+void Code_FreeArgumentSlots() {
+    for (ScriptValue& v : ScriptArgumentSlots) {
+        Code_FreeValue(&v);
+        v.ptr = nullptr;
+    }
+}
+
+bool Action_RelativeFlag = false;
+
+void VM_ResetBreakpoints() {}
+void Library_RunInitCode() {}
+void Library_FreeInitCode() {}
+
+int32_t Disasm_OperandSize(int32_t type) {
+    switch (type & 15) {
+    case 0:
+    case 3: return 8;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6: return 4;
+    default: return 0;
+    }
+}

@@ -1,0 +1,5 @@
+// Function_Services: stand-ins (see the header).
+#include "Files/Function/Function_Services.h"
+
+void Action_RegisterFunctions() {}
+void Resource_RegisterFunctions() {}

@@ -1,0 +1,6 @@
+// Function_Services: the built-in families not written yet, which start-up registers (the
+// action library, resources): each registers nothing until it lands.
+#pragma once
+
+void Action_RegisterFunctions();
+void Resource_RegisterFunctions();
