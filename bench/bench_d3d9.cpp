@@ -1,7 +1,8 @@
 // The graphics device against bare GL: 10,000 textured, blended 16x16 quads in one batch per
 // frame (a system-memory vertex buffer locked, filled, drawn with one DrawPrimitive) against a
 // bare GL program that fills its own array, streams it and draws it with one glDrawArrays. Each
-// frame waits for GL to finish. Rounds alternate between the two; the medians are compared.
+// frame waits for GL to finish. Frames alternate between the two, so that both see the same load
+// on a shared machine; the overhead is the median of the paired ratios.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
 #include "d3d9/d3d9.h"
 #include "d3d9/testing.h"
@@ -19,7 +20,7 @@ namespace dt = host::d3d9::testing;
 namespace {
 struct Vertex { float x, y, z; Color c; float u, v; };
 
-constexpr int Width = 640, Height = 480, Quads = 10000, Rounds = 9, FramesPerRound = 20;
+constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 150;
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -101,25 +102,36 @@ int main() {
         bare.Frame(bareVerts.data(), bareVerts.size());
     };
 
-    std::vector<double> bareMs, deviceMs;
-    for (int r = 0; r < Rounds + 1; ++r) {
-        bare.MakeCurrent();
-        double t0 = Now();
-        for (int f = 0; f < FramesPerRound; ++f) bareFrame();
-        double t1 = Now();
-        dt::MakeDeviceCurrent();
-        double t2 = Now();
-        for (int f = 0; f < FramesPerRound; ++f) deviceFrame();
-        double t3 = Now();
-        if (r == 0) continue; // warm-up
-        bareMs.push_back((t1 - t0) / FramesPerRound);
-        deviceMs.push_back((t3 - t2) / FramesPerRound);
+    std::vector<double> bareMs, deviceMs, ratio;
+    auto timed = [](auto&& frame) {
+        double t = Now();
+        frame();
+        return Now() - t;
+    };
+    for (int i = 0; i < Pairs + 6; ++i) {
+        // Each side goes first in every other pair.
+        double tb, td;
+        if (i % 2) {
+            bare.MakeCurrent();
+            tb = timed(bareFrame);
+            dt::MakeDeviceCurrent();
+            td = timed(deviceFrame);
+        } else {
+            dt::MakeDeviceCurrent();
+            td = timed(deviceFrame);
+            bare.MakeCurrent();
+            tb = timed(bareFrame);
+        }
+        if (i < 6) continue; // warm-up
+        bareMs.push_back(tb);
+        deviceMs.push_back(td);
+        ratio.push_back(td / tb);
     }
-    double b = Median(bareMs), d = Median(deviceMs), overhead = (d - b) / b * 100.0;
+    double b = Median(bareMs), d = Median(deviceMs), overhead = (Median(ratio) - 1.0) * 100.0;
     std::printf("%-46s %10s %12s\n", "10,000 textured quads, one batch, 640x480", "ms/frame", "draws/s");
     std::printf("%-46s %10.3f %12.1f\n", "bare GL (ceiling)", b, 1000.0 / b);
     std::printf("%-46s %10.3f %12.1f\n", "device (Lock, DrawPrimitive)", d, 1000.0 / d);
-    std::printf("%-46s %9.1f%%\n", "device over bare GL", overhead);
+    std::printf("%-46s %9.1f%%\n", "device over bare GL (median of 150 pairs)", overhead);
     std::printf("%-46s %10s\n", "target: under 5% over bare GL", overhead < 5.0 ? "met" : "NOT met");
 
     dev->SetStreamSource(0, nullptr, 0, 0);

@@ -55,6 +55,21 @@ const AttributeName kAttributes[] = {
     {"in_Tangent", LocTangent}, {"in_Binormal", LocBinormal},
 };
 
+// A compile's or link's status, decided by GL's flag alone (drivers may log warnings on success);
+// the log text goes to `log`.
+bool Succeeded(GLuint object, bool program, std::string* log) {
+    GLint ok = 0, len = 0;
+    (program ? glGetProgramiv : glGetShaderiv)(object, program ? GL_LINK_STATUS : GL_COMPILE_STATUS, &ok);
+    (program ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &len);
+    if (log) {
+        log->assign(static_cast<size_t>(std::max(len, 1)), '\0');
+        GLsizei got = 0;
+        (program ? glGetProgramInfoLog : glGetShaderInfoLog)(object, std::max(len, 1), &got, log->data());
+        log->resize(static_cast<size_t>(got));
+    }
+    return ok != 0;
+}
+
 void UseProgram(State& s, GLuint program) {
     if (s.gl.program != program) glUseProgram(s.gl.program = program);
 }
@@ -120,16 +135,7 @@ GLuint Shader_Compile(Device9* d, ShaderStage stage, const char* source, std::st
     const char* src = text.c_str();
     glShaderSource(sh, 1, &src, nullptr);
     glCompileShader(sh);
-    GLint ok = 0, len = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-    if (log) {
-        log->assign(static_cast<size_t>(std::max(len, 1)), '\0');
-        GLsizei got = 0;
-        glGetShaderInfoLog(sh, len, &got, log->data());
-        log->resize(static_cast<size_t>(got));
-    }
-    if (!ok) {
+    if (!Succeeded(sh, false, log)) {
         glDeleteShader(sh);
         return 0;
     }
@@ -140,11 +146,7 @@ GLuint Program_Link(Device9* d, GLuint vs, GLuint ps, const char* const* names, 
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
     glAttachShader(prog, ps);
-    uint32_t used = 0;
-    for (const AttributeName& a : kAttributes) {
-        glBindAttribLocation(prog, a.location, a.name);
-        used |= 1u << a.location;
-    }
+    for (const AttributeName& a : kAttributes) glBindAttribLocation(prog, a.location, a.name);
     GLuint next = LocCount;
     for (UINT i = 0; names && i < count; ++i) {
         if (!names[i]) continue;
@@ -153,15 +155,7 @@ GLuint Program_Link(Device9* d, GLuint vs, GLuint ps, const char* const* names, 
         if (!known && next < 16) glBindAttribLocation(prog, next++, names[i]);
     }
     glLinkProgram(prog);
-    GLint ok = 0, len = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-    if (log) {
-        log->assign(static_cast<size_t>(std::max(len, 1)), '\0');
-        GLsizei got = 0;
-        glGetProgramInfoLog(prog, len, &got, log->data());
-        log->resize(static_cast<size_t>(got));
-    }
+    bool ok = Succeeded(prog, true, log);
     glDetachShader(prog, vs);
     glDetachShader(prog, ps);
     if (!ok) {
@@ -294,11 +288,14 @@ GLsizei Gather(const ConstantDesc& c, const In* values, UINT count, std::vector<
 }
 } // namespace
 
-HRESULT Program9::SetFloat(UINT index, const float* values, UINT count) {
-    if (index >= data_->constants.size() || !values || count == 0 || data_->constants[index].Components > 4)
-        D3D_RETURN("SetFloat", D3DERR_INVALIDCALL, "%u, %u", index, count);
-    const ConstantDesc& c = data_->constants[index];
-    UseProgram(S(device_), data_->slots.program);
+// The vector setters: the uniform's own type decides the GL call (an int uniform given floats
+// takes them converted, and the other way round).
+template <typename In>
+HRESULT Program9_SetVector(Program9::Data& data, Device9* device, const char* name, UINT index, const In* values, UINT count) {
+    if (index >= data.constants.size() || !values || count == 0 || data.constants[index].Components > 4)
+        D3D_RETURN(name, D3DERR_INVALIDCALL, "%u, %u", index, count);
+    const ConstantDesc& c = data.constants[index];
+    UseProgram(S(device), data.slots.program);
     if (c.IsInt) {
         std::vector<GLint> v;
         GLsizei n = Gather(c, values, count, v);
@@ -308,24 +305,15 @@ HRESULT Program9::SetFloat(UINT index, const float* values, UINT count) {
         GLsizei n = Gather(c, values, count, v);
         WriteFloats(c, n, v.data());
     }
-    D3D_RETURN("SetFloat", D3D_OK, "%u, %u", index, count);
+    D3D_RETURN(name, D3D_OK, "%u, %u", index, count);
+}
+
+HRESULT Program9::SetFloat(UINT index, const float* values, UINT count) {
+    return Program9_SetVector(*data_, device_, "SetFloat", index, values, count);
 }
 
 HRESULT Program9::SetInt(UINT index, const int32_t* values, UINT count) {
-    if (index >= data_->constants.size() || !values || count == 0 || data_->constants[index].Components > 4)
-        D3D_RETURN("SetInt", D3DERR_INVALIDCALL, "%u, %u", index, count);
-    const ConstantDesc& c = data_->constants[index];
-    UseProgram(S(device_), data_->slots.program);
-    if (c.IsInt) {
-        std::vector<GLint> v;
-        GLsizei n = Gather(c, values, count, v);
-        WriteInts(c, n, v.data());
-    } else {
-        std::vector<float> v;
-        GLsizei n = Gather(c, values, count, v);
-        WriteFloats(c, n, v.data());
-    }
-    D3D_RETURN("SetInt", D3D_OK, "%u, %u", index, count);
+    return Program9_SetVector(*data_, device_, "SetInt", index, values, count);
 }
 
 HRESULT Program9::SetBool(UINT index, const BOOL* values, UINT count) {

@@ -122,6 +122,16 @@ struct Device : ::testing::Test {
         dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         return dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V42));
     }
+    // The whole texture over the square (x, y)..(x + size, y + size), white vertices.
+    HRESULT TexturedQuad(Texture9* tex, float x, float y, float size) {
+        V142 v[4] = {{x, y, 0, 0xFFFFFFFF, 0, 0}, {x + size, y, 0, 0xFFFFFFFF, 1, 0},
+                     {x + size, y + size, 0, 0xFFFFFFFF, 1, 1}, {x, y + size, 0, 0xFFFFFFFF, 0, 1}};
+        dev->SetTexture(0, tex);
+        dev->SetFVF(0x142);
+        HRESULT hr = dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142));
+        dev->SetTexture(0, nullptr);
+        return hr;
+    }
     // A 4x4 A8R8G8B8 texture, texel (x, y) = 0xFF000000 | x << 20 | y << 12 | 0x40.
     static Color Texel(int x, int y) { return 0xFF000000u | Color(x) << 20 | Color(y) << 12 | 0x40; }
     void FillTexels(Texture9* t) {
@@ -244,12 +254,7 @@ TEST_P(Pixels, TexelsMapOneToOneTopRowFirst) {
         }
         Textured(true);
         ClearTo(0xFF000000);
-        dev->SetTexture(0, tex);
-        V142 v[4] = {{8, 8, 0, 0xFFFFFFFF, 0, 0}, {12, 8, 0, 0xFFFFFFFF, 1, 0},
-                     {12, 12, 0, 0xFFFFFFFF, 1, 1}, {8, 12, 0, 0xFFFFFFFF, 0, 1}};
-        dev->SetFVF(0x142);
-        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142)), D3D_OK);
-        dev->SetTexture(0, nullptr);
+        ASSERT_EQ(TexturedQuad(tex, 8, 8, 4), D3D_OK);
         tex->Release();
         Image img = ReadBack();
         for (int y = 0; y < 4; ++y)
@@ -475,11 +480,7 @@ TEST_F(Device, RenderTargetsStretchRectAndLockedReadBack) {
     old->Release();
     Prepare2D(true);
     ClearTo(0xFF000000);
-    dev->SetTexture(0, rt);
-    V142 v[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 0xFFFFFFFF, 1, 0}, {8, 8, 0, 0xFFFFFFFF, 1, 1}, {0, 8, 0, 0xFFFFFFFF, 0, 1}};
-    dev->SetFVF(0x142);
-    dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142));
-    dev->SetTexture(0, nullptr);
+    ASSERT_EQ(TexturedQuad(rt, 0, 0, 8), D3D_OK);
     Image img = ReadBack();
     EXPECT_EQ(img.At(3, 0), 0xFFFF0000u);
     EXPECT_EQ(img.At(3, 5), 0xFF0000FFu);
@@ -621,11 +622,7 @@ TEST_F(Device, LossFollowsTheSimulatedStates) {
     EXPECT_EQ(v, DWORD(D3DCULL_CCW));
     Prepare2D(true);
     ClearTo(0xFF000000);
-    dev->SetTexture(0, managed);
-    V142 q[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {4, 0, 0, 0xFFFFFFFF, 1, 0}, {4, 4, 0, 0xFFFFFFFF, 1, 1}, {0, 4, 0, 0xFFFFFFFF, 0, 1}};
-    dev->SetFVF(0x142);
-    dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof(V142));
-    dev->SetTexture(0, nullptr);
+    ASSERT_EQ(TexturedQuad(managed, 0, 0, 4), D3D_OK);
     EXPECT_EQ(ReadBack().At(3, 2), Texel(3, 2));
     managed->Release();
 }
