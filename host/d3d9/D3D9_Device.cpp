@@ -442,9 +442,13 @@ HRESULT Device9::Reset(PresentParameters* params) {
     s.pp = *params;
     CompleteParams(s.window, s.pp);
     *params = s.pp;
-    if (!Device_BuildBackBuffer(this)) RESET_RETURN(D3DERR_OUTOFVIDEOMEMORY);
+    bool built = Device_BuildBackBuffer(this);
+    Device_ApplyDefaults(this); // targets stay bound to the device's surfaces either way
+    if (!built) {
+        s.loss = State::Loss::NotReset;
+        RESET_RETURN(D3DERR_OUTOFVIDEOMEMORY);
+    }
     ApplyPresentation(s);
-    Device_ApplyDefaults(this);
     s.loss = State::Loss::Ok;
     s.lostPolls = 0;
     s.inScene = false;
