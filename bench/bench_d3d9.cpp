@@ -20,7 +20,7 @@ namespace dt = host::d3d9::testing;
 namespace {
 struct Vertex { float x, y, z; Color c; float u, v; };
 
-constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 150;
+constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 300;
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -131,7 +131,7 @@ int main() {
     std::printf("%-46s %10s %12s\n", "10,000 textured quads, one batch, 640x480", "ms/frame", "draws/s");
     std::printf("%-46s %10.3f %12.1f\n", "bare GL (ceiling)", b, 1000.0 / b);
     std::printf("%-46s %10.3f %12.1f\n", "device (Lock, DrawPrimitive)", d, 1000.0 / d);
-    std::printf("%-46s %9.1f%%\n", "device over bare GL (median of 150 pairs)", overhead);
+    std::printf("%-46s %9.1f%%\n", "device over bare GL (median of 300 pairs)", overhead);
     std::printf("%-46s %10s\n", "target: under 5% over bare GL", overhead < 5.0 ? "met" : "NOT met");
 
     dev->SetStreamSource(0, nullptr, 0, 0);

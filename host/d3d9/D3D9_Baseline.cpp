@@ -53,8 +53,8 @@ BareQuads::BareQuads(int width, int height, const void* textureBgra, int texture
     GLuint vs = Compile(GL_VERTEX_SHADER,
                         "#version 120\n"
                         "attribute vec3 in_Position; attribute vec4 in_Colour; attribute vec2 in_TextureCoord;\n"
-                        "uniform vec2 u_Scale; varying vec2 v_uv;\n"
-                        "void main() { gl_Position = vec4(in_Position.xy * u_Scale + vec2(-1.0, 1.0), 0.0, 1.0);\n"
+                        "uniform mat4 u_Matrix; varying vec2 v_uv;\n"
+                        "void main() { gl_Position = u_Matrix * vec4(in_Position, 1.0);\n"
                         "    gl_FrontColor = in_Colour; v_uv = in_TextureCoord; }\n");
     GLuint fs = Compile(GL_FRAGMENT_SHADER,
                         "#version 120\nuniform sampler2D u_Tex; varying vec2 v_uv;\n"
@@ -71,7 +71,9 @@ BareQuads::BareQuads(int width, int height, const void* textureBgra, int texture
     GLint linked = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "u_Scale"), 2.0f / width, -2.0f / height);
+    // Pixels to clip space, y down, as a 2-D program's camera does.
+    const float m[16] = {2.0f / width, 0, 0, 0, 0, -2.0f / height, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program_, "u_Matrix"), 1, GL_FALSE, m);
     glUniform1i(glGetUniformLocation(program_, "u_Tex"), 0);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);

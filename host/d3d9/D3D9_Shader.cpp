@@ -26,7 +26,7 @@ const char* const kEpilogue =
     "    qv_user_main();\n"
     "    gl_Position.xy += qv_PixelShift * gl_Position.w;\n"
     "    gl_Position.y = -gl_Position.y;\n"
-    "    if (qv_DepthRemap > 0.0) gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
+    "    gl_Position.z += qv_DepthRemap * (gl_Position.z - gl_Position.w);\n"
     "}\n";
 
 std::string WithEpilogue(const char* source) {
