@@ -404,6 +404,50 @@ TEST_F(Device, StatesBlendAndAlphaTest) {
     EXPECT_EQ(dev->SetRenderState(RenderStateCount, 0), D3DERR_INVALIDCALL);
 }
 
+TEST_F(Device, SamplerStatesAndFlatShading) {
+    // A 2x1 texture, black then white, over 8 pixels: u runs 0..2, so the texture shows twice.
+    Texture9* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    LockedRect lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    const Color texels[2] = {0xFF000000, 0xFFFFFFFF};
+    std::memcpy(lr.pBits, texels, sizeof texels);
+    t->UnlockRect(0);
+    struct Case { DWORD filter, address; Color expect[8]; };
+    const Color K = 0xFF000000, Wt = 0xFFFFFFFF;
+    const Case cases[] = {
+        {D3DTEXF_POINT, D3DTADDRESS_WRAP, {K, K, Wt, Wt, K, K, Wt, Wt}},
+        {D3DTEXF_POINT, D3DTADDRESS_CLAMP, {K, K, Wt, Wt, Wt, Wt, Wt, Wt}},
+        {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, {K, 0xFF404040, 0xFFBFBFBF, Wt, Wt, Wt, Wt, Wt}},
+    };
+    dev->SetTexture(0, t);
+    V142 v[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 0xFFFFFFFF, 2, 0}, {8, 1, 0, 0xFFFFFFFF, 2, 1}, {0, 1, 0, 0xFFFFFFFF, 0, 1}};
+    for (const Case& c : cases) {
+        dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+        dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+        dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        ClearTo(0xFF0000FF);
+        dev->SetFVF(0x142);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142)), D3D_OK);
+        Image img = ReadBack();
+        for (int x = 0; x < 8; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((img.At(x, 0) >> shift) & 0xFF), int((c.expect[x] >> shift) & 0xFF), 2)
+                    << "filter " << c.filter << " address " << c.address << " x " << x;
+    }
+    dev->SetTexture(0, nullptr);
+    t->Release();
+    // Flat shading takes the first vertex's colour.
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    ClearTo(0xFF000000);
+    V42 tri[3] = {{2, 2, 0, 0xFFFF0000}, {30, 2, 0, 0xFF00FF00}, {2, 30, 0, 0xFF0000FF}};
+    dev->SetFVF(0x42);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(V42)), D3D_OK);
+    Image img = ReadBack();
+    EXPECT_EQ(img.At(20, 4), 0xFFFF0000u);
+    EXPECT_EQ(img.At(4, 20), 0xFFFF0000u);
+}
+
 TEST_F(Device, ClearStaysInsideTheViewportAndNewTargetsResetIt) {
     ClearTo(0xFF000000);
     Viewport vp{8, 4, 10, 6, 0, 1};
