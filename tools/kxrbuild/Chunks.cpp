@@ -685,6 +685,20 @@ bool WriteTexturePages(Context& ctx, const Block& block, int chunk) {
     return true;
 }
 
+bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& b) {
+    if (!path.empty() && path[0] != '/') {
+        size_t cut = ctx.manifest->path.rfind('/');
+        if (cut != std::string::npos) path = ctx.manifest->path.substr(0, cut + 1) + path;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return ctx.Fail(line, "cannot open " + path);
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        b.U8(uint8_t(c));
+    std::fclose(f);
+    return true;
+}
+
 bool WriteTextures(Context& ctx, const Block& block, int chunk) {
     // A counted list of entries {u32 flags; u32 image offset}, then the images themselves.
     Blob& b = ctx.blobs[size_t(chunk)];
@@ -708,17 +722,7 @@ bool WriteTextures(Context& ctx, const Block& block, int chunk) {
         b.OffsetAt(entries[i] + 4, chunk, b.Size());
         const std::string& kind = l.tokens[2].text;
         if (kind == "file") {
-            std::string path = l.tokens.size() > 3 ? l.tokens[3].text : "";
-            if (!path.empty() && path[0] != '/') {
-                size_t cut = ctx.manifest->path.rfind('/');
-                if (cut != std::string::npos) path = ctx.manifest->path.substr(0, cut + 1) + path;
-            }
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            if (!f) return ctx.Fail(l, "cannot open " + path);
-            int c;
-            while ((c = std::fgetc(f)) != EOF)
-                b.U8(uint8_t(c));
-            std::fclose(f);
+            if (!AppendFile(ctx, l, l.tokens.size() > 3 ? l.tokens[3].text : "", b)) return false;
         } else if (kind == "zeros") {
             int64_t count;
             if (!ctx.Int(l, 3, count)) return false;

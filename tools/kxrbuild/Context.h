@@ -66,6 +66,10 @@ bool WriteRaw(Context& ctx, const Block& block, int chunk);
 bool WriteTexturePages(Context& ctx, const Block& block, int chunk);
 bool WriteTextures(Context& ctx, const Block& block, int chunk);
 bool WriteCode(Context& ctx, const Block& block, int chunk);
+bool WriteSounds(Context& ctx, const Block& block, int chunk);
+bool WriteAudio(Context& ctx, const Block& block, int chunk);
+// Appends a file's bytes; a relative path counts from the manifest's folder.
+bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& blob);
 // After every other chunk: the occurrence chains (patched into CODE), VARI, FUNC, STRG.
 void LinkOccurrences(Context& ctx);
 void WriteReferences(Context& ctx, int chunk, bool variables);

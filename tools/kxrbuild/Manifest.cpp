@@ -12,7 +12,7 @@ bool g_failed = false;
 // Section heads that open a block closed by "end"; everything else at the top is one line.
 bool OpensBlock(const std::string& word, bool topLevel) {
     static const char* const top[] = {"GEN8", "GEN7", "GENL", "OPTN", "CODE", "SCPT",
-                                      "OBJT", "ROOM", "DBGI", "TPAG", "TXTR", "raw", "PATH", "TMLN"};
+                                      "OBJT", "ROOM", "DBGI", "TPAG", "TXTR", "SOND", "AUDO", "raw", "PATH", "TMLN"};
     static const char* const inner[] = {"entry", "object", "room", "info", "path", "timeline"};
     if (topLevel) {
         for (const char* w : top)

@@ -210,6 +210,10 @@ bool WriteResourceFile(const Manifest& manifest, std::vector<uint8_t>& out) {
             ok = WriteTexturePages(ctx, b, chunk);
         else if (word == "TXTR")
             ok = WriteTextures(ctx, b, chunk);
+        else if (word == "SOND")
+            ok = WriteSounds(ctx, b, chunk);
+        else if (word == "AUDO")
+            ok = WriteAudio(ctx, b, chunk);
         else if (word == "STRG" && head.tokens.size() == 1)
             strg = chunk;
         else if (word == "VARI" && head.tokens.size() == 1)

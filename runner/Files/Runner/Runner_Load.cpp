@@ -48,6 +48,8 @@ char* g_gameName = nullptr; // the header's game name, kept when the block goes
 typedef bool (*ChunkReader)(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 
 bool ReadTexturePageChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool ReadSoundChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool ReadAudioChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 bool ReadTextureChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 
 // The readers of the chunk pass. A chunk whose payload starts with a counted offset list has
@@ -65,8 +67,8 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("GENL"), false, ReadGeneralChunk},
     {ChunkTag("OPTN"), false, Option_Load},
     {ChunkTag("EXTN"), true, nullptr}, // Extension_Load
-    {ChunkTag("SOND"), true, nullptr}, // Audio_Load with Options.newAudioEngine, else Sound_Init
-    {ChunkTag("AUDO"), true, nullptr}, // Audio_WAVs with Options.newAudioEngine, else Wave_Init
+    {ChunkTag("SOND"), true, ReadSoundChunk},
+    {ChunkTag("AUDO"), true, ReadAudioChunk},
     {ChunkTag("SPRT"), true, nullptr}, // Sprite_Load
     {ChunkTag("BGND"), true, nullptr}, // Background_Load
     {ChunkTag("PATH"), true, Path_Load},
@@ -269,6 +271,14 @@ bool ReadHeaderChunk(uint8_t* p, uint32_t size, const ResourceBlock& block) {
     TraceConsole->Output("InitDWLFunctions\n");
     InitDWLFunctions();
     return true;
+}
+
+// Sounds go to the audio engine when the options ask for it, else to the older registry.
+bool ReadSoundChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
+    return Options.newAudioEngine ? Audio_Load(payload, size, block) : Sound_Init(payload, size, block);
+}
+bool ReadAudioChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
+    return Options.newAudioEngine ? Audio_WAVs(payload, size, block) : Wave_Init(payload, size, block);
 }
 
 bool ReadTexturePageChunk(uint8_t* payload, uint32_t, const ResourceBlock& block) {

@@ -1,20 +1,35 @@
-// Sound_Services: what start-up, the frame and shut-down call of the audio subsystem.
+// Sound_Services: the door of the audio subsystem: what start-up, the chunk loop, the frame,
+// shut-down and the resource lookups call.
 #pragma once
 #include <cstdint>
 
+struct ResourceBlock;
+
 void Sound_InitHook();
+// Starts both sound systems: the device (unless "-noaudio"), then the audio engine.
 bool Sound_InitSystem();
 bool Sound_Prepare();
 void Audio_Prepare();
+// Once per frame, before the step.
 void Sound_Tick();
+// After the main loop: the engine and the device end.
 bool Sound_End();
+// At exit: the registries freed.
 void Sound_FreeAll();
 // Before the resource file is read: every sound of the last game gone.
 void Sound_Clear();
 void Sound_RegisterFunctions();
 
+// The chunk readers: "SOND" and "AUDO" go to the audio engine (Audio_Load, Audio_WAVs) when
+// the options' new-audio flag is set, else to the older registry (Sound_Init, Wave_Init).
+// The chunk loop has checked each payload's offset list; every entry is checked here.
+bool Audio_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool Audio_WAVs(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool Sound_Init(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool Wave_Init(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+
 // Audio ticks so far (the frame loop's tests read it).
 extern int Sound_TickCount;
-// Sounds by name, of the old sound system and of the audio engine: none yet (-1).
+// Sounds by name, of the older sound system and of the audio engine (-1 when none).
 int32_t Sound_FindByName(const char* name);
 int32_t Audio_FindByName(const char* name);
