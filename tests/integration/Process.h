@@ -38,16 +38,19 @@ struct Sandbox {
     ~Sandbox() { fs::remove_all(dir); }
 };
 
-// Starts a program in dir with headless dialogs and the save folders inside dir.
-inline pid_t Spawn(const char* program, const fs::path& dir, const std::vector<std::string>& args) {
+// Starts a program in dir with headless dialogs and the save folders inside dir; the
+// variables of extraEnv come first and so win over the same names further on.
+inline pid_t Spawn(const char* program, const fs::path& dir, const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env{"WARPLINE_DIALOGS=headless", "XDG_DATA_HOME=" + (dir / "save").string(),
-                                 "XDG_CONFIG_HOME=" + (dir / "config").string(), "ALSOFT_DRIVERS=null"};
+    std::vector<std::string> env = extraEnv;
+    env.insert(env.end(), {"WARPLINE_DIALOGS=headless", "XDG_DATA_HOME=" + (dir / "save").string(),
+                           "XDG_CONFIG_HOME=" + (dir / "config").string(), "ALSOFT_DRIVERS=null"});
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         if (v.rfind("WARPLINE_", 0) != 0 && v.rfind("XDG_", 0) != 0) env.push_back(v);
@@ -90,9 +93,10 @@ inline bool WaitForText(const fs::path& file, const std::string& text, int secon
 }
 
 // Runs the program until its main loop is entered, then asks it to quit.
-inline int RunToMainLoop(const fs::path& dir, std::vector<std::string> args) {
+inline int RunToMainLoop(const fs::path& dir, std::vector<std::string> args,
+                         const std::vector<std::string>& extraEnv = {}) {
     args.insert(args.end(), {"-debugoutput", "trace.txt"});
-    pid_t pid = Spawn(WARPLINE_BINARY, dir, args);
+    pid_t pid = Spawn(WARPLINE_BINARY, dir, args, extraEnv);
     if (pid <= 0) return -1;
     if (!WaitForText(dir / "trace.txt", "Entering main loop.\n")) {
         ::kill(pid, SIGKILL);

@@ -166,9 +166,7 @@ bool WriteOptions(Context& ctx, const Block& block, int chunk) {
 bool WriteScripts(Context& ctx, const Block& block, int chunk) {
     // s32 count, count offsets of {u32 name offset; s32 code index or u32 text offset}.
     Blob& b = ctx.blobs[size_t(chunk)];
-    b.U32(uint32_t(block.lines.size()));
-    uint32_t table = b.Size();
-    b.Zeros(4 * block.lines.size());
+    uint32_t table = StartOffsetList(b, block.lines.size());
     for (size_t i = 0; i < block.lines.size(); ++i) {
         const Line& l = block.lines[i];
         if (l.tokens[0].text == "none") continue;
@@ -496,9 +494,7 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
 bool WriteEntries(Context& ctx, const Block& block, int chunk, const char* word,
                   bool (*write)(Context&, const Block&, Blob&, int)) {
     Blob& b = ctx.blobs[size_t(chunk)];
-    b.U32(uint32_t(block.order.size()));
-    uint32_t table = b.Size();
-    b.Zeros(4 * block.order.size());
+    uint32_t table = StartOffsetList(b, block.order.size());
     for (size_t i = 0; i < block.order.size(); ++i) {
         int item = block.order[i];
         if (item < 0) {
@@ -667,9 +663,7 @@ bool WriteRaw(Context& ctx, const Block& block, int chunk) {
 bool WriteTexturePages(Context& ctx, const Block& block, int chunk) {
     // A counted list of items of eleven s16 fields; the last is the page.
     Blob& b = ctx.blobs[size_t(chunk)];
-    b.U32(uint32_t(block.lines.size()));
-    uint32_t table = b.Size();
-    b.Zeros(4 * block.lines.size());
+    uint32_t table = StartOffsetList(b, block.lines.size());
     for (size_t i = 0; i < block.lines.size(); ++i) {
         const Line& l = block.lines[i];
         if (l.tokens[0].text == "none") continue;
@@ -683,6 +677,13 @@ bool WriteTexturePages(Context& ctx, const Block& block, int chunk) {
         }
     }
     return true;
+}
+
+uint32_t StartOffsetList(Blob& b, size_t count) {
+    b.U32(uint32_t(count));
+    uint32_t table = b.Size();
+    b.Zeros(4 * count);
+    return table;
 }
 
 bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& b) {
@@ -703,9 +704,7 @@ bool WriteTextures(Context& ctx, const Block& block, int chunk) {
     // A counted list of entries {u32 flags; u32 image offset}, then the images themselves.
     Blob& b = ctx.blobs[size_t(chunk)];
     size_t n = block.lines.size();
-    b.U32(uint32_t(n));
-    uint32_t table = b.Size();
-    b.Zeros(4 * n);
+    uint32_t table = StartOffsetList(b, n);
     std::vector<uint32_t> entries(n);
     for (size_t i = 0; i < n; ++i) {
         b.OffsetAt(table + 4 * uint32_t(i), chunk, b.Size());

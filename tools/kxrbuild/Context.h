@@ -68,6 +68,9 @@ bool WriteTextures(Context& ctx, const Block& block, int chunk);
 bool WriteCode(Context& ctx, const Block& block, int chunk);
 bool WriteSounds(Context& ctx, const Block& block, int chunk);
 bool WriteAudio(Context& ctx, const Block& block, int chunk);
+// Starts a counted offset list of count entries (zeros for now); returns the place of the
+// first entry.
+uint32_t StartOffsetList(Blob& blob, size_t count);
 // Appends a file's bytes; a relative path counts from the manifest's folder.
 bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& blob);
 // After every other chunk: the occurrence chains (patched into CODE), VARI, FUNC, STRG.

@@ -10,9 +10,7 @@ bool WriteSounds(Context& ctx, const Block& block, int chunk) {
     // sound NAME KIND EXTENSION [volume V] [pan P] [preload N] [effects N] [audio INDEX]
     Blob& b = ctx.blobs[size_t(chunk)];
     size_t n = block.lines.size();
-    b.U32(uint32_t(n));
-    uint32_t table = b.Size();
-    b.Zeros(4 * n);
+    uint32_t table = StartOffsetList(b, n);
     for (size_t i = 0; i < n; ++i) {
         const Line& l = block.lines[i];
         if (l.tokens[0].text == "none") continue;
@@ -51,9 +49,7 @@ bool WriteAudio(Context& ctx, const Block& block, int chunk) {
     // file "PATH" | bytes HEX... | none, one entry per line
     Blob& b = ctx.blobs[size_t(chunk)];
     size_t n = block.lines.size();
-    b.U32(uint32_t(n));
-    uint32_t table = b.Size();
-    b.Zeros(4 * n);
+    uint32_t table = StartOffsetList(b, n);
     for (size_t i = 0; i < n; ++i) {
         const Line& l = block.lines[i];
         const std::string& word = l.tokens[0].text;

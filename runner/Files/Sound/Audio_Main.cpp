@@ -317,32 +317,38 @@ void Audio_ReleaseVoice(AudioVoice* voice) {
     voice->emitter = nullptr;
 }
 
-void Audio_PauseVoice(AudioVoice* voice) {
+namespace {
+// Pausing and resuming mirror each other: a stream goes through its channel, a plain source
+// changes only from the state the other leaves it in.
+void SetVoicePaused(AudioVoice* voice, bool pause) {
     if (!voice || !voice->inUse) return;
     AudioSample* sample = Audio_GetSample(voice->sampleIndex);
     if (!sample) return;
     if (sample->StreamLike()) {
-        g_OggAudio.PauseSound(voice->sourceIndex);
+        if (pause)
+            g_OggAudio.PauseSound(voice->sourceIndex);
+        else
+            g_OggAudio.ResumeSound(voice->sourceIndex);
         return;
     }
-    if (SourceState(voice) != AL_PLAYING) return;
-    alSourcePause(SourceOf(voice));
+    if (SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
+    if (pause)
+        alSourcePause(SourceOf(voice));
+    else
+        alSourcePlay(SourceOf(voice));
     ALenum error = alGetError();
-    if (error != AL_NO_ERROR) TraceConsole->Output("Error pausing sound %d error code %d\n", voice->sampleIndex, error);
+    if (error != AL_NO_ERROR)
+        TraceConsole->Output(pause ? "Error pausing sound %d error code %d\n" : "Error resuming sound %d error code %d\n",
+                             voice->sampleIndex, error);
+}
+} // namespace
+
+void Audio_PauseVoice(AudioVoice* voice) {
+    SetVoicePaused(voice, true);
 }
 
 void Audio_ResumeVoice(AudioVoice* voice) {
-    if (!voice || !voice->inUse) return;
-    AudioSample* sample = Audio_GetSample(voice->sampleIndex);
-    if (!sample) return;
-    if (sample->StreamLike()) {
-        g_OggAudio.ResumeSound(voice->sourceIndex);
-        return;
-    }
-    if (SourceState(voice) != AL_PAUSED) return;
-    alSourcePlay(SourceOf(voice));
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) TraceConsole->Output("Error resuming sound %d error code %d\n", voice->sampleIndex, error);
+    SetVoicePaused(voice, false);
 }
 
 void Audio_FadeVoiceGain(AudioVoice* voice, float gain, int32_t milliseconds) {
