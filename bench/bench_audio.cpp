@@ -45,8 +45,8 @@ void StartEngine(bool manualThreads, int32_t sources) {
     stream->Load(nullptr, "long.ogg", 102, 1, -1);
     stream->data = (const uint8_t*)g_ogg.data();
     stream->dataSize = int32_t(g_ogg.size());
-    g_Audio.samples[kTone] = plain;
-    g_Audio.samples[kStream] = stream;
+    Audio_SetSample(kTone, plain);
+    Audio_SetSample(kStream, stream);
 }
 
 void EndEngine() {

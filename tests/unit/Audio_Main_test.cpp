@@ -260,5 +260,5 @@ TEST_F(AudioEngineTest, TheDefaultDeviceStartsAndEndsCleanly) {
     Sound_End();
     EXPECT_FALSE(AudioDevice_IsOpen());
     EXPECT_EQ(g_Audio.sourceCount, 0);
-    EXPECT_EQ(g_Audio.sampleCount, 0);
+    EXPECT_EQ(Audio_SampleCount(), 0);
 }

@@ -48,7 +48,7 @@ TEST_F(SoundResourceTest, TheEnginesSamplesLoadAndAreFoundByResourceName) {
     ASSERT_TRUE(Start()) << Trace();
     EXPECT_NE(Trace().find("Audio_Load()\n"), std::string::npos);
     EXPECT_NE(Trace().find("Audio_WAVs()\n"), std::string::npos);
-    ASSERT_EQ(g_Audio.sampleCount, 11);
+    ASSERT_EQ(Audio_SampleCount(), 11);
     EXPECT_STREQ(Audio_GetSample(kTone)->name, "tone.wav");
     EXPECT_NE(Audio_GetSample(kTone)->buffer, 0u);
     EXPECT_EQ(Audio_GetSample(kEmpty), nullptr);
@@ -73,7 +73,7 @@ TEST_F(SoundResourceTest, WithoutTheNewAudioFlagTheOlderRegistryTakesTheSounds) 
     std::ofstream(dir / "old.kxr", std::ios::binary) << bytes;
     ASSERT_TRUE(Start(dir / "old.kxr")) << Trace();
     EXPECT_FALSE(Options.newAudioEngine);
-    EXPECT_EQ(g_Audio.sampleCount, 0);
+    EXPECT_EQ(Audio_SampleCount(), 0);
     EXPECT_NE(Trace().find("Sound_Init()\n"), std::string::npos);
     EXPECT_NE(Trace().find("Wave_Init()\n"), std::string::npos);
     EXPECT_EQ(Sound_Count(), 11);

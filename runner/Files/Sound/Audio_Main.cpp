@@ -9,6 +9,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Main.h"
+#include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 
 #include <AL/al.h>
@@ -19,6 +20,14 @@
 AudioEngine g_Audio;
 
 namespace {
+void DestroySample(AudioSample* sample) {
+    sample->Free();
+    delete sample;
+}
+// Samples by index; the name each sample carries is its own (the file name), so the list's
+// names stay empty.
+ResourceRegistry<AudioSample, DestroySample> g_samples;
+
 constexpr int32_t kDefaultSources = 128;
 constexpr float kDefaultMaxDistance = 100000.0f;
 // The last pool size the device accepted: where a refused pool falls back to.
@@ -606,7 +615,7 @@ void Audio_MusicGain(float gain, int32_t milliseconds) {
 }
 
 AudioSample* Audio_GetSample(int32_t index) {
-    return index >= 0 && index < g_Audio.sampleCount ? g_Audio.samples[index] : nullptr;
+    return g_samples.Data(index);
 }
 float Audio_GetSampleGain(int32_t index) {
     AudioSample* s = Audio_GetSample(index);
@@ -626,8 +635,8 @@ void Audio_Tick() {
         Audio_PlayMusic(g_Audio.musicQueuedSample, g_Audio.musicQueuedLoop);
         g_Audio.musicPending = false;
     }
-    for (int32_t i = 0; i < g_Audio.sampleCount; ++i)
-        if (AudioSample* s = g_Audio.samples[i]) StepFade(s->gain, s->gainStep, s->gainFadeFrames);
+    for (int32_t i = 0; i < g_samples.Count(); ++i)
+        if (AudioSample* s = g_samples.Data(i)) StepFade(s->gain, s->gainStep, s->gainFadeFrames);
     auto tickVoice = [](AudioVoice* v) {
         StepFade(v->gain, v->gainStep, v->gainFadeFrames);
         if (!v->inUse || !HasSource(v)) return;
@@ -643,21 +652,20 @@ void Audio_Tick() {
 }
 
 void Audio_ResizeSamples(int32_t count) {
-    Audio_FreeSamples();
-    if (count <= 0) return;
-    g_Audio.samples = (AudioSample**)MM_ALLOC(size_t(count) * sizeof(AudioSample*), true);
-    g_Audio.sampleCount = count;
+    g_samples.Clear();
+    g_samples.Grow(count);
+}
+
+void Audio_SetSample(int32_t index, AudioSample* sample) {
+    g_samples.Set(index, sample, nullptr);
+}
+
+int32_t Audio_SampleCount() {
+    return g_samples.Count();
 }
 
 void Audio_FreeSamples() {
-    for (int32_t i = 0; i < g_Audio.sampleCount; ++i)
-        if (AudioSample* s = g_Audio.samples[i]) {
-            s->Free();
-            delete s;
-        }
-    MemoryManager_Free(g_Audio.samples);
-    g_Audio.samples = nullptr;
-    g_Audio.sampleCount = 0;
+    g_samples.Clear();
 }
 
 void Audio_Shutdown() {

@@ -115,8 +115,6 @@ struct AudioEngine {
     int32_t sourceCount = 0;
     int32_t maxVoices = 0;
     uint32_t* sources = nullptr; // sourceCount names; the last is the music source
-    AudioSample** samples = nullptr;
-    int32_t sampleCount = 0;
     AudioVoice** voices = nullptr; // voiceCount used of voiceCapacity
     int32_t voiceCount = 0;
     int32_t voiceCapacity = 0;
@@ -129,6 +127,9 @@ struct AudioEngine {
 };
 extern AudioEngine g_Audio;
 
-// Sample list (Audio_Load sizes it; Audio_Shutdown frees it).
+// The sample list, by sample index (Audio_Load sizes and fills it; Audio_Shutdown frees it).
 void Audio_ResizeSamples(int32_t count);
+// Slot index (inside the list) takes sample, freeing what it held.
+void Audio_SetSample(int32_t index, AudioSample* sample);
+int32_t Audio_SampleCount();
 void Audio_FreeSamples();

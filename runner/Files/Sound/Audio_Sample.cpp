@@ -128,7 +128,7 @@ bool Audio_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         const uint8_t* e = block.base + entry;
         AudioSample* s = new AudioSample;
         s->Load(e, block.Text(ReadU32(e + 12)), ReadU32(e + 4), ReadF32(e + 20), ReadS32(e + 32));
-        g_Audio.samples[i] = s;
+        Audio_SetSample(int32_t(i), s);
     }
     return true;
 }
@@ -136,23 +136,23 @@ bool Audio_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
 bool Audio_WAVs(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     TraceConsole->Output("Audio_WAVs()\n");
     if (!Sound_CheckAudioChunk(payload, block)) return false;
-    for (int32_t i = 0; i < g_Audio.sampleCount; ++i)
-        if (AudioSample* s = g_Audio.samples[i])
+    for (int32_t i = 0; i < Audio_SampleCount(); ++i)
+        if (AudioSample* s = Audio_GetSample(i))
             Sound_AudioEntry(payload, block, s->audioDataIndex, &s->audioData, &s->audioDataSize);
     return true;
 }
 
 void Audio_Prepare() {
     if (!g_Audio.enabled) return;
-    for (int32_t i = 0; i < g_Audio.sampleCount; ++i)
-        if (AudioSample* s = g_Audio.samples[i]) s->Prepare();
+    for (int32_t i = 0; i < Audio_SampleCount(); ++i)
+        if (AudioSample* s = Audio_GetSample(i)) s->Prepare();
 }
 
 int32_t Audio_FindByName(const char* name) {
     if (!name) return -1;
     size_t n = std::strlen(name);
-    for (int32_t i = 0; i < g_Audio.sampleCount; ++i) {
-        AudioSample* s = g_Audio.samples[i];
+    for (int32_t i = 0; i < Audio_SampleCount(); ++i) {
+        AudioSample* s = Audio_GetSample(i);
         if (s && s->name && std::strncmp(s->name, name, n) == 0 && s->name[n] == '.') return i;
     }
     return -1;

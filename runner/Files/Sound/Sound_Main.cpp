@@ -3,6 +3,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Platform/ResourceRegistry.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Sound/Audio_Device.h"
 #include "Files/Sound/Audio_Emitter.h"
@@ -21,10 +22,8 @@ int Sound_TickCount = 0;
 namespace {
 SoundHardware* g_hardware = nullptr;
 
-// The registry: names and sounds by index; slots may be empty.
-int32_t g_count = 0;
-char** g_names = nullptr;
-CSound** g_sounds = nullptr;
+// The older system's sounds by index, with their resource names.
+ResourceRegistry<CSound> g_sounds;
 
 struct HardwareSound {
     bool inUse;
@@ -37,18 +36,6 @@ int32_t g_tableCount = 0;
 
 char* CopyText(const char* text) {
     return text ? MM_STRDUP(text) : nullptr;
-}
-
-void FreeRegistry() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        delete g_sounds[i];
-        MemoryManager_Free(g_names[i]);
-    }
-    MemoryManager_Free(g_sounds);
-    MemoryManager_Free(g_names);
-    g_sounds = nullptr;
-    g_names = nullptr;
-    g_count = 0;
 }
 } // namespace
 
@@ -112,7 +99,7 @@ bool Sound_End() {
 }
 
 void Sound_FreeAll() {
-    FreeRegistry();
+    g_sounds.Clear();
     Audio_FreeSamples();
     Audio_FreeEmitters();
     MemoryManager_Free(g_table);
@@ -198,7 +185,7 @@ int32_t Sound_HardwareSoundCount() {
 }
 
 void Sound_Clear() {
-    FreeRegistry();
+    g_sounds.Clear();
 }
 
 bool Sound_Init(uint8_t* payload, uint32_t, const ResourceBlock& block) {
@@ -208,18 +195,15 @@ bool Sound_Init(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         uint32_t entry = ReadU32(payload + 4 + 4 * i);
         if (entry != 0 && !Sound_CheckSoundEntry(block, entry, i)) return false;
     }
-    FreeRegistry();
-    if (count == 0) return true;
-    g_count = int32_t(count);
-    g_names = (char**)MM_ALLOC(size_t(count) * sizeof(char*), true);
-    g_sounds = (CSound**)MM_ALLOC(size_t(count) * sizeof(CSound*), true);
+    g_sounds.Clear();
+    g_sounds.Grow(int32_t(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t entry = ReadU32(payload + 4 + 4 * i);
         if (entry == 0) continue;
         const uint8_t* e = block.base + entry;
-        g_sounds[i] = new CSound;
-        g_sounds[i]->LoadFromData(e, block);
-        g_names[i] = CopyText(block.Text(ReadU32(e)));
+        CSound* sound = new CSound;
+        sound->LoadFromData(e, block);
+        g_sounds.Set(int32_t(i), sound, block.Text(ReadU32(e)));
     }
     return true;
 }
@@ -227,46 +211,37 @@ bool Sound_Init(uint8_t* payload, uint32_t, const ResourceBlock& block) {
 bool Wave_Init(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     TraceConsole->Output("Wave_Init()\n");
     if (!Sound_CheckAudioChunk(payload, block)) return false;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (CSound* s = g_sounds[i]) Sound_AudioEntry(payload, block, s->audioDataIndex, &s->audioData, &s->audioDataSize);
+    for (int32_t i = 0; i < g_sounds.Count(); ++i)
+        if (CSound* s = g_sounds.Data(i)) Sound_AudioEntry(payload, block, s->audioDataIndex, &s->audioData, &s->audioDataSize);
     return true;
 }
 
 bool Sound_Prepare() {
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_sounds[i]) g_sounds[i]->PreparePreloaded();
+    for (int32_t i = 0; i < g_sounds.Count(); ++i)
+        if (CSound* s = g_sounds.Data(i)) s->PreparePreloaded();
     return true;
 }
 
 bool Sound_Exists(int32_t index) {
-    return index >= 0 && index < g_count && g_sounds[index];
+    return g_sounds.Exists(index);
 }
 
 CSound* Sound_Get(int32_t index) {
-    return Sound_Exists(index) ? g_sounds[index] : nullptr;
+    return g_sounds.Data(index);
 }
 
 char* Sound_GetName(int32_t index) {
-    if (!Sound_Exists(index)) return MM_STRDUP("<undefined>");
-    return CopyText(g_names[index]);
+    return MM_STRDUP(g_sounds.Name(index));
 }
 
 int32_t Sound_FindByName(const char* name) {
-    if (!name) return -1;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_sounds[i] && g_names[i] && std::strcmp(g_names[i], name) == 0) return i;
-    return -1;
+    return g_sounds.Find(name);
 }
 
 bool Sound_Delete(int32_t index) {
-    if (!Sound_Exists(index)) return false;
-    delete g_sounds[index];
-    MemoryManager_Free(g_names[index]);
-    g_sounds[index] = nullptr;
-    g_names[index] = nullptr;
-    return true;
+    return g_sounds.Delete(index);
 }
 
 int32_t Sound_Count() {
-    return g_count;
+    return g_sounds.Count();
 }

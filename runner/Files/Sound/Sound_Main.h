@@ -41,8 +41,7 @@ class CSound {
 
 bool Sound_Exists(int32_t index);
 CSound* Sound_Get(int32_t index);
-// A new copy of the name (the caller frees it), "<undefined>" for a missing sound, null for
-// a sound without a name.
+// A new copy of the name (the caller frees it); "<undefined>" for a missing sound.
 char* Sound_GetName(int32_t index);
 bool Sound_Delete(int32_t index);
 int32_t Sound_Count();
