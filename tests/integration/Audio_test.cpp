@@ -16,7 +16,7 @@ TEST(Audio, TheProgramStartsAndEndsWithAndWithoutSound) {
         {"no device",
          {},
          {"ALSOFT_DRIVERS=nosuchdriver"},
-         {"could not open an OpenAL device", "Audio_Init: no audio device, sounds are off\n"},
+         {"ALUT Error : There was an error opening the ALC device\n", "Audio_Init: no audio device, sounds are off\n"},
          {"Decoding ogg"}},
     };
     for (const Case& c : cases) {

@@ -48,6 +48,13 @@ TEST_F(AudioEmitterTest, AnEmittersLevelFallsWithDistanceUnderEachModel) {
     Audio_SetFalloffModel(7);
     EXPECT_NE(Trace().find("Attempting to set audio falloff to unknown model\n"), std::string::npos);
     EXPECT_NEAR(LevelAt(e, 400) / reference, 0.25, 0.02);
+
+    // A play at a place carries its own falloff.
+    Audio_StopAll();
+    Audio_SetFalloffModel(1);
+    Audio_PlaySoundAt(kTone, 0, 0, 800, 200, 1000, 1, 1, 1);
+    Render(1024);
+    EXPECT_NEAR(Render(4410).Rms() / reference, 0.25, 0.02);
 }
 
 TEST_F(AudioEmitterTest, VoicesFollowTheirEmitterAtTheTickAndTakeItsGainPitchAndFalloff) {

@@ -85,6 +85,13 @@ TEST_F(AudioOggTest, ACompressedSampleIsHeardThroughItsChannel) {
     Frame();
     EXPECT_GT(Frame().Rms(), 0.1);
 
+    // A pause asked for before the stream starts holds it until it is resumed.
+    int32_t held = Audio_PlaySound(kStereo, 1, 1);
+    Audio_PauseSound(held);
+    Frame();
+    EXPECT_EQ(State(held), AL_PAUSED);
+    Audio_StopSound(held);
+
     // A stop is taken by the thread; the voice is let go at the next tick.
     Audio_StopSound(id);
     EXPECT_TRUE(Audio_FindVoice(id)->stopping);

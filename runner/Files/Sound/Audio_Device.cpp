@@ -36,9 +36,13 @@ bool AudioDevice_Open() {
         g_device = alcOpenDevice(nullptr);
         if (g_device) g_context = alcCreateContext(g_device, nullptr);
     }
-    if (!g_device || !g_context || !alcMakeContextCurrent(g_context)) {
-        TraceConsole->Output("ALUT Error : %s\n", g_device ? "could not create an OpenAL context"
-                                                            : "could not open an OpenAL device");
+    // The failures are told as freealut tells them when it opens the device itself.
+    ALenum failure = !g_device ? ALUT_ERROR_OPEN_DEVICE
+                     : !g_context ? ALUT_ERROR_CREATE_CONTEXT
+                     : !alcMakeContextCurrent(g_context) ? ALUT_ERROR_MAKE_CONTEXT_CURRENT
+                                                         : ALUT_ERROR_NO_ERROR;
+    if (failure != ALUT_ERROR_NO_ERROR) {
+        TraceConsole->Output("ALUT Error : %s\n", alutGetErrorString(failure));
         AudioDevice_Close();
         return false;
     }

@@ -140,7 +140,8 @@ int32_t Audio_FramesFromMilliseconds(int32_t milliseconds) {
     return std::max(1, milliseconds / perFrame);
 }
 
-void OpenAL_CheckError(const char* where) {
+// The place only tells a reader of the code which check it is; the line carries the error.
+void OpenAL_CheckError(const char*) {
     ALenum error = alGetError();
     if (error == AL_NO_ERROR) return;
     const ALchar* text = alGetString(error);
@@ -148,7 +149,6 @@ void OpenAL_CheckError(const char* where) {
         TraceConsole->Output("OpenAL error: %d (%s)\n", error, text);
     else
         TraceConsole->Output("OpenAL error: %d\n", error);
-    (void)where;
 }
 
 void Audio_Init(SoundHardware* hardware) {

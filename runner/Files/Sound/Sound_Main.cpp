@@ -107,6 +107,7 @@ void Sound_FreeAll() {
     g_tableCount = 0;
     delete g_hardware;
     g_hardware = nullptr;
+    g_Audio.hardware = nullptr;
 }
 
 void Sound_RegisterFunctions() {}
