@@ -1,7 +1,8 @@
 // The audio engine on OpenAL Soft's loopback device: CPU per frame of the audio tick with 0,
 // 32 and 128 playing voices; of the tick with the streaming pass for 32 Ogg streams; and the
 // samples from audio_play_sound to the first sample heard, for a plain sample (streaming
-// threads pumped at once) and for a stream served by the real 16 ms threads in real time.
+// threads pumped at once) and for a stream served by the real 16 ms threads in real time;
+// and the time shut-down takes to join the four streaming threads.
 #include "Files/Option/Option_Main.h"
 #include "Files/Sound/Audio_Device.h"
 #include "Files/Sound/Audio_Main.h"
@@ -133,6 +134,20 @@ void BM_PlayToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSample)->Arg(0)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayToFirstSample)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Shut-down of the engine with its four real streaming threads serving 32 streams.
+void BM_StreamingShutdown(benchmark::State& state) {
+    for (auto _ : state) {
+        StartEngine(false, 128);
+        for (int i = 0; i < 32; ++i)
+            Audio_PlaySound(kStream, 1, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        auto start = std::chrono::steady_clock::now();
+        g_OggAudio.Shutdown();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EndEngine();
+    }
+}
+BENCHMARK(BM_StreamingShutdown)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

@@ -474,6 +474,13 @@ void COggAudio::Update(AudioVoice** voices, int32_t voiceCount, AudioVoice* musi
 
 void COggAudio::Shutdown() {
     if (!threads) return;
+    // Every thread is told first, so that all of them end within one period.
+    for (int32_t i = 0; i < threadCount; ++i) {
+        if (!threads[i].started) continue;
+        threads[i].mutex->Lock();
+        threads[i].quit = true;
+        threads[i].mutex->Unlock();
+    }
     for (int32_t i = 0; i < threadCount; ++i)
         if (threads[i].started) threads[i].Quit();
     delete[] threads;
