@@ -134,13 +134,14 @@ void BM_PlayToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSample)->Arg(0)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayToFirstSample)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
-// Shut-down of the engine with its four real streaming threads serving 32 streams.
+// Shut-down of the engine with its four real streaming threads serving 32 streams that have
+// been playing for 300 ms (past the first fills of their buffers).
 void BM_StreamingShutdown(benchmark::State& state) {
     for (auto _ : state) {
         StartEngine(false, 128);
         for (int i = 0; i < 32; ++i)
             Audio_PlaySound(kStream, 1, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         auto start = std::chrono::steady_clock::now();
         g_OggAudio.Shutdown();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

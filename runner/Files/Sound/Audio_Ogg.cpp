@@ -9,6 +9,7 @@
 #include <AL/al.h>
 #include <tremor/ivorbisfile.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -239,6 +240,7 @@ bool COggThread::Create(int32_t index, int32_t threadCount, int32_t channelsPerT
     channels = new SOggChannel[size_t(channelsPerThread)];
     channelCount = channelsPerThread;
     errorPending = quit = false;
+    m_woken = false;
     errorText[0] = 0;
     threadIndex = index;
     decodeBuffer = (uint8_t*)MM_ALLOC(kOggBufferBytes, true);
@@ -322,10 +324,19 @@ void COggThread::ReportErrors() {
     mutex->Unlock();
 }
 
+void COggThread::Wake() {
+    {
+        std::lock_guard<std::mutex> hold(m_wakeLock);
+        m_woken = true;
+    }
+    m_wake.notify_one();
+}
+
 void COggThread::Quit() {
     mutex->Lock();
     quit = true;
     mutex->Unlock();
+    Wake();
     if (g_manual)
         StopAll();
     else
@@ -377,7 +388,10 @@ uint32_t COggThread::Run(Thread* t) {
         uint64_t t0 = Common_TimeMicroseconds();
         if (!self->Pass()) break;
         int32_t elapsed = int32_t((Common_TimeMicroseconds() - t0) / 1000);
-        if (16 - elapsed > 0) Thread_Sleep(16 - elapsed);
+        if (16 - elapsed > 0) {
+            std::unique_lock<std::mutex> hold(self->m_wakeLock);
+            self->m_wake.wait_for(hold, std::chrono::milliseconds(16 - elapsed), [self] { return self->m_woken; });
+        }
     }
     self->StopAll();
     return 0;
@@ -480,6 +494,7 @@ void COggAudio::Shutdown() {
         threads[i].mutex->Lock();
         threads[i].quit = true;
         threads[i].mutex->Unlock();
+        threads[i].Wake();
     }
     for (int32_t i = 0; i < threadCount; ++i)
         if (threads[i].started) threads[i].Quit();

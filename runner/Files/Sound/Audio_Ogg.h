@@ -5,7 +5,9 @@
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 struct AudioSample;
 struct AudioVoice;
@@ -49,9 +51,15 @@ class COggThread {
     // read.
     bool Pass();
     void StopAll();
+    // Wakes the thread from its wait between passes so that it sees quit at once.
+    void Wake();
 
   private:
     static uint32_t Run(Thread* thread);
+    // The wait between passes, cut short by Wake.
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_woken = false;
 };
 
 class COggAudio {
