@@ -98,6 +98,19 @@ void DeleteVoices() {
     g_Audio.musicVoice = nullptr;
 }
 
+// Everything playing stops, the streaming threads end, and sources and voices go; emitters
+// keep their settings but lose their voices.
+void TakePoolDown() {
+    Audio_StopAll();
+    g_Audio.musicQueuedSample = -1;
+    g_Audio.musicPending = false;
+    Audio_StopVoice(g_Audio.musicVoice);
+    g_OggAudio.Shutdown();
+    Audio_ClearEmitterVoices();
+    DeleteSources();
+    DeleteVoices();
+}
+
 // The voice operation on a voice id, or on every voice of the list playing that sample.
 template <typename Op> void ForVoices(int32_t id, Op op) {
     if (!g_Audio.enabled) return;
@@ -220,14 +233,7 @@ void Audio_SetChannelCount(int32_t n) {
     if (n < 2) n = 2;
     if (n == g_Audio.sourceCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
-    Audio_StopAll();
-    g_Audio.musicQueuedSample = -1;
-    g_Audio.musicPending = false;
-    Audio_StopVoice(g_Audio.musicVoice);
-    g_OggAudio.Shutdown();
-    DeleteSources();
-    Audio_ClearEmitterVoices();
-    DeleteVoices();
+    TakePoolDown();
     Audio_CreateSources(n);
 }
 
@@ -673,15 +679,8 @@ void Audio_Shutdown() {
         Audio_FreeSamples();
         return;
     }
-    Audio_StopAll();
-    g_Audio.musicQueuedSample = -1;
-    g_Audio.musicPending = false;
-    Audio_StopVoice(g_Audio.musicVoice);
-    g_OggAudio.Shutdown();
-    Audio_ClearEmitterVoices();
-    DeleteSources();
+    TakePoolDown();
     Audio_FreeSamples();
-    DeleteVoices();
     g_Audio.enabled = false;
     g_Audio.maxVoices = 0;
 }

@@ -440,24 +440,27 @@ ALint StateOfSource(int32_t sourceIndex) {
 }
 } // namespace
 
-void COggAudio::PauseSound(int32_t sourceIndex) {
+// A playing stream pauses on its source, a paused one resumes there; a stream still to
+// start carries the request with its play command.
+void COggAudio::SetPaused(int32_t sourceIndex, bool pause) {
     ALint state = StateOfSource(sourceIndex);
-    if (state == AL_PLAYING) {
-        alSourcePause(g_Audio.sources[sourceIndex]);
-    } else if (state != AL_PAUSED) {
+    if (state == (pause ? AL_PLAYING : AL_PAUSED)) {
+        if (pause)
+            alSourcePause(g_Audio.sources[sourceIndex]);
+        else
+            alSourcePlay(g_Audio.sources[sourceIndex]);
+    } else if (state != (pause ? AL_PAUSED : AL_PLAYING)) {
         int32_t slot;
-        if (COggThread* t = GetThread(sourceIndex, &slot)) t->PostPause(slot, true);
+        if (COggThread* t = GetThread(sourceIndex, &slot)) t->PostPause(slot, pause);
     }
 }
 
+void COggAudio::PauseSound(int32_t sourceIndex) {
+    SetPaused(sourceIndex, true);
+}
+
 void COggAudio::ResumeSound(int32_t sourceIndex) {
-    ALint state = StateOfSource(sourceIndex);
-    if (state == AL_PAUSED) {
-        alSourcePlay(g_Audio.sources[sourceIndex]);
-    } else if (state != AL_PLAYING) {
-        int32_t slot;
-        if (COggThread* t = GetThread(sourceIndex, &slot)) t->PostPause(slot, false);
-    }
+    SetPaused(sourceIndex, false);
 }
 
 void COggAudio::Update(AudioVoice** voices, int32_t voiceCount, AudioVoice* musicVoice) {

@@ -80,6 +80,9 @@ class COggAudio {
     // when the thread cannot be had.
     COggThread* GetThread(int32_t channel, int32_t* slot);
     static float GetLength(AudioSample*) { return 0.0f; }
+
+  private:
+    void SetPaused(int32_t sourceIndex, bool pause);
 };
 
 extern COggAudio g_OggAudio;
