@@ -14,6 +14,26 @@ void TextAt(Blob& b, uint32_t at, int id) {
     if (id >= 0) b.fixups.push_back({Fixup::StringText, at, -1, uint32_t(id)});
 }
 
+// An action list as object events and time-line moments carry it: s32 count, an offset per
+// action, then the action records (the code index, or -1 and the code's text).
+void WriteActions(Blob& b, int chunk, const std::vector<CodeRef>& actions) {
+    b.S32(int32_t(actions.size()));
+    uint32_t list = b.Size();
+    b.Zeros(4 * actions.size());
+    for (size_t a = 0; a < actions.size(); ++a) {
+        const CodeRef& ref = actions[a];
+        b.OffsetAt(list + 4 * uint32_t(a), chunk, b.Size());
+        uint32_t record = b.Size();
+        b.Zeros(kActionRecordSize);
+        if (ref.isText) {
+            b.PutU32(record + kActionCodeIndex, uint32_t(-1));
+            TextAt(b, record + kActionCodeText, ref.textId);
+        } else {
+            b.PutU32(record + kActionCodeIndex, uint32_t(ref.index));
+        }
+    }
+}
+
 } // namespace
 
 bool WriteHeader(Context& ctx, const Block& block, int chunk) {
@@ -270,6 +290,7 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
         }
     }
     int f = ctx.format;
+    const uint32_t entry = b.Size();
     b.Text(ctx.Intern(o.head.tokens[1].text));
     b.S32(int32_t(sprite) | (marker ? int32_t(0x80000000u) : 0));
     for (int64_t v : {visible, solid, depth, persistent, parent, mask})
@@ -289,6 +310,14 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
             b.S32(int32_t(awake));
             b.S32(int32_t(kinematic));
         }
+    }
+    // The fixed part must be what the loader reads (Runner_Format.h).
+    if (b.Size() - entry != Runner_ObjectFixedSize(f)) {
+        std::fprintf(stderr, "kxrbuild: object entry of %u bytes, the format has %u\n", b.Size() - entry,
+                     Runner_ObjectFixedSize(f));
+        std::abort();
+    }
+    if (f >= 6) {
         for (auto& p : points) {
             b.F32(float(p.first));
             b.F32(float(p.second));
@@ -306,22 +335,7 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
         for (size_t e = 0; e < events[t].size(); ++e) {
             b.OffsetAt(list + 4 * uint32_t(e), chunk, b.Size());
             b.S32(int32_t(events[t][e].subtype));
-            b.S32(int32_t(events[t][e].actions.size()));
-            uint32_t actions = b.Size();
-            b.Zeros(4 * events[t][e].actions.size());
-            for (size_t a = 0; a < events[t][e].actions.size(); ++a) {
-                const CodeRef& ref = events[t][e].actions[a];
-                b.OffsetAt(actions + 4 * uint32_t(a), chunk, b.Size());
-                // An action record: the code index at 32, the code text's offset at 60.
-                uint32_t record = b.Size();
-                b.Zeros(64);
-                if (ref.isText) {
-                    b.PutU32(record + 32, uint32_t(-1));
-                    TextAt(b, record + 60, ref.textId);
-                } else {
-                    b.PutU32(record + 32, uint32_t(ref.index));
-                }
-            }
+            WriteActions(b, chunk, events[t][e].actions);
         }
     }
     return true;
@@ -575,26 +589,11 @@ bool WriteTimeLines(Context& ctx, const Block& block, int chunk) {
         b.Text(c.Intern(tl.head.tokens[1].text));
         b.S32(int32_t(moments.size()));
         uint32_t table = b.Size();
-        b.Zeros(8 * moments.size());
+        b.Zeros(kTimeLineMomentSize * moments.size());
         for (size_t i = 0; i < moments.size(); ++i) {
-            b.PutU32(table + 8 * uint32_t(i), uint32_t(moments[i].step));
-            b.OffsetAt(table + 8 * uint32_t(i) + 4, chunk, b.Size());
-            b.S32(int32_t(moments[i].actions.size()));
-            uint32_t list = b.Size();
-            b.Zeros(4 * moments[i].actions.size());
-            for (size_t a = 0; a < moments[i].actions.size(); ++a) {
-                const CodeRef& ref = moments[i].actions[a];
-                b.OffsetAt(list + 4 * uint32_t(a), chunk, b.Size());
-                // An action record: the code index at 32, the code text's offset at 60.
-                uint32_t record = b.Size();
-                b.Zeros(64);
-                if (ref.isText) {
-                    b.PutU32(record + 32, uint32_t(-1));
-                    TextAt(b, record + 60, ref.textId);
-                } else {
-                    b.PutU32(record + 32, uint32_t(ref.index));
-                }
-            }
+            b.PutU32(table + kTimeLineMomentSize * uint32_t(i), uint32_t(moments[i].step));
+            b.OffsetAt(table + kTimeLineMomentSize * uint32_t(i) + 4, chunk, b.Size());
+            WriteActions(b, chunk, moments[i].actions);
         }
         return true;
     });

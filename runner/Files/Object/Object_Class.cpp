@@ -11,6 +11,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_EventName.h"
 #include "Files/Runner/Runner_Code.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -58,18 +59,18 @@ bool CEvent::Load(const uint8_t* actions, int32_t actionCount, const ResourceBlo
     m_text = "";
     if (actionCount < 1) return true;
     uint32_t action = ReadU32(actions);
-    if (!block.Holds(action, 64) || action == 0)
+    if (!block.Holds(action, kActionRecordSize) || action == 0)
         return Resource_Refuse("an object event's action at %u lies outside the file", action);
     const uint8_t* a = block.base + action;
     if (GameHasCompiledCode()) {
-        int32_t index = ReadS32(a + 32);
+        int32_t index = ReadS32(a + kActionCodeIndex);
         if (!Runner_HasBytecode() && !Code_NativeFunction(index))
             return Resource_Refuse("an object event's code index %d names no compiled function (the game has %d)",
                                    index, Code_NativeFunctionCount());
         m_code = new CCode(index, false);
         return true;
     }
-    uint32_t text = ReadU32(a + 60);
+    uint32_t text = ReadU32(a + kActionCodeText);
     if (!FixupOffset(text, block, "object event code text")) return false;
     if (const char* t = block.Text(text)) m_text = t;
     m_code = new CCode(m_text, false);
@@ -152,42 +153,42 @@ void CObject::TakeName(char* block) {
 bool CObject::Load(uint32_t entry, const ResourceBlock& block, int32_t version) {
     // Before format 6 the event table follows the eight words; from 6 the physics words
     // follow them, with friction, awake and kinematic from format 9.
-    const uint32_t fixed = version >= 9 ? 80 : version >= 6 ? 68 : 32;
+    const uint32_t fixed = Runner_ObjectFixedSize(version);
     if (!block.Holds(entry, fixed)) return Resource_Refuse("object %d: its entry runs past the end", m_index);
     const uint8_t* e = block.base + entry;
-    if (!FixupOffset(ReadU32(e), block, "object name")) return false;
+    if (!FixupOffset(ReadU32(e + kObjectName), block, "object name")) return false;
     Reset();
-    int32_t sprite = ReadS32(e + 4);
+    int32_t sprite = ReadS32(e + kObjectSprite);
     if ((uint32_t(sprite) & 0x70000000u) == 0 && (uint32_t(sprite) & 0x80000000u)) {
         ObjectMarkerFlag |= int32_t(0x80000000u);
         sprite = int32_t(uint32_t(sprite) & 0x7FFFFFFFu);
     }
     m_sprite = sprite;
-    m_flags = (ReadS32(e + 8) ? OBJECT_VISIBLE : 0) | (ReadS32(e + 12) ? OBJECT_SOLID : 0) |
-              (ReadS32(e + 20) ? OBJECT_PERSISTENT : 0);
-    m_depth = ReadS32(e + 16);
-    m_parentIndex = ReadS32(e + 24);
-    m_mask = ReadS32(e + 28);
+    m_flags = (ReadS32(e + kObjectVisible) ? OBJECT_VISIBLE : 0) | (ReadS32(e + kObjectSolid) ? OBJECT_SOLID : 0) |
+              (ReadS32(e + kObjectPersistent) ? OBJECT_PERSISTENT : 0);
+    m_depth = ReadS32(e + kObjectDepth);
+    m_parentIndex = ReadS32(e + kObjectParent);
+    m_mask = ReadS32(e + kObjectMask);
 
     m_physics = m_sensor = false;
     std::free(m_points);
     m_points = nullptr;
     m_pointCount = 0;
-    uint32_t at = entry + 32;
+    uint32_t at = entry + Runner_ObjectFixedSize(0);
     if (version >= 6) {
-        m_physics = ReadS32(e + 32) != 0;
-        m_sensor = ReadS32(e + 36) != 0;
-        m_shape = ReadS32(e + 40);
-        m_density = ReadF32(e + 44);
-        m_restitution = ReadF32(e + 48);
-        m_group = ReadS32(e + 52);
-        m_linearDamping = ReadF32(e + 56);
-        m_angularDamping = ReadF32(e + 60);
-        int32_t points = ReadS32(e + 64);
+        m_physics = ReadS32(e + kObjectPhysics) != 0;
+        m_sensor = ReadS32(e + kObjectSensor) != 0;
+        m_shape = ReadS32(e + kObjectShape);
+        m_density = ReadF32(e + kObjectDensity);
+        m_restitution = ReadF32(e + kObjectRestitution);
+        m_group = ReadS32(e + kObjectGroup);
+        m_linearDamping = ReadF32(e + kObjectLinearDamping);
+        m_angularDamping = ReadF32(e + kObjectAngularDamping);
+        int32_t points = ReadS32(e + kObjectPointCount);
         if (version >= 9) {
-            m_friction = ReadF32(e + 68);
-            m_awake = ReadS32(e + 72) != 0;
-            m_kinematic = ReadS32(e + 76) != 0;
+            m_friction = ReadF32(e + kObjectFriction);
+            m_awake = ReadS32(e + kObjectAwake) != 0;
+            m_kinematic = ReadS32(e + kObjectKinematic) != 0;
         } else {
             m_friction = 0.2f;
             m_awake = true;

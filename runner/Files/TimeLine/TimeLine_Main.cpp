@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Platform/ResourceRegistry.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -42,17 +43,17 @@ void CTimeLine::Empty() {
 
 bool CTimeLine::Load(uint32_t entry, const ResourceBlock& block) {
     Empty();
-    if (!block.Holds(entry, 8))
+    if (!block.Holds(entry, kTimeLineMoments))
         return Resource_Refuse("a time-line entry at %u lies outside the file", entry);
-    int32_t count = ReadS32(block.base + entry + 4);
-    if (count < 0 || !block.Holds(entry + 8, uint64_t(count) * 8))
+    int32_t count = ReadS32(block.base + entry + kTimeLineMomentCount);
+    if (count < 0 || !block.Holds(entry + kTimeLineMoments, uint64_t(count) * kTimeLineMomentSize))
         return Resource_Refuse("the %d moments of the time line at %u lie outside the file", count, entry);
     if (count == 0) return true;
     m_events = (CEvent**)MM_ALLOC(MemoryManager_ArraySize(size_t(count), sizeof(CEvent*)), true);
     m_steps = (int32_t*)MM_ALLOC(MemoryManager_ArraySize(size_t(count), sizeof(int32_t)), true);
     m_count = count;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* moment = block.base + entry + 8 + 8 * uint32_t(i);
+        const uint8_t* moment = block.base + entry + kTimeLineMoments + kTimeLineMomentSize * uint32_t(i);
         m_steps[i] = ReadS32(moment);
         uint32_t list = ReadU32(moment + 4);
         int32_t actions = 0;
@@ -128,7 +129,7 @@ bool TimeLine_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         uint32_t entry = ReadU32(payload + 4 + 4 * uint32_t(i));
         if (entry == 0) continue;
         auto* timeLine = new CTimeLine();
-        uint32_t name = block.Holds(entry, 4) ? ReadU32(block.base + entry) : 0;
+        uint32_t name = block.Holds(entry, 4) ? ReadU32(block.base + entry + kTimeLineName) : 0;
         if (!timeLine->Load(entry, block) || !FixupOffset(name, block, "time-line name")) {
             delete timeLine;
             return false;
