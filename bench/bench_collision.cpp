@@ -8,6 +8,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Test_World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,46 +18,27 @@ namespace {
 // A room of count solid blocks on a 40-pixel grid from y = 100 (every other one per-pixel, a
 // ring mask), and a mover that is not solid. place_free at y 36 walks every block; the mover's
 // step probes down into the first row.
-struct Room {
-    CRoom room;
+struct Room : TestWorld {
     int32_t wall = 0, mover = 0;
     CInstance* self = nullptr;
     std::vector<uint8_t> ring = std::vector<uint8_t>(32 * 32);
 
     explicit Room(int32_t count) {
-        Object_Init();
+        Begin();
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 32; ++x) ring[size_t(y * 32 + x)] = (x < 4 || x > 27 || y < 4 || y > 27);
         int32_t plain = Sprite_AddStandIn({"plain", 32, 32, 0, 0, 1, 0, 0, 31, 31, false, nullptr});
         int32_t precise = Sprite_AddStandIn({"ring", 32, 32, 0, 0, 1, 0, 0, 31, 31, true, ring.data()});
         int32_t player = Sprite_AddStandIn({"player", 16, 24, 0, 0, 1, 0, 0, 15, 23, false, nullptr});
-        int32_t wallPrecise = Object_Add();
-        wall = Object_Add();
-        mover = Object_Add();
-        VM_FindObject(wall)->m_sprite = plain;
+        int32_t wallPrecise = AddObject(precise);
+        wall = AddObject(plain);
+        mover = AddObject(player);
         VM_FindObject(wall)->m_flags |= OBJECT_SOLID;
-        VM_FindObject(wallPrecise)->m_sprite = precise;
         VM_FindObject(wallPrecise)->m_flags |= OBJECT_SOLID;
-        VM_FindObject(mover)->m_sprite = player;
-        Run_Room = &room;
-        Instance_SetIdCounter(kFirstInstanceId - 1);
-        for (int32_t i = 0; i < count; ++i) Add(float(i % 80) * 40, 100 + float(i / 80) * 40, i % 2 ? wallPrecise : wall);
-        self = Add(1, 1, mover);
+        for (int32_t i = 0; i < count; ++i) Make(float(i % 80) * 40, 100 + float(i / 80) * 40, i % 2 ? wallPrecise : wall);
+        self = Make(1, 1, mover);
     }
-    ~Room() {
-        Instance_FreeAll();
-        room.m_active = InstanceList{}; // the instances are gone already
-        Run_Room = nullptr;
-        Object_Free();
-        Sprite_Clear();
-    }
-    CInstance* Add(float x, float y, int32_t object) {
-        int32_t id = Instance_NewId();
-        auto* inst = new CInstance(x, y, id, object, true);
-        InstancesById.Insert(id, inst);
-        room.m_active.InsertByDepth(inst);
-        return inst;
-    }
+    ~Room() { End(); }
 };
 
 void BM_PlaceFree(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/MemoryManager.h"
+#include "Test_World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +16,13 @@
 #include <vector>
 
 namespace {
-struct World {
+struct World : TestWorld {
     int32_t object;
     World() {
-        Object_Init();
-        int32_t sprite = Sprite_AddStandIn({"spr", 32, 32, 16, 16, 1, 2, 3, 29, 30, false, nullptr});
-        object = Object_Add();
-        VM_FindObject(object)->m_sprite = sprite;
+        Begin();
+        object = AddObject(Sprite_AddStandIn({"spr", 32, 32, 16, 16, 1, 2, 3, 29, 30, false, nullptr}));
     }
-    ~World() {
-        Object_Free();
-        Sprite_Clear();
-    }
+    ~World() { End(); }
 };
 
 void BoundingBox(benchmark::State& state, float angle) {
@@ -60,8 +56,7 @@ void BM_CreateDestroy10000(benchmark::State& state) {
     CObject* object = VM_FindObject(world.object);
     Instance_SetSlotCount(int32_t(state.range(0)));
     const bool ownDepth = state.range(1) != 0;
-    CRoom room;
-    Run_Room = &room;
+    CRoom& room = world.room;
     std::vector<CInstance*> made(kCount);
     int64_t bytes = 0;
     double createUs = 0, destroyUs = 0;
@@ -92,8 +87,6 @@ void BM_CreateDestroy10000(benchmark::State& state) {
     state.counters["create_us_per_instance"] = createUs / per;
     state.counters["destroy_us_per_instance"] = destroyUs / per;
     state.counters["bytes_per_instance"] = double(bytes) / kCount;
-    Run_Room = nullptr;
-    Instance_SetSlotCount(0);
 }
 BENCHMARK(BM_CreateDestroy10000)->Args({287, 1})->Args({0, 1})->Args({287, 0})->Unit(benchmark::kMillisecond);
 } // namespace

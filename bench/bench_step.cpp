@@ -16,6 +16,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Run/Run_Step.h"
 #include "Platform/MemoryManager.h"
+#include "Test_World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,42 +36,21 @@ void Handle(int32_t object, int32_t type, int32_t subtype) {
 
 // A room with instances spread over objects: 1 root, 6 children, 54 grandchildren (61);
 // handlers on the root and on the children, so most lookups climb the chain.
-struct World {
-    CRoom room;
+struct World : TestWorld {
     std::vector<int32_t> objects;
     explicit World(int32_t instances, int32_t objectCount = 61) {
+        Begin();
         Code_SetNativeFunctions(kNatives, 1);
-        Object_Init();
-        Instance_SetSlotCount(0);
-        Instance_SetIdCounter(kFirstInstanceId - 1);
-        Run_ClearPendingLists();
-        Run_Room = &room;
-        for (int32_t i = 0; i < objectCount; ++i) {
-            int32_t index = Object_Add();
-            VM_FindObject(index)->m_parentIndex = i == 0 ? -1 : i <= 6 ? 0 : 1 + (i - 7) % 6;
-            objects.push_back(index);
-        }
-        Object_ResolveParents();
+        for (int32_t i = 0; i < objectCount; ++i)
+            objects.push_back(AddObject(-1, 0, i == 0 ? -1 : i <= 6 ? 0 : 1 + (i - 7) % 6));
         Handle(objects[0], EVENT_STEP, STEP_NORMAL);
         Handle(objects[0], EVENT_DRAW, 0);
         for (int32_t i = 1; i <= 6 && i < objectCount; ++i) Handle(objects[i], EVENT_STEP, STEP_NORMAL);
         ObjectLists_Build();
-        for (int32_t i = 0; i < instances; ++i) {
-            int32_t id = Instance_NewId();
-            auto* inst = new CInstance(float(i % 640), float(i / 640), id, objects[i % objectCount], true);
-            inst->path_index = -1;
-            InstancesById.Insert(id, inst);
-            room.m_active.InsertByDepth(inst);
-        }
+        for (int32_t i = 0; i < instances; ++i)
+            Make(float(i % 640), float(i / 640), objects[i % objectCount])->path_index = -1;
     }
-    ~World() {
-        Instance_FreeAll();
-        room.m_active = InstanceList{}; // the instances are gone; the room must not free them again
-        Run_Room = nullptr;
-        Object_Free();
-        ObjectLists_Free();
-        Code_SetNativeFunctions(nullptr, 0);
-    }
+    ~World() { End(); }
 };
 
 void BM_StepDispatch2000(benchmark::State& state) {

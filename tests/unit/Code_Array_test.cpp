@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include "dialogs/Dialogs.h"
+#include "Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ int32_t Index(int32_t row, int32_t column) {
     return row * ARRAY_ROW_STRIDE + column;
 }
 
-void ErrorsToStderr() {
-    // The child reports through the sink only: no error form on a display, no dialog at all.
-    ::unsetenv("DISPLAY");
-    host::Dialog_SetHeadless(true);
-    DebugForm_AddMessageHook = [](const char* t) {
-        std::fputs(t, stderr);
-        return 0;
-    };
-}
 
 class Code_Array : public testing::Test {
   protected:

@@ -1,6 +1,7 @@
 // The consoles: log files per line, the debugger pane, cuts, the growing text console, and
 // lines from other threads.
 #include "Files/Code/Code_Console.h"
+#include "Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,19 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::vector<std::string> g_pane;
 std::thread::id g_paneThread;
 
 struct Consoles : ::testing::Test {
-    fs::path dir;
+    TestFolder folder{"warpline-console"};
+    std::filesystem::path dir = folder.path;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("warpline-console-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder.Empty(); // also when a test sets the fixture up again
         g_pane.clear();
     }
     void TearDown() override {
         Console_SetLogFiles(nullptr, nullptr);
         DebugForm_AddMessageHook = nullptr;
-        fs::remove_all(dir);
     }
     void LogHere() { Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str()); }
 };
@@ -54,8 +47,8 @@ TEST_F(Consoles, EachConsoleAppendsToItsOwnFileAndKeepsUserTextAsIs) {
     TraceConsole->Output("Trace %d\n", 7);
     OutputConsole->Output(nullptr); // nothing
 
-    EXPECT_EQ(ReadFile(dir / "out.txt"), std::string("earlier run\n") + user + "\nno line end");
-    EXPECT_EQ(ReadFile(dir / "trace.txt"), "Trace 7\n");
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), std::string("earlier run\n") + user + "\nno line end");
+    EXPECT_EQ(ReadBytes(dir / "trace.txt"), "Trace 7\n");
     EXPECT_EQ(g_pane, (std::vector<std::string>{std::string(user) + "\n", "no line end", "Trace 7\n"}));
 }
 
@@ -70,14 +63,14 @@ TEST_F(Consoles, WithoutLogFilesOnlyThePaneGetsTheLine) {
     Console_SetLogFiles(dir.c_str(), (dir / "trace.txt").c_str());
     OutputConsole->Output("lost\n");
     TraceConsole->Output("kept\n");
-    EXPECT_EQ(ReadFile(dir / "trace.txt"), "kept\n");
+    EXPECT_EQ(ReadBytes(dir / "trace.txt"), "kept\n");
 }
 
 TEST_F(Consoles, LongLineIsCutTo4095Characters) {
     LogHere();
     std::string text(5000, 'x');
     OutputConsole->Output("%s", text.c_str());
-    EXPECT_EQ(ReadFile(dir / "out.txt"), std::string(4095, 'x'));
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), std::string(4095, 'x'));
 }
 
 TEST_F(Consoles, ThePaneMayPrintWhileItTakesALine) {
@@ -89,7 +82,7 @@ TEST_F(Consoles, ThePaneMayPrintWhileItTakesALine) {
     };
     TraceConsole->Output("first\n");
     // The pane's own line is written while the first is on its way.
-    EXPECT_EQ(ReadFile(dir / "trace.txt"), "pane saw first\nfirst\n");
+    EXPECT_EQ(ReadBytes(dir / "trace.txt"), "pane saw first\nfirst\n");
 }
 
 TEST_F(Consoles, LinesOfOtherThreadsAreWrittenByTheMainThread) {
@@ -108,12 +101,12 @@ TEST_F(Consoles, LinesOfOtherThreadsAreWrittenByTheMainThread) {
     EXPECT_FALSE(fs::exists(dir / "trace.txt"));
 
     TraceConsole->Output("main\n"); // earlier lines of other threads go first
-    EXPECT_EQ(ReadFile(dir / "trace.txt"), "from worker 1\nfrom worker 2\nmain\n");
+    EXPECT_EQ(ReadBytes(dir / "trace.txt"), "from worker 1\nfrom worker 2\nmain\n");
     EXPECT_EQ(g_paneThread, std::this_thread::get_id());
 
     std::thread([] { OutputConsole->Output("later\n"); }).join();
     Console_FlushPosted();
-    EXPECT_EQ(ReadFile(dir / "out.txt"), "later\n");
+    EXPECT_EQ(ReadBytes(dir / "out.txt"), "later\n");
 }
 
 TEST(TErrStreamConsole, KeepsEveryPieceInOrderAndCutsOnlyLongPieces) {

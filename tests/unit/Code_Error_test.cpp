@@ -8,6 +8,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 #include "dialogs/Dialogs.h"
+#include "Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ const std::string kHash(92, '#');
 const std::string kDash(92, '-');
 const std::string kFormHead = "\r\n" + std::string(43, '_') + "\r\n";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // What the headless dialogs were shown, and what the sink saw of the state while the form
 // was up.
 std::vector<std::string> g_shown;
@@ -42,21 +38,19 @@ struct DuringForm {
 
 void Record(const char* line) {
     g_shown.push_back(line);
-    g_during = {ReadFile(g_outFile), Code_Error_Occurred, Code_Error_LastText ? Code_Error_LastText : "(null)",
+    g_during = {ReadBytes(g_outFile), Code_Error_Occurred, Code_Error_LastText ? Code_Error_LastText : "(null)",
                 Run_RoomChangeRequest};
 }
 
 std::string FormLine(const std::string& text) { return "Dialog [Code Error...]: " + kFormHead + text + "\n"; }
 
 struct ErrorSink : ::testing::Test {
-    fs::path dir;
+    TestFolder folder{"warpline-error"};
+    std::filesystem::path dir = folder.path;
     CodeErrorSource savedSource = Code_Error_Source;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("warpline-error-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder.Empty();
         g_outFile = dir / "out.txt";
         Console_SetLogFiles(g_outFile.c_str(), (dir / "trace.txt").c_str());
         host::Dialog_SetHeadless(true);
@@ -78,9 +72,8 @@ struct ErrorSink : ::testing::Test {
         host::Dialog_SetTextSink(nullptr);
         host::Dialog_ClearReplies();
         Console_SetLogFiles(nullptr, nullptr);
-        fs::remove_all(dir);
     }
-    std::string Output() { return ReadFile(g_outFile); }
+    std::string Output() { return ReadBytes(g_outFile); }
     // True when a quit message was posted (the pump takes it and stops the run).
     bool QuitPosted() {
         RunGlobal.running = 1;

@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include "dialogs/Dialogs.h"
+#include "Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,6 @@ std::string Text(const ScriptValue& v) {
     return s;
 }
 
-void ErrorsToStderr() {
-    // The child reports through the sink only: no error form on a display, no dialog at all.
-    ::unsetenv("DISPLAY");
-    host::Dialog_SetHeadless(true);
-    DebugForm_AddMessageHook = [](const char* t) {
-        std::fputs(t, stderr);
-        return 0;
-    };
-}
 } // namespace
 
 TEST(Code_Value, LayoutIs24Bytes) {

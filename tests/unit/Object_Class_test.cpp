@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Services.h"
 #include "World_Test.h"
+#include "Test_Helpers.h"
 
 #include <cstring>
 #include <utility>
@@ -47,14 +48,6 @@ std::vector<int32_t> Listed(int32_t type, int32_t subtype) {
     return items ? std::vector<int32_t>(items, items + count) : std::vector<int32_t>{};
 }
 
-uint32_t U32(const std::string& b, uint32_t at) {
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-void PutU32(std::string& b, uint32_t at, uint32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
 } // namespace
 
 TEST_F(Objects, ObjtEntriesLoadEveryField) {
@@ -238,8 +231,7 @@ TEST_F(Objects, ParentLoopsAreCutAtLoadAndWalksEndAnyway) {
 }
 
 TEST_F(Objects, MalformedEntriesAreRefused) {
-    std::ifstream in(kGames / "objects.kxr", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = ReadBytes(kGames / "objects.kxr");
     uint32_t objt = 0;
     for (uint32_t at = 8; at + 8 <= bytes.size(); at += 8 + U32(bytes, at + 4))
         if (bytes.compare(at, 4, "OBJT") == 0) objt = at + 8;
@@ -260,7 +252,7 @@ TEST_F(Objects, MalformedEntriesAreRefused) {
         SCOPED_TRACE(c.name);
         std::string broken = bytes;
         PutU32(broken, c.at, c.value);
-        std::ofstream(dir / "broken.kxr", std::ios::binary) << broken;
+        WriteBytes(dir / "broken.kxr", broken);
         EXPECT_FALSE(Load(dir / "broken.kxr"));
         EXPECT_NE(Trace().find(std::string("Resource file error: ") + c.line), std::string::npos) << Trace();
         Runner_FreeGameData();

@@ -11,6 +11,7 @@
 #include "Files/Variable/Variable_Main.h"
 #include "Linux/DrellwickM.h"
 #include "dialogs/Dialogs.h"
+#include "Test_Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path kGames = WARPLINE_TEST_GAMES;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
-uint32_t U32(const std::string& b, uint32_t at) {
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-void PutU32(std::string& b, uint32_t at, uint32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
 
 // Where each chunk's payload lies in a file.
 struct ChunkAt {
@@ -66,14 +52,12 @@ int g_exitCode = -1;
 
 // Each test starts from fresh switches, captured consoles, and a load exit that only records.
 struct Loader : ::testing::Test {
-    fs::path dir;
+    TestFolder folder{"warpline-load"};
+    std::filesystem::path dir = folder.path;
     void (*savedExit)(int) = nullptr;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("warpline-load-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder.Empty(); // also when a test sets the fixture up again
         ParseCommandLine("");
         Code_Error_ResetState(); // after a fatal error the sink ignores every later report
         Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str());
@@ -93,7 +77,6 @@ struct Loader : ::testing::Test {
         host::Dialog_SetTextSink(nullptr);
         Runner_SetGamePath(nullptr);
         ParseCommandLine("");
-        fs::remove_all(dir);
     }
     bool Load(const fs::path& file) {
         Runner_SetGamePath(file.c_str());

@@ -24,6 +24,10 @@ struct TestFolder {
         path = std::filesystem::temp_directory_path() /
                (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Empty();
+    }
+    // Back to an empty folder (a fixture set up again within one test).
+    void Empty() {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

@@ -1,5 +1,6 @@
-// A small world for tests of instances, objects and variables: a current room, the object
-// registry, stand-in sprites, captured consoles and headless dialogs, all emptied afterwards.
+// A small world for tests of instances, objects and variables: TestWorld (a current room, the
+// object registry, stand-in sprites) with captured consoles and headless dialogs, all emptied
+// afterwards.
 #pragma once
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
@@ -19,6 +20,8 @@
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 #include "dialogs/Dialogs.h"
+#include "Test_Helpers.h"
+#include "Test_World.h"
 
 #include <gtest/gtest.h>
 
@@ -27,79 +30,30 @@
 #include <string>
 #include <unistd.h>
 
-struct WorldTest : ::testing::Test {
-    std::filesystem::path dir;
-    CRoom room;
+struct WorldTest : ::testing::Test, TestWorld {
+    TestFolder folder{"warpline-world"};
+    std::filesystem::path dir = folder.path;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("warpline-world-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        folder.Empty(); // also when a test sets the fixture up again
         ParseCommandLine("");
         Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str());
         host::Dialog_SetHeadless(true);
         host::Dialog_SetTextSink([](const char* line) { TraceConsole->Output("%s", line); });
-        Object_Init();
-        Instance_SetSlotCount(0);
-        Instance_SetIdCounter(kFirstInstanceId - 1);
-        Run_ClearPendingLists();
-        Run_Room = &room;
+        Begin();
     }
     void TearDown() override {
-        Run_ClearPendingLists();
-        room.ClearActiveInstances();
-        room.ClearDeactivatedInstances();
-        Instance_FreeAll();
-        Run_Room = nullptr;
-        Object_Free();
-        ObjectLists_Free();
-        Sprite_Clear();
+        End();
         Runner_FreeGameData();
-        Code_SetNativeFunctions(nullptr, 0);
         Code_Function_Free();
         Variable_Free();
-        Instance_SetSlotCount(0);
         Options.uninitialisedVariablesAreErrors = false;
         host::Dialog_SetTextSink(nullptr);
         Console_SetLogFiles(nullptr, nullptr);
-        std::filesystem::remove_all(dir);
     }
 
-    std::string Read(const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    std::string Trace() { return Read("trace.txt"); }
-    std::string Output() { return Read("out.txt"); }
-
-    // An instance made as the room makes one at run time: a new id, its object's lists, the
-    // instance table and the room's active list.
-    CInstance* Make(float x, float y, int32_t object) {
-        int32_t id = Instance_NewId();
-        auto* inst = new CInstance(x, y, id, object, true);
-        InstancesById.Insert(id, inst);
-        room.m_active.InsertByDepth(inst);
-        return inst;
-    }
-
-    // A new object with a sprite, depth and parent (-1: none).
-    int32_t AddObject(int32_t sprite = -1, int32_t depth = 0, int32_t parent = -1) {
-        int32_t index = Object_Add();
-        CObject* o = VM_FindObject(index);
-        o->m_sprite = sprite;
-        o->m_depth = depth;
-        o->m_parentIndex = parent;
-        Object_ResolveParents();
-        return index;
-    }
-
-    // A sprite whose every pixel is set (or the given mask), its box the whole frame.
-    static int32_t AddSprite(int32_t w, int32_t h, int32_t ox, int32_t oy, bool precise = false,
-                             const uint8_t* mask = nullptr, int32_t frames = 1) {
-        return Sprite_AddStandIn({"spr", w, h, ox, oy, frames, 0, 0, w - 1, h - 1, precise, mask});
-    }
+    std::string Trace() { return ReadBytes(dir / "trace.txt"); }
+    std::string Output() { return ReadBytes(dir / "out.txt"); }
 
     // Loads a resource file as the start-up does, up to the chunk pass.
     bool Load(const std::filesystem::path& file) {
