@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_VMBuffer.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
 
@@ -23,6 +24,8 @@ CCode::CCode(int32_t index, bool expression)
 
 CCode::~CCode() {
     Code_FreeValue(&m_constant);
+    delete m_bytecode;
+    delete m_lineTable;
 }
 
 bool CCode::Compile(const char*) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CInstance;
+class VMBuffer;
 
 enum : int32_t {
     CODE_KIND_NONE = 0,       // nothing to run (text that compiled to nothing)
@@ -39,6 +40,13 @@ class CCode {
     bool m_compiled = false;
     int32_t m_kind = CODE_KIND_NONE;
     ScriptValue m_constant{}; // CODE_KIND_CONSTANT
+    // Bytecode (owned, deleted with the code; null for none) and its line table (owned, may be
+    // null); the text the line entries point into and the name errors and the trace show
+    // (neither owned here).
+    VMBuffer* m_bytecode = nullptr;
+    VMBuffer* m_lineTable = nullptr;
+    const char* m_runText = nullptr;
+    const char* m_name = nullptr;
 };
 
 // Runs code for (self, other); result receives an expression's value (the caller zeroed it

@@ -16,16 +16,3 @@ bool Action_RelativeFlag = false;
 void VM_ResetBreakpoints() {}
 void Library_RunInitCode() {}
 void Library_FreeInitCode() {}
-
-int32_t Disasm_OperandSize(int32_t type) {
-    switch (type & 15) {
-    case 0:
-    case 3: return 8;
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6: return 4;
-    default: return 0;
-    }
-}

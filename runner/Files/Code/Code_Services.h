@@ -18,6 +18,3 @@ void VM_ResetBreakpoints();
 // The action library's init code: run at the first room, freed at exit (none yet).
 void Library_RunInitCode();
 void Library_FreeInitCode();
-// The operand size of a bytecode type (taken modulo 16): 8 for 0 and 3; 4 for 1, 2, 4, 5, 6;
-// 0 for the others.
-int32_t Disasm_OperandSize(int32_t type);

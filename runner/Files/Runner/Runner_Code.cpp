@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_VMBuffer.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Variable/Variable_Main.h"
 
