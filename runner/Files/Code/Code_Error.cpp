@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_ErrorForm.h"
@@ -27,15 +28,8 @@ char* Code_Error_CompileText = nullptr;
 
 CodeErrorContext Code_ErrorContext;
 
-namespace {
-// Until the bytecode interpreter runs code: no place, no caller and no variable list.
-bool NoCodeRunning(CodeErrorPlace*, int32_t*, int32_t*) { return false; }
-bool NoCaller(int32_t, CodeErrorPlace*) { return false; }
-bool NoVariables(CodeErrorList) { return false; }
-void NothingToDump(CodeErrorList, tagIConsole*) {}
-} // namespace
-
-CodeErrorSource Code_Error_Source = {NoCodeRunning, NoCaller, NoVariables, NothingToDump};
+CodeErrorSource Code_Error_Source = {VM_ErrorRunning, VM_ErrorCaller, Variable_ErrorHasList,
+                                     Variable_ErrorDumpList};
 void (*DebugForm_UpdateStatusHook)() = nullptr;
 
 void VM_ScriptError(const char* format, ...) {

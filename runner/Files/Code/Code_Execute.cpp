@@ -4,7 +4,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Native.h"
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Code/Code_VM.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
 
@@ -20,7 +20,18 @@ CCode::CCode(const char* text, bool expression)
 
 CCode::CCode(int32_t index, bool expression)
     : m_index(index), m_expression(expression), m_compiled(true),
-      m_kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_PROGRAM) {}
+      m_kind(expression ? CODE_KIND_EXPRESSION : CODE_KIND_PROGRAM) {
+    // Bytecode of the resource file: the buffers view its bytes.
+    CodeEntry entry;
+    if (!Runner_HasBytecode() || !Code_GetEntry(index, &entry)) return;
+    m_bytecode = new VMBuffer(entry.code, int32_t(entry.length));
+    m_name = entry.name;
+    m_runText = "";
+    uint8_t* lines;
+    uint32_t count;
+    if (Code_GetDebugInfo(index, &lines, &count, &m_runText))
+        m_lineTable = new VMBuffer(lines, int32_t(count * sizeof(VMLineEntry)));
+}
 
 CCode::~CCode() {
     Code_FreeValue(&m_constant);
@@ -73,9 +84,11 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
     }
     const NativeFunctionEntry* native = NativeOf(code);
     if (Runner_Switches.newExecutionEngine) {
-        // Bytecode runs here once the interpreter lands; text that compiled to nothing runs
-        // nothing.
+        // Text that compiled to nothing runs nothing.
         if (native && native->function) RunNative(native, self, other, result);
+        else if (code->m_bytecode)
+            VM_Execute(code->m_name ? code->m_name : "", self, other, code->m_bytecode, result, code->m_lineTable,
+                       code->m_runText ? code->m_runText : code->m_text, code->m_kind == CODE_KIND_EXPRESSION);
         return true;
     }
     // The tree interpreter. Native code has no tree; it runs as it does in the other mode.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 const NativeFunctionEntry* g_entries = nullptr;
@@ -82,7 +83,7 @@ ScriptValue* VM_CallBuiltin(int32_t index, CInstance* self, CInstance* other, Sc
     return result;
 }
 
-int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_t target) {
+int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_t target, bool bytecode) {
     iter->savedSelf = *self;
     iter->savedOther = *other;
     iter->block = -1;
@@ -103,7 +104,9 @@ int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_
         if (!Run_Room) return 0;
         for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next)
             if (inst->IsLive()) WithPush(inst);
-        return WithFinish(iter, start, self, other);
+        int32_t count = WithFinish(iter, start, self, other);
+        if (bytecode && count == 2) std::swap(*self, g_withStack[start + 1]);
+        return count;
     }
     if (target < kFirstInstanceId) {
         CObject* object = VM_FindObject(target);
@@ -114,7 +117,14 @@ int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_
             auto* inst = (CInstance*)PendingObjectChangeList.items[i];
             if (inst->IsLive() && inst->object_index == target) WithPush(inst);
         }
-        return WithFinish(iter, start, self, other);
+        if (bytecode)
+            for (int32_t i = 0; i < PendingActivationList.count; ++i) {
+                auto* inst = (CInstance*)PendingActivationList.items[i];
+                if (inst->IsLive() && inst->object_index == target) WithPush(inst);
+            }
+        int32_t count = WithFinish(iter, start, self, other);
+        if (bytecode && count == 2) std::swap(*self, g_withStack[start + 1]); // first, then second
+        return count;
     }
     CInstance* inst = VM_FindInstance(target);
     if (!inst || !inst->IsLive()) return 0;
@@ -138,14 +148,23 @@ void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other) {
     *other = iter->savedOther;
 }
 
+int32_t VM_WithMark() {
+    return g_withTop;
+}
+
+void VM_WithRelease(int32_t mark) {
+    if (mark >= 0 && mark <= g_withTop) g_withTop = mark;
+}
+
 VMLocalsPoolRecord VMLocalsPool;
 
 CVariableList* VM_GetLocalsList() {
     VMLocalsPoolRecord& pool = VMLocalsPool;
     if (pool.count == pool.capacity) {
-        pool.lists = (CVariableList**)MM_REALLOC(pool.lists, size_t(pool.count + 1) * sizeof(CVariableList*));
-        pool.lists[pool.count] = nullptr;
-        pool.capacity = pool.count + 1;
+        // Doubling: deep recursion of bytecode scripts takes one list per frame.
+        int32_t capacity = pool.capacity ? pool.capacity * 2 : 16;
+        pool.lists = (CVariableList**)MM_REALLOC(pool.lists, size_t(capacity) * sizeof(CVariableList*));
+        pool.capacity = capacity; // the new entries are zero-filled
     }
     CVariableList*& list = pool.lists[pool.count];
     if (!list) list = new CVariableList();

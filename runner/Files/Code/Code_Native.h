@@ -52,10 +52,16 @@ struct WithIter {
 // target object come last in the list, so first); an instance destroyed by the body is still
 // visited. The count of instances (0: none; -1 for noone, global and local: no instance set).
 // The body runs when the count is above 0, then again while VM_WithNext is true; VM_WithEnd
-// always comes last.
-int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_t target);
+// always comes last. Bytecode's `with` (bytecode true) also collects the instances of the
+// target object activated during this step (after the pending object changes), and visits
+// exactly two instances in the order collected.
+int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_t target, bool bytecode = false);
 bool VM_WithNext(WithIter* iter, CInstance** self);
 void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other);
+// The shared instance stack's height, and its return to a height taken earlier: a run of
+// bytecode that stops inside `with` blocks gives their instances back.
+int32_t VM_WithMark();
+void VM_WithRelease(int32_t mark);
 
 // Local-variable lists of running bytecode frames, used as a stack: entries below count are
 // in use, the rest idle lists kept for reuse. The pool never shrinks.

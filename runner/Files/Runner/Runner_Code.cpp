@@ -191,6 +191,25 @@ bool Code_GetEntry(int32_t index, CodeEntry* entry) {
     return true;
 }
 
+bool Code_GetDebugInfo(int32_t index, uint8_t** lines, uint32_t* count, const char** text) {
+    const ResourceBlock& block = Runner_DebugBlock();
+    uint32_t info = Runner_DebugList(ChunkTag("DBGI")), scripts = Runner_DebugList(ChunkTag("SCPT"));
+    if (!block.base || !info || index < 0) return false;
+    if (uint32_t(index) >= ReadU32(block.base + info)) return false;
+    uint32_t entry = ReadU32(block.base + info + 4 + 4 * uint32_t(index));
+    if (entry == 0 || !block.Holds(entry, 4)) return false;
+    *count = ReadU32(block.base + entry);
+    if (!block.Holds(entry + 4, uint64_t(*count) * 8)) return false;
+    *lines = block.base + entry + 4;
+    *text = "";
+    if (scripts && uint32_t(index) < ReadU32(block.base + scripts)) {
+        uint32_t script = ReadU32(block.base + scripts + 4 + 4 * uint32_t(index));
+        if (script && block.Holds(script, 4) && block.Text(ReadU32(block.base + script)))
+            *text = block.Text(ReadU32(block.base + script));
+    }
+    return true;
+}
+
 int32_t Runner_StringCount() {
     return int32_t(g_stringCount);
 }

@@ -32,6 +32,9 @@ bool Runner_HasBytecode();
 // Code entries by index; false for an index without an entry.
 int32_t Code_EntryCount();
 bool Code_GetEntry(int32_t index, CodeEntry* entry);
+// The debug side file's line entries of code entry index ({code offset, text offset} pairs,
+// count of them) and its source text; false when the file carries none for that entry.
+bool Code_GetDebugInfo(int32_t index, uint8_t** lines, uint32_t* count, const char** text);
 // String i of the string table; null outside the table.
 int32_t Runner_StringCount();
 const char* Runner_String(int32_t index);

@@ -1,0 +1,1297 @@
+// Code_VM: the bytecode interpreter.
+#include "Files/Code/Code_VM.h"
+#include "Drellwick/Drellwick.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_String.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Main.h"
+#include "Files/Variable/Variable_Target.h"
+#include "Files/IO/IO_Services.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+VMContext* VM_CurrentContext = nullptr;
+int32_t VM_BranchCounter = 0;
+int64_t VM_StackHighWater = 0;
+
+namespace {
+constexpr int32_t kSlot = 8;
+constexpr int32_t kValue = int32_t(sizeof(ScriptValue));
+static_assert(kValue == 3 * kSlot);
+
+// Bytes an item of each type takes on the stack; types 7 and above pop nothing.
+constexpr int32_t kItemSize[16] = {kSlot, kSlot, kSlot, kSlot, kSlot, kValue, kSlot, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// The sizes the instruction operands of pop.e count in (4-byte words).
+constexpr int32_t kNominalSize[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+
+char g_lastError[1024];
+
+// Stack blocks by nesting level of VM_Execute, kept for the next run at that level.
+struct StackBlock {
+    uint8_t* base;
+    int64_t size;
+};
+StackBlock* g_stacks = nullptr;
+int32_t g_stackLevels = 0;
+int32_t g_runLevel = 0;
+
+// ---------------------------------------------------------------------------------------
+// Stack items.
+
+inline int32_t ReadI(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline int64_t ReadL(const uint8_t* p) {
+    int64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline double ReadD(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline float ReadF(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline char* ReadS(const uint8_t* p) {
+    char* v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void WriteI(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+inline void WriteL(uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); }
+inline void WriteD(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
+inline void WriteF(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
+inline void WriteS(uint8_t* p, char* v) { std::memcpy(p, &v, sizeof v); }
+inline ScriptValue* Value(uint8_t* p) { return reinterpret_cast<ScriptValue*>(p); }
+inline void WriteRealValue(uint8_t* p, double x) {
+    ScriptValue* v = Value(p);
+    v->kind = VALUE_REAL;
+    v->ptr = nullptr;
+    v->real = x;
+}
+inline void WriteStringValue(uint8_t* p, char* text) {
+    ScriptValue* v = Value(p);
+    v->kind = VALUE_STRING;
+    v->str = text;
+    v->real = 0;
+}
+
+// Truncations toward zero that never leave the range: NaN and values beyond it give the
+// lowest value.
+inline int32_t Trunc32(double x) {
+    double t = std::trunc(x);
+    return (t >= -2147483648.0 && t <= 2147483647.0) ? int32_t(t) : INT32_MIN;
+}
+inline int64_t Trunc64(double x) {
+    double t = std::trunc(x);
+    return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
+}
+// atoi and atol as 32-bit results: saturated.
+int32_t TextToInt(const char* text) {
+    long long v = std::strtoll(text ? text : "", nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+char* CopyText(const char* text) {
+    if (!text) return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n, 1));
+    std::memcpy(block, text, n);
+    return block;
+}
+
+// ---------------------------------------------------------------------------------------
+// Operands of the typed operations.
+
+enum OperandKind : uint8_t { K_DOUBLE, K_FLOAT, K_INT, K_LONG, K_BOOL, K_STRING, K_NONE };
+
+struct Operand {
+    uint8_t kind;
+    bool var; // it came from a variable value
+    union {
+        double d;
+        float f;
+        int32_t i;
+        int64_t l;
+        char* s; // owned
+    };
+};
+
+// Takes the item of type `type` at sp into op; returns the stack above it. A variable value
+// is unpacked (a real as a double, a string as a string taking its block).
+uint8_t* PopOperand(VMContext* ctx, uint8_t* sp, uint8_t type, Operand* op, const char* arrayMessage,
+                    const char* otherMessage) {
+    op->var = false;
+    switch (type) {
+    case VMT_DOUBLE: op->kind = K_DOUBLE; op->d = ReadD(sp); return sp + kSlot;
+    case VMT_FLOAT: op->kind = K_FLOAT; op->f = ReadF(sp); return sp + kSlot;
+    case VMT_INT: op->kind = K_INT; op->i = ReadI(sp); return sp + kSlot;
+    case VMT_LONG: op->kind = K_LONG; op->l = ReadL(sp); return sp + kSlot;
+    case VMT_BOOL: op->kind = K_BOOL; op->i = sp[0]; return sp + kSlot;
+    case VMT_STRING: op->kind = K_STRING; op->s = ReadS(sp); return sp + kSlot;
+    case VMT_VAR: {
+        ScriptValue* v = Value(sp);
+        op->var = true;
+        switch (Value_Kind(v)) {
+        case VALUE_REAL: op->kind = K_DOUBLE; op->d = v->real; break;
+        case VALUE_STRING: op->kind = K_STRING; op->s = v->str; break;
+        default:
+            VM_Error(ctx, "%s", Value_Kind(v) == VALUE_ARRAY ? arrayMessage : otherMessage);
+            Code_FreeValue(v);
+            op->kind = K_DOUBLE;
+            op->d = 0;
+        }
+        return sp + kValue;
+    }
+    default: op->kind = K_NONE; op->l = 0; return sp;
+    }
+}
+
+inline void FreeOperand(Operand* op) {
+    if (op->kind == K_STRING) MemoryManager_Free(op->s);
+    op->kind = K_NONE;
+}
+
+inline bool IsNumber(uint8_t k) { return k == K_DOUBLE || k == K_INT || k == K_LONG; }
+inline double AsDouble(const Operand& o) { return o.kind == K_DOUBLE ? o.d : o.kind == K_LONG ? double(o.l) : double(o.i); }
+inline int64_t AsLong(const Operand& o) { return o.kind == K_LONG ? o.l : o.kind == K_DOUBLE ? Trunc64(o.d) : int64_t(o.i); }
+
+// Pushes a number of kind k (double, long or int) as such, or as a variable value.
+uint8_t* PushNumber(uint8_t* sp, uint8_t k, bool var, double d, int64_t l, int32_t i) {
+    if (var) {
+        sp -= kValue;
+        WriteRealValue(sp, k == K_DOUBLE ? d : k == K_LONG ? double(l) : double(i));
+        return sp;
+    }
+    sp -= kSlot;
+    if (k == K_DOUBLE) WriteD(sp, d);
+    else if (k == K_LONG) WriteL(sp, l);
+    else WriteI(sp, i);
+    return sp;
+}
+
+uint8_t* PushText(uint8_t* sp, bool var, char* text) {
+    if (var) {
+        sp -= kValue;
+        WriteStringValue(sp, text);
+        return sp;
+    }
+    sp -= kSlot;
+    WriteS(sp, text);
+    return sp;
+}
+
+uint8_t* PushBool(uint8_t* sp, bool b) {
+    sp -= kSlot;
+    WriteI(sp, b ? 1 : 0);
+    return sp;
+}
+
+// ---------------------------------------------------------------------------------------
+// Arithmetic, logical and shift operations.
+
+struct OpTexts {
+    const char* name;      // "DoAdd"
+    const char* execution; // the message of a pair the operation does not handle
+    const char* string;    // a string operand (null: the execution message)
+    const char* zero;      // a zero divisor
+};
+
+const OpTexts& TextsOf(uint8_t opcode) {
+    static const OpTexts texts[] = {
+        {"DoMul", "DoMul :: Execution Error", nullptr, nullptr},
+        {"DoDiv", "DoDiv :: Execution Error", "DoDiv :: Execution Engine - Cannot operate on string type",
+         "DoDiv :: Divide by zero"},
+        {"DoRem", "DoRem :: Execution Error", "DoRem :: Execution Engine - Cannot operate on string type",
+         "DoRem :: Divide by zero"},
+        {"DoMod", "DoMod :: Execution Error", "DoMod :: Execution Engine - Cannot operate on string type",
+         "DoMod :: Divide by zero"},
+        {"DoAdd", "DoAdd :: Execution Error", nullptr, nullptr},
+        {"DoSub", "DoSub:: Execution Error", "DoSub :: Execution Engine - Cannot operate on string type", nullptr},
+        {"DoAnd", "DoAnd :: Execution Error", "DoAnd :: Execution Engine - Cannot operate on string type", nullptr},
+        {"DoOr", "DoOr :: Execution Error", "DoOr :: Execution Engine - Cannot operate on string type", nullptr},
+        {"DoXor", "DoXor :: Execution Error", "DoXor :: Execution Engine - Cannot operate on string type", nullptr},
+        {}, // neg
+        {}, // not
+        {"DoShl", "DoShl :: Execution Error", "DoShl :: Execution Engine - Cannot operate on string type", nullptr},
+        {"DoShr", "DoShr :: Execution Error", "DoShr :: Execution Engine - Cannot operate on string type", nullptr},
+    };
+    return texts[opcode - VMOP_MUL];
+}
+
+// The 32- and 64-bit integer forms; they wrap, and a quotient of the lowest value by -1 is
+// the lowest value (the machine would trap).
+template <typename T> bool IntegerOp(uint8_t opcode, T a, T b, T* out) {
+    using U = std::make_unsigned_t<T>;
+    constexpr T lowest = std::numeric_limits<T>::min();
+    switch (opcode) {
+    case VMOP_ADD: *out = T(U(a) + U(b)); return true;
+    case VMOP_SUB: *out = T(U(a) - U(b)); return true;
+    case VMOP_MUL: *out = T(U(a) * U(b)); return true;
+    case VMOP_DIV:
+    case VMOP_REM:
+        if (b == 0) return false;
+        *out = (a == lowest && b == -1) ? lowest : T(a / b);
+        return true;
+    case VMOP_MOD:
+        if (b == 0) return false;
+        *out = (b == -1) ? 0 : T(a % b);
+        return true;
+    case VMOP_AND: *out = a & b; return true;
+    case VMOP_OR: *out = a | b; return true;
+    case VMOP_XOR: *out = a ^ b; return true;
+    default: return true;
+    }
+}
+
+// Shifts: in 64 bits, the count from the right operand's low byte, 64 or more gives 0 (shl)
+// or the sign (shr); two 32-bit operands, or a 32-bit left with a double count, shift in 32
+// bits by the count modulo 32.
+int64_t Shift64(uint8_t opcode, int64_t a, int64_t count) {
+    int32_t n = int32_t(uint8_t(count));
+    if (opcode == VMOP_SHL) return n >= 64 ? 0 : int64_t(uint64_t(a) << n);
+    return n >= 64 ? (a < 0 ? -1 : 0) : (a >> n);
+}
+int32_t Shift32(uint8_t opcode, int32_t a, int64_t count) {
+    int32_t n = int32_t(count & 31);
+    return opcode == VMOP_SHL ? int32_t(uint32_t(a) << n) : (a >> n);
+}
+
+uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
+    const OpTexts& t = TextsOf(opcode);
+    bool mul = opcode == VMOP_MUL;
+    Operand r, l;
+    sp = PopOperand(ctx, sp, VM_FirstType(word), &r, mul ? "Variable is malformed" : "illegal array use",
+                    mul ? "Variable is malformed" : "Malformed variable");
+    sp = PopOperand(ctx, sp, VM_SecondType(word), &l, mul ? "Variable is malformed" : "illegal array use",
+                    mul ? "Variable is malformed" : "Malformed variable");
+    bool var = r.var || l.var;
+
+    if (IsNumber(l.kind) && IsNumber(r.kind)) {
+        uint8_t k = (l.kind == K_DOUBLE || r.kind == K_DOUBLE) ? K_DOUBLE
+                    : (l.kind == K_LONG || r.kind == K_LONG) ? K_LONG
+                                                             : K_INT;
+        if (opcode == VMOP_SHL || opcode == VMOP_SHR) {
+            int64_t count = r.kind == K_DOUBLE ? Trunc64(r.d) : AsLong(r);
+            if (l.kind == K_INT && (r.kind == K_INT || r.kind == K_DOUBLE)) {
+                int32_t v = Shift32(opcode, l.i, count);
+                return PushNumber(sp, k, var, double(v), v, v);
+            }
+            int64_t v = Shift64(opcode, AsLong(l), count);
+            return PushNumber(sp, k, var, double(v), v, int32_t(v));
+        }
+        if (k == K_DOUBLE) {
+            double a = AsDouble(l), b = AsDouble(r), v = 0;
+            switch (opcode) {
+            case VMOP_ADD: v = a + b; break;
+            case VMOP_SUB: v = a - b; break;
+            case VMOP_MUL: v = a * b; break;
+            case VMOP_DIV:
+                if (std::fabs(b) < 1e-10) {
+                    VM_Error(ctx, "%s", t.zero);
+                    break;
+                }
+                v = a / b;
+                break;
+            case VMOP_MOD:
+                if (std::fabs(b) < 1e-10) {
+                    VM_Error(ctx, "%s", t.zero);
+                    break;
+                }
+                v = std::fmod(a, b);
+                break;
+            case VMOP_REM: {
+                bool wide = l.kind == K_LONG || r.kind == K_LONG;
+                int64_t x = wide ? AsLong(l) : (l.kind == K_DOUBLE ? Trunc32(l.d) : int32_t(AsLong(l)));
+                int64_t y = wide ? AsLong(r) : (r.kind == K_DOUBLE ? Trunc32(r.d) : int32_t(AsLong(r)));
+                int64_t q = 0;
+                if (!IntegerOp<int64_t>(VMOP_REM, x, y, &q)) VM_Error(ctx, "%s", t.zero);
+                v = double(q);
+                break;
+            }
+            default: { // and, or, xor on 64 bits
+                int64_t q = 0;
+                IntegerOp<int64_t>(opcode, AsLong(l), AsLong(r), &q);
+                v = double(q);
+            }
+            }
+            return PushNumber(sp, k, var, v, 0, 0);
+        }
+        if (k == K_LONG) {
+            int64_t v = 0;
+            if (!IntegerOp<int64_t>(opcode, AsLong(l), AsLong(r), &v)) VM_Error(ctx, "%s", t.zero);
+            return PushNumber(sp, k, var, 0, v, 0);
+        }
+        int32_t v = 0;
+        if (!IntegerOp<int32_t>(opcode, l.i, r.i, &v)) VM_Error(ctx, "%s", t.zero);
+        return PushNumber(sp, k, var, 0, 0, v);
+    }
+
+    if (l.kind == K_BOOL && r.kind == K_BOOL &&
+        (opcode == VMOP_AND || opcode == VMOP_OR || opcode == VMOP_XOR)) {
+        bool a = l.i != 0, b = r.i != 0;
+        return PushBool(sp, opcode == VMOP_AND ? (a && b) : opcode == VMOP_OR ? (a || b) : (a != b));
+    }
+
+    if (opcode == VMOP_ADD && l.kind == K_STRING && r.kind == K_STRING) {
+        char* joined = VM_ConcatStrings(l.s, r.s);
+        FreeOperand(&l);
+        FreeOperand(&r);
+        return PushText(sp, var, joined ? joined : CopyText(""));
+    }
+    if (mul && IsNumber(l.kind) && r.kind == K_STRING) {
+        int64_t count = AsLong(l);
+        bool tooLarge = false;
+        char* text = Math_StringRepeat(r.s, count, &tooLarge);
+        if (tooLarge) Code_Error_ShowRuntime("DoMul :: string repetition result too large", false);
+        FreeOperand(&r);
+        return PushText(sp, var, text ? text : CopyText(""));
+    }
+
+    bool anyString = l.kind == K_STRING || r.kind == K_STRING;
+    VM_Error(ctx, "%s", anyString && t.string ? t.string : t.execution);
+    FreeOperand(&l);
+    FreeOperand(&r);
+    return PushNumber(sp, K_INT, var, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Comparisons.
+
+// -1, 0 or 1; a missing text equals an empty one and is above any other.
+int CompareTexts(const char* a, const char* b) {
+    if (!a || !b) {
+        const char* present = a ? a : b;
+        if (!present || !*present) return 0;
+        return a ? -1 : 1;
+    }
+    int c = std::strcmp(a, b);
+    return c < 0 ? -1 : c > 0;
+}
+
+uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
+    Operand r, l;
+    sp = PopOperand(ctx, sp, VM_FirstType(word), &r, "illegal array use", "Malformed variable");
+    sp = PopOperand(ctx, sp, VM_SecondType(word), &l, "illegal array use", "Malformed variable");
+    double d;
+    uint8_t a = l.kind, b = r.kind;
+    if ((a == K_DOUBLE && IsNumber(b)) || (b == K_DOUBLE && IsNumber(a))) {
+        d = AsDouble(l) - AsDouble(r);
+    } else if ((a == K_LONG && (b == K_INT || b == K_LONG)) || (b == K_LONG && a == K_INT)) {
+        d = double(int64_t(uint64_t(AsLong(l)) - uint64_t(AsLong(r))));
+    } else if ((a == K_INT || a == K_BOOL) && (b == K_INT || b == K_BOOL)) {
+        d = double(int32_t(uint32_t(l.i) - uint32_t(r.i)));
+    } else if ((a == K_DOUBLE && b == K_BOOL) || (a == K_BOOL && b == K_DOUBLE)) {
+        double x = a == K_DOUBLE ? l.d : double(l.i), y = b == K_DOUBLE ? r.d : double(r.i);
+        d = double(Trunc32(x - y));
+    } else if (a == K_STRING && b == K_STRING) {
+        d = CompareTexts(l.s, r.s);
+        if (l.s == r.s) r.kind = K_NONE; // one block: freed once
+        FreeOperand(&l);
+        FreeOperand(&r);
+    } else {
+        VM_Error(ctx, "DoSet :: Invalid comparison type");
+        FreeOperand(&l);
+        FreeOperand(&r);
+        return PushBool(sp, false);
+    }
+    double e = Math_Epsilon;
+    bool holds;
+    switch (opcode) {
+    case VMOP_SLT: holds = d < -e; break;
+    case VMOP_SLE: holds = d <= e; break;
+    case VMOP_SEQ: holds = d > -e && d < e; break;
+    case VMOP_SNE: holds = d < -e || d > e; break;
+    case VMOP_SGE: holds = d >= -e; break;
+    default: holds = d > e; break;
+    }
+    return PushBool(sp, holds);
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversions, negation, complement.
+
+char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+char* FormatText(const char* format, ...) {
+    char text[64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return CopyText(text);
+}
+
+uint8_t* DoConv(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    uint8_t from = VM_FirstType(word), to = VM_SecondType(word);
+    Operand x;
+    sp = PopOperand(ctx, sp, from, &x, "Malformed variable", "Malformed variable");
+    if (x.kind == K_NONE || to > VMT_STRING || (from == to && from != VMT_VAR && from != VMT_STRING)) {
+        VM_Error(ctx, "DoConv :: Execution Error");
+        FreeOperand(&x);
+        return PushNumber(sp, K_INT, false, 0, 0, 0);
+    }
+    switch (to) {
+    case VMT_DOUBLE: {
+        double v = x.kind == K_DOUBLE ? x.d
+                   : x.kind == K_FLOAT ? double(x.f)
+                   : x.kind == K_LONG  ? double(x.l)
+                   : x.kind == K_STRING ? std::strtod(x.s ? x.s : "", nullptr)
+                                        : double(x.i);
+        FreeOperand(&x);
+        sp -= kSlot;
+        WriteD(sp, v);
+        return sp;
+    }
+    case VMT_FLOAT: {
+        float v = x.kind == K_DOUBLE ? float(x.d)
+                  : x.kind == K_FLOAT ? x.f
+                  : x.kind == K_LONG  ? float(x.l)
+                  : x.kind == K_STRING ? float(std::strtod(x.s ? x.s : "", nullptr))
+                                       : float(x.i);
+        FreeOperand(&x);
+        sp -= kSlot;
+        WriteF(sp, v);
+        return sp;
+    }
+    case VMT_INT: {
+        int32_t v = x.kind == K_DOUBLE ? Trunc32(x.d)
+                    : x.kind == K_FLOAT ? Trunc32(x.f)
+                    : x.kind == K_LONG  ? int32_t(uint32_t(uint64_t(x.l)))
+                    : x.kind == K_STRING ? TextToInt(x.s)
+                    : x.kind == K_BOOL   ? (x.i != 0)
+                                         : x.i;
+        FreeOperand(&x);
+        sp -= kSlot;
+        WriteI(sp, v);
+        return sp;
+    }
+    case VMT_LONG: {
+        int64_t v = x.kind == K_DOUBLE ? Trunc64(x.d)
+                    : x.kind == K_FLOAT ? Trunc64(x.f)
+                    : x.kind == K_LONG  ? x.l
+                    : x.kind == K_STRING ? int64_t(TextToInt(x.s))
+                    : x.kind == K_BOOL   ? int64_t(x.i != 0)
+                                         : int64_t(x.i);
+        FreeOperand(&x);
+        sp -= kSlot;
+        WriteL(sp, v);
+        return sp;
+    }
+    case VMT_BOOL: {
+        bool v = x.kind == K_DOUBLE ? x.d > 0.5
+                 : x.kind == K_FLOAT ? x.f > 0.5f
+                 : x.kind == K_LONG  ? x.l != 0
+                 : x.kind == K_STRING ? (x.s && std::strcmp(x.s, "true") == 0)
+                                      : x.i != 0;
+        FreeOperand(&x);
+        return PushBool(sp, v);
+    }
+    case VMT_VAR: {
+        sp -= kValue;
+        if (x.kind == K_STRING) {
+            WriteStringValue(sp, x.s); // takes the block over
+            return sp;
+        }
+        WriteRealValue(sp, x.kind == K_DOUBLE ? x.d
+                           : x.kind == K_FLOAT ? double(x.f)
+                           : x.kind == K_LONG  ? double(x.l)
+                           : x.kind == K_BOOL  ? double(x.i != 0)
+                                               : double(x.i));
+        return sp;
+    }
+    default: { // string
+        char* text;
+        switch (x.kind) {
+        case K_STRING: text = x.s; break; // the same string
+        case K_DOUBLE: text = FormatText("%g", x.d); break;
+        case K_FLOAT: text = FormatText("%g", double(x.f)); break;
+        case K_LONG: text = FormatText("%lld", (long long)x.l); break;
+        case K_BOOL: text = CopyText(x.i ? "true" : "false"); break;
+        default: text = FormatText("%d", x.i); break;
+        }
+        sp -= kSlot;
+        WriteS(sp, text);
+        return sp;
+    }
+    }
+}
+
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    switch (VM_FirstType(word)) {
+    case VMT_DOUBLE: WriteD(sp, -ReadD(sp)); break;
+    case VMT_FLOAT: WriteF(sp, -ReadF(sp)); break;
+    case VMT_INT:
+    case VMT_BOOL: WriteI(sp, int32_t(0u - uint32_t(ReadI(sp)))); break;
+    case VMT_LONG: WriteL(sp, int64_t(0u - uint64_t(ReadL(sp)))); break;
+    case VMT_STRING:
+        VM_Error(ctx, "DoNeg :: Execution Engine - Cannot operate on string type");
+        MemoryManager_Free(ReadS(sp));
+        WriteS(sp, nullptr);
+        break;
+    case VMT_VAR: {
+        ScriptValue* v = Value(sp);
+        switch (Value_Kind(v)) {
+        case VALUE_REAL: v->real = -v->real; break;
+        case VALUE_STRING:
+            VM_Error(ctx, "DoNeg :: Execution Engine - Cannot operate on string type");
+            Code_FreeValue(v);
+            break;
+        case VALUE_ARRAY: VM_Error(ctx, "illegal array use"); break;
+        default: VM_Error(ctx, "Malformed variable");
+        }
+        break;
+    }
+    default: break;
+    }
+    return sp;
+}
+
+uint8_t* DoNot(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    switch (VM_FirstType(word)) {
+    case VMT_DOUBLE: WriteD(sp, double(~Trunc64(ReadD(sp)))); break;
+    case VMT_FLOAT: WriteF(sp, float(~Trunc32(ReadF(sp)))); break;
+    case VMT_INT: WriteI(sp, ~ReadI(sp)); break;
+    case VMT_LONG: WriteL(sp, ~ReadL(sp)); break;
+    case VMT_BOOL: WriteI(sp, sp[0] ? 0 : 1); break;
+    case VMT_STRING:
+        VM_Error(ctx, "DoNot :: Execution Engine - Cannot operate on string type");
+        MemoryManager_Free(ReadS(sp));
+        WriteS(sp, nullptr);
+        break;
+    case VMT_VAR: {
+        ScriptValue* v = Value(sp);
+        switch (Value_Kind(v)) {
+        case VALUE_REAL: v->real = double(~Trunc64(v->real)); break;
+        case VALUE_STRING:
+            VM_Error(ctx, "DoNot :: Execution Engine - Cannot operate on string type");
+            Code_FreeValue(v);
+            break;
+        case VALUE_ARRAY: VM_Error(ctx, "illegal array use"); break;
+        default: VM_Error(ctx, "Malformed variable");
+        }
+        break;
+    }
+    default: break;
+    }
+    return sp;
+}
+
+// ---------------------------------------------------------------------------------------
+// Variables.
+
+// Index and target of a variable word; returns the stack above what it popped.
+inline uint8_t* PopPlace(uint8_t* sp, uint32_t word, uint32_t varWord, int32_t* target, int32_t* index) {
+    *index = -1;
+    if (!(varWord & VMVAR_NO_INDEX)) {
+        *index = ReadI(sp);
+        sp += kSlot;
+    }
+    if (varWord & VMVAR_TARGET_IN_OPERAND) {
+        *target = VM_Operand(word);
+    } else {
+        *target = ReadI(sp);
+        sp += kSlot;
+    }
+    if (varWord & VMVAR_INSTANCE_ID) *target += 100000;
+    return sp;
+}
+
+bool ReadVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* out) {
+    switch (target) {
+    case -7: return ctx->locals->Get(id, index, out);
+    case -4: return true;
+    case -6:
+        if (Variable_IsGlobalVarDeclared(id)) return Variable_GetGlobal(id, index, out);
+        return Variable_GetValue(ctx->self, id, index, out);
+    case -1: return Variable_GetValue(ctx->self, id, index, out);
+    case -2: return Variable_GetValue(ctx->other, id, index, out);
+    case -5: return Variable_GetGlobal(id, index, out);
+    default: return Variable_GetValueOfTarget(target, id, index, out);
+    }
+}
+
+uint8_t* PushVariable(VMContext* ctx, uint32_t word, uint8_t* sp, const uint8_t* inlineData) {
+    uint32_t varWord = uint32_t(ReadI(inlineData));
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK), target, index;
+    sp = PopPlace(sp, word, varWord, &target, &index);
+    sp -= kValue;
+    ScriptValue* v = Value(sp);
+    *v = ScriptValue{};
+    ArrayErrorInfo.set = false;
+    if (ReadVariable(ctx, target, id, index, v)) return sp;
+    if (ArrayErrorInfo.set)
+        VM_Error(ctx, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                 ArrayErrorInfo.row, ArrayErrorInfo.column, ArrayErrorInfo.rowCount, ArrayErrorInfo.rowLength,
+                 target, Code_Variable_Name(id), id, index);
+    else
+        VM_Error(ctx, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", target, Code_Variable_Name(id), id,
+                 index);
+    return sp;
+}
+
+bool WriteVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* in) {
+    switch (target) {
+    case -7:
+        if (index < 0 && Value_Kind(in) != VALUE_ARRAY) {
+            // A whole local takes the value over: nothing to copy.
+            VariableNode* node = ctx->locals->FindOrAdd(id);
+            if (Value_Kind(&node->value) != VALUE_ARRAY) {
+                Code_FreeValue(&node->value);
+                node->value = *in;
+                *in = ScriptValue{};
+                return true;
+            }
+        }
+        ctx->locals->Set(id, index, in);
+        return true;
+    case -6:
+        if (Variable_IsGlobalVarDeclared(id)) {
+            Variable_SetGlobal(id, index, in);
+            return true;
+        }
+        return Variable_SetValue(ctx->self, id, index, in);
+    case -5: Variable_SetGlobal(id, index, in); return true;
+    case -4: return true;
+    case -2: return Variable_SetValue(ctx->other, id, index, in);
+    case -1: return Variable_SetValue(ctx->self, id, index, in);
+    default: return Variable_SetValueOfTarget(target, id, index, in);
+    }
+}
+
+// pop.e.T: swaps the top two items when the low byte names the item's size, then drops the
+// items the high byte counts.
+uint8_t* PopMove(uint32_t word, uint8_t* sp) {
+    uint8_t type = VM_SecondType(word);
+    int32_t size = kItemSize[type], nominal = kNominalSize[type];
+    if (size == 0) return sp;
+    int32_t operand = VM_Operand(word);
+    int32_t swap = int8_t(operand & 0xFF), drop = int8_t((operand >> 8) & 0xFF);
+    if (swap * 4 == nominal) {
+        uint8_t temp[kValue];
+        std::memcpy(temp, sp, size_t(size));
+        std::memmove(sp, sp + size, size_t(size));
+        std::memcpy(sp + size, temp, size_t(size));
+    }
+    if (drop > 0 && (drop * 4) % nominal == 0) sp += (drop * 4 / nominal) * size;
+    return sp;
+}
+
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
+    uint8_t dest = VM_FirstType(word), type = VM_SecondType(word);
+    if (dest == VMT_SPECIAL) return PopMove(word, sp);
+    if (dest != VMT_VAR && dest != VMT_INT) {
+        VM_Error(ctx, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    if (type >= 7 || type == VMT_FLOAT) {
+        VM_Error(ctx, "Pop :: Execution Engine");
+        return sp;
+    }
+    uint32_t varWord = uint32_t(ReadI(inlineData));
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK), target, index;
+
+    // The value as a variable value, where it lies when it is one.
+    ScriptValue scratch{};
+    ScriptValue* value = &scratch;
+    uint8_t* item;
+    if (dest == VMT_INT) {
+        item = sp;
+        sp += kItemSize[type];
+        sp = PopPlace(sp, word, varWord, &target, &index);
+    } else {
+        sp = PopPlace(sp, word, varWord, &target, &index);
+        item = sp;
+        sp += kItemSize[type];
+    }
+    switch (type) {
+    case VMT_DOUBLE: scratch.real = ReadD(item); break;
+    case VMT_INT: scratch.real = ReadI(item); break;
+    case VMT_LONG: scratch.real = double(ReadL(item)); break;
+    case VMT_BOOL: scratch.real = item[0] ? 1 : 0; break;
+    case VMT_STRING:
+        scratch.kind = VALUE_STRING;
+        scratch.str = ReadS(item);
+        break;
+    default: value = Value(item); break;
+    }
+
+    ArrayErrorInfo.set = false;
+    bool stored = WriteVariable(ctx, target, id, index, value);
+    if (!stored)
+        VM_Error(ctx,
+                 ArrayErrorInfo.set ? "Pop :: Execution Error - Variable index out of range %s"
+                                    : "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                 Code_Variable_Name(id));
+    else if (ArrayErrorInfo.set)
+        VM_Error(ctx, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Name(id));
+    Code_FreeValue(value);
+    return sp;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stack handling, frames.
+
+// Bytes each pool stack needs for a call frame.
+struct VMCallFrame {
+    int32_t returnPosition;
+    int32_t argumentCount;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* codeBuffer;
+    VMBuffer* lineTable;
+    const char* text;
+    const char* name;
+    int64_t callerFrame; // distance from the stack's top end
+    CVariableList* locals;
+    int32_t callerLine;
+    int32_t withMark;
+    ScriptValue slots[16]; // the caller's argument slots, moved
+};
+static_assert(sizeof(VMCallFrame) % kSlot == 0);
+
+inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
+inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
+    return reinterpret_cast<VMCallFrame*>(StackTop(ctx) - distance);
+}
+
+void SwitchCode(VMContext* ctx, VMBuffer* code) {
+    ctx->codeBuffer = code;
+    ctx->code = code ? code->m_data : nullptr;
+    ctx->codeSize = code ? code->m_size : 0;
+}
+
+void ReleaseLocals(CVariableList* list) {
+    if (list->Count() > 0) list->Clear();
+    if (VMLocalsPool.count > 0) --VMLocalsPool.count;
+}
+
+// Pops the innermost frame (steps 1-4 of a return); returns where the frame ended.
+uint8_t* PopFrame(VMContext* ctx) {
+    VMCallFrame* f = FrameAt(ctx, ctx->frame);
+    --ctx->depth;
+    ctx->self = f->self;
+    ctx->other = f->other;
+    ctx->position = f->returnPosition;
+    SwitchCode(ctx, f->codeBuffer);
+    ctx->lineTable = f->lineTable;
+    ctx->text = f->text;
+    ctx->name = f->name;
+    ctx->frame = f->callerFrame;
+    ctx->line = f->callerLine;
+    ReleaseLocals(ctx->locals);
+    ctx->locals = f->locals;
+    ScriptArgumentCount = f->argumentCount;
+    for (ScriptValue& v : ScriptArgumentSlots) Code_FreeValue(&v);
+    std::memcpy(ScriptArgumentSlots, f->slots, sizeof ScriptArgumentSlots);
+    VM_WithRelease(f->withMark);
+    return reinterpret_cast<uint8_t*>(f) + sizeof(VMCallFrame);
+}
+
+// A script's code ran out or exited: the frame and its arguments become the real 0.
+uint8_t* VM_ReturnFromCall(VMContext* ctx) {
+    uint8_t* end = PopFrame(ctx);
+    uint8_t* sp = end - kValue;
+    WriteRealValue(sp, 0);
+    return sp;
+}
+
+// Ends every frame (a stopped or overflowing run).
+void Unwind(VMContext* ctx) {
+    while (ctx->depth > 0) PopFrame(ctx);
+}
+
+// Grows the stack so that `need` more bytes fit below sp with the headroom; false when that
+// would pass the limit.
+bool Grow(VMContext* ctx, uint8_t** sp, int64_t need) {
+    int64_t used = StackTop(ctx) - *sp;
+    int64_t size = ctx->stackSize;
+    while (size - used < need + kVMStackHeadroom) size *= 2;
+    if (size > kVMStackLimit) return false;
+    uint8_t* block = (uint8_t*)MM_ALLOC(size, false);
+    std::memcpy(block + size - ctx->stackSize, ctx->stackBase, size_t(ctx->stackSize));
+    MemoryManager_Free(ctx->stackBase);
+    ctx->stackBase = block;
+    ctx->stackSize = size;
+    g_stacks[ctx->level] = {block, size};
+    *sp = block + size - used;
+    return true;
+}
+
+void Overflow(VMContext* ctx) {
+    ctx->stopping = true;
+    Code_Error_ShowRuntime("Stack overflow...", false);
+    ctx->position = ctx->codeSize;
+}
+
+uint8_t* DoDup(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    uint8_t type = VM_FirstType(word);
+    int64_t copies = int64_t(uint16_t(word)) + 1;
+    if (type >= 7) return sp;
+    int64_t need = copies * kItemSize[type];
+    if (sp - ctx->stackBase < need + kVMStackHeadroom && !Grow(ctx, &sp, need)) {
+        Overflow(ctx);
+        return sp;
+    }
+    if (type == VMT_STRING) {
+        char* text = ReadS(sp);
+        for (int64_t i = 0; i < copies; ++i) {
+            sp -= kSlot;
+            WriteS(sp, CopyText(text));
+        }
+    } else if (type == VMT_VAR) {
+        const ScriptValue* top = Value(sp);
+        for (int64_t i = 0; i < copies; ++i) {
+            sp -= kValue;
+            *Value(sp) = ScriptValue{};
+            Code_CopyValue(Value(sp), top);
+        }
+    } else {
+        sp -= need;
+        std::memcpy(sp, sp + need, size_t(need));
+    }
+    return sp;
+}
+
+uint8_t* DoPopz(uint32_t word, uint8_t* sp) {
+    uint8_t type = VM_FirstType(word);
+    if (type == VMT_VAR) Code_FreeValue(Value(sp));
+    else if (type == VMT_STRING) MemoryManager_Free(ReadS(sp));
+    return sp + kItemSize[type];
+}
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
+    switch (VM_FirstType(word)) {
+    case VMT_DOUBLE:
+    case VMT_LONG: sp -= kSlot; std::memcpy(sp, inlineData, 8); return sp;
+    case VMT_FLOAT:
+    case VMT_INT:
+    case VMT_BOOL: sp -= kSlot; std::memcpy(sp, inlineData, 4); return sp;
+    case VMT_STRING:
+        sp -= kSlot;
+        WriteS(sp, CopyText(ctx->codeBuffer->String(ReadI(inlineData))));
+        return sp;
+    case VMT_SPECIAL: sp -= kSlot; WriteI(sp, VM_Operand(word)); return sp;
+    case VMT_VAR: return PushVariable(ctx, word, sp, inlineData);
+    default: return sp;
+    }
+}
+
+// Replaces the n argument items at sp by the result (pushed when n is 0).
+uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, const ScriptValue& result) {
+    for (int32_t i = 0; i < n; ++i) Code_FreeValue(Value(sp + i * kValue));
+    sp += n * kValue - kValue;
+    *Value(sp) = result;
+    return sp;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
+    if (VM_FirstType(word) != VMT_INT) {
+        VM_Error(ctx, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    int32_t id = ReadI(inlineData);
+    int32_t n = int32_t(uint16_t(word));
+    ScriptValue* args = Value(sp);
+    ScriptValue result{};
+    if (id >= 0 && id < kFirstScriptFunctionId) {
+        if (id >= BuiltinFunctionCount) {
+            VM_Error(ctx, "call to non-existent function %d", id);
+            return ReplaceArguments(sp, n, result);
+        }
+        if (Runner_Switches.trace) TraceConsole->Output("func call = %s\n", BuiltinFunctions[id].name);
+        BuiltinFunctions[id].function(&result, ctx->self, ctx->other, n, args);
+        VM_CurrentContext = ctx; // a nested run may have changed it
+        return ReplaceArguments(sp, n, result);
+    }
+    if (id >= kFirstScriptFunctionId && id < kFirstExtensionFunctionId) {
+        int32_t index = id - kFirstScriptFunctionId;
+        CScript* script = Script_Data(index);
+        if (!script) {
+            VM_Error(ctx, "call to non-existent script\n");
+            return sp;
+        }
+        CCode* code = script->GetCode();
+        if (!code || !code->m_bytecode) {
+            // Native scripts, and text that compiled to no bytecode, run as script_execute would.
+            ScriptArgumentList list{n, args};
+            Script_Perform(index, ctx->self, ctx->other, n, &result, &list);
+            VM_CurrentContext = ctx;
+            return ReplaceArguments(sp, n, result);
+        }
+        if (n > kMaxScriptArguments) {
+            VM_Error(ctx, "Script call with %d arguments: at most %d can be passed", n, kMaxScriptArguments);
+            return ReplaceArguments(sp, n, result);
+        }
+        if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
+        // The frame takes the place of the arguments: they move to the slots first.
+        ScriptValue moved[kMaxScriptArguments];
+        std::memcpy(moved, args, size_t(n) * sizeof(ScriptValue));
+        uint8_t* end = sp + n * kValue;
+        auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
+        std::memcpy(f->slots, ScriptArgumentSlots, sizeof ScriptArgumentSlots);
+        std::memcpy(ScriptArgumentSlots, moved, size_t(n) * sizeof(ScriptValue));
+        std::memset(ScriptArgumentSlots + n, 0, size_t(kMaxScriptArguments - n) * sizeof(ScriptValue));
+        f->returnPosition = ctx->position;
+        f->argumentCount = ScriptArgumentCount;
+        f->self = ctx->self;
+        f->other = ctx->other;
+        f->codeBuffer = ctx->codeBuffer;
+        f->lineTable = ctx->lineTable;
+        f->text = ctx->text;
+        f->name = ctx->name;
+        f->callerFrame = ctx->frame;
+        f->locals = ctx->locals;
+        f->callerLine = ctx->line;
+        f->withMark = VM_WithMark();
+        ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
+        SwitchCode(ctx, code->m_bytecode);
+        ctx->lineTable = code->m_lineTable;
+        ctx->text = code->m_runText;
+        ctx->name = code->m_name ? code->m_name : script->GetName();
+        ctx->position = 0;
+        ctx->line = 0;
+        ScriptArgumentCount = n;
+        ctx->locals = VM_GetLocalsList();
+        ++ctx->depth;
+        return reinterpret_cast<uint8_t*>(f);
+    }
+    // Extension functions: none can be defined yet, so the call gives the real 0.
+    return ReplaceArguments(sp, n, result);
+}
+
+// The top item of type `type` as a variable value (moved).
+ScriptValue TakeValue(uint8_t type, uint8_t* sp) {
+    ScriptValue v{};
+    switch (type) {
+    case VMT_DOUBLE: v.real = ReadD(sp); break;
+    case VMT_FLOAT: v.real = ReadF(sp); break;
+    case VMT_INT: v.real = ReadI(sp); break;
+    case VMT_LONG: v.real = double(ReadL(sp)); break;
+    case VMT_BOOL: v.real = sp[0] ? 1 : 0; break;
+    case VMT_STRING: v.kind = VALUE_STRING; v.str = ReadS(sp); break;
+    case VMT_VAR: v = *Value(sp); break;
+    default: break;
+    }
+    return v;
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    uint8_t type = VM_FirstType(word);
+    ScriptValue v = TakeValue(type, sp);
+    if (ctx->depth == 0) {
+        // The result is read as a variable value.
+        sp += kItemSize[type];
+        sp -= kValue;
+        *Value(sp) = v;
+        ctx->returned = true;
+        ctx->position = ctx->codeSize;
+        return sp;
+    }
+    uint8_t* end = PopFrame(ctx);
+    sp = end - kValue;
+    *Value(sp) = v;
+    return sp;
+}
+
+uint8_t* DoExit(uint8_t* sp, VMContext* ctx) {
+    if (ctx->depth == 0) {
+        ctx->position = ctx->codeSize;
+        return sp;
+    }
+    return VM_ReturnFromCall(ctx);
+}
+
+// ---------------------------------------------------------------------------------------
+// `with`.
+
+inline WithIter* EnvAt(uint8_t* sp) { return reinterpret_cast<WithIter*>(sp); }
+static_assert(sizeof(WithIter) % kSlot == 0);
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMContext* ctx, int32_t wordOffset) {
+    int32_t target = ReadI(sp);
+    sp += kSlot;
+    if (target == -7 || target == -5) {
+        VM_Error(ctx, target == -7 ? "Cannot use local in with statement" : "Cannot use global in with statement");
+        return sp;
+    }
+    sp -= sizeof(WithIter);
+    int32_t count = VM_WithBegin(EnvAt(sp), &ctx->self, &ctx->other, target, true);
+    if (count <= 0) ctx->position = wordOffset + 4 * VM_BranchCount(word);
+    return sp;
+}
+
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMContext* ctx, int32_t wordOffset) {
+    WithIter* env = EnvAt(sp);
+    if (uint8_t(word >> 16) != VM_POPENV_EXIT_TYPES && VM_WithNext(env, &ctx->self)) {
+        ctx->position = wordOffset + 4 * VM_BranchCount(word);
+        return sp;
+    }
+    VM_WithEnd(env, &ctx->self, &ctx->other);
+    return sp + sizeof(WithIter);
+}
+
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, VMContext* ctx) {
+    if (VM_Operand(word) == -1) {
+        int32_t index = ReadI(sp);
+        if (index < 0) VM_Error(ctx, "Array index must be +'ve");
+        else if (index >= ARRAY_ROW_STRIDE) VM_Error(ctx, "Array index must be < %d", ARRAY_ROW_STRIDE);
+    }
+    return sp;
+}
+
+void Branch(VMContext* ctx, uint32_t word, int32_t wordOffset) {
+    ctx->position = wordOffset + 4 * VM_BranchCount(word);
+}
+
+inline void CountBranch() {
+    if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessages();
+}
+
+// One instruction; position already points past the word.
+inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, const uint8_t* inlineData,
+                                                    VMContext* ctx) {
+    uint8_t opcode = VM_Opcode(word);
+    if (opcode & 0x40) ctx->position += Disasm_OperandSize(VM_FirstType(word));
+    switch (opcode) {
+    case VMOP_CONV: return DoConv(word, sp, ctx);
+    case VMOP_ADD:
+        // The loop counter's step: an integer added to a real variable.
+        if (word == VM_Word(VMOP_ADD, VMT_INT, VMT_VAR) && Value_Kind(Value(sp + kSlot)) == VALUE_REAL) {
+            ScriptValue* v = Value(sp + kSlot);
+            v->real += ReadI(sp);
+            v->kind = VALUE_REAL;
+            return sp + kSlot;
+        }
+        return DoArithmetic(opcode, word, sp, ctx);
+    case VMOP_MUL:
+    case VMOP_DIV:
+    case VMOP_REM:
+    case VMOP_MOD:
+    case VMOP_SUB:
+    case VMOP_AND:
+    case VMOP_OR:
+    case VMOP_XOR:
+    case VMOP_SHL:
+    case VMOP_SHR: return DoArithmetic(opcode, word, sp, ctx);
+    case VMOP_NEG: return DoNeg(word, sp, ctx);
+    case VMOP_NOT: return DoNot(word, sp, ctx);
+    case VMOP_SLT:
+    case VMOP_SLE:
+    case VMOP_SEQ:
+    case VMOP_SNE:
+    case VMOP_SGE:
+    case VMOP_SGT: return DoSet(opcode, word, sp, ctx);
+    case VMOP_POP: return DoPop(word, sp, inlineData, ctx);
+    case VMOP_DUP: return DoDup(word, sp, ctx);
+    case VMOP_RET: return DoRet(word, sp, ctx);
+    case VMOP_EXIT: return DoExit(sp, ctx);
+    case VMOP_POPZ: return DoPopz(word, sp);
+    case VMOP_B:
+        CountBranch();
+        Branch(ctx, word, ctx->position - 4);
+        return sp;
+    case VMOP_BT:
+    case VMOP_BF: {
+        CountBranch();
+        bool truth = sp[0] != 0;
+        if (truth == (opcode == VMOP_BT)) Branch(ctx, word, ctx->position - 4);
+        return sp + kSlot;
+    }
+    case VMOP_PUSHENV: return DoPushEnv(word, sp, ctx, ctx->position - 4);
+    case VMOP_POPENV: return DoPopEnv(word, sp, ctx, ctx->position - 4);
+    case VMOP_PUSH: return DoPush(word, sp, inlineData, ctx);
+    case VMOP_CALL: return DoCall(word, sp, inlineData, ctx);
+    case VMOP_BREAK: return DoBreak(word, sp, ctx);
+    default: return sp;
+    }
+}
+} // namespace
+
+uint8_t* VM_ExecInstruction(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* context) {
+    return Exec(word, sp, inlineData, context);
+}
+
+void VM_Error(VMContext* context, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_lastError, sizeof g_lastError, format, args);
+    va_end(args);
+    if (Code_Error_Quiet) {
+        if (context) {
+            context->stopping = true;
+            context->position = context->codeSize;
+        }
+        Code_Error_CompilePending = true;
+        return;
+    }
+    Code_Error_ShowRuntime(g_lastError, true);
+    std::exit(-1);
+}
+
+const char* VM_LastErrorText() {
+    return g_lastError;
+}
+
+void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* code, ScriptValue* result,
+                VMBuffer* lineTable, const char* text, bool expression) {
+    if (Runner_Switches.trace) TraceConsole->Output("script = %s\n", name ? name : "");
+    if (!code || !code->m_data) return;
+
+    // This level's stack block.
+    int32_t level = g_runLevel++;
+    if (level >= g_stackLevels) {
+        g_stacks = (StackBlock*)MM_REALLOC(g_stacks, size_t(level + 1) * sizeof(StackBlock));
+        g_stackLevels = level + 1;
+    }
+    if (!g_stacks[level].base) g_stacks[level] = {(uint8_t*)MM_ALLOC(kVMStackStart, false), kVMStackStart};
+
+    VMContext ctx{};
+    ctx.level = level;
+    ctx.stackBase = g_stacks[level].base;
+    ctx.stackSize = g_stacks[level].size;
+    ctx.self = self;
+    ctx.other = other;
+    SwitchCode(&ctx, code);
+    ctx.lineTable = lineTable;
+    ctx.text = text;
+    ctx.name = name;
+    ctx.withMark = VM_WithMark();
+    int32_t savedCount = ScriptArgumentCount;
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+    ctx.locals = VM_GetLocalsList();
+
+    uint8_t* start = StackTop(&ctx);
+    uint8_t* sp = start;
+    for (;;) {
+        if (ctx.position >= ctx.codeSize) {
+            if (ctx.stopping) {
+                Unwind(&ctx);
+                break;
+            }
+            if (ctx.depth == 0) break;
+            sp = VM_ReturnFromCall(&ctx);
+            continue;
+        }
+        if (sp - ctx.stackBase < kVMStackHeadroom) {
+            int64_t distance = StackTop(&ctx) - start;
+            if (!Grow(&ctx, &sp, kVMStackHeadroom)) {
+                Overflow(&ctx);
+                continue;
+            }
+            start = StackTop(&ctx) - distance;
+        }
+        if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+        ctx.at = ctx.position;
+        uint32_t word;
+        std::memcpy(&word, ctx.code + ctx.position, 4);
+        ctx.position += 4;
+        sp = Exec(word, sp, ctx.code + ctx.position, &ctx);
+    }
+
+    ScriptArgumentCount = savedCount;
+    start = StackTop(&ctx);
+    if (result && !ctx.stopping && (ctx.returned || expression) && sp + kValue <= start) {
+        Code_FreeValue(result);
+        *result = *Value(sp);
+    }
+    ReleaseLocals(ctx.locals);
+    VM_WithRelease(ctx.withMark);
+    VM_CurrentContext = outer;
+    --g_runLevel;
+}
+
+void VM_FreeStacks() {
+    for (int32_t i = 0; i < g_stackLevels; ++i) MemoryManager_Free(g_stacks[i].base);
+    MemoryManager_Free(g_stacks);
+    g_stacks = nullptr;
+    g_stackLevels = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// What the error report reads.
+
+namespace {
+void Place(CodeErrorPlace* place, const char* name, const VMBuffer* lineTable, const char* text, int32_t offset) {
+    const VMLineEntry* entry = Disasm_FindLineEntry(lineTable, offset);
+    place->name = name ? name : "";
+    place->line = Disasm_LineNumber(entry, text);
+    place->lineText = Disasm_SourceLine(entry, text);
+}
+} // namespace
+
+bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* contextLine) {
+    VMContext* ctx = VM_CurrentContext;
+    if (!ctx) return false;
+    Place(current, ctx->name, ctx->lineTable, ctx->text, ctx->at);
+    *callDepth = ctx->depth;
+    *contextLine = ctx->line;
+    return true;
+}
+
+bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame) {
+    // The report asks for frames 0, 1, 2 ... in turn: each walk goes on from the one before.
+    static int32_t lastN = -1;
+    static int64_t lastDistance = 0;
+    VMContext* ctx = VM_CurrentContext;
+    if (!ctx || n < 0 || n >= ctx->depth) return false;
+    int64_t distance = ctx->frame;
+    int32_t i = 0;
+    if (n > 0 && lastN == n - 1) {
+        distance = FrameAt(ctx, lastDistance)->callerFrame;
+        i = n;
+    }
+    for (; i < n; ++i) distance = FrameAt(ctx, distance)->callerFrame;
+    lastN = n;
+    lastDistance = distance;
+    const VMCallFrame* f = FrameAt(ctx, distance);
+    if (!f->codeBuffer) return false;
+    // The call word lies before its 4 bytes of inline data.
+    Place(frame, f->name, f->lineTable, f->text, f->returnPosition - 8);
+    return true;
+}
+
+bool Variable_ErrorHasList(CodeErrorList list) {
+    VMContext* ctx = VM_CurrentContext;
+    switch (list) {
+    case CodeErrorList::Locals: return ctx && ctx->locals && ctx->locals->Count() > 0;
+    case CodeErrorList::Self:
+        return ctx && ctx->self && ctx->self->variables && ctx->self->variables->Count() > 0;
+    default: return GlobalVariableList && GlobalVariableList->Count() > 0;
+    }
+}
+
+void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console) {
+    VMContext* ctx = VM_CurrentContext;
+    switch (list) {
+    case CodeErrorList::Locals:
+        if (ctx && ctx->locals) ctx->locals->Dump(console);
+        break;
+    case CodeErrorList::Self:
+        if (ctx && ctx->self && ctx->self->variables) ctx->self->variables->Dump(console);
+        break;
+    default:
+        if (GlobalVariableList) GlobalVariableList->Dump(console);
+    }
+}
