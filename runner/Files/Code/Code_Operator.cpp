@@ -1,6 +1,7 @@
 // Code_Operator: unary and binary operators on whole values.
 #include "Files/Code/Code_Operator.h"
 #include "Files/Base/Common.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
@@ -23,19 +24,8 @@ bool Truth(double x) { return x >= 0.5; }
 
 // left becomes the real x, releasing whatever it held.
 void SetReal(ScriptValue* left, double x) {
-    if (Value_Kind(left) != VALUE_REAL) {
-        Code_FreeValue(left);
-        left->ptr = nullptr;
-    }
-    left->kind = VALUE_REAL;
-    left->real = x;
-}
-
-// Truncation toward zero to 32 bits; NaN and values outside the range give INT32_MIN.
-int32_t Truncate32(double x) {
-    double t = std::trunc(x);
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
-    return int32_t(t);
+    if (Value_Kind(left) != VALUE_REAL) Code_FreeValue(left);
+    Code_SetReal(left, x);
 }
 
 // -1, 0 or 1 as left compares with right; a missing text counts as empty.
@@ -51,7 +41,7 @@ bool Code_UnaryOperator(CCode* code, int32_t position, int32_t op, ScriptValue* 
     case OPERATOR_NOT: value->real = Truth(value->real) ? 0 : 1; return true;
     case OPERATOR_PLUS: return true;
     case OPERATOR_MINUS: value->real = -value->real; return true;
-    case OPERATOR_BIT_NOT: value->real = double(~Code_RealToInt(value->real)); return true;
+    case OPERATOR_BIT_NOT: value->real = double(~Code_RoundDouble(value->real)); return true;
     default: return Fail(code, position, "Internal error: unknown unary operator.");
     }
 }
@@ -113,11 +103,9 @@ bool Code_BinaryOperator(CCode* code, int32_t position, int32_t op, ScriptValue*
         }
         if (IsReal(left) && IsString(right)) {
             bool tooLarge = false;
-            char* text = Math_StringRepeat(right->str, Code_RealToInt(l), &tooLarge);
+            char* text = Math_StringRepeat(right->str, Code_RoundDouble(l), &tooLarge);
             if (tooLarge) return Fail(code, position, "String repetition too large.");
-            left->kind = VALUE_STRING;
-            left->str = text ? text : MM_STRDUP("");
-            left->real = 0;
+            Code_SetString(left, text ? text : MM_STRDUP(""));
             return true;
         }
         return Fail(code, position, "Wrong type of arguments to *.");
@@ -128,7 +116,7 @@ bool Code_BinaryOperator(CCode* code, int32_t position, int32_t op, ScriptValue*
         return true;
     case OPERATOR_DIV: {
         if (!reals) return Fail(code, position, "Wrong type of arguments to div.");
-        int32_t a = Truncate32(l), b = Truncate32(r);
+        int32_t a = Code_TruncToInt(l), b = Code_TruncToInt(r);
         if (b == 0) return Fail(code, position, "Division by 0.");
         // In 64 bits, so -2147483648 div -1 gives 2147483648 rather than trapping.
         left->real = double(int64_t(a) / int64_t(b));
@@ -147,7 +135,7 @@ bool Code_BinaryOperator(CCode* code, int32_t position, int32_t op, ScriptValue*
                         op == OPERATOR_BIT_OR    ? "Wrong type of arguments for |."
                         : op == OPERATOR_BIT_AND ? "Wrong type of arguments for &."
                                                  : "Wrong type of arguments for ^.");
-        int32_t a = Code_RealToInt(l), b = Code_RealToInt(r);
+        int32_t a = Code_RoundDouble(l), b = Code_RoundDouble(r);
         left->real = op == OPERATOR_BIT_OR ? (a | b) : op == OPERATOR_BIT_AND ? (a & b) : (a ^ b);
         return true;
     }
@@ -156,8 +144,8 @@ bool Code_BinaryOperator(CCode* code, int32_t position, int32_t op, ScriptValue*
         if (!reals)
             return Fail(code, position,
                         op == OPERATOR_SHIFT_LEFT ? "Wrong type of arguments for <<." : "Wrong type of arguments for >>.");
-        int32_t a = Code_RealToInt(l);
-        int32_t count = Code_RealToInt(r) & 31;
+        int32_t a = Code_RoundDouble(l);
+        int32_t count = Code_RoundDouble(r) & 31;
         left->real = op == OPERATOR_SHIFT_LEFT ? double(int32_t(uint32_t(a) << count)) : double(a >> count);
         return true;
     }

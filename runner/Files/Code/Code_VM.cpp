@@ -1,6 +1,7 @@
 // Code_VM: the bytecode interpreter.
 #include "Files/Code/Code_VM.h"
 #include "Drellwick/Drellwick.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Execute.h"
@@ -36,6 +37,8 @@ static_assert(kValue == 3 * kSlot);
 
 // Bytes an item of each type takes on the stack; types 7 and above pop nothing.
 constexpr int32_t kItemSize[16] = {kSlot, kSlot, kSlot, kSlot, kSlot, kValue, kSlot, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Inline data after a word whose opcode has bit 6 set, by first type (Disasm_OperandSize).
+constexpr int32_t kInlineSize[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // The sizes the instruction operands of pop.e count in (4-byte words).
 constexpr int32_t kNominalSize[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4};
 
@@ -84,25 +87,12 @@ inline void WriteD(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
 inline void WriteF(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 inline void WriteS(uint8_t* p, char* v) { std::memcpy(p, &v, sizeof v); }
 inline ScriptValue* Value(uint8_t* p) { return reinterpret_cast<ScriptValue*>(p); }
-inline void WriteRealValue(uint8_t* p, double x) {
-    ScriptValue* v = Value(p);
-    v->kind = VALUE_REAL;
-    v->ptr = nullptr;
-    v->real = x;
-}
-inline void WriteStringValue(uint8_t* p, char* text) {
-    ScriptValue* v = Value(p);
-    v->kind = VALUE_STRING;
-    v->str = text;
-    v->real = 0;
-}
+inline void WriteRealValue(uint8_t* p, double x) { Code_SetReal(Value(p), x); }
+inline void WriteStringValue(uint8_t* p, char* text) { Code_SetString(Value(p), text); }
 
 // Truncations toward zero that never leave the range: NaN and values beyond it give the
 // lowest value.
-inline int32_t Trunc32(double x) {
-    double t = std::trunc(x);
-    return (t >= -2147483648.0 && t <= 2147483647.0) ? int32_t(t) : INT32_MIN;
-}
+inline int32_t Trunc32(double x) { return Code_TruncToInt(x); }
 inline int64_t Trunc64(double x) {
     double t = std::trunc(x);
     return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
@@ -390,6 +380,19 @@ int CompareTexts(const char* a, const char* b) {
     return c < 0 ? -1 : c > 0;
 }
 
+// Whether comparison opcode holds for the difference d of its operands, with the epsilon.
+inline bool Holds(uint8_t opcode, double d) {
+    double e = Math_Epsilon;
+    switch (opcode) {
+    case VMOP_SLT: return d < -e;
+    case VMOP_SLE: return d <= e;
+    case VMOP_SEQ: return d > -e && d < e;
+    case VMOP_SNE: return d < -e || d > e;
+    case VMOP_SGE: return d >= -e;
+    default: return d > e;
+    }
+}
+
 uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
     Operand r, l;
     sp = PopOperand(ctx, sp, VM_FirstType(word), &r, "illegal array use", "Malformed variable");
@@ -416,17 +419,7 @@ uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
         FreeOperand(&r);
         return PushBool(sp, false);
     }
-    double e = Math_Epsilon;
-    bool holds;
-    switch (opcode) {
-    case VMOP_SLT: holds = d < -e; break;
-    case VMOP_SLE: holds = d <= e; break;
-    case VMOP_SEQ: holds = d > -e && d < e; break;
-    case VMOP_SNE: holds = d < -e || d > e; break;
-    case VMOP_SGE: holds = d >= -e; break;
-    default: holds = d > e; break;
-    }
-    return PushBool(sp, holds);
+    return PushBool(sp, Holds(opcode, d));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -537,54 +530,29 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, VMContext* ctx) {
     }
 }
 
-uint8_t* DoNeg(uint32_t word, uint8_t* sp, VMContext* ctx) {
+// neg.T and not.T, in place: not complements numbers (a double through its truncation to 64
+// bits) and negates a boolean.
+uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
+    bool neg = opcode == VMOP_NEG;
+    const char* stringMessage = neg ? "DoNeg :: Execution Engine - Cannot operate on string type"
+                                    : "DoNot :: Execution Engine - Cannot operate on string type";
     switch (VM_FirstType(word)) {
-    case VMT_DOUBLE: WriteD(sp, -ReadD(sp)); break;
-    case VMT_FLOAT: WriteF(sp, -ReadF(sp)); break;
-    case VMT_INT:
-    case VMT_BOOL: WriteI(sp, int32_t(0u - uint32_t(ReadI(sp)))); break;
-    case VMT_LONG: WriteL(sp, int64_t(0u - uint64_t(ReadL(sp)))); break;
+    case VMT_DOUBLE: WriteD(sp, neg ? -ReadD(sp) : double(~Trunc64(ReadD(sp)))); break;
+    case VMT_FLOAT: WriteF(sp, neg ? -ReadF(sp) : float(~Trunc32(ReadF(sp)))); break;
+    case VMT_INT: WriteI(sp, neg ? int32_t(0u - uint32_t(ReadI(sp))) : ~ReadI(sp)); break;
+    case VMT_BOOL: WriteI(sp, neg ? int32_t(0u - uint32_t(ReadI(sp))) : (sp[0] ? 0 : 1)); break;
+    case VMT_LONG: WriteL(sp, neg ? int64_t(0u - uint64_t(ReadL(sp))) : ~ReadL(sp)); break;
     case VMT_STRING:
-        VM_Error(ctx, "DoNeg :: Execution Engine - Cannot operate on string type");
+        VM_Error(ctx, "%s", stringMessage);
         MemoryManager_Free(ReadS(sp));
         WriteS(sp, nullptr);
         break;
     case VMT_VAR: {
         ScriptValue* v = Value(sp);
         switch (Value_Kind(v)) {
-        case VALUE_REAL: v->real = -v->real; break;
+        case VALUE_REAL: v->real = neg ? -v->real : double(~Trunc64(v->real)); break;
         case VALUE_STRING:
-            VM_Error(ctx, "DoNeg :: Execution Engine - Cannot operate on string type");
-            Code_FreeValue(v);
-            break;
-        case VALUE_ARRAY: VM_Error(ctx, "illegal array use"); break;
-        default: VM_Error(ctx, "Malformed variable");
-        }
-        break;
-    }
-    default: break;
-    }
-    return sp;
-}
-
-uint8_t* DoNot(uint32_t word, uint8_t* sp, VMContext* ctx) {
-    switch (VM_FirstType(word)) {
-    case VMT_DOUBLE: WriteD(sp, double(~Trunc64(ReadD(sp)))); break;
-    case VMT_FLOAT: WriteF(sp, float(~Trunc32(ReadF(sp)))); break;
-    case VMT_INT: WriteI(sp, ~ReadI(sp)); break;
-    case VMT_LONG: WriteL(sp, ~ReadL(sp)); break;
-    case VMT_BOOL: WriteI(sp, sp[0] ? 0 : 1); break;
-    case VMT_STRING:
-        VM_Error(ctx, "DoNot :: Execution Engine - Cannot operate on string type");
-        MemoryManager_Free(ReadS(sp));
-        WriteS(sp, nullptr);
-        break;
-    case VMT_VAR: {
-        ScriptValue* v = Value(sp);
-        switch (Value_Kind(v)) {
-        case VALUE_REAL: v->real = double(~Trunc64(v->real)); break;
-        case VALUE_STRING:
-            VM_Error(ctx, "DoNot :: Execution Engine - Cannot operate on string type");
+            VM_Error(ctx, "%s", stringMessage);
             Code_FreeValue(v);
             break;
         case VALUE_ARRAY: VM_Error(ctx, "illegal array use"); break;
@@ -619,7 +587,13 @@ inline uint8_t* PopPlace(uint8_t* sp, uint32_t word, uint32_t varWord, int32_t* 
 
 bool ReadVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* out) {
     switch (target) {
-    case -7: return ctx->locals->Get(id, index, out);
+    case -7:
+        if (index < 0)
+            if (const VariableNode* node = ctx->locals->Find(id); node && Value_Kind(&node->value) == VALUE_REAL) {
+                *out = node->value; // a real: nothing to copy but the fields
+                return true;
+            }
+        return ctx->locals->Get(id, index, out);
     case -4: return true;
     case -6:
         if (Variable_IsGlobalVarDeclared(id)) return Variable_GetGlobal(id, index, out);
@@ -802,7 +776,8 @@ uint8_t* PopFrame(VMContext* ctx) {
     ReleaseLocals(ctx->locals);
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
-    for (ScriptValue& v : ScriptArgumentSlots) Code_FreeValue(&v);
+    for (ScriptValue& v : ScriptArgumentSlots)
+        if (Value_Kind(&v) != VALUE_REAL) Code_FreeValue(&v);
     std::memcpy(ScriptArgumentSlots, f->slots, sizeof ScriptArgumentSlots);
     VM_WithRelease(f->withMark);
     return reinterpret_cast<uint8_t*>(f) + sizeof(VMCallFrame);
@@ -1068,40 +1043,73 @@ inline void CountBranch() {
     if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessages();
 }
 
+// The operands of the hot arithmetic and comparisons as two doubles: each a double, a variable
+// value holding a real, or a 32-bit integer meeting one of those (two integers keep their own
+// rules). *rest is the stack above both; *var says whether the result is a variable value.
+inline bool FastReals(uint32_t word, uint8_t* sp, double* l, double* r, uint8_t** rest, bool* var) {
+    uint8_t rt = VM_FirstType(word), lt = VM_SecondType(word);
+    auto take = [](uint8_t type, uint8_t other, uint8_t*& p, double* out) {
+        if (type == VMT_VAR) {
+            const ScriptValue* v = Value(p);
+            if (Value_Kind(v) != VALUE_REAL) return false;
+            *out = v->real;
+            p += kValue;
+            return true;
+        }
+        if (type == VMT_DOUBLE) *out = ReadD(p);
+        else if (type == VMT_INT && other != VMT_INT && (other == VMT_VAR || other == VMT_DOUBLE)) *out = ReadI(p);
+        else return false;
+        p += kSlot;
+        return true;
+    };
+    uint8_t* p = sp;
+    if (!take(rt, lt, p, r) || !take(lt, rt, p, l)) return false;
+    *rest = p;
+    *var = rt == VMT_VAR || lt == VMT_VAR;
+    return true;
+}
+
 // One instruction; position already points past the word.
 inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, const uint8_t* inlineData,
                                                     VMContext* ctx) {
     uint8_t opcode = VM_Opcode(word);
-    if (opcode & 0x40) ctx->position += Disasm_OperandSize(VM_FirstType(word));
+    if (opcode & 0x40) ctx->position += kInlineSize[VM_FirstType(word)];
     switch (opcode) {
     case VMOP_CONV: return DoConv(word, sp, ctx);
     case VMOP_ADD:
-        // The loop counter's step: an integer added to a real variable.
-        if (word == VM_Word(VMOP_ADD, VMT_INT, VMT_VAR) && Value_Kind(Value(sp + kSlot)) == VALUE_REAL) {
-            ScriptValue* v = Value(sp + kSlot);
-            v->real += ReadI(sp);
-            v->kind = VALUE_REAL;
-            return sp + kSlot;
+    case VMOP_SUB:
+    case VMOP_MUL: {
+        double l, r;
+        uint8_t* rest;
+        bool var;
+        if (FastReals(word, sp, &l, &r, &rest, &var)) {
+            double v = opcode == VMOP_ADD ? l + r : opcode == VMOP_SUB ? l - r : l * r;
+            return PushNumber(rest, K_DOUBLE, var, v, 0, 0);
         }
         return DoArithmetic(opcode, word, sp, ctx);
-    case VMOP_MUL:
+    }
     case VMOP_DIV:
     case VMOP_REM:
     case VMOP_MOD:
-    case VMOP_SUB:
     case VMOP_AND:
     case VMOP_OR:
     case VMOP_XOR:
     case VMOP_SHL:
     case VMOP_SHR: return DoArithmetic(opcode, word, sp, ctx);
-    case VMOP_NEG: return DoNeg(word, sp, ctx);
-    case VMOP_NOT: return DoNot(word, sp, ctx);
+    case VMOP_NEG:
+    case VMOP_NOT: return DoUnary(opcode, word, sp, ctx);
     case VMOP_SLT:
     case VMOP_SLE:
     case VMOP_SEQ:
     case VMOP_SNE:
     case VMOP_SGE:
-    case VMOP_SGT: return DoSet(opcode, word, sp, ctx);
+    case VMOP_SGT: {
+        double l, r;
+        uint8_t* rest;
+        bool var;
+        if (FastReals(word, sp, &l, &r, &rest, &var)) return PushBool(rest, Holds(opcode, l - r));
+        return DoSet(opcode, word, sp, ctx);
+    }
     case VMOP_POP: return DoPop(word, sp, inlineData, ctx);
     case VMOP_DUP: return DoDup(word, sp, ctx);
     case VMOP_RET: return DoRet(word, sp, ctx);
