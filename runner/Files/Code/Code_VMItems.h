@@ -1,0 +1,152 @@
+// Code_VMItems: the items on the bytecode interpreter's stack, shared by its loop (Code_VM)
+// and its typed operations (Code_VMOps); nothing else includes it.
+//
+// Items take 8 bytes (.d .f .i .l .b .s) or 24 (.v), so every item is 8-byte aligned; a
+// scalar lies in the low bytes of its 8. The stack grows downwards: the top item is at the
+// lowest address.
+#pragma once
+#include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Function/Function_Math.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace vmstack {
+constexpr int32_t kSlot = 8;
+constexpr int32_t kValue = int32_t(sizeof(ScriptValue));
+static_assert(kValue == 3 * kSlot);
+
+// Bytes an item of each type takes on the stack; types 7 and above pop nothing.
+constexpr int32_t kItemSize[16] = {kSlot, kSlot, kSlot, kSlot, kSlot, kValue, kSlot, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Inline data after a word whose opcode has bit 6 set, by first type (Disasm_OperandSize).
+constexpr int32_t kInlineSize[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// The sizes the instruction operands of pop.e count in (4-byte words).
+constexpr int32_t kNominalSize[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+
+// Scalar items are read and written through memcpy: an item's bytes hold different types over
+// the stack's life.
+template <typename T> inline T Read(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T> inline void Write(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+inline int32_t ReadI(const uint8_t* p) { return Read<int32_t>(p); }
+inline int64_t ReadL(const uint8_t* p) { return Read<int64_t>(p); }
+inline double ReadD(const uint8_t* p) { return Read<double>(p); }
+inline float ReadF(const uint8_t* p) { return Read<float>(p); }
+inline char* ReadS(const uint8_t* p) { return Read<char*>(p); }
+inline void WriteI(uint8_t* p, int32_t v) { Write(p, v); }
+inline void WriteL(uint8_t* p, int64_t v) { Write(p, v); }
+inline void WriteD(uint8_t* p, double v) { Write(p, v); }
+inline void WriteF(uint8_t* p, float v) { Write(p, v); }
+inline void WriteS(uint8_t* p, char* v) { Write(p, v); }
+inline ScriptValue* Value(uint8_t* p) { return reinterpret_cast<ScriptValue*>(p); }
+inline void WriteRealValue(uint8_t* p, double x) { Code_SetReal(Value(p), x); }
+inline void WriteStringValue(uint8_t* p, char* text) { Code_SetString(Value(p), text); }
+
+// Truncations toward zero that never leave the range: NaN and values beyond it give the
+// lowest value.
+inline int32_t Trunc32(double x) { return Code_TruncToInt(x); }
+inline int64_t Trunc64(double x) {
+    double t = std::trunc(x);
+    return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
+}
+// atoi and atol as 32-bit results: saturated.
+inline int32_t TextToInt(const char* text) {
+    long long v = std::strtoll(text ? text : "", nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+inline char* CopyText(const char* text) {
+    if (!text) return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n, 1));
+    std::memcpy(block, text, n);
+    return block;
+}
+
+enum OperandKind : uint8_t { K_DOUBLE, K_FLOAT, K_INT, K_LONG, K_BOOL, K_STRING, K_NONE };
+
+// Pushes a number of kind k (double, long or int) as such, or as a variable value.
+inline uint8_t* PushNumber(uint8_t* sp, uint8_t k, bool var, double d, int64_t l, int32_t i) {
+    if (var) {
+        sp -= kValue;
+        WriteRealValue(sp, k == K_DOUBLE ? d : k == K_LONG ? double(l) : double(i));
+        return sp;
+    }
+    sp -= kSlot;
+    if (k == K_DOUBLE) WriteD(sp, d);
+    else if (k == K_LONG) WriteL(sp, l);
+    else WriteI(sp, i);
+    return sp;
+}
+
+inline uint8_t* PushText(uint8_t* sp, bool var, char* text) {
+    if (var) {
+        sp -= kValue;
+        WriteStringValue(sp, text);
+        return sp;
+    }
+    sp -= kSlot;
+    WriteS(sp, text);
+    return sp;
+}
+
+inline uint8_t* PushBool(uint8_t* sp, bool b) {
+    sp -= kSlot;
+    WriteI(sp, b ? 1 : 0);
+    return sp;
+}
+
+// Whether comparison opcode holds for the difference d of its operands, with the epsilon.
+inline bool Holds(uint8_t opcode, double d) {
+    double e = Math_Epsilon;
+    switch (opcode) {
+    case VMOP_SLT: return d < -e;
+    case VMOP_SLE: return d <= e;
+    case VMOP_SEQ: return d > -e && d < e;
+    case VMOP_SNE: return d < -e || d > e;
+    case VMOP_SGE: return d >= -e;
+    default: return d > e;
+    }
+}
+
+// The operands of the hot arithmetic and comparisons as two doubles: each a double, a variable
+// value holding a real, or a 32-bit integer meeting one of those (two integers keep their own
+// rules). *rest is the stack above both; *var says whether the result is a variable value.
+inline bool FastReals(uint32_t word, uint8_t* sp, double* l, double* r, uint8_t** rest, bool* var) {
+    uint8_t rt = VM_FirstType(word), lt = VM_SecondType(word);
+    auto take = [](uint8_t type, uint8_t other, uint8_t*& p, double* out) {
+        if (type == VMT_VAR) {
+            const ScriptValue* v = Value(p);
+            if (Value_Kind(v) != VALUE_REAL) return false;
+            *out = v->real;
+            p += kValue;
+            return true;
+        }
+        if (type == VMT_DOUBLE) *out = ReadD(p);
+        else if (type == VMT_INT && other != VMT_INT && (other == VMT_VAR || other == VMT_DOUBLE)) *out = ReadI(p);
+        else return false;
+        p += kSlot;
+        return true;
+    };
+    uint8_t* p = sp;
+    if (!take(rt, lt, p, r) || !take(lt, rt, p, l)) return false;
+    *rest = p;
+    *var = rt == VMT_VAR || lt == VMT_VAR;
+    return true;
+}
+
+// The typed operations (Code_VMOps): each pops its operands and pushes its result.
+uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); // mul ... shr
+uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx);        // comparisons
+uint8_t* DoConv(uint32_t word, uint8_t* sp, VMContext* ctx);
+uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); // neg, not
+} // namespace vmstack
