@@ -1,0 +1,60 @@
+// Games carried as script text: the runner compiles every event, script and creation code
+// when it prepares the game, and a text that does not compile stops the preparation with
+// its message.
+#include "Compiler_Test.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Registry.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+
+namespace {
+const std::filesystem::path kGames = WARPLINE_TEST_GAMES;
+
+struct TextGame : CompilerTest {
+    void SetUp() override {
+        CompilerTest::SetUp();
+        Code_Function_Add("trace", nullptr, -1);
+    }
+    void TearDown() override {
+        Script_Free();
+        Room_Free();
+        CompilerTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(TextGame, EveryTextCompilesToBytecodeWhenPrepared) {
+    ASSERT_TRUE(Load(kGames / "script_text_game.kxr")) << Trace();
+    ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
+    ASSERT_TRUE(Object_Prepare()) << Code_Error_CompileText;
+    ASSERT_TRUE(Room_Prepare()) << Code_Error_CompileText;
+
+    CCode* script = Script_Data(0)->GetCode();
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->m_name, "Script.scr_double");
+    EXPECT_NE(script->m_bytecode, nullptr);
+    CObject* counter = VM_FindObject(0);
+    for (int32_t type : {0, 3}) {
+        CEvent* e = counter->GetEvent(type, 0);
+        ASSERT_NE(e, nullptr) << type;
+        ASSERT_NE(e->m_code, nullptr) << type;
+        EXPECT_TRUE(e->m_code->m_compiled) << type;
+        EXPECT_NE(e->m_code->m_bytecode, nullptr) << type;
+    }
+    CRoom* room = Room_Data(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->m_code, nullptr);
+    EXPECT_STREQ(room->m_code->m_name, "Room.room_main");
+    EXPECT_NE(room->m_code->m_bytecode, nullptr);
+    ASSERT_EQ(room->m_resource->instances.size(), 1u);
+    EXPECT_NE(room->m_resource->instances[0].code->m_bytecode, nullptr);
+}
+
+TEST_F(TextGame, AnEventThatDoesNotCompileStopsThePreparation) {
+    ASSERT_TRUE(Load(kGames / "script_text_error.kxr")) << Trace();
+    EXPECT_FALSE(Object_Prepare());
+    ASSERT_TRUE(Code_Error_LastText);
+    EXPECT_NE(std::string(Code_Error_LastText).find("COMPILATION ERROR in code action\nError in code at line 2:\n   b = (2 + \n\nat position 10: Unexpected symbol in expression."),
+              std::string::npos)
+        << Code_Error_LastText;
+}
