@@ -176,6 +176,9 @@ bool Code_Phase1_Tokenize(const CCode* code, CodeTokenList* list) {
     s.textLength = int32_t(length);
     s.length = s.textLength + 3;
     s.cursor = 0;
+    // Typical text has a token per three bytes or more; room reserved but not used costs
+    // nothing, and growing a list of millions of tokens would copy it each time.
+    list->tokens.reserve(length / 3 + 16);
     for (;;) {
         CodeToken token;
         Code_Phase1_NextToken(s, &token);
