@@ -65,17 +65,8 @@ std::string g_out;
 
 // trace(...): the texts of its arguments, separated by blanks, as one line.
 void F_Trace(ScriptValue*, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
-    char* buffer = nullptr;
-    int capacity = 0;
-    char* pos = nullptr;
-    Code_AppendText(&pos, &buffer, &capacity, "");
-    for (int32_t i = 0; i < count; ++i) {
-        if (i) Code_AppendText(&pos, &buffer, &capacity, " ");
-        Code_ValueToText(&pos, &buffer, &capacity, &args[i]);
-    }
     if (!g_out.empty()) g_out += '\n';
-    g_out += buffer ? buffer : "";
-    MemoryManager_Free(buffer);
+    for (int32_t i = 0; i < count; ++i) g_out += (i ? " " : "") + CompilerTest::ValueText(&args[i]);
 }
 
 struct Programs : CompilerTest {
@@ -99,14 +90,7 @@ struct Programs : CompilerTest {
         if (!code.Compile("expression")) return "error " + LastError();
         OwnedValue result;
         EXPECT_TRUE(Code_Execute(self, self, &code, &result.v)) << text;
-        char* buffer = nullptr;
-        int capacity = 0;
-        char* pos = nullptr;
-        Code_AppendText(&pos, &buffer, &capacity, "");
-        Code_ValueToText(&pos, &buffer, &capacity, &result.v);
-        std::string s = buffer;
-        MemoryManager_Free(buffer);
-        return s;
+        return ValueText(&result.v);
     }
 };
 } // namespace

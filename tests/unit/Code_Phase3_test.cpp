@@ -6,15 +6,7 @@ namespace {
 using Parser = CompilerTest;
 
 std::string Parse(const char* text, bool expression = false) {
-    CCode code(text, expression);
-    CodeTokenList tokens;
-    ResolvedTokenList resolved;
-    CodeNode root;
-    if (!Code_Phase1_Tokenize(&code, &tokens) || !Code_Phase2_Resolve(&code, &tokens, &resolved))
-        return "error " + CompilerTest::LastError();
-    bool ok = expression ? Code_Phase3_ParseExpression(&code, &resolved, &root)
-                         : Code_Phase3_ParseProgram(&code, &resolved, &root);
-    return ok ? CompilerTest::Dump(root) : "error " + CompilerTest::LastError();
+    return CompilerTest::Tree(text, expression, false);
 }
 } // namespace
 
@@ -142,12 +134,8 @@ TEST_F(Parser, DeepNestingIsACompileErrorNotACrash) {
 }
 
 TEST_F(Parser, CopyNodeCopiesDeeply) {
-    CCode code("a = 'x' + b[1]", false);
-    CodeTokenList tokens;
-    ResolvedTokenList resolved;
     CodeNode root, copy;
-    ASSERT_TRUE(Code_Phase1_Tokenize(&code, &tokens) && Code_Phase2_Resolve(&code, &tokens, &resolved) &&
-                Code_Phase3_ParseProgram(&code, &resolved, &root));
+    ASSERT_TRUE(BuildTree("a = 'x' + b[1]", false, false, &root));
     Code_Phase3_CopyNode(&copy, &root);
     Code_ResetNode(&root, 0);
     EXPECT_EQ(Dump(copy), "{block {a@-6 = ('x' + b@-6[1])}}");

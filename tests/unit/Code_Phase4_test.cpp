@@ -1,21 +1,12 @@
 // Constant folding: operations on constants, locals declared with var, compact constant
 // targets, constant case labels, and the errors of constant operations.
 #include "Compiler_Test.h"
-#include "Files/Code/Code_Phase4.h"
 
 namespace {
 using Folding = CompilerTest;
 
 std::string Fold(const char* text, bool expression = false) {
-    CCode code(text, expression);
-    CodeTokenList tokens;
-    ResolvedTokenList resolved;
-    CodeNode root;
-    bool ok = Code_Phase1_Tokenize(&code, &tokens) && Code_Phase2_Resolve(&code, &tokens, &resolved) &&
-              (expression ? Code_Phase3_ParseExpression(&code, &resolved, &root)
-                          : Code_Phase3_ParseProgram(&code, &resolved, &root)) &&
-              Code_Phase4_Fold(&code, &root);
-    return ok ? CompilerTest::Dump(root) : "error " + CompilerTest::LastError();
+    return CompilerTest::Tree(text, expression, true);
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Phase3.h"
+#include "Files/Code/Code_Phase4.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "World_Test.h"
 
@@ -35,6 +35,34 @@ struct CompilerTest : WorldTest {
         std::string text = Code_Error_CompileText;
         size_t at = text.rfind("position ");
         return at == std::string::npos ? text : text.substr(at);
+    }
+
+    // The phases up to the tree (folded when fold is set); false after a compile error.
+    static bool BuildTree(const char* text, bool expression, bool fold, CodeNode* root) {
+        CCode code(text, expression);
+        CodeTokenList tokens;
+        ResolvedTokenList resolved;
+        return Code_Phase1_Tokenize(&code, &tokens) && Code_Phase2_Resolve(&code, &tokens, &resolved) &&
+               (expression ? Code_Phase3_ParseExpression(&code, &resolved, root)
+                           : Code_Phase3_ParseProgram(&code, &resolved, root)) &&
+               (!fold || Code_Phase4_Fold(&code, root));
+    }
+    // The tree's Dump, or "error " and the kept message.
+    static std::string Tree(const char* text, bool expression, bool fold) {
+        CodeNode root;
+        return BuildTree(text, expression, fold, &root) ? Dump(root) : "error " + LastError();
+    }
+
+    // A value as the runner writes it.
+    static std::string ValueText(const ScriptValue* v) {
+        char* buffer = nullptr;
+        int capacity = 0;
+        char* pos = nullptr;
+        Code_AppendText(&pos, &buffer, &capacity, "");
+        Code_ValueToText(&pos, &buffer, &capacity, v);
+        std::string s = buffer ? buffer : "";
+        MemoryManager_Free(buffer);
+        return s;
     }
 
     static std::string Number(double x) {

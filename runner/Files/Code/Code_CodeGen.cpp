@@ -145,6 +145,20 @@ void CodeGen::PlaceLabel(CodeGenLabel* label) {
     label->fixups.clear();
 }
 
+void CodeGen::Body(const CodeNode* body, CodeGenLabel* breakTarget, CodeGenLabel* continueTarget,
+                   const CodeNode* step) {
+    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
+    m_break = breakTarget;
+    m_continue = continueTarget;
+    Statement(body);
+    if (step) {
+        PlaceLabel(continueTarget);
+        Statement(step);
+    }
+    m_break = outerBreak;
+    m_continue = outerContinue;
+}
+
 void CodeGen::CleanUpTo(int32_t held) {
     for (int32_t i = int32_t(m_held.size()) - 1; i >= held; --i) {
         if (m_held[size_t(i)] == kHeldEnvironment) m_code->EmitPopEnvExit();
@@ -373,12 +387,7 @@ void CodeGen::While(const CodeNode* n) {
     MakeType(VMT_BOOL);
     Pop();
     EmitBranch(VMOP_BF, &end);
-    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
-    m_break = &end;
-    m_continue = &repeat;
-    Statement(&n->children[1]);
-    m_break = outerBreak;
-    m_continue = outerContinue;
+    Body(&n->children[1], &end, &repeat);
     EmitBranch(VMOP_B, &repeat);
     PlaceLabel(&end);
 }
@@ -388,12 +397,7 @@ void CodeGen::Do(const CodeNode* n) {
     CodeGenLabel start{"Start"}, repeat{"Repeat"}, end{"End"};
     repeat.held = end.held = int32_t(m_held.size());
     PlaceLabel(&start);
-    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
-    m_break = &end;
-    m_continue = &repeat;
-    Statement(&n->children[0]);
-    m_break = outerBreak;
-    m_continue = outerContinue;
+    Body(&n->children[0], &end, &repeat);
     PlaceLabel(&repeat);
     Expression(&n->children[1]);
     MakeType(VMT_BOOL);
@@ -412,14 +416,7 @@ void CodeGen::For(const CodeNode* n) {
     MakeType(VMT_BOOL);
     Pop();
     EmitBranch(VMOP_BF, &end);
-    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
-    m_break = &end;
-    m_continue = &repeat;
-    Statement(&n->children[3]);
-    PlaceLabel(&repeat);
-    Statement(&n->children[2]);
-    m_break = outerBreak;
-    m_continue = outerContinue;
+    Body(&n->children[3], &end, &repeat, &n->children[2]);
     EmitBranch(VMOP_B, &start);
     PlaceLabel(&end);
 }
@@ -437,12 +434,7 @@ void CodeGen::Repeat(const CodeNode* n) {
     m_held.push_back(VMT_INT);
     repeat.held = end.held = int32_t(m_held.size());
     PlaceLabel(&start);
-    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
-    m_break = &end;
-    m_continue = &repeat;
-    Statement(&n->children[1]);
-    m_break = outerBreak;
-    m_continue = outerContinue;
+    Body(&n->children[1], &end, &repeat);
     PlaceLabel(&repeat);
     m_code->EmitPushInt(1);
     EmitOp2(VMOP_SUB, VMT_INT, VMT_INT);
@@ -465,12 +457,7 @@ void CodeGen::With(const CodeNode* n) {
     m_held.push_back(kHeldEnvironment);
     popEnv.held = end.held = int32_t(m_held.size());
     PlaceLabel(&start);
-    CodeGenLabel *outerBreak = m_break, *outerContinue = m_continue;
-    m_break = &end;
-    m_continue = &popEnv;
-    Statement(&n->children[1]);
-    m_break = outerBreak;
-    m_continue = outerContinue;
+    Body(&n->children[1], &end, &popEnv);
     m_held.pop_back();
     PlaceLabel(&popEnv);
     EmitBranch(VMOP_POPENV, &start);

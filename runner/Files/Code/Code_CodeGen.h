@@ -68,6 +68,10 @@ class CodeGen {
     void EmitOp2(uint8_t opcode, uint8_t firstType, uint8_t secondType);
     void EmitBranch(uint8_t opcode, CodeGenLabel* label);
     void PlaceLabel(CodeGenLabel* label);
+    // The body of a loop or `with` with its break and continue targets (the enclosing ones
+    // come back afterwards); a for's step follows at the continue target.
+    void Body(const CodeNode* body, CodeGenLabel* breakTarget, CodeGenLabel* continueTarget,
+              const CodeNode* step = nullptr);
     // Drops what constructs between here and the target hold on the stack (`with`
     // environments, switch values, repeat counts), innermost first.
     void CleanUpTo(int32_t held);

@@ -289,10 +289,8 @@ int32_t Code_Phase3_Expression(Parser& p, int32_t t, CodeNode* node) {
                   [](int32_t k) { return k == TOKEN_AND || k == TOKEN_OR || k == TOKEN_XOR; });
 }
 
-// block -> ( '{' | begin ) { statement } ( '}' | end )
-int32_t Code_Phase3_Block(Parser& p, int32_t t, CodeNode* node) {
-    Start(node, NODE_BLOCK, p.At(t).position);
-    ++t;
+// The statements of a block or a switch body up to its '}' or end, appended to node.
+int32_t Statements(Parser& p, int32_t t, CodeNode* node) {
     while (p.Kind(t) != TOKEN_END_BLOCK) {
         if (p.Kind(t) == TOKEN_END) {
             p.Error(t, "Symbol  } expected.");
@@ -302,6 +300,12 @@ int32_t Code_Phase3_Block(Parser& p, int32_t t, CodeNode* node) {
         if (p.Failed()) return t;
     }
     return t + 1;
+}
+
+// block -> ( '{' | begin ) { statement } ( '}' | end )
+int32_t Code_Phase3_Block(Parser& p, int32_t t, CodeNode* node) {
+    Start(node, NODE_BLOCK, p.At(t).position);
+    return Statements(p, t + 1, node);
 }
 
 // assignment -> dot ( '=' | ':=' | '+=' | '-=' | '*=' | '/=' | '|=' | '&=' | '^=' ) expression
@@ -421,16 +425,7 @@ int32_t Code_Phase3_Switch(Parser& p, int32_t t, CodeNode* node) {
     Start(node, NODE_SWITCH, p.At(t + 1).position);
     t = Child(p, t + 1, node, Code_Phase3_Expression);
     if (p.Failed() || !Expect(p, t, TOKEN_BEGIN, "Symbol {  expected.")) return t;
-    ++t;
-    while (p.Kind(t) != TOKEN_END_BLOCK) {
-        if (p.Kind(t) == TOKEN_END) {
-            p.Error(t, "Symbol  } expected.");
-            return t;
-        }
-        t = Child(p, t, node, Code_Phase3_Statement);
-        if (p.Failed()) return t;
-    }
-    return t + 1;
+    return Statements(p, t + 1, node);
 }
 
 // case -> case expression ':'

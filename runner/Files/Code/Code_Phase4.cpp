@@ -24,12 +24,15 @@ bool Code_Phase4_IsLocal(const Folder& f, int32_t id) {
     return f.locals.count(id) != 0;
 }
 
-void Code_Phase4_FoldUnary(Folder& f, CodeNode* node) {
-    CodeNode& operand = node->children[0];
-    ScriptValue value = operand.value;
-    operand.value = ScriptValue{};
-    if (!Code_UnaryOperator(f.code, operand.position, node->id, &value)) {
-        operand.value = value;
+// The operation on the first child's value, in place; on success the node becomes a
+// constant holding the result, else it stays as it was (the error stops the compilation).
+template <typename Apply>
+void Code_Phase4_FoldInto(CodeNode* node, Apply apply) {
+    CodeNode& first = node->children[0];
+    ScriptValue value = first.value;
+    first.value = ScriptValue{};
+    if (!apply(&value)) {
+        first.value = value;
         return;
     }
     node->children.clear();
@@ -39,20 +42,18 @@ void Code_Phase4_FoldUnary(Folder& f, CodeNode* node) {
     node->height = 1;
 }
 
+// Errors point at the operand.
+void Code_Phase4_FoldUnary(Folder& f, CodeNode* node) {
+    int32_t at = node->children[0].position;
+    Code_Phase4_FoldInto(node, [&](ScriptValue* v) { return Code_UnaryOperator(f.code, at, node->id, v); });
+}
+
+// Errors point at the right operand.
 void Code_Phase4_FoldBinary(Folder& f, CodeNode* node) {
-    CodeNode& left = node->children[0];
     const CodeNode& right = node->children[1];
-    ScriptValue value = left.value;
-    left.value = ScriptValue{};
-    if (!Code_BinaryOperator(f.code, right.position, node->id, &value, &right.value)) {
-        left.value = value;
-        return;
-    }
-    node->children.clear();
-    Code_FreeValue(&node->value);
-    node->value = value;
-    node->kind = NODE_CONSTANT;
-    node->height = 1;
+    Code_Phase4_FoldInto(node, [&](ScriptValue* v) {
+        return Code_BinaryOperator(f.code, right.position, node->id, v, &right.value);
+    });
 }
 
 void Code_Phase4_Walk(Folder& f, CodeNode* node) {
