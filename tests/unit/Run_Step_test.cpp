@@ -12,6 +12,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Support/Support_Map.h"
 #include "Files/Support/Support_Services.h"
 #include "World_Test.h"
 
@@ -279,7 +280,8 @@ TEST_F(Step, AsyncRequestRaisesItsEventWithTheMapDestroyedAfter) {
         req->state = HTTP_REQUEST_FINISHED;
         req->user = reinterpret_cast<void*>(intptr_t(subtype));
         req->resultCallback = [](HTTP_REQ_CONTEXT*, void* user, int32_t* map) {
-            *map = 5;
+            const DS_MapPairSource pair{"status", 0, nullptr};
+            *map = DS_MapCreateFromPairs(1, &pair);
             return int32_t(intptr_t(user));
         };
         req->cleanupCallback = [](HTTP_REQ_CONTEXT*) { ++cleaned; };
@@ -287,12 +289,12 @@ TEST_F(Step, AsyncRequestRaisesItsEventWithTheMapDestroyedAfter) {
     }
     auto* pending = new HTTP_REQ_CONTEXT(); // not finished: stays
     Http_RequestAdd(pending);
-    DS_StandInDestroyedCount = 0;
+    DS_FreeAll();
     Run_AsyncEvents();
     EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
-    EXPECT_EQ(seenMap, 5);
+    EXPECT_EQ(seenMap, 0); // each event's map is destroyed after it, so both took id 0
     EXPECT_EQ(Run_AsyncLoadMap, -1);
-    EXPECT_EQ(DS_StandInDestroyedCount, 2);
+    EXPECT_EQ(DS_Maps.Get(0), nullptr);
     EXPECT_EQ(cleaned, 2);
     EXPECT_EQ(Http_RequestHead(), pending);
     Http_RequestUnlink(pending);

@@ -1,6 +1,7 @@
 // Support_Services: the temporary folder is real; the rest keeps its place in the order.
 #include "Files/Support/Support_Services.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Linux/DrellwickM.h"
 #include "Platform/MemoryManager.h"
 
@@ -21,8 +22,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 } // namespace
-
-void Crc32_Init() {}
 
 bool File_InitTempDirectory() {
     const char* base = std::getenv("TMPDIR");
@@ -47,7 +46,6 @@ void Steam_Shutdown() {}
 void Debug_ServerStep() { ++Debug_ServerStepCount; }
 bool Debug_StartServer(int) { return false; }
 void File_RegisterFunctions() {}
-void DS_RegisterFunctions() {}
 void MPlay_RegisterFunctions() {}
 void Buffer_RegisterFunctions() {}
 void Network_RegisterFunctions() {}
@@ -85,11 +83,8 @@ void Http_RequestDelete(HTTP_REQ_CONTEXT* request) {
     delete request;
 }
 
-int32_t DS_StandInDestroyedMaps[8] = {};
-int32_t DS_StandInDestroyedCount = 0;
 void DS_MapDestroy(int32_t id) {
-    if (DS_StandInDestroyedCount < 8) DS_StandInDestroyedMaps[DS_StandInDestroyedCount] = id;
-    ++DS_StandInDestroyedCount;
+    DS_MapDestroyId(id);
 }
 
 void F_ExternalDefine(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }

@@ -55,11 +55,9 @@ HTTP_REQ_CONTEXT* Http_RequestHead();
 void Http_RequestAdd(HTTP_REQ_CONTEXT* request);
 void Http_RequestUnlink(HTTP_REQ_CONTEXT* request);
 void Http_RequestDelete(HTTP_REQ_CONTEXT* request);
-// Destroys a ds_map and empties its slot. Until the containers land this only records the
-// id (DS_StandInDestroyedMaps, for tests).
+// Destroys a ds_map (and the maps and lists nested in it) and empties its id; an id that
+// names no map does nothing.
 void DS_MapDestroy(int32_t id);
-extern int32_t DS_StandInDestroyedMaps[8];
-extern int32_t DS_StandInDestroyedCount;
 
 // The DLL-call members of the Misc family. Until extensions land no library can be bound:
 // every define gives -1 (no function) and calls and frees give 0.

@@ -1,0 +1,151 @@
+// D3D9_Internal: the device's state and the helpers its files share (GL side). Not a door:
+// only host/d3d9 includes it.
+#pragma once
+#include "d3d9/d3d9.h"
+#include "d3d9/testing.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdarg>
+#include <unordered_map>
+
+namespace host::d3d9 {
+
+// The fixed attribute locations shared by the device's own programs and by loaded shaders.
+enum : uint8_t {
+    LocPosition = 0, LocColour = 1, LocTexCoord = 2, LocNormal = 3, LocTexCoord1 = 4, // ..10 TEXCOORD7
+    LocColour1 = 11, LocBlendWeight = 12, LocTangent = 13, LocBinormal = 14, LocCount = 15,
+};
+
+// What a draw or clear last told GL, so that repeating a value costs no GL call.
+struct GLCache {
+    bool valid = false;
+    bool blend = false, alphaTest = false, depthTest = false, depthMask = true, cull = false, dither = false,
+         scissor = false;
+    GLenum blendSrc = 0, blendDst = 0, blendEq = 0, alphaFunc = 0, depthFunc = 0, cullFace = 0, polygonMode = 0,
+           shadeModel = 0;
+    GLfloat alphaRef = 0;
+    DWORD colourMask = 0xF, blendColour = 0;
+    Viewport viewport{};
+    GLuint program = 0;
+    GLuint drawFbo = 0;
+    GLuint boundTexture[MaxTextureStages] = {};
+    GLuint boundSampler[MaxTextureStages] = {};
+    GLuint arrayBuffer = 0;
+    uint32_t enabledAttribs = 0;
+};
+
+// A device program (fixed-function stand-in or loaded shader) and the epilogue values it holds.
+struct ProgramSlots {
+    GLuint program = 0;
+    GLint pixelShift = -1, wvp = -1;
+    float shiftW = 0, shiftH = 0; // the viewport size the shift was computed for
+    uint64_t wvpGeneration = 0;
+};
+
+struct Program9::Data {
+    ProgramSlots slots;
+    GLuint vs = 0, ps = 0;
+    std::vector<ConstantDesc> constants;
+};
+
+struct Device9::State {
+    Direct3D9* d3d = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ULONG refs = 1;
+    PresentParameters pp{};
+    bool extended = false;
+
+    enum class Loss { Ok, Lost, NotReset } loss = Loss::Ok;
+    int lostPolls = 0;
+    bool inScene = false;
+
+    // What the context offers.
+    bool clipControl = false, samplerObjects = false, provokingVertex = false;
+    GLint maxDrawBuffers = 1, maxSamples = 0, maxTextureSize = 2048;
+
+    // The device's own surfaces: the back buffer and the automatic depth surface.
+    Surface9* backBuffer = nullptr;
+    Surface9* autoDepth = nullptr;
+    GLuint drawFbo = 0, readFbo = 0, blitFbo = 0;
+    GLuint resolveRb = 0; // single-sample copy of a multisampled back buffer for Present
+
+    // Bound objects (each holds a bind reference).
+    Surface9* rt[4] = {};
+    Surface9* depth = nullptr;
+    bool fboDirty = true;
+    Texture9* textures[MaxTextureStages] = {};
+    VertexBuffer9* stream = nullptr;
+    UINT streamOffset = 0, streamStride = 0;
+    DWORD fvf = 0;
+    VertexLayout fvfLayout;
+    VertexDeclaration9* decl = nullptr;
+    Program9* program = nullptr;
+
+    // Direct3D state as set.
+    DWORD rs[RenderStateCount] = {};
+    DWORD samp[MaxTextureStages][SamplerStateCount] = {};
+    DWORD tss[MaxTextureStages][TextureStageStateCount] = {};
+    Matrix world{}, view{}, proj{};
+    float wvp[16] = {};
+    uint64_t wvpGeneration = 1;
+    bool wvpDirty = true;
+    Viewport vp{};
+    bool rsDirty = true;
+    uint32_t textureDirty = ~0u, samplerDirty = ~0u; // stages to re-send
+
+    GLCache gl;
+    std::unordered_map<uint32_t, ProgramSlots> fixedPrograms;
+    std::unordered_map<uint32_t, GLuint> samplers;
+    GLuint streamBuffer = 0;
+
+    Resource* resources = nullptr; // every live resource, newest first
+};
+
+// The device the testing hooks act on (the last one made), or null.
+Device9* CurrentDevice();
+
+// Call log: formats the arguments only while a log is installed.
+extern bool g_logging;
+void LogCall(const char* name, HRESULT hr, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+#define D3D_RETURN(name, hr, ...)                                   \
+    do {                                                            \
+        HRESULT hr_ = (hr);                                         \
+        if (g_logging) LogCall(name, hr_, __VA_ARGS__);             \
+        return hr_;                                                 \
+    } while (0)
+
+// Test seams (D3D9_Testing.cpp).
+testing::Counters& MutableCounters();
+bool TakeCreateFailure(testing::Kind kind, HRESULT* hr);
+bool TakeResetFailure(HRESULT* hr);
+int LimitedVersion();
+bool ExtensionHidden(const char* name);
+
+// Formats (D3D9_Resources.cpp).
+struct FormatInfo { GLenum internal, format, type; UINT bytes; };
+bool Format_Lookup(Format format, FormatInfo* info);
+
+// Device internals shared between its files.
+struct DeviceAccess {
+    static Device9::State& S(Device9* d) { return *d->s_; }
+    static Device9* Make() { return new Device9(); }
+    static void Destroy(Device9* d) { delete d; }
+};
+void Device_MakeCurrent(Device9* device);
+void Device_ApplyTargets(Device9* device);      // binds the draw FBO for the bound targets
+void Device_ApplyDefaults(Device9* device);     // every state back to its default
+void Device_InvalidateGL(Device9* device);
+bool Device_BuildBackBuffer(Device9* device);
+void Device_FreeBackBuffer(Device9* device);
+void Device_FreePrograms(Device9* device);
+bool Layout_FromFVF(DWORD fvf, VertexLayout* layout);
+GLuint Device_BindTextureForUpload(Device9* device, Texture9* texture);
+void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface);
+GLuint Program_Link(Device9* device, GLuint vs, GLuint ps, const char* const* names, UINT count, std::string* log);
+GLuint Shader_Compile(Device9* device, ShaderStage stage, const char* source, std::string* log);
+void Program_Slots(ProgramSlots& slots);
+
+} // namespace host::d3d9

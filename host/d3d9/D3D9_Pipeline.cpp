@@ -1,0 +1,679 @@
+// D3D9_Pipeline: render, sampler and texture-stage states, transforms, the viewport, Clear, the
+// fixed-function programs of the 2-D path, and drawing. States keep their Direct3D values and
+// reach GL lazily before each draw or clear, through a cache that drops repeated values.
+#include "d3d9/D3D9_Internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace host::d3d9 {
+
+namespace {
+using State = Device9::State;
+State& S(Device9* d) { return DeviceAccess::S(d); }
+
+constexpr DWORD FloatBits(float f) {
+    return f == 1.0f ? 0x3F800000u : f == 64.0f ? 0x42800000u : 0u;
+}
+
+GLenum CompareFunc(DWORD v) { return (v >= D3DCMP_NEVER && v <= D3DCMP_ALWAYS) ? GL_NEVER + (v - 1) : GL_ALWAYS; }
+
+GLenum BlendFactor(DWORD v, GLenum fallback) {
+    static const GLenum map[] = {
+        0, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+        GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
+        GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR,
+        GL_SRC1_COLOR, GL_ONE_MINUS_SRC1_COLOR};
+    return (v >= 1 && v <= 17) ? map[v] : fallback;
+}
+
+GLenum BlendEquation(DWORD v) {
+    switch (v) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+void Toggle(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+
+void Multiply(const Matrix& a, const Matrix& b, Matrix& out) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    out = r;
+}
+
+Matrix Identity() {
+    Matrix m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+UINT VertexCount(PrimitiveType type, UINT primitives) {
+    switch (type) {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return primitives + 2;
+    default: return 0;
+    }
+}
+
+GLenum DrawMode(PrimitiveType type) {
+    static const GLenum map[] = {0, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    return map[type];
+}
+
+// Stage 0 of the texture stages, reduced to what the fixed-function programs tell apart.
+enum : uint32_t { OpDiffuse = 0, OpSelect1 = 1, OpSelect2 = 2, OpModulate = 3 };
+uint32_t StageOp(DWORD op) {
+    switch (op) {
+    case D3DTOP_DISABLE: return OpDiffuse;
+    case D3DTOP_SELECTARG1: return OpSelect1;
+    case D3DTOP_SELECTARG2: return OpSelect2;
+    default: return OpModulate;
+    }
+}
+uint32_t StageArg(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? 1 : 0; } // 1 texture, 0 diffuse
+
+uint32_t FixedKey(const State& s) {
+    const DWORD* t = s.tss[0];
+    uint32_t key = s.textures[0] ? 1 : 0;
+    key |= StageOp(t[D3DTSS_COLOROP]) << 1 | StageArg(t[D3DTSS_COLORARG1]) << 3 | StageArg(t[D3DTSS_COLORARG2]) << 4;
+    DWORD alphaOp = t[D3DTSS_COLOROP] == D3DTOP_DISABLE ? D3DTOP_DISABLE : t[D3DTSS_ALPHAOP];
+    key |= StageOp(alphaOp) << 5 | StageArg(t[D3DTSS_ALPHAARG1]) << 7 | StageArg(t[D3DTSS_ALPHAARG2]) << 8;
+    return key;
+}
+
+std::string StageExpr(uint32_t op, uint32_t a1, uint32_t a2, const char* swizzle) {
+    auto arg = [&](uint32_t a) { return std::string(a ? "t" : "d") + swizzle; };
+    switch (op) {
+    case OpSelect1: return arg(a1);
+    case OpSelect2: return arg(a2);
+    case OpModulate: return arg(a1) + " * " + arg(a2);
+    default: return std::string("d") + swizzle;
+    }
+}
+
+ProgramSlots BuildFixedProgram(Device9* d, uint32_t key) {
+    static const char* vs =
+        "#version 120\n"
+        "attribute vec4 in_Position;\n"
+        "attribute vec4 in_Colour;\n"
+        "attribute vec2 in_TextureCoord;\n"
+        "uniform mat4 qv_WVP;\n"
+        "varying vec2 v_TexCoord;\n"
+        "void main() {\n"
+        "    gl_Position = qv_WVP * vec4(in_Position.xyz, 1.0);\n"
+        "    gl_FrontColor = in_Colour;\n"
+        "    v_TexCoord = in_TextureCoord;\n"
+        "}\n";
+    // A stage without a texture reads white.
+    std::string fs = "#version 120\nuniform sampler2D qv_BaseTexture;\nvarying vec2 v_TexCoord;\nvoid main() {\n"
+                     "    vec4 d = gl_Color;\n";
+    fs += (key & 1) ? "    vec4 t = texture2D(qv_BaseTexture, v_TexCoord);\n" : "    vec4 t = vec4(1.0);\n";
+    fs += "    gl_FragColor = vec4(" + StageExpr((key >> 1) & 3, (key >> 3) & 1, (key >> 4) & 1, ".rgb") + ", " +
+          StageExpr((key >> 5) & 3, (key >> 7) & 1, (key >> 8) & 1, ".a") + ");\n}\n";
+    ProgramSlots slots;
+    GLuint v = Shader_Compile(d, ShaderStage::Vertex, vs, nullptr);
+    GLuint f = Shader_Compile(d, ShaderStage::Pixel, fs.c_str(), nullptr);
+    if (v && f) slots.program = Program_Link(d, v, f, nullptr, 0, nullptr);
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    Program_Slots(slots);
+    return slots;
+}
+
+void ApplyViewport(State& s) {
+    Viewport& c = s.gl.viewport;
+    const Viewport& v = s.vp;
+    if (s.gl.valid && std::memcmp(&c, &v, sizeof v) == 0) return;
+    glViewport(static_cast<GLint>(v.X), static_cast<GLint>(v.Y), static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    glDepthRange(v.MinZ, v.MaxZ);
+    c = v;
+}
+
+void ApplyRenderStates(State& s) {
+    GLCache& g = s.gl;
+    if (!s.rsDirty && g.valid) return;
+    const DWORD* rs = s.rs;
+    bool all = !g.valid;
+    auto flag = [&](GLenum cap, bool want, bool& have) {
+        if (all || want != have) Toggle(cap, want);
+        have = want;
+    };
+    flag(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != 0 && s.depth, g.depthTest);
+    if (GLenum f = CompareFunc(rs[D3DRS_ZFUNC]); all || f != g.depthFunc) glDepthFunc(g.depthFunc = f);
+    if (bool m = rs[D3DRS_ZWRITEENABLE] != 0; all || m != g.depthMask) {
+        glDepthMask(m);
+        g.depthMask = m;
+    }
+    GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+    if (all || fill != g.polygonMode) glPolygonMode(GL_FRONT_AND_BACK, g.polygonMode = fill);
+    GLenum shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH;
+    if (all || shade != g.shadeModel) glShadeModel(g.shadeModel = shade);
+
+    flag(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0, g.alphaTest);
+    GLenum af = CompareFunc(rs[D3DRS_ALPHAFUNC]);
+    GLfloat ar = static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
+    if (all || af != g.alphaFunc || ar != g.alphaRef) glAlphaFunc(g.alphaFunc = af, g.alphaRef = ar);
+
+    flag(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0, g.blend);
+    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND], GL_ONE), dst = BlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO);
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) src = GL_ONE_MINUS_SRC_ALPHA, dst = GL_SRC_ALPHA;
+    if (all || src != g.blendSrc || dst != g.blendDst) glBlendFunc(g.blendSrc = src, g.blendDst = dst);
+    if (GLenum eq = BlendEquation(rs[D3DRS_BLENDOP]); all || eq != g.blendEq) glBlendEquation(g.blendEq = eq);
+    if (DWORD bc = rs[D3DRS_BLENDFACTOR]; all || bc != g.blendColour) {
+        glBlendColor(((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f, (bc >> 24) / 255.0f);
+        g.blendColour = bc;
+    }
+
+    // The epilogue's flip of y turns GL's windings round: what is counter-clockwise on the
+    // screen (row 0 at the top) is clockwise for GL, its back face.
+    DWORD cull = rs[D3DRS_CULLMODE];
+    flag(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW, g.cull);
+    if (g.cull) {
+        GLenum face = cull == D3DCULL_CCW ? GL_BACK : GL_FRONT;
+        if (all || face != g.cullFace) glCullFace(g.cullFace = face);
+    }
+    if (DWORD m = rs[D3DRS_COLORWRITEENABLE] & 0xF; all || m != g.colourMask) {
+        glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+        g.colourMask = m;
+    }
+    flag(GL_DITHER, rs[D3DRS_DITHERENABLE] != 0, g.dither);
+    flag(GL_SCISSOR_TEST, false, g.scissor);
+    if (all) glFrontFace(GL_CCW);
+    s.rsDirty = false;
+}
+
+GLenum AddressMode(DWORD v) {
+    switch (v) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_WRAP: return GL_REPEAT;
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+// (min, mag, mip, u, v) packed; the filters point (0) or linear (1), mip none (0) point (1) linear (2).
+uint32_t SamplerKey(const DWORD* st) {
+    auto lin = [](DWORD f) { return f >= D3DTEXF_LINEAR ? 1u : 0u; };
+    uint32_t mip = st[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? 0 : st[D3DSAMP_MIPFILTER] == D3DTEXF_POINT ? 1 : 2;
+    return lin(st[D3DSAMP_MINFILTER]) | lin(st[D3DSAMP_MAGFILTER]) << 1 | mip << 2 | (st[D3DSAMP_ADDRESSU] & 7) << 4 |
+           (st[D3DSAMP_ADDRESSV] & 7) << 8;
+}
+
+void SamplerParams(uint32_t key, void (*set)(GLuint, GLenum, GLint), GLuint target) {
+    static const GLenum minFilters[2][3] = {{GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR},
+                                            {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}};
+    set(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilters[key & 1][(key >> 2) & 3]));
+    set(target, GL_TEXTURE_MAG_FILTER, (key & 2) ? GL_LINEAR : GL_NEAREST);
+    set(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode((key >> 4) & 7)));
+    set(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode((key >> 8) & 7)));
+}
+
+void SetTexParam(GLuint, GLenum name, GLint value) { glTexParameteri(GL_TEXTURE_2D, name, value); }
+void SetSamplerParam(GLuint sampler, GLenum name, GLint value) { glSamplerParameteri(sampler, name, value); }
+
+void ApplyTextures(State& s) {
+    uint32_t dirty = s.gl.valid ? (s.textureDirty | s.samplerDirty) : ~0u;
+    for (DWORD stage = 0; dirty && stage < MaxTextureStages; ++stage, dirty >>= 1) {
+        if (!(dirty & 1)) continue;
+        Texture9* t = s.textures[stage];
+        GLuint name = t ? t->texture_ : 0;
+        uint32_t key = SamplerKey(s.samp[stage]);
+        if (s.gl.boundTexture[stage] != name || !s.samplerObjects) {
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, name);
+            s.gl.boundTexture[stage] = name;
+            // Without sampler objects the stage's filter and address live in the texture.
+            if (t && !s.samplerObjects && t->samplerKey_ != key) {
+                SamplerParams(key, SetTexParam, 0);
+                t->samplerKey_ = key;
+            }
+        }
+        if (s.samplerObjects) {
+            GLuint& sampler = s.samplers[key];
+            if (!sampler) {
+                glGenSamplers(1, &sampler);
+                SamplerParams(key, SetSamplerParam, sampler);
+            }
+            if (s.gl.boundSampler[stage] != sampler) {
+                glBindSampler(stage, sampler);
+                s.gl.boundSampler[stage] = sampler;
+            }
+        }
+    }
+    s.textureDirty = s.samplerDirty = 0;
+}
+
+bool ApplyProgram(Device9* d, State& s) {
+    ProgramSlots* slots;
+    if (s.program) {
+        slots = &s.program->data_->slots;
+    } else {
+        uint32_t key = FixedKey(s);
+        auto it = s.fixedPrograms.find(key);
+        if (it == s.fixedPrograms.end()) it = s.fixedPrograms.emplace(key, BuildFixedProgram(d, key)).first;
+        slots = &it->second;
+    }
+    if (!slots->program) return false;
+    if (s.gl.program != slots->program) glUseProgram(s.gl.program = slots->program);
+    float w = static_cast<float>(s.vp.Width), h = static_cast<float>(s.vp.Height);
+    if (slots->shiftW != w || slots->shiftH != h) {
+        glUniform2f(slots->pixelShift, 1.0f / w, -1.0f / h);
+        slots->shiftW = w;
+        slots->shiftH = h;
+    }
+    if (slots->wvp >= 0) {
+        if (s.wvpDirty) {
+            Matrix wv, wvp;
+            Multiply(s.world, s.view, wv);
+            Multiply(wv, s.proj, wvp);
+            std::memcpy(s.wvp, wvp.m, sizeof s.wvp);
+            ++s.wvpGeneration;
+            s.wvpDirty = false;
+        }
+        if (slots->wvpGeneration != s.wvpGeneration) {
+            glUniformMatrix4fv(slots->wvp, 1, GL_FALSE, s.wvp);
+            slots->wvpGeneration = s.wvpGeneration;
+        }
+    }
+    return true;
+}
+
+// What a vertex without the attribute reads, as Direct3D supplies it.
+void AttributeDefault(GLuint loc) {
+    if (loc == LocColour) glVertexAttrib4f(loc, 1, 1, 1, 1);
+    else glVertexAttrib4f(loc, 0, 0, 0, 1);
+}
+
+void ApplyAttributes(State& s, const VertexLayout& l, GLuint buffer, uintptr_t base, UINT stride) {
+    if (s.gl.arrayBuffer != buffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = buffer);
+    for (uint8_t i = 0; i < l.count; ++i) {
+        const VertexAttribute& a = l.attribs[i];
+        glVertexAttribPointer(a.location, a.size, a.glType, a.normalized, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(base + a.offset));
+    }
+    uint32_t want = l.enabledMask, have = s.gl.enabledAttribs;
+    for (uint32_t change = want ^ have, loc = 0; change; change >>= 1, ++loc) {
+        if (!(change & 1) || loc >= LocCount) continue;
+        if (want & (1u << loc)) {
+            glEnableVertexAttribArray(loc);
+        } else {
+            glDisableVertexAttribArray(loc);
+            AttributeDefault(loc);
+        }
+    }
+    s.gl.enabledAttribs = want;
+}
+
+const VertexLayout* CurrentLayout(const State& s) {
+    const VertexLayout* l = s.decl ? &s.decl->layout_ : (s.fvf ? &s.fvfLayout : nullptr);
+    return (l && (l->enabledMask & 1)) ? l : nullptr;
+}
+
+// Everything but the vertices: targets, viewport, states, program, textures.
+bool PrepareDraw(Device9* d, State& s) {
+    Device_ApplyTargets(d);
+    ApplyViewport(s);
+    ApplyRenderStates(s);
+    if (!ApplyProgram(d, s)) return false;
+    ApplyTextures(s);
+    s.gl.valid = true;
+    return true;
+}
+
+void CountDraw(UINT primitives) {
+    testing::Counters& c = MutableCounters();
+    ++c.draws;
+    c.primitives += primitives;
+}
+} // namespace
+
+void Device_InvalidateGL(Device9* d) {
+    State& s = S(d);
+    s.gl.valid = false;
+    s.rsDirty = true;
+    s.textureDirty = s.samplerDirty = ~0u;
+}
+
+void Device_ApplyDefaults(Device9* d) {
+    State& s = S(d);
+    for (Surface9*& rt : s.rt) {
+        if (rt) static_cast<Resource*>(rt)->Unbind();
+        rt = nullptr;
+    }
+    if (s.depth) static_cast<Resource*>(s.depth)->Unbind();
+    s.rt[0] = s.backBuffer;
+    static_cast<Resource*>(s.backBuffer)->Bind();
+    s.depth = s.autoDepth;
+    if (s.depth) static_cast<Resource*>(s.depth)->Bind();
+    s.fboDirty = true;
+
+    DWORD* rs = s.rs;
+    std::fill(rs, rs + RenderStateCount, 0u);
+    rs[D3DRS_ZENABLE] = s.pp.EnableAutoDepthStencil ? 1 : 0;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = 1;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = 1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = 2;
+    rs[D3DRS_POINTSIZE] = rs[D3DRS_POINTSIZE_MIN] = FloatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_COLORWRITEENABLE] = rs[D3DRS_COLORWRITEENABLE1] = rs[D3DRS_COLORWRITEENABLE2] =
+        rs[D3DRS_COLORWRITEENABLE3] = 0xF;
+    rs[D3DRS_BLENDOP] = rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+    rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+
+    for (DWORD stage = 0; stage < MaxTextureStages; ++stage) {
+        DWORD* st = s.samp[stage];
+        std::fill(st, st + SamplerStateCount, 0u);
+        st[D3DSAMP_ADDRESSU] = st[D3DSAMP_ADDRESSV] = st[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        st[D3DSAMP_MAGFILTER] = st[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        st[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        DWORD* ts = s.tss[stage];
+        std::fill(ts, ts + TextureStageStateCount, 0u);
+        ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_TEXCOORDINDEX] = stage;
+    }
+    s.world = s.view = s.proj = Identity();
+    s.wvpDirty = true;
+    s.vp = {0, 0, s.pp.BackBufferWidth, s.pp.BackBufferHeight, 0.0f, 1.0f};
+    s.fvf = 0;
+    s.fvfLayout = VertexLayout{};
+    for (GLuint loc = 1; loc < LocCount; ++loc)
+        if (!(s.gl.enabledAttribs & (1u << loc))) AttributeDefault(loc);
+    Device_InvalidateGL(d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// States
+
+HRESULT Device9::SetRenderState(RenderStateType state, DWORD value) {
+    State& s = *s_;
+    ++MutableCounters().setRenderState;
+    if (state >= RenderStateCount) D3D_RETURN("SetRenderState", D3DERR_INVALIDCALL, "%u, %u", state, value);
+    if (s.rs[state] != value) {
+        s.rs[state] = value;
+        s.rsDirty = true;
+    }
+    D3D_RETURN("SetRenderState", D3D_OK, "%u, %u", state, value);
+}
+
+HRESULT Device9::GetRenderState(RenderStateType state, DWORD* value) {
+    if (state >= RenderStateCount || !value) D3D_RETURN("GetRenderState", D3DERR_INVALIDCALL, "%u", state);
+    *value = s_->rs[state];
+    D3D_RETURN("GetRenderState", D3D_OK, "%u", state);
+}
+
+HRESULT Device9::SetSamplerState(DWORD stage, SamplerStateType type, DWORD value) {
+    State& s = *s_;
+    ++MutableCounters().setSamplerState;
+    if (stage >= MaxTextureStages || type == 0 || type >= SamplerStateCount)
+        D3D_RETURN("SetSamplerState", D3DERR_INVALIDCALL, "%u, %u, %u", stage, type, value);
+    if (s.samp[stage][type] != value) {
+        s.samp[stage][type] = value;
+        s.samplerDirty |= 1u << stage;
+    }
+    D3D_RETURN("SetSamplerState", D3D_OK, "%u, %u, %u", stage, type, value);
+}
+
+HRESULT Device9::GetSamplerState(DWORD stage, SamplerStateType type, DWORD* value) {
+    if (stage >= MaxTextureStages || type == 0 || type >= SamplerStateCount || !value)
+        D3D_RETURN("GetSamplerState", D3DERR_INVALIDCALL, "%u, %u", stage, type);
+    *value = s_->samp[stage][type];
+    D3D_RETURN("GetSamplerState", D3D_OK, "%u, %u", stage, type);
+}
+
+HRESULT Device9::SetTextureStageState(DWORD stage, TextureStageStateType type, DWORD value) {
+    if (stage >= MaxTextureStages || type == 0 || type >= TextureStageStateCount)
+        D3D_RETURN("SetTextureStageState", D3DERR_INVALIDCALL, "%u, %u, %u", stage, type, value);
+    s_->tss[stage][type] = value;
+    D3D_RETURN("SetTextureStageState", D3D_OK, "%u, %u, %u", stage, type, value);
+}
+
+HRESULT Device9::GetTextureStageState(DWORD stage, TextureStageStateType type, DWORD* value) {
+    if (stage >= MaxTextureStages || type == 0 || type >= TextureStageStateCount || !value)
+        D3D_RETURN("GetTextureStageState", D3DERR_INVALIDCALL, "%u, %u", stage, type);
+    *value = s_->tss[stage][type];
+    D3D_RETURN("GetTextureStageState", D3D_OK, "%u, %u", stage, type);
+}
+
+HRESULT Device9::SetTexture(DWORD stage, BaseTexture9* texture) {
+    State& s = *s_;
+    ++MutableCounters().setTexture;
+    // System-memory textures never reach the GL side.
+    if (stage >= MaxTextureStages || (texture && texture->pool_ == D3DPOOL_SYSTEMMEM))
+        D3D_RETURN("SetTexture", D3DERR_INVALIDCALL, "%u, %p", stage, static_cast<void*>(texture));
+    if (s.textures[stage] != texture) {
+        if (texture) static_cast<Resource*>(texture)->Bind();
+        if (s.textures[stage]) static_cast<Resource*>(s.textures[stage])->Unbind();
+        s.textures[stage] = texture;
+        s.textureDirty |= 1u << stage;
+    }
+    D3D_RETURN("SetTexture", D3D_OK, "%u, %p", stage, static_cast<void*>(texture));
+}
+
+HRESULT Device9::GetTexture(DWORD stage, BaseTexture9** texture) {
+    if (stage >= MaxTextureStages || !texture) D3D_RETURN("GetTexture", D3DERR_INVALIDCALL, "%u", stage);
+    *texture = s_->textures[stage];
+    if (*texture) (*texture)->AddRef();
+    D3D_RETURN("GetTexture", D3D_OK, "%u", stage);
+}
+
+HRESULT Device9::SetTransform(TransformStateType state, const Matrix* matrix) {
+    State& s = *s_;
+    Matrix* target = state == D3DTS_WORLD ? &s.world : state == D3DTS_VIEW ? &s.view : state == D3DTS_PROJECTION ? &s.proj : nullptr;
+    if (!matrix) D3D_RETURN("SetTransform", D3DERR_INVALIDCALL, "%u", state);
+    if (target) {
+        *target = *matrix;
+        s.wvpDirty = true;
+    }
+    D3D_RETURN("SetTransform", D3D_OK, "%u", state);
+}
+
+HRESULT Device9::GetTransform(TransformStateType state, Matrix* matrix) {
+    State& s = *s_;
+    const Matrix* src = state == D3DTS_WORLD ? &s.world : state == D3DTS_VIEW ? &s.view : state == D3DTS_PROJECTION ? &s.proj : nullptr;
+    if (!matrix || !src) D3D_RETURN("GetTransform", D3DERR_INVALIDCALL, "%u", state);
+    *matrix = *src;
+    D3D_RETURN("GetTransform", D3D_OK, "%u", state);
+}
+
+HRESULT Device9::SetViewport(const Viewport* vp) {
+    State& s = *s_;
+    const SurfaceDesc* target = s.rt[0] ? &s.rt[0]->desc_ : nullptr;
+    if (!vp || !target || vp->Width == 0 || vp->Height == 0 || vp->X + vp->Width > target->Width ||
+        vp->Y + vp->Height > target->Height || !(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ))
+        D3D_RETURN("SetViewport", D3DERR_INVALIDCALL, "%u, %u, %u, %u", vp ? vp->X : 0, vp ? vp->Y : 0, vp ? vp->Width : 0, vp ? vp->Height : 0);
+    s.vp = *vp;
+    D3D_RETURN("SetViewport", D3D_OK, "%u, %u, %u, %u", vp->X, vp->Y, vp->Width, vp->Height);
+}
+
+HRESULT Device9::GetViewport(Viewport* vp) {
+    if (!vp) D3D_RETURN("GetViewport", D3DERR_INVALIDCALL, "%s", "");
+    *vp = s_->vp;
+    D3D_RETURN("GetViewport", D3D_OK, "%s", "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clear
+
+HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour, float z, DWORD stencil) {
+    State& s = *s_;
+#define CLEAR_RETURN(hr) D3D_RETURN("Clear", hr, "%u, 0x%x, 0x%08x, %g, %u", count, flags, colour, z, stencil)
+    if ((count > 0 && !rects) || (flags & ~7u) || flags == 0 || ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth))
+        CLEAR_RETURN(D3DERR_INVALIDCALL);
+    if (s.loss != State::Loss::Ok) CLEAR_RETURN(D3D_OK);
+    Device_ApplyTargets(this);
+    GLCache& g = s.gl;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                     (colour >> 24) / 255.0f);
+        if (g.colourMask != 0xF || !g.valid) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        g.colourMask = 0xF;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        if (!g.depthMask || !g.valid) glDepthMask(GL_TRUE);
+        g.depthMask = true;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    }
+    s.rsDirty = true; // the masks go back to the states at the next draw
+    if (!g.scissor || !g.valid) glEnable(GL_SCISSOR_TEST);
+    g.scissor = true;
+    // GL clears ignore the viewport; the scissor confines them to it and to each rect given.
+    const Viewport& v = s.vp;
+    Rect port{static_cast<int32_t>(v.X), static_cast<int32_t>(v.Y), static_cast<int32_t>(v.X + v.Width), static_cast<int32_t>(v.Y + v.Height)};
+    auto clearIn = [&](const Rect& r) {
+        Rect c{std::max(r.left, port.left), std::max(r.top, port.top), std::min(r.right, port.right), std::min(r.bottom, port.bottom)};
+        if (c.left >= c.right || c.top >= c.bottom) return;
+        glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        glClear(mask);
+    };
+    if (count == 0) clearIn(port);
+    for (DWORD i = 0; i < count; ++i) clearIn(rects[i]);
+    CLEAR_RETURN(D3D_OK);
+#undef CLEAR_RETURN
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertices and drawing
+
+HRESULT Device9::SetFVF(DWORD fvf) {
+    State& s = *s_;
+    VertexLayout l;
+    if (fvf != 0 && !Layout_FromFVF(fvf, &l)) D3D_RETURN("SetFVF", D3DERR_INVALIDCALL, "0x%x", fvf);
+    if (fvf != 0) {
+        if (s.decl) s.decl->Release();
+        s.decl = nullptr;
+        if (s.fvf != fvf) s.fvfLayout = l;
+    }
+    s.fvf = fvf;
+    D3D_RETURN("SetFVF", D3D_OK, "0x%x", fvf);
+}
+
+HRESULT Device9::GetFVF(DWORD* fvf) {
+    if (!fvf) D3D_RETURN("GetFVF", D3DERR_INVALIDCALL, "%s", "");
+    *fvf = s_->fvf;
+    D3D_RETURN("GetFVF", D3D_OK, "%s", "");
+}
+
+HRESULT Device9::SetVertexDeclaration(VertexDeclaration9* decl) {
+    State& s = *s_;
+    if (decl) decl->AddRef();
+    if (s.decl) s.decl->Release();
+    s.decl = decl;
+    if (decl) s.fvf = 0;
+    D3D_RETURN("SetVertexDeclaration", D3D_OK, "%p", static_cast<void*>(decl));
+}
+
+HRESULT Device9::SetStreamSource(UINT stream, VertexBuffer9* buffer, UINT offsetBytes, UINT stride) {
+    State& s = *s_;
+    if (stream != 0 || (buffer && (stride == 0 || offsetBytes > buffer->size_)))
+        D3D_RETURN("SetStreamSource", D3DERR_INVALIDCALL, "%u, %p, %u, %u", stream, static_cast<void*>(buffer), offsetBytes, stride);
+    if (buffer) static_cast<Resource*>(buffer)->Bind();
+    if (s.stream) static_cast<Resource*>(s.stream)->Unbind();
+    s.stream = buffer;
+    s.streamOffset = offsetBytes;
+    s.streamStride = stride;
+    D3D_RETURN("SetStreamSource", D3D_OK, "%u, %p, %u, %u", stream, static_cast<void*>(buffer), offsetBytes, stride);
+}
+
+HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primitiveCount) {
+    State& s = *s_;
+#define DRAW_RETURN(hr) D3D_RETURN("DrawPrimitive", hr, "%u, %u, %u", type, startVertex, primitiveCount)
+    UINT n = VertexCount(type, primitiveCount);
+    const VertexLayout* l = CurrentLayout(s);
+    VertexBuffer9* vb = s.stream;
+    UINT stride = s.streamStride;
+    if (n == 0 || !l || !vb || vb->size_ < s.streamOffset ||
+        (uint64_t(startVertex) + n) * stride > vb->size_ - s.streamOffset)
+        DRAW_RETURN(D3DERR_INVALIDCALL);
+    if (s.loss != State::Loss::Ok) DRAW_RETURN(D3D_OK);
+    if (!PrepareDraw(this, s)) DRAW_RETURN(D3DERR_INVALIDCALL);
+    GLint first = 0;
+    if (vb->buffer_) {
+        ApplyAttributes(s, *l, vb->buffer_, s.streamOffset, stride);
+        first = static_cast<GLint>(startVertex);
+    } else {
+        // System-memory vertices go up through the streaming buffer, the drawn range only.
+        size_t offset = s.streamOffset + size_t(startVertex) * stride;
+        if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * stride, vb->data_ + offset, GL_STREAM_DRAW);
+        ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
+    }
+    glDrawArrays(DrawMode(type), first, static_cast<GLsizei>(n));
+    CountDraw(primitiveCount);
+    DRAW_RETURN(D3D_OK);
+#undef DRAW_RETURN
+}
+
+HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const void* vertices, UINT stride) {
+    State& s = *s_;
+#define DRAWUP_RETURN(hr) D3D_RETURN("DrawPrimitiveUP", hr, "%u, %u, %u", type, primitiveCount, stride)
+    UINT n = VertexCount(type, primitiveCount);
+    const VertexLayout* l = CurrentLayout(s);
+    if (n == 0 || !l || !vertices || stride == 0) DRAWUP_RETURN(D3DERR_INVALIDCALL);
+    // The stream source is left empty afterwards.
+    if (s.stream) static_cast<Resource*>(s.stream)->Unbind();
+    s.stream = nullptr;
+    s.streamOffset = s.streamStride = 0;
+    if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
+    if (!PrepareDraw(this, s)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
+    if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * stride, vertices, GL_STREAM_DRAW);
+    ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
+    glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));
+    CountDraw(primitiveCount);
+    DRAWUP_RETURN(D3D_OK);
+#undef DRAWUP_RETURN
+}
+
+void Device_FreePrograms(Device9* d) {
+    State& s = S(d);
+    for (auto& [key, slots] : s.fixedPrograms)
+        if (slots.program) glDeleteProgram(slots.program);
+    s.fixedPrograms.clear();
+    glUseProgram(0);
+    s.gl.program = 0;
+}
+
+} // namespace host::d3d9

@@ -1,0 +1,578 @@
+// D3D9_Resources: textures, surfaces, render targets, StretchRect and UpdateTexture, vertex
+// buffers and vertex layouts (FVF codes and declarations).
+#include "d3d9/D3D9_Internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::d3d9 {
+
+namespace {
+using State = Device9::State;
+State& S(Device9* d) { return DeviceAccess::S(d); }
+
+UINT LevelSize(UINT size, UINT level) { return std::max(1u, size >> level); }
+
+size_t LevelOffset(UINT w, UINT h, UINT bytes, UINT level) {
+    size_t off = 0;
+    for (UINT l = 0; l < level; ++l) off += size_t(LevelSize(w, l)) * LevelSize(h, l) * bytes;
+    return off;
+}
+
+// A rect inside a w x h level, or the whole level when none is given; false when it is empty or outside.
+bool ResolveRect(const Rect* in, UINT w, UINT h, Rect* out) {
+    *out = in ? *in : Rect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return out->left >= 0 && out->top >= 0 && out->left < out->right && out->top < out->bottom &&
+           out->right <= static_cast<int32_t>(w) && out->bottom <= static_cast<int32_t>(h);
+}
+
+} // namespace
+
+bool Format_Lookup(Format format, FormatInfo* info) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4}; return true;
+    case D3DFMT_X8R8G8B8: *info = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, 4}; return true;
+    case D3DFMT_A4R4G4B4: *info = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2}; return true;
+    case D3DFMT_R16F: *info = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2}; return true;
+    case D3DFMT_R32F: *info = {GL_R32F, GL_RED, GL_FLOAT, 4}; return true;
+    default: return false;
+    }
+}
+
+GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
+    State& s = S(d);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->texture_);
+    s.gl.boundTexture[0] = t->texture_;
+    return t->texture_;
+}
+
+void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface) {
+    if (!surface) {
+        glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
+    } else if (surface->kind_ == Surface9::Kind::Level) {
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->texture_->texture_,
+                               static_cast<GLint>(surface->level_));
+    } else {
+        glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, surface->renderbuffer_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces
+
+Surface9::Surface9(Device9* device, Pool pool, Kind kind, const char* name, Resource* owner, bool deviceOwned)
+    : Resource(device, pool, name, owner, deviceOwned), kind_(kind) {}
+
+Surface9::~Surface9() {
+    if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
+    std::free(lockCopy_);
+}
+
+HRESULT Surface9::GetDesc(SurfaceDesc* desc) {
+    if (!desc) D3D_RETURN("Surface::GetDesc", D3DERR_INVALIDCALL, "%s", "");
+    *desc = desc_;
+    D3D_RETURN("Surface::GetDesc", D3D_OK, "%s", "");
+}
+
+HRESULT Surface9::LockRect(LockedRect* locked, const Rect* rect, DWORD flags) {
+    if (kind_ == Kind::Level) D3D_RETURN("Surface::LockRect", texture_->LockRect(level_, locked, rect, flags), "level %u, 0x%x", level_, flags);
+    Rect r;
+    // Render targets read back only; multisampled ones cannot be read at all.
+    if (!locked || kind_ != Kind::Colour || !lockable_ || lockCopy_ || !(flags & D3DLOCK_READONLY) ||
+        desc_.MultiSampleType > 1 || !ResolveRect(rect, desc_.Width, desc_.Height, &r))
+        D3D_RETURN("Surface::LockRect", D3DERR_INVALIDCALL, "0x%x", flags);
+    State& s = S(device_);
+    size_t pitch = size_t(desc_.Width) * 4;
+    lockCopy_ = static_cast<uint8_t*>(std::malloc(pitch * desc_.Height));
+    if (!lockCopy_) D3D_RETURN("Surface::LockRect", E_OUTOFMEMORY, "0x%x", flags);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+    glReadPixels(0, 0, static_cast<GLsizei>(desc_.Width), static_cast<GLsizei>(desc_.Height), GL_BGRA,
+                 GL_UNSIGNED_BYTE, lockCopy_);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+    locked->Pitch = static_cast<int32_t>(pitch);
+    locked->pBits = lockCopy_ + size_t(r.top) * pitch + size_t(r.left) * 4;
+    D3D_RETURN("Surface::LockRect", D3D_OK, "0x%x", flags);
+}
+
+HRESULT Surface9::UnlockRect() {
+    if (kind_ == Kind::Level) D3D_RETURN("Surface::UnlockRect", texture_->UnlockRect(level_), "level %u", level_);
+    if (!lockCopy_) D3D_RETURN("Surface::UnlockRect", D3DERR_INVALIDCALL, "%s", "");
+    std::free(lockCopy_);
+    lockCopy_ = nullptr;
+    D3D_RETURN("Surface::UnlockRect", D3D_OK, "%s", "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures
+
+Texture9::Texture9(Device9* device, Pool pool) : Resource(device, pool, "Texture") {}
+
+Texture9::~Texture9() {
+    for (UINT l = 0; l < levels_; ++l) delete surfaces_[l];
+    delete[] surfaces_;
+    if (texture_) {
+        State& s = S(device_);
+        for (GLuint& b : s.gl.boundTexture)
+            if (b == texture_) b = 0;
+        glDeleteTextures(1, &texture_);
+    }
+    std::free(copy_);
+}
+
+HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, Format format, Pool pool,
+                               Texture9** out, void* shared) {
+#define TEX_RETURN(hr) D3D_RETURN("CreateTexture", hr, "%u, %u, %u, 0x%x, %u, %u", width, height, levels, usage, format, pool)
+    State& s = *s_;
+    FormatInfo fi{};
+    if (out) *out = nullptr;
+    if (!out || shared || width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) TEX_RETURN(D3DERR_INVALIDCALL);
+    if (!Format_Lookup(format, &fi)) TEX_RETURN(D3DERR_NOTAVAILABLE);
+    bool rt = usage & D3DUSAGE_RENDERTARGET;
+    if (width > UINT(s.maxTextureSize) || height > UINT(s.maxTextureSize) || (rt && pool != D3DPOOL_DEFAULT))
+        TEX_RETURN(D3DERR_INVALIDCALL);
+    if (HRESULT hr; TakeCreateFailure(rt ? testing::Kind::RenderTarget : testing::Kind::Texture, &hr)) TEX_RETURN(hr);
+    UINT chain = 1;
+    while ((width >> chain) || (height >> chain)) ++chain;
+    levels = (levels == 0 || levels > chain) ? chain : levels;
+
+    auto* t = new Texture9(this, pool);
+    t->width_ = width;
+    t->height_ = height;
+    t->levels_ = levels;
+    t->usage_ = usage;
+    t->format_ = format;
+    if (pool != D3DPOOL_DEFAULT) {
+        t->copy_ = static_cast<uint8_t*>(std::calloc(LevelOffset(width, height, fi.bytes, levels), 1));
+        if (!t->copy_) {
+            t->Release();
+            TEX_RETURN(E_OUTOFMEMORY);
+        }
+    }
+    if (pool != D3DPOOL_SYSTEMMEM) {
+        glGenTextures(1, &t->texture_);
+        Device_BindTextureForUpload(this, t);
+        for (UINT l = 0; l < levels; ++l)
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(fi.internal),
+                         static_cast<GLsizei>(LevelSize(width, l)), static_cast<GLsizei>(LevelSize(height, l)), 0,
+                         fi.format, fi.type, t->copy_ ? t->copy_ + LevelOffset(width, height, fi.bytes, l) : nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            t->Release();
+            TEX_RETURN(D3DERR_OUTOFVIDEOMEMORY);
+        }
+    }
+    t->surfaces_ = new Surface9*[levels];
+    for (UINT l = 0; l < levels; ++l) {
+        auto* surf = new Surface9(this, pool, Surface9::Kind::Level, "TextureLevel", t);
+        surf->texture_ = t;
+        surf->level_ = l;
+        surf->desc_ = {format, D3DRTYPE_SURFACE, usage, pool, 0, 0, LevelSize(width, l), LevelSize(height, l)};
+        t->surfaces_[l] = surf;
+    }
+    *out = t;
+    TEX_RETURN(D3D_OK);
+#undef TEX_RETURN
+}
+
+HRESULT Texture9::GetSurfaceLevel(UINT level, Surface9** surface) {
+    if (!surface || level >= levels_) D3D_RETURN("GetSurfaceLevel", D3DERR_INVALIDCALL, "%u", level);
+    *surface = surfaces_[level];
+    AddRef();
+    D3D_RETURN("GetSurfaceLevel", D3D_OK, "%u", level);
+}
+
+HRESULT Texture9::GetLevelDesc(UINT level, SurfaceDesc* desc) {
+    if (!desc || level >= levels_) D3D_RETURN("GetLevelDesc", D3DERR_INVALIDCALL, "%u", level);
+    *desc = surfaces_[level]->desc_;
+    D3D_RETURN("GetLevelDesc", D3D_OK, "%u", level);
+}
+
+HRESULT Texture9::LockRect(UINT level, LockedRect* locked, const Rect* rect, DWORD flags) {
+    FormatInfo fi{};
+    Format_Lookup(format_, &fi);
+    UINT lw = LevelSize(width_, level), lh = LevelSize(height_, level);
+    Rect r;
+    // DEFAULT textures live only on the GL side and cannot be locked.
+    if (!locked || level >= levels_ || pool_ == D3DPOOL_DEFAULT || lockedLevel_ >= 0 || !ResolveRect(rect, lw, lh, &r))
+        D3D_RETURN("Texture::LockRect", D3DERR_INVALIDCALL, "%u, 0x%x", level, flags);
+    size_t pitch = size_t(lw) * fi.bytes;
+    locked->Pitch = static_cast<int32_t>(pitch);
+    locked->pBits = copy_ + LevelOffset(width_, height_, fi.bytes, level) + size_t(r.top) * pitch + size_t(r.left) * fi.bytes;
+    lockedLevel_ = static_cast<int>(level);
+    locked_ = r;
+    lockReadOnly_ = flags & D3DLOCK_READONLY;
+    D3D_RETURN("Texture::LockRect", D3D_OK, "%u, 0x%x", level, flags);
+}
+
+HRESULT Texture9::UnlockRect(UINT level) {
+    if (lockedLevel_ != static_cast<int>(level)) D3D_RETURN("Texture::UnlockRect", D3DERR_INVALIDCALL, "%u", level);
+    lockedLevel_ = -1;
+    if (pool_ == D3DPOOL_MANAGED && !lockReadOnly_) {
+        FormatInfo fi{};
+        Format_Lookup(format_, &fi);
+        UINT lw = LevelSize(width_, level);
+        const uint8_t* base = copy_ + LevelOffset(width_, height_, fi.bytes, level) +
+                              (size_t(locked_.top) * lw + size_t(locked_.left)) * fi.bytes;
+        Device_BindTextureForUpload(device_, this);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(lw));
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), locked_.left, locked_.top,
+                        locked_.right - locked_.left, locked_.bottom - locked_.top, fi.format, fi.type, base);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    D3D_RETURN("Texture::UnlockRect", D3D_OK, "%u", level);
+}
+
+HRESULT Texture9::AddDirtyRect(const Rect* rect) {
+    (void)rect; // UpdateTexture copies whole levels
+    D3D_RETURN("AddDirtyRect", D3D_OK, "%s", "");
+}
+
+void Texture9::PreLoad() {
+    ++MutableCounters().preloads;
+    if (g_logging) LogCall("PreLoad", D3D_OK, "%s", "");
+}
+
+DWORD Texture9::SetPriority(DWORD priority) {
+    DWORD old = priority_;
+    priority_ = priority;
+    ++MutableCounters().priorities;
+    if (g_logging) LogCall("SetPriority", D3D_OK, "%u", priority);
+    return old;
+}
+
+HRESULT Device9::UpdateTexture(BaseTexture9* src, BaseTexture9* dst) {
+    if (!src || !dst || src->pool_ != D3DPOOL_SYSTEMMEM || dst->pool_ != D3DPOOL_DEFAULT || src->format_ != dst->format_ ||
+        src->width_ != dst->width_ || src->height_ != dst->height_ || (dst->usage_ & D3DUSAGE_RENDERTARGET))
+        D3D_RETURN("UpdateTexture", D3DERR_INVALIDCALL, "%p, %p", static_cast<void*>(src), static_cast<void*>(dst));
+    FormatInfo fi{};
+    Format_Lookup(src->format_, &fi);
+    Device_BindTextureForUpload(this, dst);
+    for (UINT l = 0; l < std::min(src->levels_, dst->levels_); ++l)
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(LevelSize(src->width_, l)),
+                        static_cast<GLsizei>(LevelSize(src->height_, l)), fi.format, fi.type,
+                        src->copy_ + LevelOffset(src->width_, src->height_, fi.bytes, l));
+    D3D_RETURN("UpdateTexture", D3D_OK, "%p, %p", static_cast<void*>(src), static_cast<void*>(dst));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render targets and depth surfaces
+
+HRESULT Device9::CreateRenderTarget(UINT width, UINT height, Format format, MultiSample samples, DWORD quality,
+                                    BOOL lockable, Surface9** out, void* shared) {
+#define RT_RETURN(hr) D3D_RETURN("CreateRenderTarget", hr, "%u, %u, %u, %u, %u, %d", width, height, format, samples, quality, lockable)
+    State& s = *s_;
+    FormatInfo fi{};
+    if (out) *out = nullptr;
+    if (!out || shared || width == 0 || height == 0 || width > UINT(s.maxTextureSize) ||
+        height > UINT(s.maxTextureSize) || samples > 16)
+        RT_RETURN(D3DERR_INVALIDCALL);
+    if (!Format_Lookup(format, &fi)) RT_RETURN(D3DERR_NOTAVAILABLE);
+    if (HRESULT hr; TakeCreateFailure(testing::Kind::RenderTarget, &hr)) RT_RETURN(hr);
+    auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "RenderTarget");
+    GLsizei n = samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
+    glGenRenderbuffers(1, &surf->renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, fi.internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    surf->lockable_ = lockable != 0;
+    surf->desc_ = {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, samples, quality, width, height};
+    *out = surf;
+    RT_RETURN(D3D_OK);
+#undef RT_RETURN
+}
+
+HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, Format format, MultiSample samples,
+                                           DWORD quality, BOOL discard, Surface9** out, void* shared) {
+#define DS_RETURN(hr) D3D_RETURN("CreateDepthStencilSurface", hr, "%u, %u, %u, %u, %u, %d", width, height, format, samples, quality, discard)
+    State& s = *s_;
+    if (out) *out = nullptr;
+    if (!out || shared || width == 0 || height == 0 || width > UINT(s.maxTextureSize) ||
+        height > UINT(s.maxTextureSize) || samples > 16)
+        DS_RETURN(D3DERR_INVALIDCALL);
+    GLenum internal = format == D3DFMT_D24S8 ? GL_DEPTH24_STENCIL8
+                    : format == D3DFMT_D16   ? GL_DEPTH_COMPONENT16
+                    : format == D3DFMT_D32   ? GL_DEPTH_COMPONENT32
+                                             : 0;
+    if (!internal) DS_RETURN(D3DERR_NOTAVAILABLE);
+    if (HRESULT hr; TakeCreateFailure(testing::Kind::DepthStencil, &hr)) DS_RETURN(hr);
+    auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Depth, "DepthStencil");
+    GLsizei n = samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
+    glGenRenderbuffers(1, &surf->renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    surf->desc_ = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, samples, quality, width, height};
+    *out = surf;
+    DS_RETURN(D3D_OK);
+#undef DS_RETURN
+}
+
+HRESULT Device9::GetRenderTarget(DWORD index, Surface9** surface) {
+    if (!surface || index >= 4) D3D_RETURN("GetRenderTarget", D3DERR_INVALIDCALL, "%u", index);
+    *surface = s_->rt[index];
+    if (!*surface) D3D_RETURN("GetRenderTarget", D3DERR_NOTFOUND, "%u", index);
+    (*surface)->AddRef();
+    D3D_RETURN("GetRenderTarget", D3D_OK, "%u", index);
+}
+
+HRESULT Device9::SetRenderTarget(DWORD index, Surface9* surface) {
+    State& s = *s_;
+    bool target = surface && (surface->kind_ == Surface9::Kind::Colour ||
+                              (surface->kind_ == Surface9::Kind::Level && (surface->texture_->usage_ & D3DUSAGE_RENDERTARGET)));
+    if (index >= UINT(std::clamp<GLint>(s.maxDrawBuffers, 1, 4)) || (index == 0 && !surface) || (surface && !target))
+        D3D_RETURN("SetRenderTarget", D3DERR_INVALIDCALL, "%u, %p", index, static_cast<void*>(surface));
+    if (surface) static_cast<Resource*>(surface)->Bind();
+    if (s.rt[index]) static_cast<Resource*>(s.rt[index])->Unbind();
+    s.rt[index] = surface;
+    s.fboDirty = true;
+    if (index == 0) {
+        // A new first target brings a viewport over all of it.
+        Viewport vp{0, 0, surface->desc_.Width, surface->desc_.Height, 0.0f, 1.0f};
+        s.vp = vp;
+    }
+    D3D_RETURN("SetRenderTarget", D3D_OK, "%u, %p", index, static_cast<void*>(surface));
+}
+
+HRESULT Device9::GetDepthStencilSurface(Surface9** surface) {
+    if (!surface) D3D_RETURN("GetDepthStencilSurface", D3DERR_INVALIDCALL, "%s", "");
+    *surface = s_->depth;
+    if (!*surface) D3D_RETURN("GetDepthStencilSurface", D3DERR_NOTFOUND, "%s", "");
+    (*surface)->AddRef();
+    D3D_RETURN("GetDepthStencilSurface", D3D_OK, "%s", "");
+}
+
+HRESULT Device9::SetDepthStencilSurface(Surface9* surface) {
+    State& s = *s_;
+    if (surface && surface->kind_ != Surface9::Kind::Depth)
+        D3D_RETURN("SetDepthStencilSurface", D3DERR_INVALIDCALL, "%p", static_cast<void*>(surface));
+    if (surface) static_cast<Resource*>(surface)->Bind();
+    if (s.depth) static_cast<Resource*>(s.depth)->Unbind();
+    s.depth = surface;
+    s.fboDirty = true;
+    D3D_RETURN("SetDepthStencilSurface", D3D_OK, "%p", static_cast<void*>(surface));
+}
+
+void Device_ApplyTargets(Device9* d) {
+    State& s = S(d);
+    if (s.gl.drawFbo != s.drawFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+        s.gl.drawFbo = s.drawFbo;
+    }
+    if (!s.fboDirty) return;
+    s.fboDirty = false;
+    GLenum buffers[4];
+    GLsizei n = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i >= s.maxDrawBuffers) break;
+        Surface_Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, s.rt[i]);
+        buffers[i] = s.rt[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (s.rt[i]) n = i + 1;
+    }
+    glDrawBuffers(std::max<GLsizei>(n, 1), buffers);
+    Surface_Attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
+    if (s.depth) {
+        bool packed = s.depth->desc_.Format == D3DFMT_D24S8;
+        Surface_Attach(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, s.depth);
+    }
+}
+
+HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, const Rect* dstRect,
+                             TextureFilterType filter) {
+    State& s = *s_;
+    Rect sr, dr;
+    auto colour = [](Surface9* x) { return x && x->kind_ != Surface9::Kind::Depth && !(x->kind_ == Surface9::Kind::Level && x->texture_->pool_ != D3DPOOL_DEFAULT); };
+    bool dstTarget = dst && (dst->kind_ == Surface9::Kind::Colour || (dst->kind_ == Surface9::Kind::Level && (dst->texture_->usage_ & D3DUSAGE_RENDERTARGET)));
+    bool ok = colour(src) && dstTarget && src != dst && ResolveRect(srcRect, src->desc_.Width, src->desc_.Height, &sr) &&
+              ResolveRect(dstRect, dst->desc_.Width, dst->desc_.Height, &dr) && filter <= D3DTEXF_LINEAR;
+    // A multisampled source resolves only at the same size.
+    bool multisampled = ok && src->desc_.MultiSampleType > 1;
+    if (multisampled && (sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top)) ok = false;
+    if (!ok) D3D_RETURN("StretchRect", D3DERR_INVALIDCALL, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
+    if (s.loss == State::Loss::Ok) {
+        glDisable(GL_SCISSOR_TEST);
+        s.gl.scissor = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
+        Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
+        Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
+        glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
+                          (filter == D3DTEXF_LINEAR && !multisampled) ? GL_LINEAR : GL_NEAREST);
+        // Leave no texture attached to the scratch framebuffers.
+        Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+        Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+        s.gl.drawFbo = s.drawFbo;
+    }
+    D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertex buffers
+
+VertexBuffer9::VertexBuffer9(Device9* device, Pool pool) : Resource(device, pool, "VertexBuffer") {}
+
+VertexBuffer9::~VertexBuffer9() {
+    if (buffer_) {
+        State& s = S(device_);
+        if (s.gl.arrayBuffer == buffer_) s.gl.arrayBuffer = 0;
+        glDeleteBuffers(1, &buffer_);
+    }
+    std::free(data_);
+}
+
+HRESULT Device9::CreateVertexBuffer(UINT bytes, DWORD usage, DWORD fvf, Pool pool, VertexBuffer9** out, void* shared) {
+#define VB_RETURN(hr) D3D_RETURN("CreateVertexBuffer", hr, "%u, 0x%x, 0x%x, %u", bytes, usage, fvf, pool)
+    if (out) *out = nullptr;
+    if (!out || shared || bytes == 0 || pool > D3DPOOL_SYSTEMMEM) VB_RETURN(D3DERR_INVALIDCALL);
+    if (HRESULT hr; TakeCreateFailure(testing::Kind::VertexBuffer, &hr)) VB_RETURN(hr);
+    auto* vb = new VertexBuffer9(this, pool);
+    vb->size_ = bytes;
+    vb->usage_ = usage;
+    vb->fvf_ = fvf;
+    vb->data_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!vb->data_) {
+        vb->Release();
+        VB_RETURN(E_OUTOFMEMORY);
+    }
+    if (pool != D3DPOOL_SYSTEMMEM) {
+        glGenBuffers(1, &vb->buffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, vb->buffer_);
+        s_->gl.arrayBuffer = vb->buffer_;
+        glBufferData(GL_ARRAY_BUFFER, bytes, vb->data_, (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            vb->Release();
+            VB_RETURN(D3DERR_OUTOFVIDEOMEMORY);
+        }
+    }
+    *out = vb;
+    VB_RETURN(D3D_OK);
+#undef VB_RETURN
+}
+
+HRESULT VertexBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    if (size == 0 && offset <= size_) size = size_ - offset; // 0: from the offset to the end
+    if (!data || locked_ || offset > size_ || size > size_ - offset)
+        D3D_RETURN("VertexBuffer::Lock", D3DERR_INVALIDCALL, "%u, %u, 0x%x", offset, size, flags);
+    locked_ = true;
+    lockOffset_ = offset;
+    lockSize_ = size;
+    lockFlags_ = flags;
+    *data = data_ + offset;
+    D3D_RETURN("VertexBuffer::Lock", D3D_OK, "%u, %u, 0x%x", offset, size, flags);
+}
+
+HRESULT VertexBuffer9::Unlock() {
+    if (!locked_) D3D_RETURN("VertexBuffer::Unlock", D3DERR_INVALIDCALL, "%s", "");
+    locked_ = false;
+    if (buffer_ && !(lockFlags_ & D3DLOCK_READONLY) && lockSize_ > 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        S(device_).gl.arrayBuffer = buffer_;
+        glBufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockSize_, data_ + lockOffset_);
+    }
+    D3D_RETURN("VertexBuffer::Unlock", D3D_OK, "%s", "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertex layouts
+
+namespace {
+void AddAttribute(VertexLayout* l, uint8_t location, uint16_t size, uint16_t offset, GLenum type, bool normalized) {
+    l->attribs[l->count++] = {location, size, offset, type, normalized};
+    l->enabledMask |= 1u << location;
+}
+} // namespace
+
+bool Layout_FromFVF(DWORD fvf, VertexLayout* l) {
+    *l = VertexLayout{};
+    uint16_t off = 0;
+    DWORD position = fvf & 0xE;
+    if (position == D3DFVF_XYZ) {
+        AddAttribute(l, LocPosition, 3, off, GL_FLOAT, false);
+        off += 12;
+    } else if (position == D3DFVF_XYZRHW) {
+        AddAttribute(l, LocPosition, 4, off, GL_FLOAT, false);
+        off += 16;
+    } else if (position != 0) {
+        return false; // blend-weight positions are not drawn here
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        AddAttribute(l, LocNormal, 3, off, GL_FLOAT, false);
+        off += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) off += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+        AddAttribute(l, LocColour, GL_BGRA, off, GL_UNSIGNED_BYTE, true);
+        off += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        AddAttribute(l, LocColour1, GL_BGRA, off, GL_UNSIGNED_BYTE, true);
+        off += 4;
+    }
+    UINT sets = (fvf >> 8) & 0xF;
+    if (sets > 8) return false;
+    for (UINT i = 0; i < sets; ++i) {
+        static const uint8_t sizes[4] = {2, 3, 4, 1};
+        uint8_t n = sizes[(fvf >> (16 + 2 * i)) & 3];
+        AddAttribute(l, static_cast<uint8_t>(i == 0 ? UINT(LocTexCoord) : LocTexCoord1 + i - 1), n, off, GL_FLOAT, false);
+        off += n * 4;
+    }
+    l->stride = off;
+    return true;
+}
+
+ULONG VertexDeclaration9::Release() {
+    if (refs_ == 0) return 0;
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+}
+
+HRESULT Device9::CreateVertexDeclaration(const VertexElement9* elements, VertexDeclaration9** out) {
+    if (out) *out = nullptr;
+    if (!elements || !out) D3D_RETURN("CreateVertexDeclaration", D3DERR_INVALIDCALL, "%s", "");
+    VertexLayout l;
+    for (const VertexElement9* e = elements; e->Stream != 0xFF; ++e) {
+        uint16_t size = 0;
+        GLenum type = GL_FLOAT;
+        bool normalized = false;
+        UINT bytes = 0;
+        switch (e->Type) {
+        case D3DDECLTYPE_FLOAT1: case D3DDECLTYPE_FLOAT2: case D3DDECLTYPE_FLOAT3: case D3DDECLTYPE_FLOAT4:
+            size = static_cast<uint16_t>(e->Type + 1);
+            bytes = size * 4u;
+            break;
+        case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA; type = GL_UNSIGNED_BYTE; normalized = true; bytes = 4; break;
+        case D3DDECLTYPE_UBYTE4: size = 4; type = GL_UNSIGNED_BYTE; bytes = 4; break;
+        default: D3D_RETURN("CreateVertexDeclaration", D3DERR_INVALIDCALL, "type %u", e->Type);
+        }
+        if (e->Stream != 0 || l.count >= 16 || e->UsageIndex > 7)
+            D3D_RETURN("CreateVertexDeclaration", D3DERR_INVALIDCALL, "stream %u", e->Stream);
+        int loc = -1;
+        switch (e->Usage) {
+        case D3DDECLUSAGE_POSITION: loc = e->UsageIndex == 0 ? LocPosition : -1; break;
+        case D3DDECLUSAGE_COLOR: loc = e->UsageIndex == 0 ? LocColour : e->UsageIndex == 1 ? LocColour1 : -1; break;
+        case D3DDECLUSAGE_TEXCOORD: loc = e->UsageIndex == 0 ? LocTexCoord : LocTexCoord1 + e->UsageIndex - 1; break;
+        case D3DDECLUSAGE_NORMAL: loc = e->UsageIndex == 0 ? LocNormal : -1; break;
+        case D3DDECLUSAGE_BLENDWEIGHT: loc = LocBlendWeight; break;
+        case D3DDECLUSAGE_TANGENT: loc = LocTangent; break;
+        case D3DDECLUSAGE_BINORMAL: loc = LocBinormal; break;
+        default: break; // no place for it in the device's programs
+        }
+        if (loc >= 0 && !(l.enabledMask & (1u << loc))) AddAttribute(&l, static_cast<uint8_t>(loc), size, e->Offset, type, normalized);
+        l.stride = std::max<uint16_t>(l.stride, static_cast<uint16_t>(e->Offset + bytes));
+    }
+    if (HRESULT hr; TakeCreateFailure(testing::Kind::Declaration, &hr)) D3D_RETURN("CreateVertexDeclaration", hr, "%s", "");
+    auto* decl = new VertexDeclaration9(this);
+    decl->layout_ = l;
+    *out = decl;
+    D3D_RETURN("CreateVertexDeclaration", D3D_OK, "%u elements", l.count);
+}
+
+} // namespace host::d3d9

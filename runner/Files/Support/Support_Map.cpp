@@ -1,0 +1,237 @@
+// Support_Map: CRC-32 and the map's buckets, pairs and iteration.
+#include "Files/Support/Support_Map.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        t[n] = c;
+    }
+    return t;
+}
+// Built at compile time: the table is ready before anything is loaded, whoever asks first.
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc(const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+const char* TextOf(const ScriptValue* v) {
+    return v->str ? v->str : "";
+}
+
+// One key for add, find, replace and delete: the same text, or the same number bytes.
+bool SameKey(const ScriptValue* a, const ScriptValue* b) {
+    bool sa = a->kind == VALUE_STRING, sb = b->kind == VALUE_STRING;
+    if (sa != sb) return false;
+    if (sa) return std::strcmp(TextOf(a), TextOf(b)) == 0;
+    return std::memcmp(&a->real, &b->real, sizeof(double)) == 0;
+}
+
+// The match of find_next and find_previous: kinds equal, then texts or numbers.
+bool ContentMatch(const ScriptValue* stored, const ScriptValue* key) {
+    uint32_t k = Value_Kind(stored);
+    if (k != Value_Kind(key)) return false;
+    if (k == VALUE_STRING) return std::strcmp(TextOf(stored), TextOf(key)) == 0;
+    if (k == VALUE_REAL) return stored->real == key->real;
+    return false;
+}
+} // namespace
+
+void Crc32_Init() {}
+
+uint32_t Crc32_String(const char* text) {
+    return text ? Crc((const uint8_t*)text, std::strlen(text)) : 0xFFFFFFFFu;
+}
+
+uint32_t Crc32_Bytes(const void* bytes, size_t length) {
+    return Crc((const uint8_t*)bytes, length);
+}
+
+uint32_t Crc32_Key(const ScriptValue* key) {
+    if (key->kind == VALUE_STRING) return Crc32_String(key->str);
+    return Crc32_Bytes(&key->real, sizeof(double));
+}
+
+CDS_Map::CDS_Map(int32_t n) {
+    if (n < 1) n = DS_MAP_DEFAULT_BUCKETS;
+    bucketCount = n;
+    mask = uint32_t(n - 1);
+    buckets = (DS_MapBucket*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(DS_MapBucket)), true);
+}
+
+CDS_Map::~CDS_Map() {
+    ReleasePairs();
+    MemoryManager_Free(buckets);
+}
+
+DS_MapNode* CDS_Map::Find(const ScriptValue* key) const {
+    uint32_t h = Crc32_Key(key);
+    for (DS_MapNode* n = buckets[h & mask].first; n; n = n->next)
+        if (n->hash == h && SameKey(&n->pair.key, key)) return n;
+    return nullptr;
+}
+
+void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
+    auto* node = (DS_MapNode*)MM_ALLOC(sizeof(DS_MapNode), true);
+    node->hash = Crc32_Key(key);
+    DS_Copy(&node->pair.key, key);
+    DS_Copy(&node->pair.value, value);
+    DS_MapBucket& b = buckets[node->hash & mask];
+    node->prev = b.last;
+    (b.last ? b.last->next : b.first) = node;
+    b.last = node;
+    ++count;
+}
+
+bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
+    if (Find(key)) return false;
+    Append(key, value);
+    return true;
+}
+
+bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
+    DS_MapNode* n = Find(key);
+    if (!n) {
+        Append(key, value);
+        return false;
+    }
+    if (&n->pair.value == value) return true;
+    ScriptValue copy{};
+    DS_Copy(&copy, value);
+    DS_Release(&n->pair.value);
+    n->pair.value = copy;
+    return true;
+}
+
+void CDS_Map::Delete(const ScriptValue* key) {
+    DS_MapNode* n = Find(key);
+    if (!n) return;
+    DS_MapBucket& b = buckets[n->hash & mask];
+    (n->prev ? n->prev->next : b.first) = n->next;
+    (n->next ? n->next->prev : b.last) = n->prev;
+    DS_Release(&n->pair.key);
+    DS_Release(&n->pair.value);
+    MemoryManager_Free(n);
+    --count;
+}
+
+void CDS_Map::Clear() {
+    for (DS_MapNode* n = First(); n; n = Next(n)) {
+        ScriptValue v = n->pair.value;
+        DS_DestroyOwned(&v, serial);
+    }
+    ReleasePairs();
+}
+
+void CDS_Map::ReleasePairs() {
+    for (int32_t i = 0; i < bucketCount; ++i) {
+        DS_MapNode* n = buckets[i].first;
+        buckets[i].first = buckets[i].last = nullptr;
+        while (n) {
+            DS_MapNode* next = n->next;
+            DS_Release(&n->pair.key);
+            DS_Release(&n->pair.value);
+            MemoryManager_Free(n);
+            n = next;
+        }
+    }
+    count = 0;
+}
+
+void CDS_Map::CopyFrom(const CDS_Map& source) {
+    if (&source == this) return;
+    ReleasePairs();
+    for (DS_MapNode* n = source.First(); n; n = source.Next(n)) {
+        ScriptValue key{}, value{};
+        DS_CopyOut(&key, &n->pair.key);
+        DS_CopyOut(&value, &n->pair.value);
+        Append(&key, &value);
+        Code_FreeValue(&key);
+        Code_FreeValue(&value);
+    }
+}
+
+DS_MapNode* CDS_Map::First() const {
+    if (count == 0) return nullptr;
+    for (int32_t i = 0; i < bucketCount; ++i)
+        if (buckets[i].first) return buckets[i].first;
+    return nullptr;
+}
+
+DS_MapNode* CDS_Map::Last() const {
+    if (count == 0) return nullptr;
+    for (int32_t i = bucketCount - 1; i >= 0; --i)
+        if (buckets[i].last) return buckets[i].last;
+    return nullptr;
+}
+
+DS_MapNode* CDS_Map::Next(const DS_MapNode* n) const {
+    if (n->next) return n->next;
+    for (uint32_t i = (n->hash & mask) + 1; i < uint32_t(bucketCount); ++i)
+        if (buckets[i].first) return buckets[i].first;
+    return nullptr;
+}
+
+DS_MapNode* CDS_Map::Previous(const DS_MapNode* n) const {
+    if (n->prev) return n->prev;
+    for (int64_t i = int64_t(n->hash & mask) - 1; i >= 0; --i)
+        if (buckets[i].last) return buckets[i].last;
+    return nullptr;
+}
+
+DS_MapNode* CDS_Map::FindByContent(const ScriptValue* key) const {
+    for (DS_MapNode* n = First(); n; n = Next(n))
+        if (ContentMatch(&n->pair.key, key)) return n;
+    return nullptr;
+}
+
+// ---- Engine entry points -----------------------------------------------------------------------
+
+namespace {
+void AddTextKey(CDS_Map* m, const char* key, const ScriptValue* value) {
+    ScriptValue k{};
+    k.kind = VALUE_STRING;
+    k.str = (char*)key; // only read: Add copies it
+    m->Add(&k, value);
+}
+} // namespace
+
+int32_t DS_MapCreateFromPairs(int32_t count, const DS_MapPairSource* pairs) {
+    auto* m = new CDS_Map();
+    for (int32_t i = 0; i < count; ++i) {
+        ScriptValue v{};
+        if (pairs[i].text) {
+            v.kind = VALUE_STRING;
+            v.str = (char*)pairs[i].text;
+        } else {
+            v.real = pairs[i].number;
+        }
+        AddTextKey(m, pairs[i].key, &v);
+    }
+    return DS_Maps.Store(m);
+}
+
+void DS_MapAddReal(int32_t id, const char* key, double value) {
+    CDS_Map* m = DS_Maps.Get(id);
+    if (!m) return;
+    ScriptValue v{};
+    v.real = value;
+    AddTextKey(m, key, &v);
+}
+
+void DS_MapAddText(int32_t id, const char* key, const char* value) {
+    CDS_Map* m = DS_Maps.Get(id);
+    if (!m) return;
+    ScriptValue v{};
+    v.kind = VALUE_STRING;
+    v.str = (char*)value;
+    AddTextKey(m, key, &v);
+}

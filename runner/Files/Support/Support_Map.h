@@ -1,0 +1,87 @@
+// Support_Map: the script map (pairs of values found by the CRC-32 of the key) and the CRC-32
+// routine. Pairs come out bucket by bucket from bucket 0, and inside a bucket in adding order.
+#pragma once
+#include "Files/Support/Support_Data_Structures.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The reflected CRC-32 table (IEEE 802.3), built before anything is loaded. The hash starts
+// at 0xFFFFFFFF and is not inverted at the end: "abc" gives 0xCADBBE3D.
+void Crc32_Init();
+uint32_t Crc32_String(const char* text); // null hashes as the empty text
+uint32_t Crc32_Bytes(const void* bytes, size_t length);
+// A key's hash: a string's text, else the 8 bytes of the number part.
+uint32_t Crc32_Key(const ScriptValue* key);
+
+struct DS_MapPair {
+    ScriptValue key;
+    ScriptValue value;
+};
+struct DS_MapNode {
+    DS_MapNode* prev;
+    DS_MapNode* next;
+    uint32_t hash;
+    DS_MapPair pair;
+};
+struct DS_MapBucket {
+    DS_MapNode* first;
+    DS_MapNode* last;
+};
+
+constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
+
+class CDS_Map : public CDS_Base {
+public:
+    // A bucket count below 1 gives the default; other counts keep mask = count - 1, so a
+    // count that is no power of two leaves some buckets unused.
+    explicit CDS_Map(int32_t bucketCount = DS_MAP_DEFAULT_BUCKETS);
+    ~CDS_Map() override; // releases the pairs; nested structures are left alone
+
+    // A key is found by its hash, then by its content (both strings: equal texts; neither a
+    // string: equal number bytes), so two keys with one hash stay two pairs.
+    DS_MapNode* Find(const ScriptValue* key) const;
+    // Copies of key and value (kind words whole) appended; false when the key is there.
+    bool Add(const ScriptValue* key, const ScriptValue* value);
+    // True when an existing value was replaced; false when the pair was added.
+    bool Replace(const ScriptValue* key, const ScriptValue* value);
+    void Delete(const ScriptValue* key);
+    // Appends without looking for the key (the text form's reader).
+    void Append(const ScriptValue* key, const ScriptValue* value);
+    // Destroys the nested structures this map owns, then releases every pair.
+    void Clear();
+    // Releases every pair; nested structures are left alone.
+    void ReleasePairs();
+    // The destination's pairs become copies of the source's, marks dropped, in the source's
+    // order, into this map's own buckets.
+    void CopyFrom(const CDS_Map& source);
+
+    // Iteration order.
+    DS_MapNode* First() const;
+    DS_MapNode* Last() const;
+    DS_MapNode* Next(const DS_MapNode* n) const;
+    DS_MapNode* Previous(const DS_MapNode* n) const;
+    // The first pair in iteration order whose key matches by content (kinds equal, then equal
+    // texts or exactly equal numbers; other kinds match nothing); null when none.
+    DS_MapNode* FindByContent(const ScriptValue* key) const;
+
+    char* Write() const;
+    void Read(const char* text);
+
+    int32_t bucketCount;
+    uint32_t mask;
+    int32_t count = 0;
+    DS_MapBucket* buckets;
+};
+
+// A map of count pairs {text key; number; text or null} with the default buckets: the text
+// when given, else the number; a repeated key keeps its first value. Gives the new map's id.
+struct DS_MapPairSource {
+    const char* key;
+    double number;
+    const char* text;
+};
+int32_t DS_MapCreateFromPairs(int32_t count, const DS_MapPairSource* pairs);
+// Add a pair as ds_map_add does, to a map the caller knows to be alive.
+void DS_MapAddReal(int32_t id, const char* key, double value);
+void DS_MapAddText(int32_t id, const char* key, const char* value);

@@ -1,0 +1,30 @@
+// Calling the ds_ built-ins by name from tests, with every structure destroyed between tests.
+#pragma once
+#include "Builtin_Call.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Support/Support_Data_Structures.h"
+#include "Files/Support/Support_Services.h"
+
+#include <string>
+
+class DSTest : public BuiltinTest {
+protected:
+    void SetUp() override {
+        BuiltinTest::SetUp();
+        DS_FreeAll();
+    }
+    void TearDown() override {
+        DS_FreeAll();
+        BuiltinTest::TearDown();
+    }
+    // The built-in of that name; the family is registered when the table lacks it.
+    static BuiltinFunction Builtin(const char* name) {
+        int32_t id;
+        if (!Code_Function_Find("ds_exists", &id)) DS_RegisterFunctions();
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        return id >= 0 ? BuiltinFunctions[id].function : nullptr;
+    }
+    static Value DS(const char* name, std::initializer_list<Value> args) { return Call(Builtin(name), args); }
+    static double Real(const char* name, std::initializer_list<Value> args) { return DS(name, args).Real(); }
+    static std::string Text(const char* name, std::initializer_list<Value> args) { return DS(name, args).Text(); }
+};
