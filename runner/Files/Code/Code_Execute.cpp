@@ -35,13 +35,9 @@ CCode::CCode(int32_t index, bool expression)
 
 CCode::~CCode() {
     Code_FreeValue(&m_constant);
+    Code_FreeCompiled(this);
     delete m_bytecode;
     delete m_lineTable;
-}
-
-bool CCode::Compile(const char*) {
-    m_compiled = true;
-    return true;
 }
 
 void CCode::SetConstant(const ScriptValue* value) {

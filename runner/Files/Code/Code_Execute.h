@@ -10,6 +10,7 @@
 
 class CInstance;
 class VMBuffer;
+struct CodeNode;
 
 enum : int32_t {
     CODE_KIND_NONE = 0,       // nothing to run (text that compiled to nothing)
@@ -47,7 +48,14 @@ class CCode {
     VMBuffer* m_lineTable = nullptr;
     const char* m_runText = nullptr;
     const char* m_name = nullptr;
+    // Code compiled from text: its folded syntax tree, and the blocks (memory manager) that
+    // m_name and m_runText point to; all owned.
+    CodeNode* m_root = nullptr;
+    char* m_nameBlock = nullptr;
+    char* m_runTextCopy = nullptr;
 };
+// Releases what compiling text gave a code object (its tree, name and run text).
+void Code_FreeCompiled(CCode* code);
 
 // Runs code for (self, other); result receives an expression's value (the caller zeroed it
 // and frees it). Native event functions do not touch result; native scripts write it. False
