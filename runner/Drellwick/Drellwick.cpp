@@ -159,6 +159,7 @@ void ParseCommandLine(const char* line) {
 bool Runner_InitOnce() {
     Graphics_SetEmbeddedImages(nullptr);
     Runner_StartWindowsLibraries();
+    Runner_StartEventPump();
     Crc32_Init();
     File_InitTempDirectory();
     Graphics_InitCirclePrecision();
@@ -366,6 +367,7 @@ void Runner_FreeAll() {
     Sound_FreeAll();
     Graphics_Shutdown();
     Runner_StopGdiplus();
+    Runner_StopEventPump();
     // What the program itself kept for the run.
     RunGlobal_Free();
     Runner_FreeGameData();

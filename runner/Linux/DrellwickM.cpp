@@ -6,7 +6,7 @@
 #include "Drellwick/Drellwick.h"
 #include "Platform/MemoryManager.h"
 #include "dialogs/Dialogs.h"
-#include "win32/Win32Pump.h"
+#include "win32/Win32.h"
 
 #include <cerrno>
 #include <climits>
@@ -59,6 +59,7 @@ int PumpMessages() {
             return 0;
         }
         if (Runner_Switches.debugMode && DebugForm_HandleMessageHook) DebugForm_HandleMessageHook(&msg);
+        host::TranslateMessage(msg);
         host::DispatchMessage(msg);
     }
     return 0;
@@ -176,8 +177,10 @@ char* Runner_PickGameFile() {
     return MM_STRDUP(path.c_str());
 }
 
-void Runner_StartWindowsLibraries() { host::Events_Init(); }
-void Runner_StopGdiplus() { host::Events_Shutdown(); }
+void Runner_StartWindowsLibraries() {}
+void Runner_StopGdiplus() {}
+bool Runner_StartEventPump() { return host::EventPump_Start(); }
+void Runner_StopEventPump() { host::EventPump_Stop(); }
 
 void Runner_SetEmbeddedData(const uint8_t* data, size_t size) {
     g_embedded = data;

@@ -24,8 +24,14 @@ std::string CommandLine_FromArgv(int argc, char** argv);
 // Names with an empty, "." or ".." part, hidden, read-only files and symlinks stay.
 void Runner_MoveAtFiles(const char* dir);
 
+// What the system's libraries need at start and end (nothing here).
 void Runner_StartWindowsLibraries();
 void Runner_StopGdiplus();
+// The message pump's source of events (SIGINT and SIGTERM become a quit message), started
+// once before the first pump; stopping it also releases the game window, so it comes after
+// the graphics device is gone.
+bool Runner_StartEventPump();
+void Runner_StopEventPump();
 
 // The resource file the program carries (null and 0 when it carries none).
 void Runner_SetEmbeddedData(const uint8_t* data, size_t size);

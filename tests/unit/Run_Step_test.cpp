@@ -79,7 +79,10 @@ struct Step : WorldTest {
         Code_SetNativeFunctions(kNatives, int32_t(std::size(kNatives)));
         g_log.clear();
         g_hook = nullptr;
-        IO_StandInInput = IOStandInInputState{};
+        IO_State = InputState{};
+        IO_Pending = PendingInputState{};
+        IO_Init();
+        IO_Update(); // the first update of a run only seeds the pending state
         Run_RoomChangeRequest = ROOM_CHANGE_NONE;
         Code_Error_ResetState();
         Event_Depth = 0;
@@ -310,15 +313,16 @@ TEST_F(Step, KeysAndMouseButtonsRaiseTheirEvents) {
     Handle(o, EVENT_MOUSE, 53, ALARM0);      // global left pressed
     ObjectLists_Build();
     MakeOf(o);
-    IO_StandInInput.keyDown[16] = IO_StandInInput.keyDown[160] = 1;
-    IO_StandInInput.keyPressed[16] = 1;
+    IO_KeyDown(16, false);
+    IO_Update();
     Run_KeyboardEvents();
     EXPECT_EQ(g_log, (std::vector<std::string>{"step", "begin_step"}));
     g_log.clear();
-    IO_StandInInput = IOStandInInputState{};
-    IO_StandInInput.buttonDown[1] = IO_StandInInput.buttonPressed[1] = 1;
+    IO_Clear();
+    IO_MouseDown(1);
+    IO_Update();
     Run_MouseEvents();
-    IO_StandInInput.buttonPressed[1] = 0;
+    IO_Update();
     Run_MouseEvents();
     EXPECT_EQ(g_log, (std::vector<std::string>{"end_step", "alarm0", "end_step"}));
 }

@@ -1,5 +1,6 @@
 // Graphics_Services: the graphics calls of start-up and the frame, without a device yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/IO/IO_Services.h"
 
 #include <string>
 
@@ -10,6 +11,7 @@ namespace {
 const void* g_embeddedImages = nullptr;
 std::string g_caption;
 bool g_device = false;
+bool g_fullScreen = false;
 } // namespace
 
 void Graphics_SetEmbeddedImages(const void* table) { g_embeddedImages = table; }
@@ -35,7 +37,10 @@ bool Graphics_BeginFrame() {
 bool Graphics_EndFrame(bool present) {
     if (!g_device) return false;
     ++Graphics_FrameCounts.ended;
-    if (present) ++Graphics_FrameCounts.presented;
+    if (present) {
+        ++Graphics_FrameCounts.presented;
+        Window_ShowOnce();
+    }
     return true;
 }
 
@@ -45,7 +50,13 @@ void Graphics_FreeDefaultFont() {}
 void Texture_Shutdown() {}
 uint32_t DebugOverlayFlags = 0;
 void DebugOverlay_Free() {}
-bool Graphics_LeaveFullScreen() { return false; }
+bool Graphics_LeaveFullScreen() {
+    bool was = g_fullScreen;
+    g_fullScreen = false;
+    return was;
+}
+bool Graphics_IsFullScreen() { return g_fullScreen; }
+void Graphics_SetFullScreen(bool on) { g_fullScreen = on; }
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
 const char* Graphics_GetCaption() { return g_caption.c_str(); }
 void Graphics_RegisterFunctions() {}
@@ -55,13 +66,8 @@ void VertexBuffer_RegisterFunctions() {}
 void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
 
-int32_t Graphics_StandInMouse[2] = {0, 0};
-int32_t Graphics_GetMouseX(int32_t device) {
-    return device == 0 ? Graphics_StandInMouse[0] : 0;
-}
-int32_t Graphics_GetMouseY(int32_t device) {
-    return device == 0 ? Graphics_StandInMouse[1] : 0;
-}
+int32_t Graphics_GetMouseX(int32_t device) { return IO_GetMouseX(device); }
+int32_t Graphics_GetMouseY(int32_t device) { return IO_GetMouseY(device); }
 void Particles_UpdateAll() {}
 
 namespace {

@@ -23,6 +23,9 @@ void DebugOverlay_Free();
 // option strip, bit 1 (2) the frame-rate line.
 extern uint32_t DebugOverlayFlags;
 bool Graphics_LeaveFullScreen();
+// Windowed or full screen; until the device switches, only the wish is kept.
+bool Graphics_IsFullScreen();
+void Graphics_SetFullScreen(bool on);
 void Graphics_SetCaption(const char* caption, bool force);
 const char* Graphics_GetCaption();
 void Graphics_RegisterFunctions();
@@ -43,10 +46,9 @@ extern GraphicsFrameCounts Graphics_FrameCounts;
 extern bool Graphics_FailInit;
 
 // The mouse position of a device (0 the mouse) in room coordinates; until the view mappings
-// land, Graphics_StandInMouse[0] and [1] (tests set them).
+// land, the window position itself.
 int32_t Graphics_GetMouseX(int32_t device);
 int32_t Graphics_GetMouseY(int32_t device);
-extern int32_t Graphics_StandInMouse[2];
 // Advances the particle systems that update automatically (once per step).
 void Particles_UpdateAll();
 

@@ -1,6 +1,7 @@
 // IO_Services: what start-up, the frame and shut-down call of the window and input subsystem.
 #pragma once
 #include "Files/IO/IO_ErrorForm.h"
+#include "Files/IO/IO_Main.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,20 +30,35 @@ bool IO_DialogsHeadless();
 void IO_SetDialogTextSink(void (*sink)(const char* line));
 
 // ---- Window and input ----------------------------------------------------------------------
+// The game window (made once at start-up, hidden until the first frame is shown) and what the
+// input code asks of the system; the Linux side of the runner answers.
 void Window_Create(int32_t width, int32_t height);
 void* Window_Handle();
-void IO_Init();
-void IO_Shutdown();
+// Shows the window the first time a frame is presented; later calls do nothing.
+void Window_ShowOnce();
+// The focus flag: 1 while the window has the keyboard focus / the program is active.
+bool Window_IsActive();
+// The pointer in screen coordinates (0, 0 when unknown).
+void Window_GetCursorPos(int32_t* x, int32_t* y);
+// A key on the whole display now (bit 15 down, bit 0 pressed since the previous ask); a key as
+// of the last key message (bit 15 down, bit 0 toggled); a key pressed or released on the whole
+// display, which reaches the game through its window.
+int16_t Window_GetAsyncKeyState(int32_t vk);
+int16_t Window_GetKeyState(int32_t vk);
+void Window_SendKey(int32_t vk, bool up);
+
 void IO_DrawVirtualButtons();
-// Clears all current and pending input state (room changes, dialogs, error reports); 0.
-int32_t IO_Clear();
 // The options file's virtual buttons (none yet: 0 read) and the room change's clearing of them.
 int32_t IO_LoadVirtualButtons(IniFile* ini);
 void IO_ClearVirtualButtons();
 // The screen orientations the game allows (kept by the platform layer; nothing yet).
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+// The parts of the per-step update that come with gamepads and on-screen buttons.
+void Gamepad_Update();
+void IO_ApplyVirtualButtons();
 void Platform_Shutdown();
 void ScoreForm_Create();
+// The interaction family of built-ins (Function_Interaction): keyboard, mouse and key map.
 void Interaction_RegisterFunctions();
 void Gamepad_RegisterFunctions();
 void Vexo_RegisterFunctions();
@@ -52,23 +68,12 @@ void Win8_RegisterFunctions();
 // come with the platform layer.
 void OS_RegisterConstants();
 
-// Input of the current frame, read by the step's event phases. Keys are Windows virtual-key
-// codes 0 to 255; mouse buttons 1 left, 2 right, 3 middle; device 0 is the mouse. Until the
-// input subsystem lands these read IO_StandInInput, which tests fill.
-void IO_Update();
 void Platform_FrameHook();
-// The game window is the system's active window.
-bool Window_IsActive();
-bool IO_KeyDown(int32_t key);
-bool IO_KeyPressed(int32_t key);
-bool IO_KeyReleased(int32_t key);
-bool IO_ButtonDown(int32_t device, int32_t button);
-bool IO_ButtonPressed(int32_t device, int32_t button);
-bool IO_ButtonReleased(int32_t device, int32_t button);
-bool IO_WheelUp(int32_t device);
-bool IO_WheelDown(int32_t device);
+// The system deactivated the program: the trace line, and os_is_paused reads 1 for a step.
+void Platform_RaisePauseEvent();
+extern int32_t Platform_PauseEvents; // raised so far
 // A joystick's position (each axis 0 to 65535, centre 32768) and buttons (bit k - 1 for
-// button k); false when there is no such joystick.
+// button k); false when there is no such joystick. Until joysticks land, none is present.
 struct IOJoystickState {
     uint32_t x = 32768, y = 32768;
     uint32_t buttons = 0;
@@ -77,32 +82,6 @@ bool IO_JoystickRead(int32_t joystick, IOJoystickState* state);
 // Purchase events and script calls queued by the platform layer, run by the async phase.
 void Platform_DispatchIapEvents();
 void Platform_RunQueuedScriptCalls();
-struct IOStandInInputState {
-    uint8_t keyDown[256] = {}, keyPressed[256] = {}, keyReleased[256] = {};
-    uint8_t buttonDown[4] = {}, buttonPressed[4] = {}, buttonReleased[4] = {};
-    bool wheelUp = false, wheelDown = false;
-    bool windowActive = true;
-    bool joystickPresent[2] = {};
-    IOJoystickState joystick[2];
-};
-extern IOStandInInputState IO_StandInInput;
-
-// The input values scripts read and set (mouse_button, keyboard_key, keyboard_lastchar,
-// keyboard_string ...), in the current and pending state. Mouse devices 0 to 4: the setters
-// ignore buttons other than 1 to 3 and other devices; key setters ignore keys above 255.
-int32_t IO_GetMouseButton(int32_t device);
-int32_t IO_GetLastMouseButton(int32_t device);
-void IO_SetMouseButton(int32_t button, int32_t device);
-void IO_SetLastMouseButton(int32_t button, int32_t device);
-int32_t IO_GetCurrentKey();
-int32_t IO_GetLastKey();
-void IO_SetCurrentKey(int32_t key);
-void IO_SetLastKey(int32_t key);
-uint16_t IO_GetLastChar();
-void IO_SetLastChar(uint16_t character);
-// UTF-8, at most 1024 characters kept; null empties it.
-const char* IO_GetKeyboardString();
-void IO_SetKeyboardString(const char* text);
 // The platform as scripts see it (os_device, os_version, browser_width, browser_height):
 // no device (-1), the system's version as major * 65536 + minor (-1 when unknown), and the
 // drawing area of the graphics device.

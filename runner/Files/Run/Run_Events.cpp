@@ -102,7 +102,7 @@ void Run_KeyReleaseEvent(int32_t key) {
 void Run_KeyboardEvents() {
     bool down = false, pressed = false, released = false;
     for (int32_t k = 8; k <= 255; ++k) {
-        if (IO_KeyDown(k) || IO_KeyPressed(k)) {
+        if (IO_KeyHeld(k) || IO_KeyPressed(k)) {
             Run_KeyboardEvent(k);
             down = true;
         }
@@ -172,20 +172,20 @@ void Run_MouseEvents() {
     Run_MouseY = Graphics_GetMouseY(0);
     bool any = false;
     for (int32_t b = 1; b <= 3; ++b)
-        if (IO_ButtonDown(0, b) || IO_ButtonPressed(0, b)) {
+        if (IO_MouseButtonDown(b, 0) || IO_MouseButtonPressed(b, 0)) {
             Run_MouseEventUnderCursor(b - 1);
             Run_MouseEventAll(49 + b);
             any = true;
         }
     if (!any) Run_MouseEventUnderCursor(3);
     for (int32_t b = 1; b <= 3; ++b)
-        if (IO_ButtonPressed(0, b)) {
+        if (IO_MouseButtonPressed(b, 0)) {
             Run_MouseEventUnderCursor(b + 3);
             Run_MouseEventAll(12);
             Run_MouseEventAll(52 + b);
         }
     for (int32_t b = 1; b <= 3; ++b)
-        if (IO_ButtonReleased(0, b)) {
+        if (IO_MouseButtonReleased(b, 0)) {
             Run_MouseEventUnderCursor(b + 6);
             Run_MouseEventAll(13);
             Run_MouseEventAll(55 + b);

@@ -1,0 +1,62 @@
+// Win32Backend: what the window layer asks of a backend (inside host/win32 only): the real
+// one on SDL2 (Win32Sdl.cpp) and the headless twin (Win32Headless.cpp).
+#pragma once
+#include "win32/Win32.h"
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+struct WindowRecord {
+    std::string className;
+    WNDPROC proc = nullptr;
+    std::string title;
+    uint32_t style = 0;
+    Rect rect;
+    bool visible = false;
+    bool destroyed = false;
+    SDL_Window* native = nullptr;
+    uint32_t nativeId = 0;
+};
+
+struct CursorRecord {
+    int id = 0;
+    void* native = nullptr;
+};
+
+class IWindowBackend {
+public:
+    virtual ~IWindowBackend() = default;
+    virtual bool StartEvents() = 0;
+    virtual void StopEvents() = 0;
+    // Makes the native window (hidden); false when it cannot.
+    virtual bool MakeWindow(WindowRecord& w) = 0;
+    virtual void ReleaseWindow(WindowRecord& w) = 0;
+    virtual void Show(WindowRecord& w, bool show) = 0;
+    virtual void SetTitle(WindowRecord& w) = 0;
+    // Every waiting event with the window it belongs to (null: none in particular).
+    virtual void Poll(const std::function<void(const InputEvent&, uint32_t nativeId)>& sink) = 0;
+    virtual void ScreenSize(int32_t* w, int32_t* h) = 0;
+    virtual bool CursorPos(int32_t* x, int32_t* y) = 0;
+    virtual void ShowCursor(CursorRecord* c) = 0;
+    // The key now on the whole display: 1 down, 0 up, -1 unknown here.
+    virtual int AsyncKey(int vk) = 0;
+    // Presses or releases a key on the whole display; false when the backend cannot.
+    virtual bool SendKey(int vk, bool up) = 0;
+};
+
+IWindowBackend& Backend_Sdl();
+IWindowBackend& Backend_Headless();
+
+} // namespace host
+
+namespace host {
+// X11 calls of the real backend (Win32Xlib.cpp): the window's X class, the physical key
+// state of the display (1 down, 0 up, -1 when there is no display), and a key sent to the
+// display (false without a display or its test extension).
+void Xlib_SetClass(SDL_Window* window, const char* className);
+int Xlib_AsyncKey(int vk);
+bool Xlib_SendKey(int vk, bool up);
+void Xlib_Close();
+} // namespace host

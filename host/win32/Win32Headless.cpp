@@ -1,0 +1,41 @@
+// Win32Headless: the twin with no display. Windows exist only as records, nothing arrives
+// on its own: tests put input on the queue with EventPump_Inject.
+#include "win32/Win32Backend.h"
+
+namespace host {
+namespace {
+class Headless final : public IWindowBackend {
+public:
+    bool StartEvents() override { return true; }
+    void StopEvents() override {}
+    bool MakeWindow(WindowRecord& w) override {
+        w.nativeId = ++m_lastId;
+        return true;
+    }
+    void ReleaseWindow(WindowRecord&) override {}
+    void Show(WindowRecord&, bool) override {}
+    void SetTitle(WindowRecord&) override {}
+    void Poll(const std::function<void(const InputEvent&, uint32_t)>&) override {}
+    void ScreenSize(int32_t* w, int32_t* h) override {
+        *w = 1920;
+        *h = 1080;
+    }
+    bool CursorPos(int32_t* x, int32_t* y) override {
+        *x = *y = 0;
+        return false;
+    }
+    void ShowCursor(CursorRecord*) override {}
+    int AsyncKey(int) override { return -1; }
+    bool SendKey(int, bool) override { return false; }
+
+private:
+    uint32_t m_lastId = 0;
+};
+} // namespace
+
+IWindowBackend& Backend_Headless() {
+    static Headless h;
+    return h;
+}
+
+} // namespace host
