@@ -56,6 +56,9 @@ namespace host {
 // state of the display (1 down, 0 up, -1 when there is no display), and a key sent to the
 // display (false without a display or its test extension).
 void Xlib_SetClass(SDL_Window* window, const char* className);
+// Waits until the server has answered SDL's connection, so every event the server produced
+// before the call is waiting to be read.
+void Xlib_Sync(SDL_Window* window);
 int Xlib_AsyncKey(int vk);
 bool Xlib_SendKey(int vk, bool up);
 void Xlib_Close();

@@ -52,11 +52,13 @@ public:
         if (!win) return false;
         Xlib_SetClass(win, w.className.c_str());
         w.native = win;
+        m_window = win;
         w.nativeId = SDL_GetWindowID(win);
         return true;
     }
     void ReleaseWindow(WindowRecord& w) override {
         if (w.native) SDL_DestroyWindow(w.native);
+        if (w.native == m_window) m_window = nullptr;
         w.native = nullptr;
     }
     void Show(WindowRecord& w, bool show) override {
@@ -69,6 +71,8 @@ public:
     }
     void Poll(const std::function<void(const InputEvent&, uint32_t)>& sink) override {
         if (!m_events) return;
+        // Input that reached the server before this pump is seen by it, not by the next one.
+        Xlib_Sync(m_window);
         SDL_PumpEvents();
         SDL_Event e;
         InputEvent in;
@@ -189,6 +193,7 @@ private:
     }
 
     bool m_events = false, m_video = false, m_videoFailed = false;
+    SDL_Window* m_window = nullptr; // the last window made: its connection is synced
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
 };
 } // namespace

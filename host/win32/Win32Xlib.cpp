@@ -67,6 +67,13 @@ void Xlib_SetClass(SDL_Window* window, const char* className) {
     XFlush(info.info.x11.display);
 }
 
+void Xlib_Sync(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        XSync(info.info.x11.display, False);
+}
+
 int Xlib_AsyncKey(int vk) {
     Display* d = Dpy();
     if (!d) return -1;
