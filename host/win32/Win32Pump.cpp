@@ -185,13 +185,10 @@ LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     return DispatchMessage(Message{window, message, wParam, lParam});
 }
 
-LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCHAR: return SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
-    case WM_SYSKEYDOWN:
-        if (wParam == 0x73 && ((uint64_t(lParam) >> 29) & 1)) SendMessage(window, WM_CLOSE, 0, 0); // Alt+F4
-        return 0;
     case WM_SETCURSOR: return 0;
     default: return 0;
     }

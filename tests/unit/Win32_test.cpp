@@ -264,19 +264,18 @@ TEST_F(Queue, KeyStateIsThatOfTheMessageBeingHandledAndCtrlMakesControlCharacter
     EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
 }
 
-TEST_F(Queue, CloseDestroysTheWindowAndAltF4ClosesIt) {
-    EventPump_Inject(Key(InputEvent::KeyDown, 0xE2, 0, KMOD_LALT));
-    EventPump_Inject(Key(InputEvent::KeyDown, 0x3D, 0, KMOD_LALT)); // F4
+TEST_F(Queue, TheCloseBoxDestroysTheWindowByDefault) {
+    InputEvent close;
+    close.kind = InputEvent::Close;
+    EventPump_Inject(close);
     Pump();
-    EXPECT_EQ(Kinds(), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(Kinds(), (std::vector<uint32_t>{WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(window));
     g_seen.clear();
     EventPump_Inject(Key(InputEvent::KeyDown, 0x04, 'a')); // nobody hears it now
     PostQuitMessage();
     Pump();
     EXPECT_EQ(Kinds(), (std::vector<uint32_t>{WM_QUIT}));
-    EventPump_Inject(Key(InputEvent::KeyUp, 0xE2));
-    Pump();
 }
 
 TEST_F(Queue, SyntheticKeysWithoutADisplayArriveThroughTheQueue) {

@@ -1,0 +1,163 @@
+// The game window on a real X display: input sent by xdotool (and by the program's own
+// synthetic keys) reaches the input state through the window procedure. Steps are driven
+// explicitly: every xdotool call has finished before the step that must see its input, and
+// the pump syncs with the X server first, so no test waits on the clock.
+#include "Files/IO/IO_Services.h"
+#include "Files/Run/Run_Global.h"
+#include "Linux/DrellwickM.h"
+#include "Linux/IO_WindowM.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using namespace host;
+
+namespace {
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        ::pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+struct Window : ::testing::Test {
+    static inline std::string id;
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY")) return;
+        EventPump_Start();
+        RegisterClassEx("KXDrellwickKX", Window_Proc);
+        // Near the top-left corner, away from the centred windows of programs tested meanwhile.
+        HWND w = CreateWindowEx("KXDrellwickKX", "Window test", WS_POPUP, 100, 100, 200, 150);
+        if (!w || EventPump_IsHeadless()) return;
+        Window_State.handle = w;
+        ShowWindow(w, true);
+        id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
+                 " --class KXDrellwickKX | head -n 1");
+    }
+    static void TearDownTestSuite() { EventPump_Stop(); }
+    void SetUp() override {
+        if (id.empty()) GTEST_SKIP() << "no X display";
+        ASSERT_EQ(Shell("xdotool windowfocus --sync " + id + " mousemove --sync --window " + id + " 100 75 && echo ok"),
+                  "ok");
+        RunGlobal.running = 1;
+        Step();
+        IO_Clear();
+        Step();
+    }
+    // One step's input: the pump, then the frame copy.
+    static void Step() {
+        PumpMessages();
+        IO_Update();
+    }
+    static void Xdo(const std::string& args) { ASSERT_EQ(Shell("xdotool " + args + " && echo ok"), "ok") << args; }
+};
+} // namespace
+
+TEST_F(Window, AKeyPressedAndReleasedBetweenTwoStepsShowsOnlyAsReleased) {
+    Xdo("keydown a");
+    Step();
+    EXPECT_TRUE(IO_KeyPressed('A') && IO_KeyHeld('A'));
+    Xdo("keyup a keydown b keyup b");
+    Step();
+    EXPECT_TRUE(IO_KeyReleased('A'));
+    EXPECT_TRUE(IO_KeyReleased('B'));
+    EXPECT_FALSE(IO_KeyPressed('B') || IO_KeyHeld('B'));
+    EXPECT_EQ(IO_GetLastKey(), 'B');
+    Step();
+    EXPECT_FALSE(IO_KeyReleased('B'));
+}
+
+TEST_F(Window, CharactersBackspaceAndControlKeys) {
+    Xdo("type --delay 1 'hey'");
+    Xdo("key BackSpace Tab Return");
+    Step();
+    EXPECT_STREQ(IO_GetKeyboardString(), "he");
+    EXPECT_EQ(IO_GetLastChar(), 13);
+    Xdo("key Escape");
+    Step();
+    EXPECT_EQ(IO_GetLastChar(), 27);
+    Xdo("key ctrl+c");
+    Step();
+    EXPECT_EQ(IO_GetLastChar(), 3);
+    EXPECT_STREQ(IO_GetKeyboardString(), "he");
+}
+
+// Keysym names would press the left key as well; the raw keycodes press the right key alone.
+TEST_F(Window, RightHandModifiersByRawKeycode) {
+    struct Case {
+        const char* keycode;
+        int generic, side;
+    } cases[] = {{"62", VK_SHIFT, VK_RSHIFT}, {"105", VK_CONTROL, VK_RCONTROL}, {"108", VK_MENU, VK_RMENU},
+                 {"50", VK_SHIFT, VK_LSHIFT}, {"37", VK_CONTROL, VK_LCONTROL},  {"64", VK_MENU, VK_LMENU}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keycode);
+        Xdo(std::string("keydown ") + c.keycode);
+        Step();
+        EXPECT_TRUE(IO_KeyPressed(c.generic) && IO_KeyPressed(c.side));
+        EXPECT_EQ(IO_GetCurrentKey(), c.side);
+        Xdo(std::string("keyup ") + c.keycode);
+        Step();
+        EXPECT_TRUE(IO_KeyReleased(c.generic) && IO_KeyReleased(c.side));
+        for (int other : {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU})
+            if (other != c.side) {
+                EXPECT_FALSE(IO_KeyReleased(other)) << other;
+            }
+    }
+}
+
+TEST_F(Window, MouseButtonsWheelAndPosition) {
+    Xdo("mousemove --sync --window " + id + " 30 40");
+    Xdo("mousedown 3");
+    Step();
+    EXPECT_EQ(IO_GetMouseX(0), 30);
+    EXPECT_EQ(IO_GetMouseY(0), 40);
+    EXPECT_TRUE(IO_MouseButtonPressed(2, 0));
+    EXPECT_EQ(IO_GetMouseButton(0), 2);
+    Xdo("mouseup 3 click 1 click 4");
+    Step();
+    EXPECT_TRUE(IO_MouseButtonReleased(2, 0) && IO_MouseButtonReleased(1, 0));
+    EXPECT_FALSE(IO_MouseButtonPressed(1, 0));
+    EXPECT_TRUE(IO_WheelUp(0));
+    Xdo("click 5");
+    Step();
+    EXPECT_TRUE(IO_WheelDown(0));
+    EXPECT_FALSE(IO_WheelUp(0));
+    // Dragging out of the window to the left: the position keeps its sign.
+    Xdo("mousemove --sync --window " + id + " 10 40 mousedown 1");
+    Step();
+    Xdo("mousemove --sync 40 140");
+    Step();
+    EXPECT_EQ(IO_GetMouseX(0), -60);
+    EXPECT_EQ(IO_GetMouseY(0), 40);
+    Xdo("mouseup 1");
+    Step();
+}
+
+TEST_F(Window, SyntheticKeysAndTheDirectTest) {
+    Window_SendKey('Q', false);
+    Step();
+    EXPECT_TRUE(IO_KeyPressed('Q'));
+    EXPECT_LT(Window_GetAsyncKeyState('Q'), 0);
+    Window_SendKey('Q', true);
+    Step();
+    EXPECT_TRUE(IO_KeyReleased('Q'));
+    EXPECT_EQ(Window_GetAsyncKeyState('Q') & 0x8000, 0);
+
+    bool on = Window_GetKeyState(VK_NUMLOCK) > 0;
+    Window_SendKey(VK_NUMLOCK, false);
+    Window_SendKey(VK_NUMLOCK, true);
+    Step();
+    EXPECT_NE(Window_GetKeyState(VK_NUMLOCK) > 0, on);
+    Window_SendKey(VK_NUMLOCK, false);
+    Window_SendKey(VK_NUMLOCK, true);
+    Step();
+    EXPECT_EQ(Window_GetKeyState(VK_NUMLOCK) > 0, on);
+}
