@@ -3,9 +3,11 @@
 // explicitly: every xdotool call has finished before the step that must see its input, and
 // the pump syncs with the X server first, so no test waits on the clock.
 #include "Files/IO/IO_Services.h"
+#include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"
+#include "unit/World_Test.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +30,29 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// The game window near the top-left corner of the display (away from the centred windows of
+// programs tested meanwhile), shown and focused; its X id, empty without a display.
+std::string OpenWindow() {
+    if (!std::getenv("DISPLAY")) return "";
+    EventPump_Start();
+    RegisterClassEx("KXDrellwickKX", Window_Proc);
+    HWND w = CreateWindowEx("KXDrellwickKX", "Window test", WS_POPUP, 100, 100, 200, 150);
+    if (!w || EventPump_IsHeadless()) return "";
+    Window_State.handle = w;
+    ShowWindow(w, true);
+    std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
+                           " --class KXDrellwickKX | head -n 1");
+    if (Shell("xdotool windowfocus --sync " + id + " mousemove --sync --window " + id + " 100 75 && echo ok") != "ok")
+        return "";
+    return id;
+}
+
 struct Window : ::testing::Test {
     static inline std::string id;
-    static void SetUpTestSuite() {
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        // Near the top-left corner, away from the centred windows of programs tested meanwhile.
-        HWND w = CreateWindowEx("KXDrellwickKX", "Window test", WS_POPUP, 100, 100, 200, 150);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ShowWindow(w, true);
-        id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                 " --class KXDrellwickKX | head -n 1");
-    }
+    static void SetUpTestSuite() { id = OpenWindow(); }
     static void TearDownTestSuite() { EventPump_Stop(); }
     void SetUp() override {
         if (id.empty()) GTEST_SKIP() << "no X display";
-        ASSERT_EQ(Shell("xdotool windowfocus --sync " + id + " mousemove --sync --window " + id + " 100 75 && echo ok"),
-                  "ok");
         RunGlobal.running = 1;
         Step();
         IO_Clear();
@@ -160,4 +166,59 @@ TEST_F(Window, SyntheticKeysAndTheDirectTest) {
     Window_SendKey(VK_NUMLOCK, true);
     Step();
     EXPECT_EQ(Window_GetKeyState(VK_NUMLOCK) > 0, on);
+}
+
+namespace {
+int g_enter = 0, g_leave = 0;
+void on_enter(CInstance*, CInstance*) { ++g_enter; }
+void on_leave(CInstance*, CInstance*) { ++g_leave; }
+const NativeFunctionEntry kMouseNatives[] = {{"on_enter", (void*)&on_enter}, {"on_leave", (void*)&on_leave}};
+
+struct MouseOnInstance : WorldTest {
+    std::string id;
+    void SetUp() override {
+        WorldTest::SetUp();
+        id = OpenWindow();
+        if (id.empty()) GTEST_SKIP() << "no X display";
+        Code_SetNativeFunctions(kMouseNatives, 2);
+    }
+    void TearDown() override {
+        EventPump_Stop();
+        WorldTest::TearDown();
+    }
+    static void Handle(int32_t object, int32_t subtype, int32_t code) {
+        ObjectEventList& list = VM_FindObject(object)->m_events[EVENT_MOUSE];
+        list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
+        for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
+        list.count = subtype + 1;
+        auto* e = new CEvent();
+        e->m_code = new CCode(code, false);
+        list.events[subtype] = e;
+    }
+};
+} // namespace
+
+// A 40 x 40 instance at (50, 50) of the window: the pointer moved onto it raises its mouse-enter
+// event in that step, moved off it the mouse-leave event.
+TEST_F(MouseOnInstance, EnterAndLeaveFollowThePointer) {
+    int32_t o = AddObject(AddSprite(40, 40, 0, 0));
+    Handle(o, 10, 0);
+    Handle(o, 11, 1);
+    ObjectLists_Build();
+    Make(50, 50, o);
+    auto step = [&](const char* to) {
+        ASSERT_EQ(Shell(std::string("xdotool mousemove --sync --window ") + id + " " + to + " && echo ok"), "ok");
+        PumpMessages();
+        IO_Update();
+        Run_MouseEvents();
+    };
+    step("10 10");
+    EXPECT_EQ(g_enter + g_leave, 0);
+    step("60 70");
+    EXPECT_EQ(g_enter, 1);
+    step("70 80");
+    EXPECT_EQ(g_enter, 1);
+    EXPECT_EQ(g_leave, 0);
+    step("150 20");
+    EXPECT_EQ(g_leave, 1);
 }
