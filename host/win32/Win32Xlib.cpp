@@ -107,7 +107,8 @@ bool Xlib_SendKey(int vk, bool up) {
     if (!code && vk == 165) code = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
     if (!code) return true; // a key this keyboard does not have: nothing happens
     XTestFakeKeyEvent(d, code, up ? False : True, CurrentTime);
-    XFlush(d);
+    XSync(d, False); // done by the server before the next pump syncs with it
+
     return true;
 }
 

@@ -1,0 +1,103 @@
+// Input: the per-step update with 0 and 20 held keys, and, on an X display, the latency from
+// a key sent to the display to the step that sees it, in steps (must be 1).
+#include "Files/IO/IO_Services.h"
+#include "Files/Run/Run_Global.h"
+#include "Linux/DrellwickM.h"
+#include "Linux/IO_WindowM.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using namespace host;
+
+namespace {
+void BM_InputUpdate(benchmark::State& state) {
+    EventPump_SetHeadless(true);
+    IO_Init();
+    IO_Update();
+    for (int k = 0; k < state.range(0); ++k) IO_KeyDown(65 + k, false);
+    for (auto _ : state) {
+        IO_Update();
+        benchmark::DoNotOptimize(IO_State.keyHeld[65]);
+    }
+    IO_Clear();
+}
+BENCHMARK(BM_InputUpdate)->Arg(0)->Arg(20);
+
+// keyboard_check(vk_anykey) with nothing held walks all 256 flags.
+void BM_KeyboardCheckAnyKey(benchmark::State& state) {
+    IO_Clear();
+    for (auto _ : state) benchmark::DoNotOptimize(IO_KeyboardCheck(1));
+}
+BENCHMARK(BM_KeyboardCheckAnyKey);
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        ::pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// Steps until seen() holds, at most 10.
+template <class Seen> int StepsUntil(Seen seen) {
+    for (int n = 1; n <= 10; ++n) {
+        PumpMessages();
+        IO_Update();
+        if (seen()) return n;
+    }
+    return 99;
+}
+
+void KeyLatency() {
+    if (!std::getenv("DISPLAY")) {
+        std::printf("event-to-step latency: no X display, not measured\n");
+        return;
+    }
+    EventPump_SetHeadless(false);
+    EventPump_Start();
+    RegisterClassEx("KXDrellwickKX", Window_Proc);
+    HWND w = CreateWindowEx("KXDrellwickKX", "Latency", WS_POPUP, 100, 100, 200, 150);
+    if (!w || EventPump_IsHeadless()) {
+        std::printf("event-to-step latency: no window, not measured\n");
+        return;
+    }
+    ShowWindow(w, true);
+    std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
+                           " --class KXDrellwickKX | head -n 1");
+    Shell("xdotool windowfocus --sync " + id);
+    RunGlobal.running = 1;
+    IO_Init();
+    StepsUntil([] { return false; });
+    const int rounds = 200;
+    int worst = 0;
+    long total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        Window_SendKey('K', false);
+        int down = StepsUntil([] { return IO_KeyPressed('K'); });
+        Window_SendKey('K', true);
+        int up = StepsUntil([] { return IO_KeyReleased('K'); });
+        worst = std::max({worst, down, up});
+        total += down + up;
+    }
+    std::printf("event-to-step latency (key sent to the display -> step that sees it)\n");
+    std::printf("  rounds %d, mean %.2f steps, worst %d steps; target 1: %s\n", rounds, double(total) / (2 * rounds),
+                worst, worst == 1 ? "met" : "NOT met");
+    EventPump_Stop();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    KeyLatency();
+    return 0;
+}
