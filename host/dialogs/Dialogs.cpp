@@ -51,11 +51,19 @@ bool IsNo(const std::string& r) {
     return r == "no" || r == "No" || r == "cancel" || r == "Cancel";
 }
 
-// Shown dialogs need GTK on a display; without one they answer as headless ones do.
-bool Shown() { return !S().headless && gtk::Ready(); }
+int g_shownCount = 0;
+
+// Shown dialogs need GTK on a display; without one they answer as headless ones do. Every
+// dialog that will be shown is counted.
+bool Shown() {
+    bool shown = !S().headless && gtk::Ready();
+    g_shownCount += shown;
+    return shown;
+}
 } // namespace
 
 bool Dialog_IsHeadless() { return S().headless; }
+int Dialog_ShownCount() { return g_shownCount; }
 void Dialog_SetHeadless(bool on) { S().headless = on; }
 void Dialog_PushReply(const std::string& reply) { S().replies.push_back(reply); }
 void Dialog_ClearReplies() { S().replies.clear(); }

@@ -19,6 +19,9 @@ enum class DialogButtons { Ok, OkCancel, YesNo };
 enum class DialogResult { Ok, Cancel, Yes, No };
 
 bool Dialog_IsHeadless();
+// Dialogs shown on the display so far (the game window's loss of focus to one of them is no
+// deactivation of the program).
+int Dialog_ShownCount();
 void Dialog_SetHeadless(bool on);
 void Dialog_PushReply(const std::string& reply);
 void Dialog_ClearReplies();

@@ -49,6 +49,13 @@ bool IsPlainComponent(const std::string& s) {
 }
 } // namespace
 
+namespace {
+// The dialogs shown up to the previous pump: focus the game window lost meanwhile went to one
+// of them, which is not the program losing focus.
+int g_dialogsSeen = 0;
+bool FocusWentToOwnDialog() { return host::Dialog_ShownCount() != g_dialogsSeen; }
+} // namespace
+
 int PumpMessages() {
     host::Dialog_PumpEvents(); // the dialogs' toolkit: clipboard requests, windows closing
     Console_FlushPosted();     // lines other threads handed over
@@ -56,12 +63,13 @@ int PumpMessages() {
     while (host::PeekMessage(msg)) {
         if (msg.message == host::WM_QUIT) {
             RunGlobal.running = 0;
-            return 0;
+            break;
         }
         if (Runner_Switches.debugMode && DebugForm_HandleMessageHook) DebugForm_HandleMessageHook(&msg);
         host::TranslateMessage(msg);
         host::DispatchMessage(msg);
     }
+    g_dialogsSeen = host::Dialog_ShownCount();
     return 0;
 }
 
@@ -179,7 +187,10 @@ char* Runner_PickGameFile() {
 
 void Runner_StartWindowsLibraries() {}
 void Runner_StopGdiplus() {}
-bool Runner_StartEventPump() { return host::EventPump_Start(); }
+bool Runner_StartEventPump() {
+    host::EventPump_SetOwnWindowQuery(FocusWentToOwnDialog);
+    return host::EventPump_Start();
+}
 void Runner_StopEventPump() { host::EventPump_Stop(); }
 
 void Runner_SetEmbeddedData(const uint8_t* data, size_t size) {
