@@ -5,6 +5,8 @@
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"
 
+#include "Shell.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,16 +37,6 @@ void BM_KeyboardCheckAnyKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardCheckAnyKey);
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 
 // Steps until seen() holds, at most 10.
 template <class Seen> int StepsUntil(Seen seen) {

@@ -1,22 +1,13 @@
 // The real program's game window on the X display: made hidden with its class, caption and
 // centred size, shown once the first frame is presented, and ended by SIGTERM as before.
 #include "Process.h"
+#include "Shell.h"
 
 #include <cstdio>
 
 using namespace itest;
 
 namespace {
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 } // namespace
 
 TEST(Window, OpensCentredWithItsClassAndCaptionOnTheFirstFrame) {

@@ -81,17 +81,6 @@ struct Misc : WorldTest {
         DebugOverlayFlags = 0;
         WorldTest::TearDown();
     }
-    static void Handle(int32_t object, int32_t type, int32_t subtype, int32_t code) {
-        ObjectEventList& list = VM_FindObject(object)->m_events[type];
-        if (subtype >= list.count) {
-            list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-            for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
-            list.count = subtype + 1;
-        }
-        auto* e = new CEvent();
-        e->m_code = new CCode(code, false);
-        list.events[subtype] = e;
-    }
     // A real result as a double, a text result as a string; frees the value.
     static double Real(ScriptValue v) {
         EXPECT_EQ(Value_Kind(&v), VALUE_REAL);

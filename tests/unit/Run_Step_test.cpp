@@ -95,18 +95,6 @@ struct Step : WorldTest {
         WorldTest::TearDown();
     }
 
-    // Gives the object a handler running native function code.
-    static void Handle(int32_t object, int32_t type, int32_t subtype, int32_t code) {
-        ObjectEventList& list = VM_FindObject(object)->m_events[type];
-        if (subtype >= list.count) {
-            list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-            for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
-            list.count = subtype + 1;
-        }
-        auto* e = new CEvent();
-        e->m_code = new CCode(code, false);
-        list.events[subtype] = e;
-    }
     CInstance* MakeOf(int32_t object, float x = 10, float y = 10) {
         CInstance* inst = Make(x, y, object);
         inst->alarm[0] = -1;

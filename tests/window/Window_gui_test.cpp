@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"
+#include "Shell.h"
 #include "unit/World_Test.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@
 using namespace host;
 
 namespace {
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
 
 // The game window near the top-left corner of the display (away from the centred windows of
 // programs tested meanwhile), shown and focused; its X id, empty without a display.
@@ -186,15 +177,6 @@ struct MouseOnInstance : WorldTest {
         EventPump_Stop();
         WorldTest::TearDown();
     }
-    static void Handle(int32_t object, int32_t subtype, int32_t code) {
-        ObjectEventList& list = VM_FindObject(object)->m_events[EVENT_MOUSE];
-        list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-        for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
-        list.count = subtype + 1;
-        auto* e = new CEvent();
-        e->m_code = new CCode(code, false);
-        list.events[subtype] = e;
-    }
 };
 } // namespace
 
@@ -202,8 +184,8 @@ struct MouseOnInstance : WorldTest {
 // event in that step, moved off it the mouse-leave event.
 TEST_F(MouseOnInstance, EnterAndLeaveFollowThePointer) {
     int32_t o = AddObject(AddSprite(40, 40, 0, 0));
-    Handle(o, 10, 0);
-    Handle(o, 11, 1);
+    Handle(o, EVENT_MOUSE, 10, 0);
+    Handle(o, EVENT_MOUSE, 11, 1);
     ObjectLists_Build();
     Make(50, 50, o);
     auto step = [&](const char* to) {

@@ -3,9 +3,9 @@
 // so they answer the same way for the whole step.
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Base/Common.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Motion/Motion_Args.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 
@@ -23,11 +23,11 @@ bool ButtonTest(bool (*flag)(int32_t button, int32_t device), int32_t button) {
 }
 
 void KeyTest(ScriptValue* result, int32_t argc, const ScriptValue* args, const uint8_t* flags) {
-    if (Motion_Args(result, argc, args, 1)) result->real = IO_KeyTest(flags, Motion_Int(args[0])) ? 1 : 0;
+    if (Code_ArgsGiven(result, argc, args, 1)) result->real = IO_KeyTest(flags, Code_RoundDouble(args[0].real)) ? 1 : 0;
 }
 
 void MouseTest(ScriptValue* result, int32_t argc, const ScriptValue* args, bool (*flag)(int32_t, int32_t)) {
-    if (Motion_Args(result, argc, args, 1)) result->real = ButtonTest(flag, Motion_Int(args[0])) ? 1 : 0;
+    if (Code_ArgsGiven(result, argc, args, 1)) result->real = ButtonTest(flag, Code_RoundDouble(args[0].real)) ? 1 : 0;
 }
 
 bool NumLockOn() { return Window_GetKeyState(0x90) > 0; }
@@ -52,8 +52,8 @@ void F_KeyboardCheckReleased(ScriptValue* r, CInstance*, CInstance*, int32_t arg
     KeyTest(r, argc, args, IO_State.keyReleased);
 }
 void F_KeyboardCheckDirect(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 1)) return;
-    int32_t key = Motion_Int(args[0]);
+    if (!Code_ArgsGiven(r, argc, args, 1)) return;
+    int32_t key = Code_RoundDouble(args[0].real);
     r->real = uint32_t(key) <= 255 && Window_GetAsyncKeyState(key) != 0 ? 1 : 0;
 }
 void F_MouseCheckButton(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
@@ -66,70 +66,70 @@ void F_MouseCheckButtonReleased(ScriptValue* r, CInstance*, CInstance*, int32_t 
     MouseTest(r, argc, args, IO_MouseButtonReleased);
 }
 void F_MouseWheelUp(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 0)) r->real = IO_WheelUp(0) ? 1 : 0;
+    if (Code_ArgsGiven(r, argc, args, 0)) r->real = IO_WheelUp(0) ? 1 : 0;
 }
 void F_MouseWheelDown(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 0)) r->real = IO_WheelDown(0) ? 1 : 0;
+    if (Code_ArgsGiven(r, argc, args, 0)) r->real = IO_WheelDown(0) ? 1 : 0;
 }
 void F_KeyboardSetMap(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 2)) IO_SetKeyMap(Motion_Int(args[0]), Motion_Int(args[1]));
+    if (Code_ArgsGiven(r, argc, args, 2)) IO_SetKeyMap(Code_RoundDouble(args[0].real), Code_RoundDouble(args[1].real));
 }
 void F_KeyboardGetMap(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 1)) r->real = IO_GetKeyMap(Motion_Int(args[0]));
+    if (Code_ArgsGiven(r, argc, args, 1)) r->real = IO_GetKeyMap(Code_RoundDouble(args[0].real));
 }
 void F_KeyboardUnsetMap(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 0)) IO_ResetKeyMap();
+    if (Code_ArgsGiven(r, argc, args, 0)) IO_ResetKeyMap();
 }
 void F_KeyboardClear(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 1)) return;
+    if (!Code_ArgsGiven(r, argc, args, 1)) return;
     PumpMessages();
-    IO_ClearKey(Motion_Int(args[0]));
+    IO_ClearKey(Code_RoundDouble(args[0].real));
 }
 void F_MouseClear(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 1)) return;
+    if (!Code_ArgsGiven(r, argc, args, 1)) return;
     PumpMessages();
-    int32_t button = Motion_Int(args[0]);
+    int32_t button = Code_RoundDouble(args[0].real);
     if (button == -1)
         for (int32_t b = 1; b <= 3; ++b) IO_ClearMouseButton(b, 0);
     else
         IO_ClearMouseButton(button, 0);
 }
 void F_IoClear(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 0)) return;
+    if (!Code_ArgsGiven(r, argc, args, 0)) return;
     PumpMessages();
     IO_Clear();
 }
 void F_IoHandle(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 0)) PumpMessages();
+    if (Code_ArgsGiven(r, argc, args, 0)) PumpMessages();
 }
 void F_KeyboardWait(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 0)) return;
+    if (!Code_ArgsGiven(r, argc, args, 0)) return;
     IO_SetLastKey(0);
     WaitFor([] { return IO_Pending.keyboardLastKey != 0; });
 }
 void F_MouseWait(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 0)) return;
+    if (!Code_ArgsGiven(r, argc, args, 0)) return;
     IO_Pending.mouseLastButton = 0;
     WaitFor([] { return IO_Pending.mouseLastButton != 0; });
 }
 void F_KeyboardGetNumlock(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 0)) r->real = NumLockOn() ? 1 : 0;
+    if (Code_ArgsGiven(r, argc, args, 0)) r->real = NumLockOn() ? 1 : 0;
 }
 void F_KeyboardSetNumlock(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (!Motion_Args(r, argc, args, 1)) return;
-    if (Motion_Flag(args[0]) == NumLockOn()) return;
+    if (!Code_ArgsGiven(r, argc, args, 1)) return;
+    if (Code_ArgFlag(args[0]) == NumLockOn()) return;
     Window_SendKey(0x90, false);
     Window_SendKey(0x90, true);
 }
 void F_KeyboardKeyPress(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 1)) Window_SendKey(Motion_Int(args[0]) & 0xFF, false);
+    if (Code_ArgsGiven(r, argc, args, 1)) Window_SendKey(Code_RoundDouble(args[0].real) & 0xFF, false);
 }
 void F_KeyboardKeyRelease(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (Motion_Args(r, argc, args, 1)) Window_SendKey(Motion_Int(args[0]) & 0xFF, true);
+    if (Code_ArgsGiven(r, argc, args, 1)) Window_SendKey(Code_RoundDouble(args[0].real) & 0xFF, true);
 }
 void F_DeviceMouseDbclickEnable(ScriptValue* r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    Motion_Args(r, argc, args, 0);
-    if (argc == 1 && args && Value_Kind(&args[0]) == VALUE_REAL) Interaction_DoubleClick = args[0].real > 0.5;
+    Code_ArgsGiven(r, argc, args, 0);
+    if (argc == 1 && args && Code_ArgIsReal(args[0])) Interaction_DoubleClick = args[0].real > 0.5;
 }
 
 void Interaction_RegisterFunctions() {
