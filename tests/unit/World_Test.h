@@ -4,6 +4,7 @@
 #pragma once
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Value.h"

@@ -3,6 +3,7 @@
 // explicitly: every xdotool call has finished before the step that must see its input, and
 // the pump syncs with the X server first, so no test waits on the clock.
 #include "Files/IO/IO_Services.h"
+#include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"

@@ -7,7 +7,6 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Global.h"
-#include "Linux/DrellwickM.h"
 
 bool Interaction_DoubleClick = false;
 uint64_t Interaction_WaitMicroseconds = 50000;
