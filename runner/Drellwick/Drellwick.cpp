@@ -2,6 +2,8 @@
 // step announced on the trace console.
 #include "Drellwick/Drellwick.h"
 #include "Files/Background/Background_Services.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Function/Function_Buffer.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -342,6 +344,7 @@ void Runner_FreeAll() {
     Network_ShutdownAll();
     Steam_Shutdown();
     Highscore_SaveIfChanged();
+    Buffer_FreeAll();
     Highscore_Free();
     Code_Constant_Free();
     Code_Function_Free();

@@ -109,8 +109,6 @@ TEST_F(Rooms, SaveRecordRoundTripsAndRefusesShortData) {
         MemoryManager_Free(part.data); // the buffer does not own a block it was handed
         part.data = nullptr;
     }
-    MemoryManager_Free(saved.data);
-    saved.data = nullptr;
 }
 
 TEST_F(Rooms, EventOrderAcrossRoomChangeAndRestart) {
