@@ -181,6 +181,28 @@ TEST_F(Rooms, PersistentRoomKeepsItsInstances) {
     EXPECT_EQ(VM_FindInstance(100003)->x, 5);
 }
 
+// Deleting an object reaches every instance, not only those of the current room: the left
+// persistent room's (re-entering it would put them back into the freed object's lists) and
+// the copies carried to the next room.
+TEST_F(Rooms, DeletedObjectLeavesNoInstanceAnywhere) {
+    Room_Data(0)->m_persistent = 1;
+    StartGame();
+    Run_EndRoom(false); // room_a kept with 100001 (obj_plain); 100002 (obj_keeper) carried
+    EXPECT_TRUE(Object_Delete(0));
+    EXPECT_TRUE(Object_Delete(1));
+    for (CInstance* i = LiveRoomTable[0]->m_active.first; i; i = i->next)
+        EXPECT_EQ(i->object, nullptr) << i->id;
+    Run_GotoRoom(1, false);
+    ASSERT_TRUE(VM_FindInstance(100002));
+    EXPECT_EQ(VM_FindInstance(100002)->object, nullptr);
+    EXPECT_EQ(VM_FindInstance(100002)->object_index, 1);
+    Run_EndRoom(false);
+    Run_GotoRoom(0, false);
+    ASSERT_TRUE(VM_FindInstance(100001));
+    EXPECT_EQ(VM_FindInstance(100001)->object, nullptr);
+    EXPECT_EQ(VM_FindInstance(100001)->object_index, 0);
+}
+
 TEST_F(Rooms, RegistryEdits) {
     // room_assign(r, r) leaves the room as it was.
     CRoom* a = Room_Data(0);

@@ -7,6 +7,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Registry.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Platform/MemoryManager.h"
 
@@ -151,20 +152,29 @@ int32_t Object_Add() {
 bool Object_Delete(int32_t index) {
     CObject* o = VM_FindObject(index);
     if (!o) return true;
-    // Nothing may keep pointing at the object: its instances (in the table, and any the
-    // room holds that are not in it) are left without an object, its children without a
-    // parent, and the per-event lists forget it.
+    // Nothing may keep pointing at the object: its instances (in the table, and any a room
+    // holds that are not in it: the current room's, those of persistent rooms left for
+    // later, those of registry rooms) are left without an object, its children without a
+    // parent, and the per-event lists forget it. Instances carried to the next room hold no
+    // object until they arrive (Run_GotoRoom).
     auto detach = [o](CInstance* inst) {
         if (inst->object == o) inst->object = nullptr;
         if (inst->previousObject == o) inst->previousObject = nullptr;
     };
+    auto detachRoom = [&detach](CRoom* room) {
+        if (!room) return;
+        for (InstanceList* list : {&room->m_active, &room->m_deactivated})
+            for (CInstance* inst = list->first; inst; inst = inst->next)
+                detach(inst);
+    };
     HashIterator<CInstance> instances(&InstancesById);
     for (CInstance* inst = instances.First(); instances.node; inst = instances.Next())
         if (inst) detach(inst);
-    if (Run_Room)
-        for (InstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated})
-            for (CInstance* inst = list->first; inst; inst = inst->next)
-                detach(inst);
+    detachRoom(Run_Room);
+    for (CRoom* room : LiveRoomTable)
+        detachRoom(room);
+    for (int32_t i = 0, n = Room_Count(); i < n; ++i)
+        detachRoom(Room_Data(i));
     HashIterator<CObject> objects(ObjectTable);
     for (CObject* child = objects.First(); objects.node; child = objects.Next())
         if (child && child->m_parent == o) child->m_parent = nullptr;

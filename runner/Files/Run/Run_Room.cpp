@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
@@ -23,7 +24,8 @@
 
 namespace {
 // Copies of the persistent instances of the room left last, waiting for the next room. They
-// are in no object list, no room and not in the instance table.
+// are in no object list, no room and not in the instance table, and hold no object: it is
+// looked up by index when they arrive, so an object deleted meanwhile is never reached.
 std::vector<CInstance*>& g_carried = *new std::vector<CInstance*>;
 
 constexpr int32_t EV_CREATE = 0, EV_OTHER = 7;
@@ -105,6 +107,7 @@ void Run_EndRoom(bool gameEnd) {
         if (!inst->persistent || inst->marked || inst->deactivated) continue;
         auto* copy = new CInstance(inst->x, inst->y, inst->id, inst->object_index, false);
         copy->CopyFrom(inst, false);
+        copy->object = nullptr;
         g_carried.push_back(copy);
         inst->marked = 1;
     }
@@ -150,6 +153,7 @@ void Run_GotoRoom(int n, bool first) {
     Room_FitScreenSize();
 
     for (CInstance* copy : g_carried) {
+        copy->object = VM_FindObject(copy->object_index);
         CInstance* target = nullptr;
         for (CInstance* inst = room->m_active.first; inst && !target; inst = inst->next)
             if (inst->id == copy->id) target = inst;
