@@ -225,6 +225,26 @@ TEST_F(Rooms, RegistryEdits) {
     EXPECT_EQ(Room_Data(2)->AddResourceInstance(1, 2, 0), 100011);
 }
 
+// Gravity is kept as whole numbers truncated from the file's reals; a real that fits no
+// 32-bit integer (NaN, infinite, beyond the range) becomes -2147483648.
+TEST_F(WorldTest, RoomGravityOutsideTheIntegerRange) {
+    ASSERT_TRUE(Load(kGames / "gravity.kxr")) << Trace();
+    struct Case {
+        const char* room;
+        int32_t x, y;
+    } cases[] = {{"room_nan", INT32_MIN, INT32_MIN},
+                 {"room_inf", INT32_MIN, INT32_MIN},
+                 {"room_plain", 12, -12},
+                 {"room_edge", 2147483520, INT32_MIN}};
+    for (const Case& c : cases) {
+        const CRoom* r = Room_Data(Room_Find(c.room));
+        ASSERT_TRUE(r) << c.room;
+        EXPECT_EQ(r->m_gravityX, c.x) << c.room;
+        EXPECT_EQ(r->m_gravityY, c.y) << c.room;
+    }
+    Room_Free();
+}
+
 TEST(RoomOrder, NextAndPrevious) {
     // The order 3, 1, 2 in a header record of format 13 (count at 124).
     std::vector<uint8_t> header(200, 0);

@@ -2,6 +2,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -181,8 +182,9 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
     m_physicsWorld = 0;
     if (version >= 6) {
         m_physicsWorld = ReadS32(e + 56) != 0;
-        m_gravityX = int32_t(ReadF32(e + 76));
-        m_gravityY = int32_t(ReadF32(e + 80));
+        // Truncated; a real that fits no integer (NaN, infinite, too large) gives -2147483648.
+        m_gravityX = Code_TruncToInt(ReadF32(e + 76));
+        m_gravityY = Code_TruncToInt(ReadF32(e + 80));
         m_scale = ReadF32(e + 84);
     }
     for (size_t i = 0, n = 0; i < backgrounds.size() && n < 8; ++i, ++n) {
