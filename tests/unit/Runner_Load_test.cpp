@@ -240,7 +240,8 @@ TEST_F(Loader, MalformedFilesAreRefusedWithTheirReason) {
     const std::string good = ReadBytes(kGames / "bytecode.kxr");
     const uint32_t size = uint32_t(good.size());
     const ChunkAt code = Find(good, "CODE"), vari = Find(good, "VARI"), strg = Find(good, "STRG"),
-                  txtr = Find(good, "TXTR"), gen8 = Find(good, "GEN8");
+                  txtr = Find(good, "TXTR"), gen8 = Find(good, "GEN8"), optn = Find(good, "OPTN"),
+                  objt = Find(good, "OBJT"), tpag = Find(good, "TPAG"), room = Find(good, "ROOM");
     const uint32_t firstWord = U32(good, code.at + 4) + 8; // entry 0's first instruction, in the file
     struct Case {
         const char* name;
@@ -253,6 +254,22 @@ TEST_F(Loader, MalformedFilesAreRefusedWithTheirReason) {
          txtr,
          "Resource file error: chunk TXTR at " + std::to_string(txtr.at - 8) + " (" +
              std::to_string(txtr.size + 4) + " bytes) runs past the end of the file\n"},
+        {"two GEN8 chunks", [](std::string& b, const ChunkAt& c) { b.replace(c.at - 8, 4, "GEN8"); }, optn,
+         "Resource file error: chunk GEN8 at " + std::to_string(optn.at - 8) + " repeats the one at " +
+             std::to_string(gen8.at - 8) + "\n"},
+        {"two OBJT chunks", [](std::string& b, const ChunkAt& c) { b.replace(c.at - 8, 4, "OBJT"); }, tpag,
+         "Resource file error: chunk OBJT at " + std::to_string(tpag.at - 8) + " repeats the one at " +
+             std::to_string(objt.at - 8) + "\n"},
+        // Format 13: the order's count at 124, its first room at 128.
+        {"a room order entry outside the room table",
+         [](std::string& b, const ChunkAt& c) { PutU32(b, c.at + 128, 2000000000); }, gen8,
+         "Resource file error: the room order's entry 0 names room 2000000000, outside the room table (room "
+         "count 1)\n"},
+        {"a negative room order entry", [](std::string& b, const ChunkAt& c) { PutU32(b, c.at + 128, ~0u); },
+         gen8, "Resource file error: the room order's entry 0 names room -1, outside the room table"},
+        {"a room order entry naming an empty slot",
+         [](std::string& b, const ChunkAt& c) { PutU32(b, c.at + 4, 0); }, room,
+         "Resource file error: the room order's entry 0 names room 0, which the file leaves empty\n"},
         {"a string offset past the end",
          [](std::string& b, const ChunkAt& c) { PutU32(b, c.at + 4, uint32_t(b.size()) + 100); }, strg,
          "Resource file error: STRG: offset " + std::to_string(size + 100) + " lies outside the file\n"},
@@ -297,6 +314,28 @@ TEST_F(Loader, MalformedFilesAreRefusedWithTheirReason) {
             EXPECT_NE(trace.find(c.line), std::string::npos) << trace;
         }
         EXPECT_EQ(g_exitCode, -1);
+        Runner_FreeGameData();
+        fs::remove(dir / "trace.txt");
+    }
+}
+
+// A file refused before any chunk is read says why.
+TEST_F(Loader, NoFormFileSaysWhy) {
+    struct Case {
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"", "Resource file error: too short for a FORM file (0 bytes)\n"},
+        {"FORM", "Resource file error: too short for a FORM file (4 bytes)\n"},
+        {"this is not a resource file", "Resource file error: not a FORM file\n"},
+        {std::string("FORM\x01\0\0\0", 8), "Resource file error: the FORM size 1 does not match the file's 8 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_FALSE(LoadBytes(c.bytes));
+        std::string trace = Trace();
+        EXPECT_NE(trace.find(c.line), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("Get Header Information"), std::string::npos) << trace;
         Runner_FreeGameData();
         fs::remove(dir / "trace.txt");
     }

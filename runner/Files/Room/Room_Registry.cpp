@@ -85,6 +85,19 @@ bool Room_ReadOrder(const uint8_t* header, int32_t version) {
     return true;
 }
 
+bool Room_CheckOrder() {
+    for (size_t i = 0; i < g_order.size(); ++i) {
+        int32_t room = g_order[i];
+        if (room < 0 || room >= Room_Count())
+            return Resource_Refuse("the room order's entry %zu names room %d, outside the room table (room count %d)",
+                                   i, room, Room_Count());
+        if (!g_rooms[size_t(room)])
+            return Resource_Refuse("the room order's entry %zu names room %d, which the file leaves empty", i,
+                                   room);
+    }
+    return true;
+}
+
 bool Room_Prepare() {
     if (Runner_HasBytecode() || Code_NativeFunctionCount() > 0) return true;
     bool result = true;

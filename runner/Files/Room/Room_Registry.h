@@ -20,7 +20,10 @@ void Room_Clear();
 bool Room_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 // The room order at the end of the header record (the loader has checked that it fits).
 bool Room_ReadOrder(const uint8_t* header, int32_t version);
-// Compiles the rooms' and placed instances' creation code texts (nothing with compiled code).
+// After the chunk pass: every room the order names is a room of the file; false (with the
+// refusal on the trace console) for an index outside the room table or an empty slot.
+bool Room_CheckOrder();
+// Compiles the rooms'' and placed instances' creation code texts (nothing with compiled code).
 bool Room_Prepare();
 
 int32_t Room_Count();

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 uint16_t ReadU16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
@@ -52,6 +53,15 @@ bool Resource_FormSizeMatches(const ResourceBlock& block) {
     return block.base && block.size >= 8 && ReadU32(block.base + 4) == block.size - 8;
 }
 
+bool Resource_CheckForm(const ResourceBlock& block) {
+    if (Resource_FormSizeMatches(block)) return true;
+    if (!block.base || block.size < 8) return Resource_Refuse("too short for a FORM file (%u bytes)", block.size);
+    if (std::memcmp(block.base, "FORM", 4) != 0 && std::memcmp(block.base, "MROF", 4) != 0)
+        return Resource_Refuse("not a FORM file");
+    return Resource_Refuse("the FORM size %u does not match the file's %u bytes", ReadU32(block.base + 4),
+                           block.size);
+}
+
 bool Resource_NextChunk(const ResourceBlock& block, uint32_t* at, ResourceChunk* chunk, bool* bad) {
     *bad = false;
     if (*at >= block.size) return false;
@@ -78,7 +88,13 @@ bool Resource_CheckChunks(const ResourceBlock& block) {
     uint32_t at = 8;
     ResourceChunk chunk;
     bool bad = false;
-    while (Resource_NextChunk(block, &at, &chunk, &bad)) {
+    // Each reader fills its registry from index 0: a second chunk of one tag would read its
+    // entries over (or beside) the first one's.
+    std::unordered_map<uint32_t, uint32_t> seen; // tag -> where its chunk starts
+    for (uint32_t start = at; Resource_NextChunk(block, &at, &chunk, &bad); start = at) {
+        auto [first, added] = seen.emplace(chunk.tag, start);
+        if (!added)
+            return Resource_Refuse("chunk %s at %u repeats the one at %u", chunk.name, start, first->second);
     }
     return !bad;
 }

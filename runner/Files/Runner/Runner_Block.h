@@ -52,10 +52,13 @@ bool Resource_Refuse(const char* format, ...) __attribute__((format(printf, 1, 2
 
 // The "FORM" size equals the file size minus 8 (the tag itself is not looked at).
 bool Resource_FormSizeMatches(const ResourceBlock& block);
+// Resource_FormSizeMatches, refusing a file that fails it with the reason: too short to hold
+// the container's header, not a FORM file (neither byte order of the tag), or the size wrong.
+bool Resource_CheckForm(const ResourceBlock& block);
 // Walks the chunks from the one at *at; false at the end of the file. A chunk whose header
 // or payload does not fit in the file sets bad (after its trace line) and ends the walk.
 bool Resource_NextChunk(const ResourceBlock& block, uint32_t* at, ResourceChunk* chunk, bool* bad);
-// Every chunk lies inside the file.
+// Every chunk lies inside the file, and no tag appears twice.
 bool Resource_CheckChunks(const ResourceBlock& block);
 
 // An offset field is usable: 0 (none) or inside the file. what names the field in the

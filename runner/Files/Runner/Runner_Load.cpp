@@ -404,7 +404,7 @@ bool RunnerLoadGame() {
 
 void ProcessHeaderChunks() {
     g_refused = false;
-    if (!Resource_FormSizeMatches(g_block)) return;
+    if (!Resource_CheckForm(g_block)) return;
     if (!Resource_CheckChunks(g_block)) {
         g_refused = true;
         return;
@@ -468,7 +468,7 @@ bool ProcessDataChunks(const ResourceBlock& block) {
         if (reader->checkList && !FixupOffsetList(chunk.payload, chunk.size, block, chunk.name)) return false;
         if (reader->read && !reader->read(chunk.payload, chunk.size, block)) return false;
     }
-    return result && !bad;
+    return result && !bad && Room_CheckOrder();
 }
 
 bool ReadGeneralChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
