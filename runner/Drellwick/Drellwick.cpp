@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Function/Function_Game.h"
@@ -362,6 +363,9 @@ void Runner_FreeAll() {
     Background_FreeAll();
     Texture_Shutdown();
     Script_FreeAll();
+    Path_Clear();
+    TimeLine_Clear();
+    VM_FreeLocalsPool();
     Variable_Free();
     Font_FreeAll();
     Graphics_FreeDefaultFont();

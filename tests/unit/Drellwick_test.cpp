@@ -1,5 +1,8 @@
-// The command line: tokens, switches, and the '@' file mover.
+// The command line: tokens, switches, the '@' file mover, and what shut-down frees.
+#include "World_Test.h"
 #include "Drellwick/Drellwick.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/TimeLine/TimeLine_Main.h"
 #include "Linux/DrellwickM.h"
 #include "Files/Runner/Runner_Load.h"
 
@@ -212,3 +215,24 @@ TEST(AtFileMover, MovesPlainFilesAndLeavesTheRest) {
     fs::permissions(dir / "readonly@x", fs::perms::owner_all);
     fs::remove_all(dir);
 }
+
+// Shut-down gives back what the game's resources took, the path and time line registries
+// and the locals pool among them: nothing more is held than before the game was loaded.
+TEST_F(WorldTest, FreeAllReleasesEveryResourceOfTheGame) {
+    const std::filesystem::path games = WARPLINE_TEST_GAMES;
+    // A game without paths or time lines first: what a first load keeps for good is kept.
+    ASSERT_TRUE(Load(games / "minimal.kxr")) << Trace();
+    Runner_FreeAll();
+    const int64_t before = MemoryManager_Total();
+    ASSERT_TRUE(Load(games / "resources.kxr")) << Trace();
+    ASSERT_GT(Path_Count(), 0);
+    ASSERT_GT(TimeLine_Count(), 0);
+    VM_GetLocalsList();
+    VMLocalsPool.count = 0;
+    Runner_FreeAll();
+    EXPECT_EQ(Path_Count(), 0);
+    EXPECT_EQ(TimeLine_Count(), 0);
+    EXPECT_EQ(VMLocalsPool.capacity, 0);
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
