@@ -34,3 +34,21 @@ TEST(Startup, EveryStepInOrderThenAnOrderlyEndOnQuit) {
     }
     EXPECT_EQ(trace.find("Start Server"), std::string::npos); // the header keeps the debugger off
 }
+
+// Log files that cannot be written: the program says so once each on stderr, and runs on.
+TEST(Startup, UnwritableLogFilesAreNamedOnceOnStderr) {
+    Sandbox box("unwritable-logs");
+    pid_t pid = Spawn(WARPLINE_BINARY, box.dir,
+                      {"-game", (kGames / "unknown_function.kxr").string(), "-output", "missing/out.txt",
+                       "-debugoutput", "missing/trace.txt"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 1); // the game's own fault, reported on both consoles
+    std::string err = ReadFile(box.dir / "stderr.txt");
+    for (const char* line : {"warpline: cannot write the -output file missing/out.txt: No such file or directory\n",
+                             "warpline: cannot write the -debugoutput file missing/trace.txt: No such file or "
+                             "directory\n"}) {
+        size_t first = err.find(line);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
+    }
+}

@@ -4,6 +4,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ TConsole g_output(false);
 std::mutex g_fileLock;
 std::string g_outputFile, g_debugOutputFile;
 bool g_haveOutput = false, g_haveDebugOutput = false;
+// Set once a log file could not be opened and stderr has said so; a new name clears it.
+bool g_outputRefused = false, g_debugOutputRefused = false;
 
 // The thread that builds the statics is the one that runs the program's entry. Asked for
 // during static initialisation below, so a worker can never be the first to ask.
@@ -52,10 +55,13 @@ int (*DebugForm_AddMessageHook)(const char*) = nullptr;
 
 void Console_SetLogFiles(const char* outputFile, const char* debugOutputFile) {
     std::lock_guard<std::mutex> hold(g_fileLock);
-    g_haveOutput = outputFile != nullptr;
-    g_outputFile = outputFile ? outputFile : "";
-    g_haveDebugOutput = debugOutputFile != nullptr;
-    g_debugOutputFile = debugOutputFile ? debugOutputFile : "";
+    auto set = [](bool& have, std::string& name, bool& refused, const char* file) {
+        if (!file || name != file) refused = false;
+        have = file != nullptr;
+        name = file ? file : "";
+    };
+    set(g_haveOutput, g_outputFile, g_outputRefused, outputFile);
+    set(g_haveDebugOutput, g_debugOutputFile, g_debugOutputRefused, debugOutputFile);
 }
 const char* Console_OutputFile() { return g_haveOutput ? g_outputFile.c_str() : nullptr; }
 const char* Console_DebugOutputFile() { return g_haveDebugOutput ? g_debugOutputFile.c_str() : nullptr; }
@@ -97,9 +103,16 @@ void TConsole::Write(const char* text) {
         std::lock_guard<std::mutex> hold(g_fileLock);
         const char* file = m_debugOutput ? Console_DebugOutputFile() : Console_OutputFile();
         if (file) {
-            if (std::FILE* f = std::fopen(file, "a+")) { // a file that cannot be opened skips this line
+            if (std::FILE* f = std::fopen(file, "a+")) {
                 std::fputs(text, f);
                 std::fclose(f);
+            } else {
+                // The line is skipped; the first time, stderr says why.
+                bool& refused = m_debugOutput ? g_debugOutputRefused : g_outputRefused;
+                if (!refused)
+                    std::fprintf(stderr, "warpline: cannot write the %s file %s: %s\n",
+                                 m_debugOutput ? "-debugoutput" : "-output", file, std::strerror(errno));
+                refused = true;
             }
         }
     }
