@@ -2,11 +2,16 @@
 // modally in nested loops; the clipboard; the scripted steps tests drive them with.
 #include "dialogs/DialogsGtk.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -155,21 +160,86 @@ void StopScript(ScriptTarget* target) {
     target->source = 0;
 }
 
+// A quit request (SIGTERM, SIGINT) while a dialog runs its own loop. The program's own
+// handler is only heard by the main loop, which does not run meanwhile: for the dialog's
+// lifetime a handler of ours takes the request, ends the dialog with its cancelling answer,
+// and once the dialog is gone hands the request on to the program's handler, as if it had
+// come just after the dialog.
+class QuitWatch {
+  public:
+    explicit QuitWatch(ScriptTarget* target) {
+        if (s_active || !g_unix_open_pipe(s_pipe, FD_CLOEXEC, nullptr)) return;
+        g_unix_set_fd_nonblocking(s_pipe[0], TRUE, nullptr);
+        g_unix_set_fd_nonblocking(s_pipe[1], TRUE, nullptr);
+        s_active = true;
+        s_signal = 0;
+        m_source = g_unix_fd_add(s_pipe[0], G_IO_IN, OnPipe, target);
+        struct sigaction ours {};
+        ours.sa_handler = OnSignal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &ours, &m_term);
+        sigaction(SIGINT, &ours, &m_int);
+    }
+    ~QuitWatch() {
+        if (!m_source) return;
+        // Swapped back in one step each: no moment without a handler.
+        sigaction(SIGTERM, &m_term, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
+        g_source_remove(m_source);
+        close(s_pipe[0]);
+        close(s_pipe[1]);
+        s_pipe[0] = s_pipe[1] = -1;
+        s_active = false;
+        if (int sig = s_signal) raise(sig);
+    }
+    QuitWatch(const QuitWatch&) = delete;
+    QuitWatch& operator=(const QuitWatch&) = delete;
+
+  private:
+    static void OnSignal(int sig) {
+        int saved = errno;
+        s_signal = sig;
+        char byte = 0;
+        ssize_t ignored = write(s_pipe[1], &byte, 1);
+        (void)ignored;
+        errno = saved;
+    }
+    static gboolean OnPipe(gint fd, GIOCondition, gpointer data) {
+        char bytes[16];
+        while (read(fd, bytes, sizeof bytes) > 0) {
+        }
+        auto* target = static_cast<ScriptTarget*>(data);
+        if (!*target->ended) target->cancel(target->data);
+        return G_SOURCE_CONTINUE;
+    }
+
+    static inline bool s_active = false;
+    static inline int s_pipe[2] = {-1, -1};
+    static inline volatile sig_atomic_t s_signal = 0;
+    guint m_source = 0;
+    struct sigaction m_term {}, m_int {};
+};
+
 void CancelDialog(void* data) { gtk_dialog_response(GTK_DIALOG(data), GTK_RESPONSE_DELETE_EVENT); }
 void OnResponse(GtkDialog*, gint, gpointer ended) { *static_cast<bool*>(ended) = true; }
 
 // Runs a GtkDialog modally; its response.
 gint RunDialog(GtkWidget* dialog) {
-    gtk_widget_show_all(dialog);
     bool ended = false;
     gulong watch = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &ended);
     ScriptTarget target{dialog, CancelDialog, dialog, &ended};
-    StartScript(&target);
-    gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    StopScript(&target);
-    g_signal_handler_disconnect(dialog, watch);
-    gtk_widget_destroy(dialog);
-    gtk::Pump();
+    gint response;
+    {
+        QuitWatch quit(&target); // before the dialog shows: from then on it hears the request
+        gtk_widget_show_all(dialog);
+        StartScript(&target);
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
+        StopScript(&target);
+        g_signal_handler_disconnect(dialog, watch);
+        gtk_widget_destroy(dialog);
+        gtk::Pump();
+    }
     return response;
 }
 
@@ -318,17 +388,19 @@ int ErrorForm(const char* text, bool canIgnore) {
     AddButton(row, "Clear", G_CALLBACK(OnClear), &run, true);
     AddButton(row, "Copy", G_CALLBACK(OnCopy), &run, true);
 
-    gtk_widget_show_all(window);
-    if (!canIgnore) gtk_widget_hide(ignore);
-    gtk_widget_grab_focus(view); // Enter must not press a button on its own
-
     ScriptTarget target{window, CancelForm, &run, &run.ended};
-    StartScript(&target);
-    g_main_loop_run(run.loop);
-    StopScript(&target);
-    gtk_widget_destroy(window);
-    g_main_loop_unref(run.loop);
-    Pump();
+    {
+        QuitWatch quit(&target); // before the form shows: from then on it hears the request
+        gtk_widget_show_all(window);
+        if (!canIgnore) gtk_widget_hide(ignore);
+        gtk_widget_grab_focus(view); // Enter must not press a button on its own
+        StartScript(&target);
+        g_main_loop_run(run.loop);
+        StopScript(&target);
+        gtk_widget_destroy(window);
+        g_main_loop_unref(run.loop);
+        Pump();
+    }
     return run.result;
 }
 

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 struct Shown : ::testing::Test {
@@ -22,6 +29,22 @@ struct Shown : ::testing::Test {
     }
     void TearDown() override { host::Dialog_ScriptSteps({}); }
 };
+
+// Waits (on another thread) for this process's window titled title, then sends sig once.
+std::thread SignalWhenShown(const char* title, int sig) {
+    return std::thread([title, sig] {
+        std::string pid = std::to_string(::getpid()), name = std::string("^") + title + "$";
+        const char* argv[] = {"timeout", "60", "xdotool", "search", "--sync", "--all", "--pid",
+                              pid.c_str(), "--name", name.c_str(), nullptr};
+        pid_t child = -1;
+        int status = 0;
+        if (posix_spawnp(&child, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ) == 0 &&
+            ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ::kill(::getpid(), sig);
+    });
+}
+
+volatile sig_atomic_t g_heard = 0;
 
 bool Offers(const std::string& label) {
     std::vector<std::string> b = host::Dialog_ShownButtons();
@@ -82,4 +105,34 @@ TEST_F(Shown, MessageBoxesAndFilePicker) {
     EXPECT_FALSE(host::Dialog_OpenFile("Open", "All Files (*.*)", path));
     EXPECT_FALSE(host::Dialog_ScriptFailed());
     EXPECT_EQ(path, "unchanged");
+}
+
+// A quit request while a dialog is open ends it with its cancelling answer, and then reaches
+// the handler the program had (the one its main loop listens to).
+TEST_F(Shown, QuitRequestEndsTheDialogAndReachesTheProgram) {
+    using host::DialogButtons;
+    using host::DialogResult;
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        struct sigaction program {}, saved {};
+        program.sa_handler = [](int s) { g_heard = s; };
+        sigemptyset(&program.sa_mask);
+        sigaction(sig, &program, &saved);
+        g_heard = 0;
+
+        std::thread sender = SignalWhenShown("Quit test", sig);
+        EXPECT_EQ(host::Dialog_MessageBox("Quit test", "Go on?", DialogButtons::YesNo), DialogResult::No);
+        sender.join();
+        EXPECT_EQ(g_heard, sig);
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, program.sa_handler); // the program's handler is back
+
+        g_heard = 0;
+        sender = SignalWhenShown("Code Error...", sig);
+        EXPECT_EQ(host::Dialog_ErrorForm("report", true), 1); // Abort
+        sender.join();
+        EXPECT_EQ(g_heard, sig);
+        sigaction(sig, &saved, nullptr);
+    }
 }

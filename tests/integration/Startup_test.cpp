@@ -1,6 +1,9 @@
 // The whole start-up and shut-down of the real program, step by step on its trace console.
 #include "Process.h"
 
+#include <csignal>
+#include <cstdlib>
+
 using namespace itest;
 
 namespace {
@@ -50,5 +53,25 @@ TEST(Startup, UnwritableLogFilesAreNamedOnceOnStderr) {
         size_t first = err.find(line);
         EXPECT_NE(first, std::string::npos) << err;
         EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
+    }
+}
+
+// A quit request while the error form is open ends the form (with Abort, as for a fatal
+// error) and the program, as a quit request ends the main loop.
+TEST(Startup, QuitRequestEndsAnOpenErrorForm) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        Sandbox box("quit-form-" + std::to_string(sig));
+        pid_t pid = Spawn(WARPLINE_BINARY, box.dir,
+                          {"-game", (kGames / "unknown_function.kxr").string(), "-debugoutput", "trace.txt"},
+                          {"WARPLINE_DIALOGS=shown", "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"});
+        ASSERT_GT(pid, 0);
+        // The form's window, once it exists, is already listening for the request.
+        std::string find = "timeout 120 xdotool search --sync --all --pid " + std::to_string(pid) +
+                           " --name '^Code Error' >/dev/null";
+        ASSERT_EQ(std::system(find.c_str()), 0) << ReadFile(box.dir / "trace.txt");
+        ::kill(pid, sig);
+        EXPECT_EQ(Wait(pid), 1) << ReadFile(box.dir / "stderr.txt");
     }
 }
