@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -30,19 +33,44 @@ struct Shown : ::testing::Test {
     void TearDown() override { host::Dialog_ScriptSteps({}); }
 };
 
-// Waits (on another thread) for this process's window titled title, then sends sig once.
-std::thread SignalWhenShown(const char* title, int sig) {
-    return std::thread([title, sig] {
-        std::string pid = std::to_string(::getpid()), name = std::string("^") + title + "$";
-        const char* argv[] = {"timeout", "60", "xdotool", "search", "--sync", "--all", "--pid",
-                              pid.c_str(), "--name", name.c_str(), nullptr};
-        pid_t child = -1;
-        int status = 0;
-        if (posix_spawnp(&child, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ) == 0 &&
-            ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            ::kill(::getpid(), sig);
-    });
-}
+// Sends sig to this process once its window titled title is on screen. Should the window
+// never be found, it sends sig until stopped, so the dialog still ends and the test fails
+// on found instead of waiting for ever; a dialog that does not end on the request at all
+// ends the test program after a guard time (it would otherwise wait for a click).
+struct SignalWhenShown {
+    std::atomic<bool> found{false}, stop{false};
+    std::thread sender;
+    SignalWhenShown(const char* title, int sig) {
+        sender = std::thread([this, title, sig] {
+            std::string pid = std::to_string(::getpid()), name = std::string("^") + title + "$";
+            const char* argv[] = {"timeout", "60", "xdotool", "search", "--sync", "--all", "--pid",
+                                  pid.c_str(), "--name", name.c_str(), nullptr};
+            pid_t child = -1;
+            int status = 0;
+            found = posix_spawnp(&child, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ) == 0 &&
+                    ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (found) {
+                ::kill(::getpid(), sig);
+                for (int i = 0; i < 6000 && !stop; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!stop) {
+                    std::fprintf(stderr, "the dialog \"%s\" did not end on the quit request\n", title);
+                    std::_Exit(1);
+                }
+                return;
+            }
+            while (!stop) {
+                ::kill(::getpid(), sig);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~SignalWhenShown() { Join(); }
+    void Join() {
+        stop = true;
+        if (sender.joinable()) sender.join();
+    }
+};
 
 volatile sig_atomic_t g_heard = 0;
 
@@ -120,18 +148,24 @@ TEST_F(Shown, QuitRequestEndsTheDialogAndReachesTheProgram) {
         sigaction(sig, &program, &saved);
         g_heard = 0;
 
-        std::thread sender = SignalWhenShown("Quit test", sig);
-        EXPECT_EQ(host::Dialog_MessageBox("Quit test", "Go on?", DialogButtons::YesNo), DialogResult::No);
-        sender.join();
+        {
+            SignalWhenShown sender("Quit test", sig);
+            EXPECT_EQ(host::Dialog_MessageBox("Quit test", "Go on?", DialogButtons::YesNo), DialogResult::No);
+            sender.Join();
+            EXPECT_TRUE(sender.found);
+        }
         EXPECT_EQ(g_heard, sig);
         struct sigaction now {};
         sigaction(sig, nullptr, &now);
         EXPECT_EQ(now.sa_handler, program.sa_handler); // the program's handler is back
 
         g_heard = 0;
-        sender = SignalWhenShown("Code Error...", sig);
-        EXPECT_EQ(host::Dialog_ErrorForm("report", true), 1); // Abort
-        sender.join();
+        {
+            SignalWhenShown sender("Code Error...", sig);
+            EXPECT_EQ(host::Dialog_ErrorForm("report", true), 1); // Abort
+            sender.Join();
+            EXPECT_TRUE(sender.found);
+        }
         EXPECT_EQ(g_heard, sig);
         sigaction(sig, &saved, nullptr);
     }
