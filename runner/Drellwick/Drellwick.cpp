@@ -342,6 +342,7 @@ void Runner_Shutdown() {
 
 void Runner_FreeAll() {
     Platform_Shutdown();
+    Http_Shutdown();
     Network_ShutdownAll();
     Steam_Shutdown();
     Highscore_SaveIfChanged();

@@ -57,7 +57,6 @@ int32_t Extension_GetArgumentCount(int32_t) { return -100; }
 
 void Network_ProcessAll() {}
 void Steam_Update() {}
-void Http_Poll() {}
 
 namespace {
 HTTP_REQ_CONTEXT* g_requests = nullptr;

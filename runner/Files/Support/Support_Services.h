@@ -1,6 +1,10 @@
 // Support_Services: what start-up, the frame and shut-down call of the support services.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 void Crc32_Init();
 bool File_InitTempDirectory();
@@ -40,6 +44,7 @@ void Http_Poll();
 // after its thread has ended, and from then on only the main thread touches it.
 constexpr int32_t HTTP_REQUEST_FINISHED = 7;
 struct HTTP_REQ_CONTEXT {
+    virtual ~HTTP_REQ_CONTEXT() = default;
     HTTP_REQ_CONTEXT* next = nullptr;
     bool active = true;
     int32_t state = 0;
@@ -49,6 +54,18 @@ struct HTTP_REQ_CONTEXT {
     void (*cleanupCallback)(HTTP_REQ_CONTEXT* request) = nullptr;
     void* user = nullptr;
 };
+// The next request id of the counter every request kind shares (from 0, one per request).
+int32_t Http_TakeRequestId();
+// Where an HTTP transfer stopped: nothing failed, no connection, no answer to the request, or
+// the answer broke off after its status arrived.
+enum HttpStage : int32_t { HTTP_STAGE_DONE, HTTP_STAGE_CONNECT, HTTP_STAGE_SEND, HTTP_STAGE_READ };
+// One GET (body null) or form POST run to its end on the calling thread, a request's worker
+// (the platform layer). status: the answer's code, 0 when none came; data: the answer's body;
+// message: why it failed. Setting *abort makes a running transfer stop soon.
+HttpStage Http_Transfer(const char* url, const char* body, size_t bodyLength, const std::atomic<bool>* abort,
+                        int32_t* status, std::vector<char>* data, std::string* message);
+// Stops the running HTTP workers, waits for them and deletes every HTTP request (shut-down).
+void Http_Shutdown();
 // The request list: head, append (takes ownership; a request made with new), unlink, delete.
 HTTP_REQ_CONTEXT* Http_RequestHead();
 void Http_RequestAdd(HTTP_REQ_CONTEXT* request);
