@@ -304,6 +304,18 @@ TEST_F(Http, EightRunTheRestQueueAndNoneIsStrandedWhenSeveralEndTogether) {
               (std::set<std::string>{"/held?n=8", "/held?n=9"}));
 }
 
+TEST_F(Http, RequestsEndingInOneStepAreDeliveredNewestFirst) {
+    server.answers["/len"] = [](const Seen& s) { return WithLength("200 OK", s.path); };
+    double older = Get(server.Url("/len?older"));
+    double newer = Get(server.Url("/len?newer"));
+    for (HTTP_REQ_CONTEXT* r = Http_RequestHead(); r; r = r->next)
+        while (!static_cast<HttpRequest*>(r)->done.load()) std::this_thread::yield();
+    Run_AsyncEvents();
+    ASSERT_EQ(g_delivered.size(), 2u);
+    EXPECT_EQ(g_delivered[0].id, newer);
+    EXPECT_EQ(g_delivered[1].id, older);
+}
+
 TEST_F(Http, PostSendsTheWholeBodyAsFormData) {
     server.answers["/post"] = [](const Seen& s) {
         return WithLength("200 OK", s.method + " " + s.contentType + " " + std::to_string(s.body.size()));

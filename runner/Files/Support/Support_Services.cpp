@@ -66,10 +66,8 @@ HTTP_REQ_CONTEXT* Http_RequestHead() {
     return g_requests;
 }
 void Http_RequestAdd(HTTP_REQ_CONTEXT* request) {
-    request->next = nullptr;
-    HTTP_REQ_CONTEXT** at = &g_requests;
-    while (*at) at = &(*at)->next;
-    *at = request;
+    request->next = g_requests;
+    g_requests = request;
 }
 void Http_RequestUnlink(HTTP_REQ_CONTEXT* request) {
     for (HTTP_REQ_CONTEXT** at = &g_requests; *at; at = &(*at)->next)

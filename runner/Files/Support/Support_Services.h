@@ -66,7 +66,8 @@ HttpStage Http_Transfer(const char* url, const char* body, size_t bodyLength, co
                         int32_t* status, std::vector<char>* data, std::string* message);
 // Stops the running HTTP workers, waits for them and deletes every HTTP request (shut-down).
 void Http_Shutdown();
-// The request list: head, append (takes ownership; a request made with new), unlink, delete.
+// The request list, newest request first: head, add at the head (takes ownership; a request
+// made with new), unlink, delete.
 HTTP_REQ_CONTEXT* Http_RequestHead();
 void Http_RequestAdd(HTTP_REQ_CONTEXT* request);
 void Http_RequestUnlink(HTTP_REQ_CONTEXT* request);
