@@ -1,9 +1,57 @@
-// LoadSave: where the game's bundle files (those it ships beside the program) are found.
+// LoadSave: every file name a script hands to the engine passes through one of two mappings
+// before a file is touched. The save-area mapping confines it to the per-user save folder, the
+// bundle mapping to the program's folder; a name that fits neither maps to the empty text, whose
+// open fails, so each caller takes its ordinary failure path.
+//
+// A name ('\' read as '/') is made absolute against the current folder and "." and ".." are
+// resolved lexically (never above "/"). It is then tried, by whole path components, under the
+// current folder, then under working_directory, then (save mapping only) under the save folder:
+// the first that holds it gives the root followed by the rest. Otherwise it passes only when a
+// file dialog picked exactly that path (any letter case): the save dialogs for the save
+// mapping, the open dialogs for the bundle mapping. A mapped path whose existing folders lead
+// through a link out of its root is refused too.
+//
+// Reads look in the save area first, then in the program's folder; writes go to the save area,
+// whose folders are made on demand.
 #pragma once
 #include <cstdint>
 
-// A bundle-area file name made absolute against the current folder (an absolute name stays),
-// written to out (outSize bytes, cut to fit); out.
+// The mapped path written to out (outSize bytes); out. Refused names, and paths that do not fit,
+// give the empty text. A null out or outSize below 1 gives null.
+char* LoadSave_MapToSaveArea(char* out, int32_t outSize, const char* name);
 char* LoadSave_MapToBundle(char* out, int32_t outSize, const char* name);
-// The name maps to a regular file that can be opened for reading.
+
+// Paths returned by the file dialogs (absolute; kept for the whole run).
+void LoadSave_AddPickedOpen(const char* path);
+void LoadSave_AddPickedSave(const char* path);
+// Forgets the picked paths (tests).
+void LoadSave_ClearPicked();
+
+// The whole file at path (used unchanged) in a new zero-filled memory-manager block one byte
+// longer than the file (so it always ends in a zero byte); its length in *size when size is
+// given. Null, with *size untouched, when it cannot be opened or read.
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* size);
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size);
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
+// The mapped name opens for reading as a regular file.
+bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// Size in bytes of the mapped file, -1 when it cannot be opened.
+int64_t LoadSave_SaveFileSize(const char* name);
+int64_t LoadSave_BundleFileSize(const char* name);
+// Writes the bytes as the save-area file of that name, its folders made first. The bytes go to
+// a temporary file in the same folder that is renamed over the target, so a crash leaves the
+// old file or the new one whole. False when the file cannot be made or not every byte was
+// stored (the old file then stays).
+bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t size);
+// The same crash-safe write of path used unchanged (no mapping); a failed open prints
+// "_WriteFile: " and the system's error text on the standard error stream.
+bool _WriteFile(const char* path, const uint8_t* bytes, int32_t size);
+// Makes every missing folder of a file's path (the part before its last '/').
+void File_CreateDirectoryFor(const char* filePath);
+// True when the folder exists afterwards; missing parents are made first.
+bool File_CreateDirectoryTree(const char* folder);
+// The name ('\' read as '/') made absolute against the current folder with "." and ".."
+// resolved, without any confinement: for the engine's own paths (the game file), never for a
+// script's names. Cut to fit out; out.
+char* LoadSave_FullPath(char* out, int32_t outSize, const char* name);

@@ -3,6 +3,8 @@
 // The file: "HISC", the whole file's length (u32), then ten records of a name length L
 // (u32, 0 for no name), L bytes of name and the score (s32); little-endian throughout.
 #include "Files/Run/Run_Score.h"
+#include "Files/Base/LoadSave.h"
+#include "Files/Base/LoadSave.h"
 #include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -157,14 +159,14 @@ bool HighscoreLoad(const char* path) {
 
 void Highscore_LoadFile() {
     char path[1024];
-    if (LoadSave_MapToSaveArea(path, sizeof path, "hiscore.dat")) HighscoreLoad(path);
+    if (LoadSave_MapToSaveArea(path, sizeof path, "hiscore.dat") && *path) HighscoreLoad(path);
     else changed = false;
 }
 
 void Highscore_SaveIfChanged() {
     if (!changed) return;
     char path[1024];
-    if (LoadSave_MapToSaveArea(path, sizeof path, "hiscore.dat")) HighscoreSave(path);
+    if (LoadSave_MapToSaveArea(path, sizeof path, "hiscore.dat") && *path) HighscoreSave(path);
     changed = false;
 }
 

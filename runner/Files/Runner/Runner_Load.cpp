@@ -375,7 +375,7 @@ bool RunnerLoadGame() {
     } else {
         if (Runner_GamePath) {
             char path[1024];
-            Runner_SetGamePath(LoadSave_MapToBundle(path, sizeof path, Runner_GamePath));
+            Runner_SetGamePath(LoadSave_FullPath(path, sizeof path, Runner_GamePath));
         } else {
             char* picked = Runner_PickGameFile();
             if (!picked) std::exit(1);

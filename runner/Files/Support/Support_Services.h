@@ -92,18 +92,3 @@ void F_ExternalCallN(ScriptValue* result, CInstance* self, CInstance* other, int
                      ScriptValue* arguments);
 void F_ExternalFree(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                     ScriptValue* arguments);
-
-// A file name in the save area (the per-user save folder): out, or null when there is no save
-// folder or the path does not fit in outSize bytes. Until the file layer lands the name is
-// taken as it is, relative to the folder.
-char* LoadSave_MapToSaveArea(char* out, int32_t outSize, const char* name);
-
-// Whole files of the save area and the program's folder (Files/Base/LoadSave maps the
-// latter), until the file layer lands. Names are relative; a name that is absolute or climbs
-// out with ".." is refused.
-bool LoadSave_SaveFileExists(const char* name);
-// The file's bytes in a new memory-manager block (its length in *size), or null.
-uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size);
-uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
-// Writes bytes as a file of the save area (through a temporary file renamed over it).
-bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t size);

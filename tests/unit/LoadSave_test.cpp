@@ -1,0 +1,192 @@
+// The save-area and bundle mappings and the whole-file services, on three folders: the save
+// root (under XDG_DATA_HOME), the program folder (the game file's folder, which is
+// working_directory) and a working folder that the tests switch into.
+#include "Drellwick/Drellwick.h"
+#include "Files/Base/LoadSave.h"
+#include "Files/Runner/Runner_Load.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Linux/DrellwickM.h"
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class LoadSaveTest : public ::testing::Test {
+  protected:
+    fs::path base, save, program, work;
+    fs::path oldCwd;
+
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("warpline-loadsave-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        program = base / "program";
+        work = base / "work";
+        fs::create_directories(program);
+        fs::create_directories(work);
+        ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
+        Runner_Header.gameName = "Game";
+        std::string game = (program / "game.kxr").string();
+        Runner_SetGamePath(game.c_str());
+        Runner_ResetFolderCache();
+        Variable_BuiltIn_InitWorkingDirectory(game.c_str());
+        save = fs::path(GetSaveDirectory()).parent_path();
+        oldCwd = fs::current_path();
+        fs::current_path(work);
+        LoadSave_ClearPicked();
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd);
+        LoadSave_ClearPicked();
+        Variable_BuiltIn_FreeWorkingDirectory();
+        Runner_SetGamePath(nullptr);
+        Runner_Header.gameName = nullptr;
+        Runner_ResetFolderCache();
+        ::unsetenv("XDG_DATA_HOME");
+        fs::remove_all(base);
+    }
+    static std::string SaveMap(const std::string& name) {
+        char out[2048];
+        return LoadSave_MapToSaveArea(out, sizeof out, name.c_str());
+    }
+    static std::string BundleMap(const std::string& name) {
+        char out[2048];
+        return LoadSave_MapToBundle(out, sizeof out, name.c_str());
+    }
+    static void Put(const fs::path& p, const std::string& bytes) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+} // namespace
+
+TEST_F(LoadSaveTest, NamesMapUnderTheRootsInTheirOrder) {
+    const std::string s = save.string(), p = program.string(), w = work.string();
+    struct Case {
+        std::string name, saveArea, bundle;
+    } cases[] = {
+        {"levels/a.dat", s + "/levels/a.dat", p + "/levels/a.dat"},
+        {"levels\\a.dat", s + "/levels/a.dat", p + "/levels/a.dat"},
+        {"./levels/../b.ini", s + "/b.ini", p + "/b.ini"},
+        {w + "/x.txt", s + "/x.txt", p + "/x.txt"},
+        {p + "/levels/a.dat", s + "/levels/a.dat", p + "/levels/a.dat"},
+        {s + "/levels/a.dat", s + "/levels/a.dat", ""}, // the save root is no bundle root
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaveMap(c.name), c.saveArea) << c.name;
+        EXPECT_EQ(BundleMap(c.name), c.bundle) << c.name;
+    }
+    // With the parent of the program folder current, the current folder matches first.
+    fs::current_path(base);
+    EXPECT_EQ(SaveMap(p + "/levels/a.dat"), s + "/program/levels/a.dat");
+}
+
+TEST_F(LoadSaveTest, HostileNamesNeverLeaveTheRoots) {
+    fs::create_directories(save);
+    fs::create_directories(base / "outside");
+    fs::create_directory_symlink(base / "outside", save / "link");
+    fs::create_directory_symlink(base / "outside", program / "link");
+    const std::string p = program.string();
+    const std::string hostile[] = {
+        "../outside/x.txt",         "../../../../../../etc/passwd", "/etc/passwd",
+        "\\etc\\passwd",            "..\\outside\\x",               p + "2/x.txt", // a sibling sharing the prefix
+        p + "/../outside/x.txt",    "link/x.txt",                   "link/../link/x.txt",
+        (base / "outside").string(),
+    };
+    for (const std::string& name : hostile) {
+        EXPECT_EQ(SaveMap(name), "") << name;
+        EXPECT_EQ(BundleMap(name), "") << name;
+        EXPECT_FALSE(LoadSave_WriteFile(name.c_str(), (const uint8_t*)"x", 1)) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(base / "outside"));
+    // Climbing back in is no escape.
+    EXPECT_EQ(SaveMap("../work/a.txt"), save.string() + "/a.txt");
+    char small[8];
+    EXPECT_STREQ(LoadSave_MapToSaveArea(small, sizeof small, "levels/a.dat"), "");
+    EXPECT_EQ(LoadSave_MapToSaveArea(small, 0, "a"), nullptr);
+    EXPECT_EQ(SaveMap(std::string()), save.string());
+}
+
+TEST_F(LoadSaveTest, PickedPathsPassOnlyTheirOwnMapping) {
+    const std::string picked = (base / "Elsewhere" / "Picked.TXT").string();
+    const std::string asked = (base / "elsewhere" / "picked.txt").string();
+    EXPECT_EQ(SaveMap(asked), "");
+    LoadSave_AddPickedSave(picked.c_str());
+    EXPECT_EQ(SaveMap(asked), asked); // any letter case
+    EXPECT_EQ(BundleMap(asked), "");
+    LoadSave_AddPickedOpen(picked.c_str());
+    EXPECT_EQ(BundleMap(asked), asked);
+}
+
+TEST_F(LoadSaveTest, ReadsLookInTheSaveAreaFirstAndWritesGoThere) {
+    Put(program / "both.txt", "program");
+    Put(save / "both.txt", "save");
+    Put(program / "only.txt", "shipped");
+    Put(save / "empty.txt", "");
+    fs::create_directories(save / "folder");
+
+    int32_t size = -5;
+    uint8_t* block = LoadSave_ReadSaveFile("both.txt", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string((char*)block, size_t(size)), "save");
+    MemoryManager_Free(block);
+    EXPECT_FALSE(LoadSave_SaveFileExists("only.txt"));
+    EXPECT_TRUE(LoadSave_BundleFileExists("only.txt"));
+    block = LoadSave_ReadBundleFile("only.txt", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string((char*)block, size_t(size)), "shipped");
+    MemoryManager_Free(block);
+
+    block = LoadSave_ReadSaveFile("empty.txt", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(block[0], 0);
+    MemoryManager_Free(block);
+
+    size = 77;
+    EXPECT_EQ(LoadSave_ReadSaveFile("missing.txt", &size), nullptr);
+    EXPECT_EQ(LoadSave_ReadSaveFile("folder", &size), nullptr);
+    EXPECT_EQ(size, 77);
+    EXPECT_FALSE(LoadSave_SaveFileExists("folder"));
+    EXPECT_EQ(LoadSave_SaveFileSize("both.txt"), 4);
+    EXPECT_EQ(LoadSave_SaveFileSize("missing.txt"), -1);
+    EXPECT_EQ(LoadSave_BundleFileSize("both.txt"), 7);
+
+    ASSERT_TRUE(LoadSave_WriteFile("only.txt", (const uint8_t*)"mine", 4));
+    EXPECT_EQ(Read(save / "only.txt"), "mine");
+    EXPECT_EQ(Read(program / "only.txt"), "shipped");
+}
+
+TEST_F(LoadSaveTest, WritesMakeFoldersAndReplaceWholeFiles) {
+    fs::remove_all(save);
+    ASSERT_TRUE(LoadSave_WriteFile("levels\\deep\\x.dat", (const uint8_t*)"first version", 13));
+    EXPECT_EQ(Read(save / "levels/deep/x.dat"), "first version");
+    ASSERT_TRUE(LoadSave_WriteFile("levels/deep/x.dat", (const uint8_t*)"2nd", 3));
+    EXPECT_EQ(Read(save / "levels/deep/x.dat"), "2nd");
+    ASSERT_TRUE(LoadSave_WriteFile("levels/deep/x.dat", nullptr, 0));
+    EXPECT_EQ(Read(save / "levels/deep/x.dat"), "");
+    // Only the target is left behind: no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(save / "levels/deep"), fs::directory_iterator()), 1);
+    // A target that cannot be replaced keeps its old bytes and reports the failure.
+    fs::create_directories(save / "busy");
+    EXPECT_FALSE(LoadSave_WriteFile("busy", (const uint8_t*)"x", 1));
+    EXPECT_TRUE(fs::is_directory(save / "busy"));
+
+    EXPECT_TRUE(_WriteFile((base / "plain.bin").c_str(), (const uint8_t*)"ab", 2));
+    EXPECT_EQ(Read(base / "plain.bin"), "ab");
+    EXPECT_FALSE(_WriteFile((base / "no/such/folder/f").c_str(), (const uint8_t*)"ab", 2));
+    EXPECT_TRUE(File_CreateDirectoryTree((base / "a/b/c/").c_str()));
+    EXPECT_TRUE(fs::is_directory(base / "a/b/c"));
+    EXPECT_FALSE(File_CreateDirectoryTree(""));
+}
