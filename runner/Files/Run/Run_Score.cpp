@@ -4,7 +4,6 @@
 // (u32, 0 for no name), L bytes of name and the score (s32); little-endian throughout.
 #include "Files/Run/Run_Score.h"
 #include "Files/Base/LoadSave.h"
-#include "Files/Base/LoadSave.h"
 #include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"
 
