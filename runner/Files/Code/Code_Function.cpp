@@ -27,6 +27,10 @@ void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argum
     e.callCount = -1;
 }
 
+void Code_Function_AddAll(const BuiltinRegistration* entries, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Code_Function_Add(entries[i].name, entries[i].function, entries[i].argumentCount);
+}
+
 bool Code_Function_Find(const char* name, int32_t* id) {
     *id = -1;
     if (!name || !*name) return false;

@@ -28,6 +28,20 @@ extern int32_t BuiltinFunctionCapacity;
 // Appends an entry, growing the table by 500 entries when it is full. A name longer than 63
 // characters keeps its first 63. A repeated name gets its own entry, never found by name.
 void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argumentCount);
+// A family's registration: its built-ins in the order that fixes their function ids.
+struct BuiltinRegistration {
+    const char* name;
+    BuiltinFunction function;
+    int32_t argumentCount; // -1: any number
+};
+void Code_Function_AddAll(const BuiltinRegistration* entries, int32_t count);
+template <int32_t N>
+void Code_Function_AddAll(const BuiltinRegistration (&entries)[N]) {
+    Code_Function_AddAll(entries, N);
+}
+// The type of a built-in itself, for declaring several at once (`BuiltinSignature F_A, F_B;`).
+using BuiltinSignature = void(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                              ScriptValue* arguments);
 // id = -1, then the first that knows the name: a script, an extension function, the lowest
 // table entry of exactly that name. False (id -1) for none and for a null or empty name.
 bool Code_Function_Find(const char* name, int32_t* id);

@@ -208,12 +208,7 @@ BUFFER_BUILTIN(F_BufferSetSurface) {
 } // namespace
 
 void Buffer_RegisterFunctions() {
-    struct Entry {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    };
-    static const Entry kBuffers[] = {
+    static const BuiltinRegistration kBuffers[] = {
         {"buffer_create", F_BufferCreate, 3},
         {"buffer_delete", F_BufferDelete, 1},
         {"buffer_write", F_BufferWrite, 3},
@@ -240,5 +235,5 @@ void Buffer_RegisterFunctions() {
         {"buffer_set_surface", F_BufferSetSurface, 5},
     };
     static_assert(sizeof kBuffers / sizeof kBuffers[0] == 24);
-    for (const Entry& e : kBuffers) Code_Function_Add(e.name, e.function, e.count);
+    Code_Function_AddAll(kBuffers);
 }

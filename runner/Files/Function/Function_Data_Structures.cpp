@@ -625,13 +625,8 @@ DS_BUILTIN(F_DsGridSort) {
 } // namespace
 
 void DS_RegisterFunctions() {
-    struct Entry {
-        const char* name;
-        BuiltinFunction function;
-        int32_t argumentCount;
-    };
     // The order fixes the function ids that compiled code and bytecode call by.
-    static const Entry entries[] = {
+    static const BuiltinRegistration entries[] = {
         {"ds_set_precision", F_DsSetPrecision, 1},
         {"ds_exists", F_DsExists, 2},
         {"ds_stack_create", F_DsStackCreate, 0},
@@ -746,5 +741,5 @@ void DS_RegisterFunctions() {
         {"ds_grid_sort", F_DsGridSort, 3},
     };
     static_assert(sizeof entries / sizeof entries[0] == 112);
-    for (const Entry& e : entries) Code_Function_Add(e.name, e.function, e.argumentCount);
+    Code_Function_AddAll(entries);
 }

@@ -297,12 +297,7 @@ int64_t Date_SecondsIntoYear(int64_t year, int32_t month, int64_t day, int64_t h
 }
 
 void Date_RegisterFunctions() {
-    struct Entry {
-        const char* name;
-        BuiltinFunction function;
-        int32_t count;
-    };
-    static const Entry kDates[] = {
+    static const BuiltinRegistration kDates[] = {
         {"date_current_datetime", F_DateCurrentDatetime, 0},
         {"date_current_date", F_DateCurrentDatetime, 0},
         {"date_current_time", F_DateCurrentDatetime, 0},
@@ -352,5 +347,5 @@ void Date_RegisterFunctions() {
         {"date_is_today", F_DateIsToday, 1},
     };
     static_assert(sizeof kDates / sizeof kDates[0] == 47);
-    for (const Entry& e : kDates) Code_Function_Add(e.name, e.function, e.count);
+    Code_Function_AddAll(kDates);
 }

@@ -178,12 +178,7 @@ void F_Sleep(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptVa
 }
 
 void Motion_RegisterFunctions() {
-    struct Entry {
-        const char* name;
-        BuiltinFunction function;
-        int32_t argumentCount;
-    };
-    static const Entry entries[] = {
+    static const BuiltinRegistration entries[] = {
         {"move_random", F_MoveRandom, 2},
         {"place_free", F_PlaceFree, 2},
         {"place_empty", F_PlaceEmpty, 2},
@@ -269,7 +264,7 @@ void Motion_RegisterFunctions() {
         {"sleep", F_Sleep, 1},
     };
     static_assert(sizeof entries / sizeof entries[0] == 83);
-    for (const Entry& e : entries) Code_Function_Add(e.name, e.function, e.argumentCount);
+    Code_Function_AddAll(entries);
 }
 
 void Game_RegisterFunctions() { Motion_RegisterFunctions(); }

@@ -434,13 +434,8 @@ void F_MathSetEpsilon(ScriptValue* result, CInstance*, CInstance*, int32_t argum
 // ---- Registration ----------------------------------------------------------------------------
 
 void Math_RegisterFunctions() {
-    struct Entry {
-        const char* name;
-        BuiltinFunction function;
-        int32_t argumentCount; // -1: any number
-    };
     // The order fixes the function ids that compiled code and bytecode call by.
-    static const Entry entries[] = {
+    static const BuiltinRegistration entries[] = {
         {"is_real", F_IsReal, 1},
         {"is_string", F_IsString, 1},
         {"is_array", F_IsArray, 1},
@@ -522,5 +517,5 @@ void Math_RegisterFunctions() {
         {"math_set_epsilon", F_MathSetEpsilon, 1},
     };
     static_assert(sizeof entries / sizeof entries[0] == 79);
-    for (const Entry& e : entries) Code_Function_Add(e.name, e.function, e.argumentCount);
+    Code_Function_AddAll(entries);
 }

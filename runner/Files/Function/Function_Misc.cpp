@@ -140,11 +140,6 @@ MISC_BUILTIN(F_VariableExists) {
     Code_SetReal(result, ok ? 1 : 0);
 }
 
-struct Entry {
-    const char* name;
-    BuiltinFunction function;
-    int32_t count;
-};
 } // namespace
 
 void Misc_ShowDebugMessage(const char* text) {
@@ -152,7 +147,7 @@ void Misc_ShowDebugMessage(const char* text) {
 }
 
 void Misc_RegisterFunctions() {
-    static const Entry kMisc[] = {
+    static const BuiltinRegistration kMisc[] = {
         {"event_inherited", F_EventInherited, 0},
         {"event_perform", F_EventPerform, 2},
         {"event_user", F_EventUser, 1},
@@ -202,6 +197,6 @@ void Misc_RegisterFunctions() {
         {"clipboard_get_text", F_ClipboardGetText, 0},
     };
     static_assert(sizeof kMisc / sizeof kMisc[0] == 47);
-    for (const Entry& e : kMisc) Code_Function_Add(e.name, e.function, e.count);
+    Code_Function_AddAll(kMisc);
     Date_RegisterFunctions();
 }

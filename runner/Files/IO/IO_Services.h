@@ -1,5 +1,6 @@
 // IO_Services: what start-up, the frame and shut-down call of the window and input subsystem.
 #pragma once
+#include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_ErrorForm.h"
 #include "Files/IO/IO_Main.h"
 
@@ -93,17 +94,5 @@ double Platform_GetDrawingHeight();
 // The window, program-priority and clipboard members of the Misc family. Until the
 // platform layer lands they answer as unavailable: no window handle (0), no clipboard text
 // (0 and ""), and priority and title requests change nothing.
-struct ScriptValue;
-class CInstance;
-void F_WindowHandle(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                    ScriptValue* arguments);
-void F_SetProgramPriority(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                          ScriptValue* arguments);
-void F_SetApplicationTitle(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                           ScriptValue* arguments);
-void F_ClipboardHasText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                        ScriptValue* arguments);
-void F_ClipboardSetText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                        ScriptValue* arguments);
-void F_ClipboardGetText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                        ScriptValue* arguments);
+BuiltinSignature F_WindowHandle, F_SetProgramPriority, F_SetApplicationTitle;
+BuiltinSignature F_ClipboardHasText, F_ClipboardSetText, F_ClipboardGetText;

@@ -1,5 +1,6 @@
 // Support_Services: what start-up, the frame and shut-down call of the support services.
 #pragma once
+#include "Files/Code/Code_Function.h"
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -78,17 +79,5 @@ void DS_MapDestroy(int32_t id);
 
 // The DLL-call members of the Misc family. Until extensions land no library can be bound:
 // every define gives -1 (no function) and calls and frees give 0.
-struct ScriptValue;
-class CInstance;
-void F_ExternalDefine(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                      ScriptValue* arguments);
-void F_ExternalDefine0(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                       ScriptValue* arguments);
-void F_ExternalDefineN(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                       ScriptValue* arguments);
-void F_ExternalCall(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                    ScriptValue* arguments);
-void F_ExternalCallN(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                     ScriptValue* arguments);
-void F_ExternalFree(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                    ScriptValue* arguments);
+BuiltinSignature F_ExternalDefine, F_ExternalDefine0, F_ExternalDefineN;
+BuiltinSignature F_ExternalCall, F_ExternalCallN, F_ExternalFree;
