@@ -39,6 +39,12 @@ bool Dialog_OpenFile(const char* title, const char* filter, std::string& path);
 // Ignore. Headless replies: "abort" or "ignore".
 int Dialog_ErrorForm(const char* text, bool canIgnore);
 
+// Answers whether a quit request (SIGTERM, SIGINT) already waits for the program's main loop.
+// A dialog about to open asks it once its own watch for the request is in place: a request that
+// came just before the dialog ends the dialog at once with its cancelling answer, as one that
+// comes while it is open does. Null: never.
+void Dialog_SetQuitProbe(bool (*pending)());
+
 // Runs the toolkit's pending work without blocking (the program's message pump calls it, so
 // the clipboard keeps answering other programs). Nothing until a dialog started GTK.
 void Dialog_PumpEvents();

@@ -180,7 +180,15 @@ class QuitWatch {
         ours.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &ours, &m_term);
         sigaction(SIGINT, &ours, &m_int);
+        // A request that reached the program's handler before ours was in place waits in the
+        // main loop's queue: end the dialog as if it had come now (it stays queued there).
+        if (s_probe && s_probe()) {
+            char byte = 0;
+            ssize_t ignored = write(s_pipe[1], &byte, 1);
+            (void)ignored;
+        }
     }
+    static inline bool (*s_probe)() = nullptr;
     ~QuitWatch() {
         if (!m_source) return;
         // Swapped back in one step each: no moment without a handler.
@@ -419,6 +427,8 @@ std::string GetClipboard() {
 }
 
 } // namespace gtk
+
+void Dialog_SetQuitProbe(bool (*pending)()) { QuitWatch::s_probe = pending; }
 
 void Dialog_ScriptSteps(const std::vector<std::string>& steps) {
     g_steps.assign(steps.begin(), steps.end());

@@ -148,6 +148,9 @@ LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
 LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 void PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage();
+// True when a quit request waits: a WM_QUIT in the queue, or SIGINT/SIGTERM heard by SDL's
+// events and not yet pulled into the queue.
+bool QuitPending();
 // Drops every queued message and event (tests).
 void EventPump_Flush();
 

@@ -37,6 +37,8 @@ public:
     virtual void SetTitle(WindowRecord& w) = 0;
     // Every waiting event with the window it belongs to (null: none in particular).
     virtual void Poll(const std::function<void(const InputEvent&, uint32_t nativeId)>& sink) = 0;
+    // A quit request waits among the backend's events (they stay waiting).
+    virtual bool QuitWaiting() = 0;
     virtual void ScreenSize(int32_t* w, int32_t* h) = 0;
     virtual bool CursorPos(int32_t* x, int32_t* y) = 0;
     virtual void ShowCursor(CursorRecord* c) = 0;

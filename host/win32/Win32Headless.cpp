@@ -25,6 +25,7 @@ public:
         return false;
     }
     void ShowCursor(CursorRecord*) override {}
+    bool QuitWaiting() override { return false; } // injected events go straight to the queue
     int AsyncKey(int) override { return -1; }
     bool SendKey(int, bool) override { return false; }
 

@@ -203,6 +203,14 @@ void PostQuitMessage() {
     S().queue.push_back(Message{nullptr, WM_QUIT, 0, 0});
 }
 
+bool QuitPending() {
+    State& s = S();
+    if (!s.started) return false;
+    for (const Message& m : s.queue)
+        if (m.message == WM_QUIT) return true;
+    return Backend().QuitWaiting();
+}
+
 bool RegisterClassEx(const char* className, WNDPROC proc) {
     if (!className) return false;
     for (auto& c : S().classes)

@@ -134,6 +134,11 @@ public:
             sink(in, id);
         }
     }
+    bool QuitWaiting() override {
+        if (!m_events) return false;
+        SDL_PumpEvents(); // a signal becomes SDL_QUIT only when events are pumped
+        return SDL_HasEvent(SDL_QUIT);
+    }
     void ScreenSize(int32_t* w, int32_t* h) override {
         SDL_DisplayMode mode;
         if (Video() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {

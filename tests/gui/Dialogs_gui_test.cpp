@@ -1,6 +1,7 @@
 // The dialogs on a real display (Xvfb): the error form's buttons, Escape, Copy and Clear,
 // a message box and the file picker, driven by the dialogs' scripted steps.
 #include "dialogs/Dialogs.h"
+#include "win32/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +170,20 @@ TEST_F(Shown, QuitRequestEndsTheDialogAndReachesTheProgram) {
         EXPECT_EQ(g_heard, sig);
         sigaction(sig, &saved, nullptr);
     }
+}
+
+// A quit request heard by the program's handler just before a dialog opens (it waits in the
+// main loop's queue) ends the dialog at once with its cancelling answer and stays queued.
+TEST_F(Shown, AQuitRequestJustBeforeTheDialogEndsItAtOnce) {
+    using host::DialogButtons;
+    using host::DialogResult;
+    ASSERT_TRUE(host::EventPump_Start()); // SDL's events, whose handler hears SIGTERM
+    host::Dialog_SetQuitProbe(host::QuitPending);
+    ::raise(SIGTERM);
+    EXPECT_EQ(host::Dialog_MessageBox("Late quit", "Go on?", DialogButtons::YesNo), DialogResult::No);
+    EXPECT_EQ(host::Dialog_ErrorForm("report", true), 1); // Abort
+    EXPECT_TRUE(host::QuitPending());
+    host::Dialog_SetQuitProbe(nullptr);
+    host::EventPump_Flush();
+    host::EventPump_Stop();
 }

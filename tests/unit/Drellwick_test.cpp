@@ -1,4 +1,5 @@
 // The command line: tokens, switches, the '@' file mover, and what shut-down frees.
+#include "Test_Helpers.h"
 #include "World_Test.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Path/Path_Main.h"
@@ -152,8 +153,8 @@ TEST(Folders, GameDirectory) {
 }
 
 TEST(Folders, SaveDirectoryIsOneComponentUnderXdgData) {
-    fs::path base = fs::temp_directory_path() / ("warpline-save-" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    TestFolder folder("warpline-save");
+    const fs::path& base = folder.path;
     ::setenv("XDG_DATA_HOME", base.c_str(), 1);
     struct Case {
         const char* name;
@@ -170,13 +171,11 @@ TEST(Folders, SaveDirectoryIsOneComponentUnderXdgData) {
     Runner_Header.gameName = nullptr;
     Runner_ResetFolderCache();
     ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(base);
 }
 
 TEST(AtFileMover, MovesPlainFilesAndLeavesTheRest) {
-    fs::path dir = fs::temp_directory_path() / ("warpline-at-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    TestFolder folder("warpline-at");
+    const fs::path& dir = folder.path;
     auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
     };
@@ -213,7 +212,6 @@ TEST(AtFileMover, MovesPlainFilesAndLeavesTheRest) {
     std::string kept((std::istreambuf_iterator<char>(old)), {});
     EXPECT_EQ(kept, "old");
     fs::permissions(dir / "readonly@x", fs::perms::owner_all);
-    fs::remove_all(dir);
 }
 
 // Shut-down gives back what the game's resources took, the path and time line registries

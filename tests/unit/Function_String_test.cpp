@@ -1,5 +1,6 @@
 // Function_String: conversions between numbers and text, and the text functions on code points.
 #include "Builtin_Call.h"
+#include "Test_Helpers.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_String.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -96,27 +98,25 @@ TEST_F(StringTest, NumbersIgnoreTheProcessLocale) {
     std::string previous = std::setlocale(LC_ALL, nullptr);
     const char* path = std::getenv("LOCPATH");
     std::string previousPath = path ? path : "";
-    std::string generated;
+    std::optional<TestFolder> generated;
     auto restore = [&] {
         std::setlocale(LC_ALL, previous.c_str());
-        if (generated.empty()) return;
+        if (!generated) return;
         if (path)
             setenv("LOCPATH", previousPath.c_str(), 1);
         else
             unsetenv("LOCPATH");
-        std::system(("rm -rf " + generated).c_str());
+        generated.reset();
     };
     bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     if (!set) {
         // Not installed: build it in a private folder (from the locales package's sources).
-        char folder[] = "/tmp/warpline-locale-XXXXXX";
-        if (mkdtemp(folder)) {
-            generated = folder;
-            std::string command = "localedef -i de_DE -f UTF-8 " + generated + "/de_DE.UTF-8 >/dev/null 2>&1";
-            if (std::system(command.c_str()) == 0) {
-                setenv("LOCPATH", folder, 1);
-                set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-            }
+        generated.emplace("warpline-locale");
+        std::string folder = generated->path.string();
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", folder.c_str(), 1);
+            set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         }
     }
     if (!set || std::strcmp(std::localeconv()->decimal_point, ",") != 0) {

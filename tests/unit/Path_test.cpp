@@ -1,5 +1,6 @@
 // Paths: straight and smooth builds, lengths, positions along a path, edits, the registry and
 // the PATH reader, and instances following a path with each end action.
+#include "Test_Helpers.h"
 #include "World_Test.h"
 
 #include "Files/Path/Path_Main.h"
@@ -326,8 +327,8 @@ TEST_F(PathRegistry, PathChunkWithPointsPastTheFileIsRefused) {
     std::memcpy(&entry, bytes.data() + chunk + 12, 4);
     uint32_t huge = 0x10000000;
     std::memcpy(bytes.data() + entry + 16, &huge, 4);
-    auto file =
-        std::filesystem::temp_directory_path() / ("warpline-path-" + std::to_string(::getpid()) + ".kxr");
+    TestFolder folder("warpline-path");
+    auto file = folder / "game.kxr";
     std::ofstream(file, std::ios::binary) << bytes;
     ParseCommandLine("");
     Runner_SetGamePath(file.c_str());
@@ -335,7 +336,6 @@ TEST_F(PathRegistry, PathChunkWithPointsPastTheFileIsRefused) {
     ProcessHeaderChunks();
     EXPECT_FALSE(LoadGameData());
     Runner_FreeGameData();
-    std::filesystem::remove(file);
 }
 
 TEST_F(PathRegistry, AddDuplicateAssignAndDeleteNeverReuseASlot) {

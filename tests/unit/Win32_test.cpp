@@ -273,9 +273,12 @@ TEST_F(Queue, TheCloseBoxDestroysTheWindowByDefault) {
     EXPECT_FALSE(IsWindow(window));
     g_seen.clear();
     EventPump_Inject(Key(InputEvent::KeyDown, 0x04, 'a')); // nobody hears it now
+    EXPECT_FALSE(QuitPending());
     PostQuitMessage();
+    EXPECT_TRUE(QuitPending());
     Pump();
     EXPECT_EQ(Kinds(), (std::vector<uint32_t>{WM_QUIT}));
+    EXPECT_FALSE(QuitPending());
 }
 
 TEST_F(Queue, SyntheticKeysWithoutADisplayArriveThroughTheQueue) {

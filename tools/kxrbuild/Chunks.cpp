@@ -93,34 +93,34 @@ bool WriteHeader(Context& ctx, const Block& block, int chunk) {
         return ctx.Fail(block.head, "below format 8 the room order would cover the game name");
     if (f >= 10 && at == 100)
         return ctx.Fail(block.head, "this format puts the room order over the display name");
-    uint32_t size = std::max<uint32_t>(at + 4 + 4 * uint32_t(order.size()), 44);
+    uint32_t size = std::max<uint32_t>(at + 4 + 4 * uint32_t(order.size()), Runner_HeaderFixedSize(0));
     Blob& b = ctx.blobs[size_t(chunk)];
     b.Zeros(size);
-    b.bytes[0] = uint8_t(debuggerDisabled);
-    b.bytes[1] = uint8_t(format);
-    TextAt(b, 4, fileName);
-    TextAt(b, 8, configName);
-    b.PutU32(12, uint32_t(lastInstance));
-    b.PutU32(16, uint32_t(lastTile));
-    b.PutU32(20, uint32_t(gameId));
-    TextAt(b, 40, gameName);
+    b.bytes[kHeaderDebuggerDisabled] = uint8_t(debuggerDisabled);
+    b.bytes[kHeaderFormat] = uint8_t(format);
+    TextAt(b, kHeaderFileName, fileName);
+    TextAt(b, kHeaderConfigName, configName);
+    b.PutU32(kHeaderLastInstanceId, uint32_t(lastInstance));
+    b.PutU32(kHeaderLastTileId, uint32_t(lastTile));
+    b.PutU32(kHeaderGameId, uint32_t(gameId));
+    TextAt(b, kHeaderGameName, gameName);
     for (int i = 0; i < 4 && f >= 8; ++i)
-        b.PutU32(44 + 4 * uint32_t(i), uint32_t(unread44[i]));
+        b.PutU32(kHeaderUnread + 4 * uint32_t(i), uint32_t(unread44[i]));
     if (f >= 8) {
-        b.PutU32(60, uint32_t(width));
-        b.PutU32(64, uint32_t(height));
-        b.PutU32(68, uint32_t(infoFlags));
+        b.PutU32(kHeaderWindowWidth, uint32_t(width));
+        b.PutU32(kHeaderWindowHeight, uint32_t(height));
+        b.PutU32(kHeaderInfoFlags, uint32_t(infoFlags));
     }
-    if (f >= 10) TextAt(b, 100, displayName);
+    if (f >= 10) TextAt(b, kHeaderDisplayName, displayName);
     if (f >= 11) {
-        b.PutU32(104, uint32_t(field104));
-        b.PutU32(108, uint32_t(uint64_t(field104) >> 32));
+        b.PutU32(kHeaderField104, uint32_t(field104));
+        b.PutU32(kHeaderField104 + 4, uint32_t(uint64_t(field104) >> 32));
     }
     if (f >= 12) {
-        b.PutU32(112, uint32_t(optionBits));
-        b.PutU32(116, uint32_t(uint64_t(optionBits) >> 32));
+        b.PutU32(kHeaderOptionBits, uint32_t(optionBits));
+        b.PutU32(kHeaderOptionBits + 4, uint32_t(uint64_t(optionBits) >> 32));
     }
-    if (f >= 13) b.PutU32(120, uint32_t(steam));
+    if (f >= 13) b.PutU32(kHeaderSteamAppId, uint32_t(steam));
     b.PutU32(at, uint32_t(order.size()));
     for (size_t i = 0; i < order.size(); ++i)
         b.PutU32(at + 4 + 4 * uint32_t(i), uint32_t(order[i]));
@@ -400,7 +400,7 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
                     return ctx.Fail(l, "\"" + w + "\" is not a room field");
             }
         } else if (k == "background" || k == "view") {
-            size_t n = k == "background" ? 10 : 14;
+            size_t n = (k == "background" ? kRoomBackgroundSize : kRoomViewSize) / 4;
             std::vector<int64_t> v(n);
             for (size_t i = 0; ok && i < n; ++i)
                 ok = (k == "view" && i == 13) ? ctx.ObjectIndex(l, i + 1, v[i]) : ctx.Int(l, i + 1, v[i]);
@@ -455,6 +455,7 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
     b.S32(int32_t(viewsEnabled));
     uint32_t lists = b.Size();
     b.Zeros(16);
+    if (lists - entry != kRoomBackgroundList) return ctx.Fail(r.head, "internal: the room entry's lists are misplaced");
     if (ctx.format >= 6) {
         b.S32(int32_t(physics));
         for (int64_t w : words60)
@@ -463,7 +464,8 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
         b.F32(float(gravityY));
         b.F32(float(scale));
     }
-    (void)entry;
+    if (b.Size() - entry != Runner_RoomFixedSize(ctx.format))
+        return ctx.Fail(r.head, "internal: the room entry's fixed part is misplaced");
     // The four lists: s32 count, then count offsets of records.
     auto list = [&](size_t slot, size_t count, auto&& record) {
         b.OffsetAt(lists + 4 * uint32_t(slot), chunk, b.Size());
@@ -475,6 +477,7 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
             record(i);
         }
     };
+    static_assert(kRoomBackgroundSize == 4 * 10 && kRoomViewSize == 4 * 14);
     list(0, backgrounds.size(), [&](size_t i) {
         for (int64_t v : backgrounds[i])
             b.S32(int32_t(v));
@@ -483,6 +486,8 @@ bool WriteRoom(Context& ctx, const Block& r, Blob& b, int chunk) {
         for (int64_t v : views[i])
             b.S32(int32_t(v));
     });
+    static_assert(kRoomInstanceSize == kRoomInstanceRotation + 4 && kRoomInstanceCode == 16);
+    static_assert(kRoomTileSize == kRoomTileColour + 4 && kRoomTileXScale == 4 * kRoomTileFields);
     list(2, instances.size(), [&](size_t i) {
         const Instance& in = instances[i];
         for (int64_t v : {in.x, in.y, in.object, in.id})
@@ -556,6 +561,7 @@ bool WritePaths(Context& ctx, const Block& block, int chunk) {
                 if (!c.Int(l, i + 1, *field)) return false;
             }
         }
+        static_assert(kPathKind == 4 && kPathPointCount == 16 && kPathPoints == 20 && kPathPointSize == 12);
         b.Text(c.Intern(path.head.tokens[1].text));
         b.U32(uint32_t(kind));
         b.U32(uint32_t(closed));

@@ -1,5 +1,6 @@
 // Path_Class: building, measuring, sampling and editing one path.
 #include "Files/Path/Path_Class.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -37,20 +38,20 @@ CPath::~CPath() {
 }
 
 bool CPath::Load(uint32_t entry, const ResourceBlock& block) {
-    if (!block.Holds(entry, 20)) return Resource_Refuse("a path entry at %u lies outside the file", entry);
+    if (!block.Holds(entry, kPathPoints)) return Resource_Refuse("a path entry at %u lies outside the file", entry);
     const uint8_t* e = block.base + entry;
-    uint32_t n = ReadU32(e + 16);
-    if (n > 0x7FFFFFFFu || !block.Holds(entry + 20, uint64_t(n) * 12))
+    uint32_t n = ReadU32(e + kPathPointCount);
+    if (n > 0x7FFFFFFFu || !block.Holds(entry + kPathPoints, uint64_t(n) * kPathPointSize))
         return Resource_Refuse("the %u control points of the path at %u lie outside the file", n, entry);
     MemoryManager_Free(m_control);
     m_control = nullptr;
     m_controlCapacity = m_count = 0;
-    m_kind = ReadU32(e + 4) == 1 ? PATH_SMOOTH : PATH_STRAIGHT;
-    m_closed = ReadU32(e + 8) != 0;
-    m_precision = ReadS32(e + 12);
+    m_kind = ReadU32(e + kPathKind) == 1 ? PATH_SMOOTH : PATH_STRAIGHT;
+    m_closed = ReadU32(e + kPathClosed) != 0;
+    m_precision = ReadS32(e + kPathPrecision);
     ReserveControl(int32_t(n));
     for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* p = e + 20 + 12 * i;
+        const uint8_t* p = e + kPathPoints + kPathPointSize * i;
         m_control[i] = {ReadF32(p), ReadF32(p + 4), ReadF32(p + 8)};
     }
     m_count = int32_t(n);

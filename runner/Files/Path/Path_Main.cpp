@@ -2,6 +2,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Platform/ResourceRegistry.h"
+#include "Files/Runner/Runner_Format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,7 @@ bool Path_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
             delete path;
             return false;
         }
-        const char* name = block.Text(ReadU32(block.base + entry));
+        const char* name = block.Text(ReadU32(block.base + entry + kPathName));
         g_paths.Set(i, path, name ? name : "");
     }
     return true;

@@ -10,6 +10,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Runner/Runner_Code.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -134,19 +135,19 @@ void CRoom::SetCode(const char* text) { SetText(&m_codeText, text); }
 void CRoom::SetName(const char* text) { SetText(&m_name, text); }
 
 bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t version) {
-    const uint32_t fixed = version >= 6 ? 88 : 56;
+    const uint32_t fixed = Runner_RoomFixedSize(version);
     if (!block.Holds(entry, fixed)) return Resource_Refuse("a room entry at %u runs past the end", entry);
     const uint8_t* e = block.base + entry;
-    uint32_t name = ReadU32(e), caption = ReadU32(e + 4);
+    uint32_t name = ReadU32(e + kRoomName), caption = ReadU32(e + kRoomCaption);
     if (!FixupOffset(name, block, "room name") || !FixupOffset(caption, block, "room caption")) return false;
     std::vector<uint32_t> backgrounds, views, instances, tiles;
-    if (!ReadList(ReadU32(e + 40), block, 40, "background", backgrounds) ||
-        !ReadList(ReadU32(e + 44), block, 56, "view", views) ||
-        !ReadList(ReadU32(e + 48), block, 36, "instance", instances) ||
-        !ReadList(ReadU32(e + 52), block, 48, "tile", tiles))
+    if (!ReadList(ReadU32(e + kRoomBackgroundList), block, kRoomBackgroundSize, "background", backgrounds) ||
+        !ReadList(ReadU32(e + kRoomViewList), block, kRoomViewSize, "view", views) ||
+        !ReadList(ReadU32(e + kRoomInstanceList), block, kRoomInstanceSize, "instance", instances) ||
+        !ReadList(ReadU32(e + kRoomTileList), block, kRoomTileSize, "tile", tiles))
         return false;
     bool compiled = CompiledCode();
-    int32_t codeWord = ReadS32(e + 32);
+    int32_t codeWord = ReadS32(e + kRoomCode);
     // Without compiled code the word is a text offset; -1 (none, as with compiled code) and
     // 0 are no text.
     auto textWord = [&](int32_t word, const char* what) {
@@ -154,19 +155,19 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
     };
     if (!compiled && !textWord(codeWord, "room creation code")) return false;
     for (uint32_t r : instances)
-        if (r && !compiled && !textWord(ReadS32(block.base + r + 16), "instance creation code")) return false;
+        if (r && !compiled && !textWord(ReadS32(block.base + r + kRoomInstanceCode), "instance creation code")) return false;
 
     Reset();
     auto* res = Room_NewResource();
     m_resource = res;
     SetName(block.Text(name) ? block.Text(name) : "");
     SetCaption(block.Text(caption));
-    m_width = ReadS32(e + 8);
-    m_height = ReadS32(e + 12);
-    m_speed = ReadS32(e + 16);
-    m_persistent = ReadS32(e + 20) != 0;
-    m_colour = ReadU32(e + 24);
-    m_showColour = ReadS32(e + 28) != 0;
+    m_width = ReadS32(e + kRoomWidth);
+    m_height = ReadS32(e + kRoomHeight);
+    m_speed = ReadS32(e + kRoomSpeed);
+    m_persistent = ReadS32(e + kRoomPersistent) != 0;
+    m_colour = ReadU32(e + kRoomColour);
+    m_showColour = ReadS32(e + kRoomShowColour) != 0;
     if (compiled) {
         SetCode("");
         res->code = codeWord == -1 ? nullptr : new CCode(codeWord, false);
@@ -178,14 +179,14 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
         res->owned.push_back(res->code);
     }
     m_code = res->code;
-    m_viewsEnabled = ReadS32(e + 36) != 0;
+    m_viewsEnabled = ReadS32(e + kRoomViewsEnabled) != 0;
     m_physicsWorld = 0;
     if (version >= 6) {
-        m_physicsWorld = ReadS32(e + 56) != 0;
+        m_physicsWorld = ReadS32(e + kRoomPhysicsWorld) != 0;
         // Truncated; a real that fits no integer (NaN, infinite, too large) gives -2147483648.
-        m_gravityX = Code_TruncToInt(ReadF32(e + 76));
-        m_gravityY = Code_TruncToInt(ReadF32(e + 80));
-        m_scale = ReadF32(e + 84);
+        m_gravityX = Code_TruncToInt(ReadF32(e + kRoomGravityX));
+        m_gravityY = Code_TruncToInt(ReadF32(e + kRoomGravityY));
+        m_scale = ReadF32(e + kRoomPhysicsScale);
     }
     for (size_t i = 0, n = 0; i < backgrounds.size() && n < 8; ++i, ++n) {
         if (!backgrounds[i]) continue;
@@ -210,20 +211,20 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
         v.visible = ReadS32(r) != 0;
         int32_t* fields[] = {&v.xview,   &v.yview,   &v.wview,  &v.hview,  &v.xport,  &v.yport, &v.wport,
                              &v.hport,   &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.object};
-        for (size_t f = 0; f < 13; ++f)
+        for (size_t f = 0; f < kRoomViewFields; ++f)
             *fields[f] = ReadS32(r + 4 + 4 * f);
         v.angle = 0;
     }
-    res->hasInstanceList = ReadU32(e + 48) != 0;
+    res->hasInstanceList = ReadU32(e + kRoomInstanceList) != 0;
     for (uint32_t o : instances) {
         RoomInstanceRecord rec;
         if (o) {
             const uint8_t* r = block.base + o;
-            rec.x = ReadS32(r);
-            rec.y = ReadS32(r + 4);
-            rec.object = ReadS32(r + 8);
-            rec.id = ReadS32(r + 12);
-            int32_t code = ReadS32(r + 16);
+            rec.x = ReadS32(r + kRoomInstanceX);
+            rec.y = ReadS32(r + kRoomInstanceY);
+            rec.object = ReadS32(r + kRoomInstanceObject);
+            rec.id = ReadS32(r + kRoomInstanceId);
+            int32_t code = ReadS32(r + kRoomInstanceCode);
             if (compiled)
                 rec.code = code == -1 ? nullptr : new CCode(code, false);
             else {
@@ -231,26 +232,26 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
                 rec.code = new CCode(text ? text : "", false);
             }
             if (rec.code) res->owned.push_back(rec.code);
-            rec.xscale = ReadF32(r + 20);
-            rec.yscale = ReadF32(r + 24);
-            rec.colour = ReadU32(r + 28);
-            rec.rotation = ReadF32(r + 32);
+            rec.xscale = ReadF32(r + kRoomInstanceXScale);
+            rec.yscale = ReadF32(r + kRoomInstanceYScale);
+            rec.colour = ReadU32(r + kRoomInstanceColour);
+            rec.rotation = ReadF32(r + kRoomInstanceRotation);
         } else
             rec.present = false;
         res->instances.push_back(rec);
     }
-    res->hasTileList = ReadU32(e + 52) != 0;
+    res->hasTileList = ReadU32(e + kRoomTileList) != 0;
     for (uint32_t o : tiles) {
         RoomTileRecord rec;
         if (o) {
             const uint8_t* r = block.base + o;
             int32_t* fields[] = {&rec.x,     &rec.y,      &rec.background, &rec.left, &rec.top,
                                  &rec.width, &rec.height, &rec.depth,      &rec.id};
-            for (size_t f = 0; f < 9; ++f)
+            for (size_t f = 0; f < kRoomTileFields; ++f)
                 *fields[f] = ReadS32(r + 4 * f);
-            rec.xscale = ReadF32(r + 36);
-            rec.yscale = ReadF32(r + 40);
-            rec.colour = ReadU32(r + 44);
+            rec.xscale = ReadF32(r + kRoomTileXScale);
+            rec.yscale = ReadF32(r + kRoomTileYScale);
+            rec.colour = ReadU32(r + kRoomTileColour);
         } else
             rec.present = false;
         res->tiles.push_back(rec);

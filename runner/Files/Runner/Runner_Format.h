@@ -59,3 +59,95 @@ enum : uint32_t {
     kTimeLineMoments = 8,     // the moment table
     kTimeLineMomentSize = 8,  // {s32 step; u32 action list offset}
 };
+
+// The header record (GEN8). Byte 0 is the debugger-disabled flag, byte 1 the format version;
+// the fields after the first 44 bytes exist from the format noted beside them.
+enum : uint32_t {
+    kHeaderDebuggerDisabled = 0, // u8
+    kHeaderFormat = 1,           // u8
+    kHeaderFileName = 4,         // u32 text offset
+    kHeaderConfigName = 8,       // u32 text offset
+    kHeaderLastInstanceId = 12,  // u32
+    kHeaderLastTileId = 16,      // u32
+    kHeaderGameId = 20,          // u32
+    kHeaderGameName = 40,        // u32 text offset
+    kHeaderUnread = 44,          // 4 x u32, format 8 on, not read
+    kHeaderWindowWidth = 60,     // u32, format 8 on
+    kHeaderWindowHeight = 64,    // u32
+    kHeaderInfoFlags = 68,       // u32
+    kHeaderDisplayName = 100,    // u32 text offset, format 10 on
+    kHeaderField104 = 104,       // u64, format 11 on
+    kHeaderOptionBits = 112,     // u64, format 12 on
+    kHeaderSteamAppId = 120,     // s32, format 13 on
+};
+// The bytes a header record of a format must hold (the room order aside).
+inline uint32_t Runner_HeaderFixedSize(int32_t format) {
+    return format >= 13 ? 124 : format >= 12 ? 120 : format >= 11 ? 112 : format >= 10 ? 104 : format >= 8 ? 72 : 44;
+}
+
+// A room entry: the fixed words, then (from format 6) the physics words. The four list words
+// hold the offsets of lists (s32 count, then an offset per record, 0 for none).
+enum : uint32_t {
+    kRoomName = 0,            // u32 text offset
+    kRoomCaption = 4,         // u32 text offset
+    kRoomWidth = 8,           // s32
+    kRoomHeight = 12,         // s32
+    kRoomSpeed = 16,          // s32
+    kRoomPersistent = 20,     // s32
+    kRoomColour = 24,         // u32
+    kRoomShowColour = 28,     // s32
+    kRoomCode = 32,           // s32 code index, or text offset without compiled code; -1 none
+    kRoomViewsEnabled = 36,   // s32
+    kRoomBackgroundList = 40, // u32 list offset
+    kRoomViewList = 44,       // u32 list offset
+    kRoomInstanceList = 48,   // u32 list offset
+    kRoomTileList = 52,       // u32 list offset
+    kRoomPhysicsWorld = 56,   // s32, format 6 on
+    kRoomPhysicsWords = 60,   // 4 x s32, not read
+    kRoomGravityX = 76,       // f32
+    kRoomGravityY = 80,       // f32
+    kRoomPhysicsScale = 84,   // f32
+};
+inline uint32_t Runner_RoomFixedSize(int32_t format) { return format >= 6 ? 88 : 56; }
+
+// A room's background record: nine s32 (visible, foreground, index, x, y, htiled, vtiled,
+// hspeed, vspeed) and one unread word.
+constexpr uint32_t kRoomBackgroundSize = 40;
+constexpr uint32_t kRoomBackgroundFields = 9;
+// A view record: s32 visible, then 13 s32 (xview, yview, wview, hview, xport, yport, wport,
+// hport, hborder, vborder, hspeed, vspeed, object).
+constexpr uint32_t kRoomViewSize = 56;
+constexpr uint32_t kRoomViewFields = 13;
+// An instance record.
+enum : uint32_t {
+    kRoomInstanceX = 0,        // s32
+    kRoomInstanceY = 4,        // s32
+    kRoomInstanceObject = 8,   // s32
+    kRoomInstanceId = 12,      // s32
+    kRoomInstanceCode = 16,    // s32, as kRoomCode
+    kRoomInstanceXScale = 20,  // f32
+    kRoomInstanceYScale = 24,  // f32
+    kRoomInstanceColour = 28,  // u32
+    kRoomInstanceRotation = 32, // f32
+    kRoomInstanceSize = 36,
+};
+// A tile record: nine s32 (x, y, background, left, top, width, height, depth, id), then the
+// scales and the colour.
+enum : uint32_t {
+    kRoomTileFields = 9,
+    kRoomTileXScale = 36, // f32
+    kRoomTileYScale = 40, // f32
+    kRoomTileColour = 44, // u32
+    kRoomTileSize = 48,
+};
+
+// A path entry: then the control points, {f32 x, f32 y, f32 speed} each.
+enum : uint32_t {
+    kPathName = 0,       // u32 text offset
+    kPathKind = 4,       // u32, 1 smooth
+    kPathClosed = 8,     // u32
+    kPathPrecision = 12, // s32
+    kPathPointCount = 16, // u32
+    kPathPoints = 20,
+    kPathPointSize = 12,
+};

@@ -222,30 +222,26 @@ void ReadDebugFile() {
 // The fields of the header record that both passes read; false when the record is too short
 // for its format or names a text outside the file.
 bool ReadHeaderFields(const uint8_t* p, uint32_t size, const ResourceBlock& block) {
-    if (size < 44) return Resource_Refuse("the header record needs 44 bytes, the chunk has %u", size);
+    if (size < Runner_HeaderFixedSize(0))
+        return Resource_Refuse("the header record needs %u bytes, the chunk has %u", Runner_HeaderFixedSize(0), size);
     GameHeader& h = Runner_Header;
     h.present = true;
     h.recordOffset = block.OffsetOf(p);
-    h.debuggerDisabled = p[0];
-    h.format = p[1];
-    uint32_t need = h.format >= 13   ? 124
-                    : h.format >= 12 ? 120
-                    : h.format >= 11 ? 112
-                    : h.format >= 10 ? 104
-                    : h.format >= 8  ? 72
-                                     : 44;
+    h.debuggerDisabled = p[kHeaderDebuggerDisabled];
+    h.format = p[kHeaderFormat];
+    uint32_t need = Runner_HeaderFixedSize(h.format);
     if (size < need)
         return Resource_Refuse("a header record of format %d needs %u bytes, the chunk has %u", h.format,
                                need, size);
-    if (!FixupOffset(ReadU32(p + 4), block, "header file name") ||
-        !FixupOffset(ReadU32(p + 8), block, "header configuration name") ||
-        !FixupOffset(ReadU32(p + 40), block, "header game name"))
+    if (!FixupOffset(ReadU32(p + kHeaderFileName), block, "header file name") ||
+        !FixupOffset(ReadU32(p + kHeaderConfigName), block, "header configuration name") ||
+        !FixupOffset(ReadU32(p + kHeaderGameName), block, "header game name"))
         return false;
-    h.gameId = ReadU32(p + 20);
+    h.gameId = ReadU32(p + kHeaderGameId);
     if (h.format >= 8) {
-        h.windowWidth = ReadU32(p + 60);
-        h.windowHeight = ReadU32(p + 64);
-        h.infoFlags = ReadU32(p + 68);
+        h.windowWidth = ReadU32(p + kHeaderWindowWidth);
+        h.windowHeight = ReadU32(p + kHeaderWindowHeight);
+        h.infoFlags = ReadU32(p + kHeaderInfoFlags);
     }
     return true;
 }
@@ -254,19 +250,19 @@ bool ReadHeaderChunk(uint8_t* p, uint32_t size, const ResourceBlock& block) {
     TraceConsole->Output("Get Header Information\n");
     if (!ReadHeaderFields(p, size, block)) return false;
     GameHeader& h = Runner_Header;
-    h.fileName = block.Text(ReadU32(p + 4));
-    h.configName = block.Text(ReadU32(p + 8));
+    h.fileName = block.Text(ReadU32(p + kHeaderFileName));
+    h.configName = block.Text(ReadU32(p + kHeaderConfigName));
     MemoryManager_Free(g_gameName);
-    h.gameName = g_gameName = MM_STRDUP(block.Text(ReadU32(p + 40)));
+    h.gameName = g_gameName = MM_STRDUP(block.Text(ReadU32(p + kHeaderGameName)));
     if (h.format >= 8 && (h.infoFlags & 0x1000)) Runner_Switches.steam = true;
     if (h.format >= 10) {
-        if (!FixupOffset(ReadU32(p + 100), block, "header display name")) return false;
-        h.displayName = block.Text(ReadU32(p + 100));
+        if (!FixupOffset(ReadU32(p + kHeaderDisplayName), block, "header display name")) return false;
+        h.displayName = block.Text(ReadU32(p + kHeaderDisplayName));
         Graphics_SetCaption(h.displayName, false);
     }
-    if (h.format >= 11) h.field104 = ReadU64(p + 104);
-    h.optionBits = h.format >= 12 ? ReadU64(p + 112) : ~0ull;
-    if (h.format >= 13) h.steamAppId = ReadS32(p + 120);
+    if (h.format >= 11) h.field104 = ReadU64(p + kHeaderField104);
+    h.optionBits = h.format >= 12 ? ReadU64(p + kHeaderOptionBits) : ~0ull;
+    if (h.format >= 13) h.steamAppId = ReadS32(p + kHeaderSteamAppId);
     Runner_FormatLevel = 800;
     TraceConsole->Output("InitDWLFunctions\n");
     InitDWLFunctions();
@@ -474,8 +470,8 @@ bool ProcessDataChunks(const ResourceBlock& block) {
 bool ReadGeneralChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
     if (!ReadHeaderFields(payload, size, block)) return false;
     GameHeader& h = Runner_Header;
-    h.lastInstanceId = ReadU32(payload + 12);
-    h.lastTileId = ReadU32(payload + 16);
+    h.lastInstanceId = ReadU32(payload + kHeaderLastInstanceId);
+    h.lastTileId = ReadU32(payload + kHeaderLastTileId);
     Instance_SetIdCounter(int32_t(h.lastInstanceId));
     Tile_SetIdCounter(int32_t(h.lastTileId));
     uint32_t at = Runner_RoomOrderPosition(h.format);
