@@ -133,6 +133,31 @@ TEST_F(Programs, TextRunsThroughTheInterpreter) {
     for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }
 
+// A return from inside a switch on a text, a repeat and a with frees what they hold.
+TEST_F(Programs, ReturnFromHeldValuesGivesTheValueAndFreesThem) {
+    struct Case {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"switch 'abc' { case 'abc': return 'found' }", "found"},
+        {"var v; v = 'k'; switch v + 'x' { case 'kx': repeat (2) with (self) return x + 1 }", "11"},
+        {"repeat (3) switch 2 { case 2: return 'int' }", "int"},
+    };
+    for (const Case& c : cases) {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("program")) << c.text;
+        auto run = [&] {
+            OwnedValue result;
+            EXPECT_TRUE(Code_Execute(self, self, &code, &result.v)) << c.text;
+            return ValueText(&result.v);
+        };
+        EXPECT_EQ(run(), c.value) << c.text; // warms the pools the run uses
+        int64_t before = MemoryManager_Total();
+        for (int i = 0; i < 3; ++i) run();
+        EXPECT_EQ(MemoryManager_Total(), before) << c.text;
+    }
+}
+
 TEST_F(Programs, ExpressionsGiveTheirValue) {
     EXPECT_EQ(Evaluate("2 + 3"), "5");
     EXPECT_EQ(Evaluate(""), "0");

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_CodeGen.h"
 #include "Files/Variable/Variable_Main.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -532,9 +533,22 @@ void CodeGen::Exit() {
     EmitOp(VMOP_EXIT, VMT_INT);
 }
 
+// A switch value held below the result (a text or a value) would be lost with the frame
+// without being freed: then the result waits in a local of the generator's own (its name
+// cannot be written in script text) while the held values are dropped.
 void CodeGen::Return(const CodeNode* n) {
     Expression(&n->children[0]);
     MakeType(VMT_VAR);
+    bool freeable = std::any_of(m_held.begin(), m_held.end(),
+                                [](uint8_t t) { return t == VMT_STRING || t == VMT_VAR; });
+    if (freeable) {
+        int32_t parked = Code_Variable_Find("$return");
+        m_code->EmitPopVariable(VMT_VAR, parked, int32_t(kTargetLocal), false);
+        Pop();
+        CleanUpTo(0);
+        m_code->EmitPushVariable(parked, int32_t(kTargetLocal), false);
+        Push(VMT_VAR);
+    }
     EmitOp(VMOP_RET, Pop());
 }
 

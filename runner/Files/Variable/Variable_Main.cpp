@@ -9,23 +9,27 @@
 #include "Platform/StaticTables.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 CVariableList* GlobalVariableList = nullptr;
 cARRAY_STRUCTURE<uint8_t> GlobalVarFlags;
 
 namespace {
-// The user variable names; id - 100000 is the index.
+// The user variable names; id - 100000 is the index. The array grows by doubling and the
+// index finds a name in constant time (names are never freed, so the views stay valid).
 char** g_names = nullptr;
 int32_t g_nameCount = 0;
+int32_t g_nameCapacity = 0;
+std::unordered_map<std::string_view, int32_t> g_nameIndex;
 
 constexpr int32_t kBuiltinIdLimit = 10000;
 
 StaticTableRegistrar g_flagsTable(StaticTable::GlobalVarFlags, nullptr, [] { GlobalVarFlags.SetLength(0); });
 
 int32_t FindName(const char* name) {
-    for (int32_t i = 0; i < g_nameCount; ++i)
-        if (std::strcmp(g_names[i], name) == 0) return i;
-    return -1;
+    auto found = g_nameIndex.find(name);
+    return found == g_nameIndex.end() ? -1 : found->second;
 }
 
 CVariableList* Globals() {
@@ -44,11 +48,14 @@ int32_t Code_Variable_Find(const char* name) {
     if (!name) return -1;
     int32_t i = FindName(name);
     if (i < 0) {
-        MemoryManager_ReAllocField((void**)&g_names,
-                                   MemoryManager_ArraySize(size_t(g_nameCount) + 1, sizeof(char*)), __FILE__,
-                                   __LINE__);
+        if (g_nameCount == g_nameCapacity) {
+            g_nameCapacity = g_nameCapacity ? g_nameCapacity * 2 : 64;
+            MemoryManager_ReAllocField((void**)&g_names, MemoryManager_ArraySize(size_t(g_nameCapacity), sizeof(char*)),
+                                       __FILE__, __LINE__);
+        }
         g_names[g_nameCount] = MM_STRDUP(name);
         i = g_nameCount++;
+        g_nameIndex.emplace(g_names[i], i);
     }
     return kFirstUserVariableId + i;
 }
