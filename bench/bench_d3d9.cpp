@@ -4,11 +4,11 @@
 // frame waits for GL to finish. Frames alternate between the two, so that both see the same load
 // on a shared machine; the overhead is the median of the paired ratios.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
+#include "Bench_Paired.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/testing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +21,6 @@ namespace {
 struct Vertex { float x, y, z; Color c; float u, v; };
 
 constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 300;
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main() {
@@ -102,32 +93,8 @@ int main() {
         bare.Frame(bareVerts.data(), bareVerts.size());
     };
 
-    std::vector<double> bareMs, deviceMs, ratio;
-    auto timed = [](auto&& frame) {
-        double t = Now();
-        frame();
-        return Now() - t;
-    };
-    for (int i = 0; i < Pairs + 6; ++i) {
-        // Each side goes first in every other pair.
-        double tb, td;
-        if (i % 2) {
-            bare.MakeCurrent();
-            tb = timed(bareFrame);
-            dt::MakeDeviceCurrent();
-            td = timed(deviceFrame);
-        } else {
-            dt::MakeDeviceCurrent();
-            td = timed(deviceFrame);
-            bare.MakeCurrent();
-            tb = timed(bareFrame);
-        }
-        if (i < 6) continue; // warm-up
-        bareMs.push_back(tb);
-        deviceMs.push_back(td);
-        ratio.push_back(td / tb);
-    }
-    double b = Median(bareMs), d = Median(deviceMs), overhead = (Median(ratio) - 1.0) * 100.0;
+    bench::PairedTimes t = bench::TimePairs(bare, Pairs, 6, bareFrame, deviceFrame, [] {});
+    double b = t.bareMs, d = t.engineMs, overhead = t.overheadPercent;
     std::printf("%-46s %10s %12s\n", "10,000 textured quads, one batch, 640x480", "ms/frame", "draws/s");
     std::printf("%-46s %10.3f %12.1f\n", "bare GL (ceiling)", b, 1000.0 / b);
     std::printf("%-46s %10.3f %12.1f\n", "device (Lock, DrawPrimitive)", d, 1000.0 / d);

@@ -1,62 +1,21 @@
-// Graphics_Services: the graphics calls of start-up and the frame, without a device yet.
+// Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 
 #include <string>
 
-GraphicsFrameCounts Graphics_FrameCounts;
-bool Graphics_FailInit = false;
-
 namespace {
-const void* g_embeddedImages = nullptr;
 std::string g_caption;
-bool g_device = false;
-bool g_fullScreen = false;
 } // namespace
 
-void Graphics_SetEmbeddedImages(const void* table) { g_embeddedImages = table; }
 void Graphics_InitCirclePrecision() {}
 void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
-bool Display_SetAll(int32_t, int32_t, int32_t, int32_t) { return false; }
-void Display_InitHook() {}
-
-bool GR_D3D_Init(void*, int32_t, int32_t, int32_t) {
-    g_device = !Graphics_FailInit;
-    return g_device;
-}
-
-bool Graphics_BeginFrame() {
-    if (!g_device) return false;
-    ++Graphics_FrameCounts.begun;
-    return true;
-}
-
-bool Graphics_EndFrame(bool present) {
-    if (!g_device) return false;
-    ++Graphics_FrameCounts.ended;
-    if (present) {
-        ++Graphics_FrameCounts.presented;
-        Window_ShowOnce();
-    }
-    return true;
-}
-
-bool Graphics_ResetDevice() { return g_device; }
-void Graphics_Shutdown() { g_device = false; }
 void Graphics_FreeDefaultFont() {}
 void Texture_Shutdown() {}
 uint32_t DebugOverlayFlags = 0;
-void DebugOverlay_Free() {}
-bool Graphics_LeaveFullScreen() {
-    bool was = g_fullScreen;
-    g_fullScreen = false;
-    return was;
-}
-bool Graphics_IsFullScreen() { return g_fullScreen; }
-void Graphics_SetFullScreen(bool on) { g_fullScreen = on; }
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
 const char* Graphics_GetCaption() { return g_caption.c_str(); }
 void Graphics_RegisterFunctions() {}

@@ -1,6 +1,13 @@
 // Graphics_Services: what start-up, the frame and shut-down call of the graphics subsystem.
-// Until the device exists these keep the state callers read and draw nothing.
+// The device, the frame, render state, batching and device textures are in their modules;
+// the rest keep the state callers read and draw nothing until their modules exist.
 #pragma once
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/TextureM.h"
+
 #include <cstdint>
 
 void Graphics_SetEmbeddedImages(const void* table);
@@ -9,21 +16,12 @@ void Graphics_InitViewMappings();
 void Particles_Init();
 void Particles_CreateShapeTextures();
 void Particles_FreeAll();
-bool Display_SetAll(int32_t width, int32_t height, int32_t frequency, int32_t bitsPerPixel);
-void Display_InitHook();
-bool GR_D3D_Init(void* window, int32_t width, int32_t height, int32_t infoFlags);
-bool Graphics_BeginFrame();
-bool Graphics_EndFrame(bool present);
-bool Graphics_ResetDevice();
-void Graphics_Shutdown();
 void Graphics_FreeDefaultFont();
 void Texture_Shutdown();
-void DebugOverlay_Free();
 // Debug-overlay option bits, read when each frame is finished: bit 0 (1) shows the overlay's
 // option strip, bit 1 (2) the frame-rate line.
 extern uint32_t DebugOverlayFlags;
-bool Graphics_LeaveFullScreen();
-// Windowed or full screen; until the device switches, only the wish is kept.
+// Windowed or full screen: the flag a display reset applies.
 bool Graphics_IsFullScreen();
 void Graphics_SetFullScreen(bool on);
 void Graphics_SetCaption(const char* caption, bool force);
@@ -36,14 +34,13 @@ void Shader_RegisterFunctions();
 void VertexFormat_RegisterFunctions();
 
 // Frames begun and ended, and how many ended with a present (the frame loop's tests read these).
+// A run without a device counts them too.
 struct GraphicsFrameCounts {
     int begun = 0;
     int ended = 0;
     int presented = 0;
 };
 extern GraphicsFrameCounts Graphics_FrameCounts;
-// Fails the next device start (tests of the failed-graphics path).
-extern bool Graphics_FailInit;
 
 // The mouse position of a device (0 the mouse) in room coordinates; until the view mappings
 // land, the window position itself.

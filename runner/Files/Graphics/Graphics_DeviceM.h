@@ -1,0 +1,122 @@
+// Graphics_DeviceM: the graphics device as the graphics modules reach it. The calls, their
+// arguments, numbers and results are the Direct3D 9 ones the modules make; objects are opaque
+// and belong to the device (runner/Linux/Graphics_DeviceM.cpp puts the host's device behind it).
+// One interface and one device at a time; main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace gd {
+
+using HRESULT = int32_t;
+constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT D3D_OK = 0;
+constexpr HRESULT D3DERR_DEVICELOST = Code(0x88760868);
+constexpr HRESULT D3DERR_DEVICENOTRESET = Code(0x88760869);
+constexpr HRESULT D3DERR_NOTAVAILABLE = Code(0x8876086A);
+constexpr HRESULT D3DERR_INVALIDCALL = Code(0x8876086C);
+constexpr bool Failed(HRESULT hr) { return hr < 0; }
+
+// Formats, pools, usages, locks, clears and the other numbers the modules pass.
+enum : uint32_t {
+    D3DFMT_A8R8G8B8 = 21, D3DFMT_X8R8G8B8 = 22, D3DFMT_A4R4G4B4 = 26, D3DFMT_D32 = 71, D3DFMT_D24S8 = 75,
+    D3DFMT_D16 = 80, D3DFMT_R16F = 111, D3DFMT_R32F = 114,
+};
+enum : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
+enum : uint32_t { D3DUSAGE_RENDERTARGET = 1, D3DUSAGE_WRITEONLY = 8, D3DUSAGE_DYNAMIC = 0x200 };
+enum : uint32_t { D3DLOCK_DISCARD = 0x2000 };
+enum : uint32_t { D3DPRESENT_INTERVAL_DEFAULT = 0, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
+enum : uint32_t { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_COPY = 3 };
+enum : uint32_t { D3DCREATE_FPU_PRESERVE = 0x2, D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20,
+                  D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40 };
+enum : uint32_t { D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4 };
+enum : uint32_t { D3DDEVTYPE_HAL = 1 };
+enum : uint32_t { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_WORLD = 256 };
+enum : uint32_t { D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2 };
+enum : uint32_t { D3DPT_POINTLIST = 1, D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP,
+                  D3DPT_TRIANGLEFAN };
+enum : uint32_t { D3DFVF_XYZ = 0x2, D3DFVF_XYZRHW = 0x4, D3DFVF_NORMAL = 0x10, D3DFVF_DIFFUSE = 0x40,
+                  D3DFVF_TEX1 = 0x100 };
+enum : uint32_t { D3DPRASTERCAPS_FOGVERTEX = 0x80, D3DPRASTERCAPS_FOGTABLE = 0x100 };
+
+struct Rect { int32_t left, top, right, bottom; };
+struct DisplayMode { uint32_t width, height, refreshRate, format; };
+struct Caps {
+    uint32_t deviceType, rasterCaps, numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
+};
+struct PresentParameters {
+    uint32_t backBufferWidth, backBufferHeight, backBufferFormat, backBufferCount;
+    uint32_t multiSampleType, multiSampleQuality, swapEffect;
+    void* deviceWindow;
+    int32_t windowed, enableAutoDepthStencil;
+    uint32_t autoDepthStencilFormat, flags, fullScreenRefreshRate, presentationInterval;
+};
+
+struct Texture;      // a texture of the device
+struct Surface;      // a surface: a texture level, a render target or a depth surface
+struct VertexBuffer; // a vertex buffer
+
+// The interface (extended: without the reset rule on live default-pool objects).
+bool CreateInterface(bool extended);
+void ReleaseInterface();
+bool HasInterface();
+uint32_t GetAdapterCount();
+HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps);
+HRESULT GetAdapterName(uint32_t adapter, std::string* name);
+HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode);
+HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples);
+// Whether a device can draw into the game window (false for none or a window without a display).
+bool WindowDrawable(void* window);
+// The window is the game window's handle; the device draws into it.
+HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params);
+void ReleaseDevice();
+bool HasDevice();
+
+HRESULT TestCooperativeLevel();
+HRESULT Reset(PresentParameters* params);
+HRESULT Present();
+HRESULT BeginScene();
+HRESULT EndScene();
+HRESULT GetDeviceCaps(Caps* caps);
+HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ);
+HRESULT SetTransform(uint32_t state, const float* rowMajor16);
+HRESULT SetRenderState(uint32_t state, uint32_t value);
+HRESULT SetSamplerState(uint32_t stage, uint32_t type, uint32_t value);
+HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+HRESULT SetTexture(uint32_t stage, Texture* texture);
+
+HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                      Texture** texture);
+HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples, uint32_t quality,
+                           bool lockable, Surface** surface);
+HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
+                                  uint32_t quality, bool discard, Surface** surface);
+HRESULT GetRenderTarget(uint32_t index, Surface** surface);
+HRESULT SetRenderTarget(uint32_t index, Surface* surface);
+HRESULT GetDepthStencilSurface(Surface** surface);
+HRESULT SetDepthStencilSurface(Surface* surface);
+HRESULT StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect, uint32_t filter);
+HRESULT UpdateTexture(Texture* src, Texture* dst);
+
+HRESULT Texture_GetSurfaceLevel(Texture* texture, uint32_t level, Surface** surface);
+HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t* pitch);
+HRESULT Texture_UnlockRect(Texture* texture, uint32_t level);
+HRESULT Texture_AddDirtyRect(Texture* texture);
+uint32_t Release(Texture* texture);
+uint32_t Release(Surface* surface);
+uint32_t Release(VertexBuffer* buffer);
+
+HRESULT CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer** buffer);
+HRESULT VertexBuffer_Lock(VertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
+HRESULT VertexBuffer_Unlock(VertexBuffer* buffer);
+HRESULT SetFVF(uint32_t fvf);
+HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride);
+HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
+HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+
+// Whether the desktop window manager's library loads (it never does here; tests may ask for the
+// extended interface with WARPLINE_FAKE_DWMAPI=1).
+bool DwmLoaded();
+
+} // namespace gd

@@ -1,0 +1,379 @@
+// Graphics_DeviceM: the host's Direct3D-shaped device behind the graphics modules' device calls.
+#include "Files/Graphics/Graphics_DeviceM.h"
+#include "d3d9/d3d9.h"
+#include "d3d9/testing.h"
+#include "win32/Win32.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace d3d = host::d3d9;
+
+namespace gd {
+namespace {
+d3d::Direct3D9* g_interface = nullptr;
+d3d::Device9* g_device = nullptr;
+
+d3d::Texture9* T(Texture* t) { return reinterpret_cast<d3d::Texture9*>(t); }
+d3d::Surface9* S(Surface* s) { return reinterpret_cast<d3d::Surface9*>(s); }
+d3d::VertexBuffer9* V(VertexBuffer* v) { return reinterpret_cast<d3d::VertexBuffer9*>(v); }
+
+void ToHost(const PresentParameters& p, d3d::PresentParameters* out, void* window) {
+    *out = {};
+    out->BackBufferWidth = p.backBufferWidth;
+    out->BackBufferHeight = p.backBufferHeight;
+    out->BackBufferFormat = d3d::Format(p.backBufferFormat);
+    out->BackBufferCount = p.backBufferCount;
+    out->MultiSampleType = p.multiSampleType;
+    out->MultiSampleQuality = p.multiSampleQuality;
+    out->SwapEffect = p.swapEffect;
+    out->hDeviceWindow = window;
+    out->Windowed = p.windowed;
+    out->EnableAutoDepthStencil = p.enableAutoDepthStencil;
+    out->AutoDepthStencilFormat = d3d::Format(p.autoDepthStencilFormat);
+    out->Flags = p.flags;
+    out->FullScreen_RefreshRateInHz = p.fullScreenRefreshRate;
+    out->PresentationInterval = p.presentationInterval;
+}
+
+void* g_window = nullptr; // the SDL window the device draws into
+
+// Faults asked for by whole-program tests, read once when the device is made:
+// WARPLINE_D3D_FAULTS="failcreate=device:2;failcreate=rendertarget:1;failreset=2".
+void ApplyFaultsFromEnvironment() {
+    const char* text = std::getenv("WARPLINE_D3D_FAULTS");
+    if (!text) return;
+    std::string all = text;
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t end = all.find(';', at);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(at, end - at);
+        at = end + 1;
+        size_t colon = item.rfind(':');
+        if (item.rfind("failcreate=", 0) == 0 && colon != std::string::npos) {
+            std::string kind = item.substr(11, colon - 11);
+            int n = std::atoi(item.c_str() + colon + 1);
+            if (kind == "device") d3d::testing::FailNextCreates(d3d::testing::Kind::Device, n);
+            else if (kind == "rendertarget") d3d::testing::FailNextCreates(d3d::testing::Kind::RenderTarget, n);
+            else if (kind == "texture") d3d::testing::FailNextCreates(d3d::testing::Kind::Texture, n);
+            else if (kind == "vertexbuffer") d3d::testing::FailNextCreates(d3d::testing::Kind::VertexBuffer, n);
+        } else if (item.rfind("failreset=", 0) == 0) {
+            d3d::testing::FailNextResets(std::atoi(item.c_str() + 10));
+        }
+    }
+}
+
+void CopyCaps(const d3d::Caps& c, Caps* out) {
+    out->deviceType = c.DeviceType;
+    out->rasterCaps = c.RasterCaps;
+    out->numSimultaneousRTs = c.NumSimultaneousRTs;
+    out->vertexShaderVersion = c.VertexShaderVersion;
+    out->pixelShaderVersion = c.PixelShaderVersion;
+}
+} // namespace
+
+bool CreateInterface(bool extended) {
+    // The GL libraries stay loaded to the end of the process: the windowing layer unloads them
+    // when it stops, and what they keep for the process would then look lost.
+    static bool pinned = false;
+    if (!pinned) {
+        pinned = true;
+        for (const char* name : {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0", "libepoxy.so.0",
+                                 "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+    ReleaseInterface();
+    g_interface = d3d::Direct3D9::Create(extended);
+    return g_interface != nullptr;
+}
+
+void ReleaseInterface() {
+    if (g_interface) g_interface->Release();
+    g_interface = nullptr;
+}
+
+bool HasInterface() { return g_interface != nullptr; }
+
+uint32_t GetAdapterCount() { return g_interface ? g_interface->GetAdapterCount() : 0; }
+
+HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps) {
+    if (!g_interface) return D3DERR_INVALIDCALL;
+    d3d::Caps c{};
+    HRESULT hr = g_interface->GetDeviceCaps(adapter, d3d::D3DDEVTYPE_HAL, &c);
+    CopyCaps(c, caps);
+    return hr;
+}
+
+HRESULT GetAdapterName(uint32_t adapter, std::string* name) {
+    if (!g_interface) return D3DERR_INVALIDCALL;
+    d3d::AdapterIdentifier id{};
+    HRESULT hr = g_interface->GetAdapterIdentifier(adapter, 0, &id);
+    id.DeviceName[sizeof id.DeviceName - 1] = 0;
+    *name = id.DeviceName;
+    return hr;
+}
+
+HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) {
+    if (!g_interface) return D3DERR_INVALIDCALL;
+    d3d::DisplayMode m{};
+    HRESULT hr = g_interface->GetAdapterDisplayMode(adapter, &m);
+    *mode = {m.Width, m.Height, m.RefreshRate, uint32_t(m.Format)};
+    return hr;
+}
+
+HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples) {
+    if (!g_interface) return D3DERR_INVALIDCALL;
+    return g_interface->CheckDeviceMultiSampleType(adapter, d3d::D3DDEVTYPE_HAL, d3d::Format(format), windowed,
+                                                   samples, nullptr);
+}
+
+bool WindowDrawable(void* window) {
+    return window && host::Window_SDLWindow(static_cast<host::HWND>(window)) != nullptr;
+}
+
+HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params) {
+    if (!g_interface) return D3DERR_INVALIDCALL;
+    g_window = window ? static_cast<void*>(host::Window_SDLWindow(static_cast<host::HWND>(window))) : nullptr;
+    if (!g_window) return D3DERR_NOTAVAILABLE;
+    static bool faultsRead = false;
+    if (!faultsRead) {
+        faultsRead = true;
+        ApplyFaultsFromEnvironment();
+    }
+    d3d::PresentParameters pp;
+    ToHost(*params, &pp, nullptr);
+    d3d::Device9* device = nullptr;
+    HRESULT hr = g_interface->CreateDevice(adapter, d3d::D3DDEVTYPE_HAL, g_window, behaviour, &pp, &device);
+    if (!d3d::Failed(hr)) g_device = device;
+    return hr;
+}
+
+void ReleaseDevice() {
+    if (g_device) g_device->Release();
+    g_device = nullptr;
+}
+
+bool HasDevice() { return g_device != nullptr; }
+
+#define DEVICE_OR_FAIL \
+    if (!g_device) return D3DERR_INVALIDCALL
+
+HRESULT TestCooperativeLevel() {
+    DEVICE_OR_FAIL;
+    return g_device->TestCooperativeLevel();
+}
+
+HRESULT Reset(PresentParameters* params) {
+    DEVICE_OR_FAIL;
+    d3d::PresentParameters pp;
+    ToHost(*params, &pp, nullptr);
+    return g_device->Reset(&pp);
+}
+
+HRESULT Present() {
+    DEVICE_OR_FAIL;
+    return g_device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+HRESULT BeginScene() {
+    DEVICE_OR_FAIL;
+    return g_device->BeginScene();
+}
+
+HRESULT EndScene() {
+    DEVICE_OR_FAIL;
+    return g_device->EndScene();
+}
+
+HRESULT GetDeviceCaps(Caps* caps) {
+    DEVICE_OR_FAIL;
+    d3d::Caps c{};
+    HRESULT hr = g_device->GetDeviceCaps(&c);
+    CopyCaps(c, caps);
+    return hr;
+}
+
+HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    DEVICE_OR_FAIL;
+    return g_device->Clear(0, nullptr, flags, argb, z, stencil);
+}
+
+HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ) {
+    DEVICE_OR_FAIL;
+    d3d::Viewport v{x, y, width, height, minZ, maxZ};
+    return g_device->SetViewport(&v);
+}
+
+HRESULT SetTransform(uint32_t state, const float* m) {
+    DEVICE_OR_FAIL;
+    d3d::Matrix matrix;
+    std::memcpy(matrix.m, m, sizeof matrix.m);
+    return g_device->SetTransform(state, &matrix);
+}
+
+HRESULT SetRenderState(uint32_t state, uint32_t value) {
+    DEVICE_OR_FAIL;
+    return g_device->SetRenderState(state, value);
+}
+
+HRESULT SetSamplerState(uint32_t stage, uint32_t type, uint32_t value) {
+    DEVICE_OR_FAIL;
+    return g_device->SetSamplerState(stage, type, value);
+}
+
+HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    DEVICE_OR_FAIL;
+    return g_device->SetTextureStageState(stage, type, value);
+}
+
+HRESULT SetTexture(uint32_t stage, Texture* texture) {
+    DEVICE_OR_FAIL;
+    return g_device->SetTexture(stage, T(texture));
+}
+
+HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                      Texture** texture) {
+    DEVICE_OR_FAIL;
+    d3d::Texture9* t = nullptr;
+    HRESULT hr = g_device->CreateTexture(width, height, levels, usage, d3d::Format(format), d3d::Pool(pool), &t);
+    *texture = reinterpret_cast<Texture*>(d3d::Failed(hr) ? nullptr : t);
+    return hr;
+}
+
+HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples, uint32_t quality,
+                           bool lockable, Surface** surface) {
+    DEVICE_OR_FAIL;
+    d3d::Surface9* s = nullptr;
+    HRESULT hr = g_device->CreateRenderTarget(width, height, d3d::Format(format), samples, quality, lockable, &s);
+    *surface = reinterpret_cast<Surface*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
+                                  uint32_t quality, bool discard, Surface** surface) {
+    DEVICE_OR_FAIL;
+    d3d::Surface9* s = nullptr;
+    HRESULT hr =
+        g_device->CreateDepthStencilSurface(width, height, d3d::Format(format), samples, quality, discard, &s);
+    *surface = reinterpret_cast<Surface*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT GetRenderTarget(uint32_t index, Surface** surface) {
+    *surface = nullptr;
+    DEVICE_OR_FAIL;
+    d3d::Surface9* s = nullptr;
+    HRESULT hr = g_device->GetRenderTarget(index, &s);
+    *surface = reinterpret_cast<Surface*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT SetRenderTarget(uint32_t index, Surface* surface) {
+    DEVICE_OR_FAIL;
+    return g_device->SetRenderTarget(index, S(surface));
+}
+
+HRESULT GetDepthStencilSurface(Surface** surface) {
+    *surface = nullptr;
+    DEVICE_OR_FAIL;
+    d3d::Surface9* s = nullptr;
+    HRESULT hr = g_device->GetDepthStencilSurface(&s);
+    *surface = reinterpret_cast<Surface*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT SetDepthStencilSurface(Surface* surface) {
+    DEVICE_OR_FAIL;
+    return g_device->SetDepthStencilSurface(S(surface));
+}
+
+HRESULT StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect, uint32_t filter) {
+    DEVICE_OR_FAIL;
+    d3d::Rect a{}, b{};
+    if (srcRect) a = {srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
+    if (dstRect) b = {dstRect->left, dstRect->top, dstRect->right, dstRect->bottom};
+    return g_device->StretchRect(S(src), srcRect ? &a : nullptr, S(dst), dstRect ? &b : nullptr, filter);
+}
+
+HRESULT UpdateTexture(Texture* src, Texture* dst) {
+    DEVICE_OR_FAIL;
+    return g_device->UpdateTexture(T(src), T(dst));
+}
+
+HRESULT Texture_GetSurfaceLevel(Texture* texture, uint32_t level, Surface** surface) {
+    *surface = nullptr;
+    if (!texture) return D3DERR_INVALIDCALL;
+    d3d::Surface9* s = nullptr;
+    HRESULT hr = T(texture)->GetSurfaceLevel(level, &s);
+    *surface = reinterpret_cast<Surface*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t* pitch) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    d3d::LockedRect locked{};
+    HRESULT hr = T(texture)->LockRect(level, &locked, nullptr, 0);
+    *bits = locked.pBits;
+    *pitch = locked.Pitch;
+    return hr;
+}
+
+HRESULT Texture_UnlockRect(Texture* texture, uint32_t level) {
+    return texture ? T(texture)->UnlockRect(level) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Texture_AddDirtyRect(Texture* texture) {
+    return texture ? T(texture)->AddDirtyRect(nullptr) : D3DERR_INVALIDCALL;
+}
+
+uint32_t Release(Texture* texture) { return texture ? T(texture)->Release() : 0; }
+uint32_t Release(Surface* surface) { return surface ? S(surface)->Release() : 0; }
+uint32_t Release(VertexBuffer* buffer) { return buffer ? V(buffer)->Release() : 0; }
+
+HRESULT CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer** buffer) {
+    *buffer = nullptr;
+    DEVICE_OR_FAIL;
+    d3d::VertexBuffer9* b = nullptr;
+    HRESULT hr = g_device->CreateVertexBuffer(bytes, usage, fvf, d3d::Pool(pool), &b);
+    *buffer = reinterpret_cast<VertexBuffer*>(d3d::Failed(hr) ? nullptr : b);
+    return hr;
+}
+
+HRESULT VertexBuffer_Lock(VertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags) {
+    *data = nullptr;
+    return buffer ? V(buffer)->Lock(offset, size, data, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT VertexBuffer_Unlock(VertexBuffer* buffer) { return buffer ? V(buffer)->Unlock() : D3DERR_INVALIDCALL; }
+
+HRESULT SetFVF(uint32_t fvf) {
+    DEVICE_OR_FAIL;
+    return g_device->SetFVF(fvf);
+}
+
+HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) {
+    DEVICE_OR_FAIL;
+    return g_device->SetStreamSource(stream, V(buffer), offsetBytes, stride);
+}
+
+HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
+    DEVICE_OR_FAIL;
+    return g_device->DrawPrimitive(d3d::PrimitiveType(type), startVertex, primitiveCount);
+}
+
+HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    DEVICE_OR_FAIL;
+    return g_device->DrawPrimitiveUP(d3d::PrimitiveType(type), primitiveCount, vertices, stride);
+}
+
+#undef DEVICE_OR_FAIL
+
+bool DwmLoaded() {
+    const char* fake = std::getenv("WARPLINE_FAKE_DWMAPI");
+    return fake && std::strcmp(fake, "1") == 0;
+}
+
+} // namespace gd

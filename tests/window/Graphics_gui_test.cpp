@@ -1,0 +1,287 @@
+// The graphics device on the game window under Xvfb: frames drawn through the vertex batch into
+// the screen render target and composited into the back buffer, read back pixel by pixel; the
+// device's call log shows the batching and the state caching; a forced loss and failed resets
+// in the middle of a run keep frames drawing.
+#include "Files/Graphics/Graphics_Services.h"
+#include "Linux/IO_WindowM.h"
+#include "d3d9/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace host;
+namespace dt = host::d3d9::testing;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+struct Picture {
+    std::vector<uint8_t> bgra;
+    int w = 0, h = 0;
+    uint32_t At(int x, int y) const {
+        uint32_t c;
+        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
+        return c & 0xFFFFFF;
+    }
+};
+
+Picture BackBuffer() {
+    Picture p;
+    dt::ReadBackBuffer(p.bgra, p.w, p.h);
+    return p;
+}
+
+// A filled rectangle from (x1, y1) to (x2, y2) inclusive, as two listed triangles.
+void Rectangle(float x1, float y1, float x2, float y2, uint32_t argb) {
+    auto* v = static_cast<VertexPosColour*>(Graphics_AllocVertices(4, nullptr, 16, 6));
+    x2 += 1, y2 += 1;
+    const float c[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y1}, {x2, y2}, {x1, y2}};
+    for (int i = 0; i < 6; ++i) v[i] = {c[i][0], c[i][1], 0, argb};
+}
+
+struct Calls {
+    std::vector<std::string> lines; // "Name(args)"
+    void Start() {
+        lines.clear();
+        dt::SetCallLog([this](const dt::Call& c) { lines.push_back(std::string(c.name) + "(" + c.args + ")"); });
+    }
+    void Stop() { dt::SetCallLog({}); }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& l : lines) n += l.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
+};
+
+struct Graphics : ::testing::Test {
+    static inline bool ready = false;
+    static void SetUpTestSuite() {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (!std::getenv("DISPLAY")) return;
+        EventPump_Start();
+        RegisterClassEx("KXDrellwickKX", Window_Proc);
+        HWND w = CreateWindowEx("KXDrellwickKX", "Graphics test", WS_POPUP, 40, 40, W, H);
+        if (!w || EventPump_IsHeadless()) return;
+        Window_State.handle = w;
+        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+    }
+    static void TearDownTestSuite() {
+        dt::SetCallLog({});
+        Graphics_Shutdown();
+        EventPump_Stop();
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "no X display";
+        Graphics_SetBlendMode(0);
+    }
+    // One frame: the room camera over the whole picture, a clear, whatever draw() adds.
+    template <typename F> static void Frame(uint32_t clear, F draw) {
+        Graphics_BeginFrame();
+        Graphics_SetViewport(0, 0, W, H);
+        Graphics_SetViewProjection(0, 0, W, H, 0);
+        Graphics_Clear(clear, 1);
+        draw();
+        Graphics_EndFrame(true);
+    }
+    Calls calls;
+};
+
+} // namespace
+
+TEST_F(Graphics, ClearAndRectanglesReachTheWindowThroughTheComposite) {
+    Frame(0xFF0000FF, [] { // red (0xAABBGGRR)
+        Rectangle(10, 10, 20, 20, 0xFF00FF00);
+        Rectangle(30, 5, 33, 40, 0xFF0000FF);
+    });
+    Picture p = BackBuffer();
+    ASSERT_EQ(p.w, W);
+    ASSERT_EQ(p.h, H);
+    EXPECT_EQ(p.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(p.At(9, 10), 0xFF0000u);
+    EXPECT_EQ(p.At(10, 10), 0x00FF00u);
+    EXPECT_EQ(p.At(20, 20), 0x00FF00u);
+    EXPECT_EQ(p.At(21, 20), 0xFF0000u);
+    EXPECT_EQ(p.At(20, 21), 0xFF0000u);
+    EXPECT_EQ(p.At(30, 5), 0x0000FFu);
+    EXPECT_EQ(p.At(33, 40), 0x0000FFu);
+    EXPECT_EQ(p.At(34, 40), 0xFF0000u);
+}
+
+TEST_F(Graphics, CompatibleRequestsJoinOneBatchAndStateChangesSplitIt) {
+    Graphics_BeginFrame();
+    calls.Start();
+    Rectangle(0, 0, 1, 1, 0xFFFFFFFF);
+    Rectangle(2, 2, 3, 3, 0xFFFFFFFF);
+    // Changed and changed back before anything is drawn: nothing is dirty.
+    Graphics_SetBlendMode(1);
+    Graphics_SetBlendMode(0);
+    Rectangle(4, 4, 5, 5, 0xFFFFFFFF);
+    Graphics_FlushBatch();
+    EXPECT_EQ(calls.Count("DrawPrimitive("), 1);
+    EXPECT_EQ(calls.Count("DrawPrimitive(4, 0, 6)"), 1); // 18 vertices, 6 triangles
+    EXPECT_EQ(calls.Count("SetRenderState("), 0);
+
+    calls.Start();
+    Rectangle(0, 0, 1, 1, 0xFFFFFFFF);
+    Graphics_SetBlendMode(1);
+    Rectangle(2, 2, 3, 3, 0xFFFFFFFF);
+    Graphics_SetBlendMode(0);
+    Rectangle(2, 2, 3, 3, 0xFFFFFFFF);
+    Graphics_FlushBatch();
+    EXPECT_EQ(calls.Count("DrawPrimitive("), 3);
+    EXPECT_EQ(calls.Count("SetRenderState(20, 2)"), 1); // DESTBLEND ONE for bm_add
+    EXPECT_EQ(calls.Count("SetRenderState(20, 6)"), 1); // and back
+    EXPECT_EQ(calls.Count("SetRenderState(19,"), 0);   // SRCALPHA never changed
+
+    // Strips never join; a flush with nothing dirty sends nothing.
+    calls.Start();
+    for (int i = 0; i < 2; ++i) {
+        auto* v = static_cast<VertexPosColour*>(Graphics_AllocVertices(3, nullptr, 16, 3));
+        for (int k = 0; k < 3; ++k) v[k] = {float(k), float(i), 0, 0xFFFFFFFF};
+    }
+    Graphics_FlushBatch();
+    Graphics_FlushBatch();
+    EXPECT_EQ(calls.Count("DrawPrimitive(3, 0, 2)"), 2);
+    EXPECT_EQ(calls.Count("SetRenderState("), 0);
+    EXPECT_EQ(calls.Count("SetSamplerState("), 0);
+    calls.Stop();
+    Graphics_EndFrame(false);
+}
+
+TEST_F(Graphics, RenderStatesAreConvertedAndSentOnlyOnChange) {
+    Graphics_BeginFrame();
+    calls.Start();
+    Graphics_SetBlendFactors(0, 99); // both outside 2..17: ZERO
+    Graphics_SetColourWriteEnable(true, true, true, true);
+    RenderState_Set(RS_COLORWRITEENABLE, 0x1F); // 15, which the device has
+    Graphics_FlushBatch();
+    Graphics_SetBlendFactors(0, 99);
+    Graphics_FlushBatch();
+    EXPECT_EQ(calls.Count("SetRenderState(19, 1)"), 1);
+    EXPECT_EQ(calls.Count("SetRenderState(20, 1)"), 1);
+    EXPECT_EQ(calls.Count("SetRenderState(168,"), 0);
+    // Stages beyond 7 are ignored.
+    Graphics_SetRepeatExt(8, true);
+    Graphics_SetInterpolationExt(8, true);
+    EXPECT_EQ(RenderStates.samplerDirty, 0u);
+    calls.Stop();
+    Graphics_SetBlendMode(0);
+    Graphics_EndFrame(false);
+}
+
+TEST_F(Graphics, ThePoolKeepsFourBuffersOfAFormatDrawnEveryFrame) {
+    int before = VertexPool_CountBuffers(0x152);
+    for (int f = 0; f < 5; ++f) {
+        Frame(0xFF000000, [] {
+            auto* v = static_cast<VertexPosNormalColourUV*>(Graphics_AllocVertices(4, nullptr, 36, 3));
+            std::memset(v, 0, 3 * sizeof *v);
+        });
+    }
+    EXPECT_EQ(VertexPool_CountBuffers(0x152) - before, 4);
+    EXPECT_EQ(Graphics_LastVertexFormat, 0x142); // the composite's quad came last
+}
+
+TEST_F(Graphics, AForcedLossResetsTheDeviceAndDrawingGoesOn) {
+    Graphics_SetRepeatExt(3, true);
+    Frame(0xFF0000FF, [] { Rectangle(10, 10, 20, 20, 0xFF00FF00); });
+    calls.Start();
+    dt::ForceDeviceLost(1);
+    Frame(0xFF00FF00, [] {});         // lost: the plain interface waits
+    EXPECT_EQ(calls.Count("Reset("), 0);
+    Frame(0xFFFF0000, [] { Rectangle(10, 10, 20, 20, 0xFF00FF00); }); // not reset: reset, then draw
+    EXPECT_EQ(calls.Count("Reset("), 1);
+    // Every sampler entry went back to the device after the reset: stage 3's repeat follows
+    // stage 0's, and stages the block never changed are sent too.
+    // (The reset sequence applies the defaults twice, each time from empty caches.)
+    EXPECT_EQ(calls.Count("SetSamplerState(3, 1, 3)"), 2);
+    EXPECT_EQ(calls.Count("SetSamplerState(7, 2, 3)"), 2);
+    calls.Stop();
+    Picture p = BackBuffer();
+    EXPECT_EQ(p.At(0, 0), 0x0000FFu);
+    EXPECT_EQ(p.At(15, 15), 0x00FF00u);
+    Graphics_SetRepeat(false);
+}
+
+TEST_F(Graphics, AResetThatFailsTwiceKeepsAPictureAndIsTriedAgain) {
+    dt::FailNextResets(2);
+    EXPECT_FALSE(Graphics_ResetDevice());
+    ASSERT_NE(Graphics_Device.screenTarget, nullptr);
+    calls.Start();
+    Frame(0xFF00FF00, [] { Rectangle(1, 1, 4, 4, 0xFFFF0000); }); // the next frame resets again
+    calls.Stop();
+    EXPECT_EQ(calls.Count("Reset("), 1);
+    EXPECT_FALSE(Graphics_Device.resetFailed);
+    Picture p = BackBuffer();
+    EXPECT_EQ(p.At(0, 0), 0x00FF00u);
+    EXPECT_EQ(p.At(2, 2), 0xFF0000u);
+}
+
+TEST_F(Graphics, ARenderTargetDrawnIntoIsResolvedOnceWhenBound) {
+    TextureM* t = TextureM_Create(16, 16, 1, TEXTUREM_RENDER_TARGET, 6);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Width(), 16);
+    Graphics_BeginFrame();
+    int depth = RenderTarget_Depth();
+    ASSERT_TRUE(RenderTarget_Push());
+    ASSERT_TRUE(RenderTarget_Set(0, t));
+    Graphics_Clear(0xFFFFFFFF, 1);
+    ASSERT_TRUE(RenderTarget_Pop());
+    EXPECT_EQ(RenderTarget_Depth(), depth);
+    EXPECT_TRUE(t->flags & TEXTUREM_DRAWN);
+    calls.Start();
+    Texture_Bind(0, t);
+    Texture_Bind(0, t);
+    calls.Stop();
+    EXPECT_EQ(calls.Count("StretchRect("), 1);
+    Texture_Bind(0, nullptr);
+    Graphics_EndFrame(false);
+    TextureM_Free(t);
+
+    // Plain textures are padded to powers of two from 64 up to 4096.
+    const int sizes[][4] = {{1, 1, 64, 64}, {65, 64, 128, 64}, {5000, 300, 4096, 512}};
+    for (const auto& s : sizes) {
+        TextureM* p = TextureM_Create(s[0], s[1], 1, 0, 6);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Width(), s[2]);
+        EXPECT_EQ(p->Height(), s[3]);
+        TextureM_Free(p);
+    }
+}
+
+TEST_F(Graphics, ARawPageDrawsItsPictureInTheTopLeftCorner) {
+    // 3 x 2 pixels, bytes red, green, blue, alpha.
+    std::vector<uint8_t> page(16 + 3 * 2 * 4);
+    std::memcpy(page.data(), "RAW ", 4);
+    uint32_t header[3] = {3, 2, 0};
+    std::memcpy(page.data() + 4, header, 12);
+    for (int i = 0; i < 6; ++i) {
+        uint8_t* px = page.data() + 16 + i * 4;
+        px[0] = uint8_t(i * 40), px[1] = 0x11, px[2] = 0x22, px[3] = 0xFF;
+    }
+    std::vector<uint8_t> original = page;
+    TexturePageInfo info{};
+    TextureM* t = Texture_LoadPage(page.data(), int32_t(page.size()), &info, 6);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(info.width, 3);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(t->Width(), 64);
+    EXPECT_EQ(page, original); // the resource data is not converted in place
+    // Pixel (2, 1) in device order, point-sampled at texel centre onto pixel (5, 5).
+    Frame(0xFF000000, [t] {
+        Graphics_SetInterpolation(false);
+        auto* v = static_cast<VertexPosColourUV*>(Graphics_AllocVertices(4, t, 24, 6));
+        float u = 2.5f / 64, vv = 1.5f / 64;
+        const float c[6][2] = {{5, 5}, {6, 5}, {6, 6}, {5, 5}, {6, 6}, {5, 6}};
+        for (int i = 0; i < 6; ++i) v[i] = {c[i][0], c[i][1], 0, 0xFFFFFFFF, u, vv};
+    });
+    Picture p = BackBuffer();
+    EXPECT_EQ(p.At(5, 5), uint32_t(200 << 16 | 0x11 << 8 | 0x22));
+    // A block shorter than its header says is refused.
+    EXPECT_EQ(Texture_LoadPage(page.data(), 30, &info, 6), nullptr);
+    TextureM_Free(t);
+}
