@@ -5,6 +5,8 @@
 // the two so that both see the same load; the overhead is the median of the paired ratios.
 // Then the start-up: `warpline -game` on a one-room game that presents one frame and quits in
 // the next step, from the spawn to the exit (an upper bound of start to first present).
+// Each pool buffer holds at least 16,384 vertices, so the 60,000 vertices of a frame fill four
+// buffers: four draws a frame.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
 #include "Bench_Paired.h"
 #include "Files/Graphics/Graphics_Services.h"
@@ -27,6 +29,7 @@ constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 300;
 
 // Milliseconds from spawning the program to its exit; negative when it failed.
 double RunOnce(const char* binary, const char* game) {
+    std::fflush(stdout);
     double t = bench::NowMs();
     pid_t pid = fork();
     if (pid == 0) {
@@ -86,7 +89,10 @@ int main() {
         bare.Frame(bareVerts.data(), bareVerts.size());
     };
     bench::PairedTimes t =
-        bench::TimePairs(bare, Pairs, 6, bareFrame, engineFrame, [] { Graphics_EndFrame(false); });
+        bench::TimePairs(bare, Pairs, 6, bareFrame, engineFrame, [] {
+            Graphics_EndFrame(false); // the composite, finished outside the timed frame
+            dt::Finish();
+        });
     double b = t.bareMs, e = t.engineMs, overhead = t.overheadPercent;
     std::printf("%-50s %10s %10s\n", "10,000 textured quads, 640x480", "ms/frame", "draws");
     std::printf("%-50s %10.3f %10d\n", "bare GL (ceiling)", b, 1);
