@@ -70,7 +70,12 @@ TEST(Startup, QuitRequestEndsAnOpenErrorForm) {
         // The form's window, once it exists, is already listening for the request.
         std::string find = "timeout 120 xdotool search --sync --all --pid " + std::to_string(pid) +
                            " --name '^Code Error' >/dev/null";
-        ASSERT_EQ(std::system(find.c_str()), 0) << ReadFile(box.dir / "trace.txt");
+        int found = std::system(find.c_str());
+        if (found != 0) { // no form: end the program, so that its window stays out of later tests
+            ::kill(pid, SIGKILL);
+            Wait(pid);
+        }
+        ASSERT_EQ(found, 0) << ReadFile(box.dir / "trace.txt");
         ::kill(pid, sig);
         EXPECT_EQ(Wait(pid), 1) << ReadFile(box.dir / "stderr.txt");
     }
