@@ -19,7 +19,7 @@ struct ImageFuzzQuiet : tagIConsole {
 
 // Gives a sum of every pixel read, so the reads cannot be left out.
 inline uint32_t Fuzz_DecodeImage(const uint8_t* data, size_t size) {
-    if (size > INT_MAX) return;
+    if (size > INT_MAX) return 0;
     static ImageFuzzQuiet quiet;
     tagIConsole* saved = TraceConsole;
     TraceConsole = &quiet;
