@@ -1,5 +1,6 @@
 // Graphics_Bitmap: TBitmap's block, the BMP stream reader and the loader of decoded pixels.
 #include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Runner/Runner_Block.h"
 #include "Files/Support/Support_Stream.h"
 #include "Platform/MemoryManager.h"
 
@@ -12,18 +13,10 @@ constexpr int kFileSize = 0, kPixelOffset = 8, kInfoSize = 12, kWidth = 16, kHei
 // Blocks larger than this are never made (the memory manager's blocks stop below 2 GB).
 constexpr int64_t kMaxBlock = 0x7FFFFFF0;
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+uint32_t Get32(const uint8_t* p) { return ReadU32(p); }
+uint16_t Get16(const uint8_t* p) { return ReadU16(p); }
+void Put32(uint8_t* p, uint32_t v) { WriteU32(p, v); }
+void Put16(uint8_t* p, uint16_t v) { WriteS16(p, int16_t(v)); }
 
 // The 52 header bytes of a block built in memory.
 void WriteHeader(uint8_t* block, int64_t blockSize, int32_t width, int32_t height, int32_t bits) {
