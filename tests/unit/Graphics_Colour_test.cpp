@@ -1,5 +1,6 @@
 // The drawing colour and alpha, colour arithmetic and the colour built-ins.
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_RenderState.h"
 #include "unit/Builtin_Call.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,16 @@ TEST_F(Colour, TooFewArgumentsLeaveTheResultZeroAndTheStateAlone) {
     Call(F_DrawSetColour, {});
     EXPECT_EQ(Graphics_GetColourARGB(), 0xFF000000u);
     EXPECT_EQ(Call(F_MakeColourRgb, {1, 2}).Real(), 0);
+}
+
+TEST_F(Colour, BlendModeSevenActsAsNormal) {
+    RenderState_ResetAll();
+    auto wanted = [] { return std::vector<uint32_t>(RenderStates.wanted, RenderStates.wanted + 25); };
+    Call(F_DrawSetBlendMode, {0});
+    const std::vector<uint32_t> normal = wanted();
+    Call(F_DrawSetBlendMode, {1});
+    EXPECT_NE(wanted(), normal);
+    Call(F_DrawSetBlendMode, {7});
+    EXPECT_EQ(wanted(), normal);
+    RenderState_ResetAll();
 }

@@ -2,6 +2,9 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_RenderState.h"
 
 #include <cmath>
 
@@ -124,6 +127,7 @@ void Draw_SetAlpha(float alpha) { Graphics_SetAlpha(alpha); }
 int32_t Draw_MakeColourRgb(int32_t red, int32_t green, int32_t blue) {
     return int32_t((uint32_t(blue) << 16) + (uint32_t(green) << 8) + uint32_t(red));
 }
+void Draw_SetBlendMode(int32_t mode) { Graphics_SetBlendMode(mode); }
 
 // ---- Built-ins --------------------------------------------------------------------------------
 
@@ -183,6 +187,65 @@ COLOUR_BUILTIN(F_ColourGetSaturation, 1)
 COLOUR_BUILTIN(F_ColourGetValue, 1)
 COLOUR_BUILTIN(F_MergeColour, 3)
 
+// ---- Blend, write mask, alpha test and clear ---------------------------------------------------
+
+void Graphics_DrawClear(uint32_t colour) {
+    // What was batched before the clear reaches the target before it, not on top of it.
+    Graphics_FlushBatch();
+    Graphics_Clear(colour, 7);
+}
+
+void Graphics_DrawClearAlpha(int32_t colour, float alpha) {
+    if (!(alpha >= 0)) alpha = 0;
+    if (alpha > 1) alpha = 1;
+    Graphics_DrawClear((uint32_t(colour) & 0xFFFFFF) | uint32_t(alpha * 255.0f) << 24);
+}
+
+void F_DrawSetBlendMode(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetBlendMode(NearestColour(args[0]));
+}
+
+void F_DrawSetBlendModeExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    Graphics_SetBlendFactors(Nearest(args[0]), Nearest(args[1]));
+}
+
+void F_DrawSetColourWriteEnable(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 4)) return;
+    Graphics_SetColourWriteEnable(args[0].real > 0.5, args[1].real > 0.5, args[2].real > 0.5, args[3].real > 0.5);
+}
+
+void F_DrawSetAlphaTest(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetAlphaTest(args[0].real > 0.5);
+}
+
+void F_DrawGetAlphaTest(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 0)) return;
+    Code_SetReal(result, Graphics_GetAlphaTest() ? 1 : 0);
+}
+
+void F_DrawSetAlphaTestRefValue(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetAlphaTestRef(Nearest(args[0]));
+}
+
+void F_DrawGetAlphaTestRefValue(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 0)) return;
+    Code_SetReal(result, double(uint32_t(Graphics_GetAlphaTestRef())));
+}
+
+void F_DrawClear(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_DrawClear((uint32_t(NearestColour(args[0])) & 0xFFFFFF) | 0xFF000000u);
+}
+
+void F_DrawClearAlpha(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    Graphics_DrawClearAlpha(NearestColour(args[0]), Code_ArgFloat(args[1]));
+}
+
 void Colour_RegisterFunctions() {
     static const BuiltinRegistration table[] = {
         {"draw_set_colour", F_DrawSetColour, 1},
@@ -211,6 +274,15 @@ void Colour_RegisterFunctions() {
         {"color_get_value", F_ColourGetValue, 1},
         {"merge_colour", F_MergeColour, 3},
         {"merge_color", F_MergeColour, 3},
+        {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
+        {"draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2},
+        {"draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4},
+        {"draw_set_alpha_test", F_DrawSetAlphaTest, 1},
+        {"draw_get_alpha_test", F_DrawGetAlphaTest, 0},
+        {"draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1},
+        {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0},
+        {"draw_clear", F_DrawClear, 1},
+        {"draw_clear_alpha", F_DrawClearAlpha, 2},
     };
     Code_Function_AddAll(table);
 }

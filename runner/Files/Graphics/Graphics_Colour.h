@@ -41,14 +41,23 @@ uint32_t Colour_FromHsv(const ColourTriple& hsv);
 // amounts outside 0..1 extrapolate and wrap.
 int32_t Colour_Merge(int32_t colour1, int32_t colour2, float amount);
 
+// Clears the target to 0xAABBGGRR, the depth buffer to 1 and the stencil to 0, after drawing
+// what was batched before.
+void Graphics_DrawClear(uint32_t colour);
+// The same with the alpha byte from alpha (limited to 0..1, x 255, truncated).
+void Graphics_DrawClearAlpha(int32_t colour, float alpha);
+
 // The paths compiled game code calls directly (no argument checks).
 void Draw_SetColour(int32_t colour);
 void Draw_SetAlpha(float alpha);
 // (blue << 16) + (green << 8) + red, not masked.
 int32_t Draw_MakeColourRgb(int32_t red, int32_t green, int32_t blue);
+// bm_add (1), bm_max (2), bm_subtract (3); anything else is bm_normal.
+void Draw_SetBlendMode(int32_t mode);
 
 // The colour built-ins of Graphics_RegisterFunctions, in their order.
 void Colour_RegisterFunctions();
 BuiltinSignature F_DrawSetColour, F_DrawSetAlpha, F_DrawGetColour, F_DrawGetAlpha, F_MakeColourRgb, F_MakeColourHsv,
     F_ColourGetRed, F_ColourGetGreen, F_ColourGetBlue, F_ColourGetHue, F_ColourGetSaturation, F_ColourGetValue,
-    F_MergeColour;
+    F_MergeColour, F_DrawSetBlendMode, F_DrawSetBlendModeExt, F_DrawSetColourWriteEnable, F_DrawSetAlphaTest,
+    F_DrawGetAlphaTest, F_DrawSetAlphaTestRefValue, F_DrawGetAlphaTestRefValue, F_DrawClear, F_DrawClearAlpha;

@@ -1,5 +1,7 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
 
 #include <string>
@@ -14,11 +16,14 @@ void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
 void Graphics_FreeDefaultFont() {}
-void Texture_Shutdown() {}
 uint32_t DebugOverlayFlags = 0;
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
 const char* Graphics_GetCaption() { return g_caption.c_str(); }
-void Graphics_RegisterFunctions() {}
+void Graphics_RegisterFunctions() {
+    Colour_RegisterFunctions();
+    Texture_RegisterFunctions();
+    Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
+}
 void D3D_RegisterFunctions() {}
 void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
@@ -39,14 +44,12 @@ uint64_t Graphics_FrameWorkMicroseconds = 0;
 
 namespace {
 int32_t g_windowColour = 0xFFFFFF;
-int32_t g_textureCount = 0;
 } // namespace
 
 bool Transition_Define(int32_t, const char*) { return false; }
 bool TransFunctionExists(int32_t) { return false; }
 void Graphics_SetWindowColour(int32_t colour) { g_windowColour = colour; }
 int32_t Graphics_GetWindowColour() { return g_windowColour & 0xFFFFFF; }
-int32_t Texture_CreateFromData(const uint8_t*, int32_t, int32_t, int32_t) { return g_textureCount++; }
 void Graphics_SetCursor(int32_t) {}
 void Effect_Clear() {}
 void Room_FitScreenSize() {}

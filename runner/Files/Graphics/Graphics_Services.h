@@ -6,6 +6,7 @@
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/TextureM.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ void Particles_Init();
 void Particles_CreateShapeTextures();
 void Particles_FreeAll();
 void Graphics_FreeDefaultFont();
-void Texture_Shutdown();
 // Debug-overlay option bits, read when each frame is finished: bit 0 (1) shows the overlay's
 // option strip, bit 1 (2) the frame-rate line.
 extern uint32_t DebugOverlayFlags;
@@ -59,9 +59,6 @@ bool TransFunctionExists(int32_t kind);
 // The window's colour (the options record sets it; 0xRRGGBB as kept, white at start).
 void Graphics_SetWindowColour(int32_t colour);
 int32_t Graphics_GetWindowColour();
-// A texture from one page image of the resource file; until the device exists only the next
-// slot's id.
-int32_t Texture_CreateFromData(const uint8_t* image, int32_t size, int32_t ignored, int32_t flags);
 // What the room change calls of drawing: the cursor, the effects, the screen fit of the room
 // and the views; each does nothing until the device exists.
 void Graphics_SetCursor(int32_t cursor);

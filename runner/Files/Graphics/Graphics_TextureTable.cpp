@@ -1,0 +1,314 @@
+// Graphics_TextureTable: texture slots, page-item handles, image pages and the texture built-ins.
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Code/Code_Args.h"
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_ImageDecode.h"
+#include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/TextureM.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+std::vector<TextureEntry*> g_slots;
+
+// Page items by handle - kPageItemHandleBase; a forgotten item leaves a null behind so no
+// handle ever names another item.
+std::vector<TexturePageEntry*> g_items;
+std::unordered_map<const TexturePageEntry*, int32_t> g_itemIndex;
+
+TextureEntry* Fill(int32_t id, TextureM* texture, int32_t width, int32_t height, float rw, float rh) {
+    TextureEntry* e = g_slots[size_t(id)];
+    e->texture = texture;
+    e->width = int16_t(width);
+    e->height = int16_t(height);
+    e->reciprocalWidth = rw;
+    e->reciprocalHeight = rh;
+    e->inUse = 1;
+    return e;
+}
+
+// An image page in memory (PNG, else JPEG) as a device texture of its own size: what the
+// device's image loader does for TextureM. Default-pool textures are filled through a staging
+// texture, as they cannot be locked.
+gd::Texture* DecodePageImage(const void* data, int32_t size, int32_t, uint32_t pool, TexturePageInfo* info) {
+    int32_t w = 0, h = 0;
+    const uint8_t* bytes = (const uint8_t*)data;
+    const bool png = size >= 8 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+    const int32_t imageFormat = png ? 3 : 1;
+    uint32_t* owned = png ? nullptr : JPEG_Decode(bytes, size, &w, &h);
+    const uint32_t* pixels = png ? Image_DecodePNG(bytes, size, &w, &h) : owned;
+    gd::Texture* texture = nullptr;
+    if (pixels) {
+        const uint32_t fillPool = pool == gd::D3DPOOL_DEFAULT ? uint32_t(gd::D3DPOOL_SYSTEMMEM) : pool;
+        gd::Texture* fill = nullptr;
+        if (!gd::Failed(gd::CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, fillPool, &fill))) {
+            void* bits = nullptr;
+            int32_t pitch = 0;
+            if (!gd::Failed(gd::Texture_LockRect(fill, 0, &bits, &pitch))) {
+                for (int32_t y = 0; y < h; ++y)
+                    memcpy((uint8_t*)bits + int64_t(y) * pitch, pixels + int64_t(y) * w, size_t(w) * 4);
+                gd::Texture_UnlockRect(fill, 0);
+                if (fill && pool == gd::D3DPOOL_DEFAULT) {
+                    if (!gd::Failed(gd::CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, pool,
+                                                      &texture)))
+                        gd::UpdateTexture(fill, texture);
+                    gd::Release(fill);
+                } else {
+                    texture = fill;
+                }
+            } else {
+                gd::Release(fill);
+            }
+        }
+    }
+    if (png) Image_FreePNG();
+    MemoryManager_Free(owned);
+    if (texture && info) *info = {w, h, 1, 1, 6, 3, imageFormat};
+    return texture;
+}
+
+// The device's image loader is ours from the start of the run.
+const bool g_decoderSet = (TextureM_DecodeImage = DecodePageImage, true);
+} // namespace
+
+int32_t Texture_FindFreeSlot() {
+    for (size_t i = 0; i < g_slots.size(); ++i)
+        if (!g_slots[i]->inUse) return int32_t(i);
+    g_slots.push_back(new TextureEntry{});
+    return int32_t(g_slots.size() - 1);
+}
+
+int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget) {
+    TextureM* t = TextureM_Create(width, height, 1, renderTarget ? uint32_t(TEXTUREM_RENDER_TARGET) : 0u, 6);
+    if (!t) return -1;
+    const int32_t id = Texture_FindFreeSlot();
+    Fill(id, t, width, height, 1.0f / float(t->Width()), 1.0f / float(t->Height()));
+    return id;
+}
+
+int32_t Texture_Wrap(TextureM* texture, int32_t width, int32_t height) {
+    const int32_t id = Texture_FindFreeSlot();
+    Fill(id, texture, width, height, 1.0f / float(width), 1.0f / float(height));
+    return id;
+}
+
+int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data, int32_t byteCount) {
+    if (!data || width <= 0 || height <= 0) return -1;
+    TexturePageInfo info{};
+    TextureM* t;
+    if (int64_t(byteCount) == int64_t(width) * height * 4) {
+        t = TextureM_CreateFromPixels((const uint32_t*)data, width, height, &info);
+        if (!t) return -1;
+        const int32_t id = Texture_FindFreeSlot();
+        Fill(id, t, width, height, 1.0f / float(t->Width()), 1.0f / float(t->Height()));
+        return id;
+    }
+    t = Texture_LoadPage(data, byteCount, &info, 6);
+    if (!t || info.width <= 0 || info.height <= 0) {
+        TextureM_Free(t);
+        return -1;
+    }
+    const int32_t id = Texture_FindFreeSlot();
+    Fill(id, t, width, height, 1.0f / float(info.width), 1.0f / float(info.height));
+    return id;
+}
+
+int32_t Texture_CreateFromData(const uint8_t* image, int32_t size, int32_t, int32_t flags) {
+    TexturePageInfo info{};
+    info.imageFormat = flags & 1;
+    TextureM* t = image && size > 0 ? Texture_LoadPage(image, size, &info, 6) : nullptr;
+    if (!t || info.width <= 0 || info.height <= 0) {
+        // A page that does not load keeps its id, so the items after it still find theirs.
+        TextureM_Free(t);
+        const int32_t id = Texture_FindFreeSlot();
+        Fill(id, nullptr, 0, 0, 1, 1);
+        return id;
+    }
+    const int32_t id = Texture_FindFreeSlot();
+    Fill(id, t, info.width, info.height, 1.0f / float(info.width), 1.0f / float(info.height));
+    return id;
+}
+
+int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap) {
+    if (!bitmap || !bitmap->IsValid()) return -1;
+    return Texture_CreateFromPixels(bitmap->GetWidth(), bitmap->GetHeight(), bitmap->Pixels(),
+                                    bitmap->GetWidth() * bitmap->GetHeight() * 4);
+}
+
+int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* coverage) {
+    if (!coverage || width <= 0 || height <= 0 || int64_t(width) * height > int64_t(1) << 28) return -1;
+    uint32_t* pixels = (uint32_t*)MM_ALLOC(int64_t(width) * height * 4, false);
+    for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) pixels[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFF;
+    int32_t id = Texture_Create(width, height, false);
+    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)]->texture, 0, width, height, pixels)) {
+        Texture_Free(id);
+        id = -1;
+    }
+    MemoryManager_Free(pixels);
+    return id;
+}
+
+TextureEntry* Texture_GetEntry(int32_t id) {
+    return id >= 0 && size_t(id) < g_slots.size() && g_slots[size_t(id)]->inUse ? g_slots[size_t(id)] : nullptr;
+}
+
+void Texture_Free(int32_t id) {
+    TextureEntry* e = Texture_GetEntry(id);
+    if (!e) return;
+    TextureM_Free(e->texture);
+    e->texture = nullptr;
+    e->inUse = 0;
+}
+
+bool Texture_Exists(int32_t id) { return Texture_GetEntry(id) != nullptr; }
+
+TextureM* Texture_GetDeviceTexture(int32_t id) {
+    TextureEntry* e = Texture_GetEntry(id);
+    return e ? e->texture : nullptr;
+}
+
+float Texture_GetWidth(int32_t id) {
+    TextureEntry* e = Texture_GetEntry(id);
+    return e ? e->reciprocalWidth * float(e->width) : 1.0f;
+}
+
+float Texture_GetHeight(int32_t id) {
+    TextureEntry* e = Texture_GetEntry(id);
+    return e ? e->reciprocalHeight * float(e->height) : 1.0f;
+}
+
+// Residency and priority mean nothing to this device: textures are always resident.
+void Texture_Preload(int32_t) {}
+void Texture_SetPriority(int32_t, int32_t) {}
+
+void Texture_FlushAll() {
+    for (TextureM* t = TextureM_List(); t; t = t->next) TextureM_Flush(t);
+}
+
+void Texture_ClearTable() {
+    for (TextureEntry* e : g_slots) delete e;
+    g_slots.clear();
+}
+
+void Texture_FreeAll() {
+    for (TextureEntry* e : g_slots)
+        if (e->inUse) TextureM_Free(e->texture);
+    Texture_ClearTable();
+    TexturePage_ClearRegistry();
+}
+
+void Texture_Shutdown() { Texture_FreeAll(); }
+
+int32_t Texture_Count() { return int32_t(g_slots.size()); }
+
+int32_t TexturePage_Handle(TexturePageEntry* entry) {
+    if (!entry) return -1;
+    auto found = g_itemIndex.find(entry);
+    if (found != g_itemIndex.end()) return kPageItemHandleBase + found->second;
+    g_items.push_back(entry);
+    const int32_t index = int32_t(g_items.size() - 1);
+    g_itemIndex.emplace(entry, index);
+    return kPageItemHandleBase + index;
+}
+
+TexturePageEntry* TexturePage_Find(int32_t handle) {
+    const int64_t index = int64_t(handle) - kPageItemHandleBase;
+    return index >= 0 && index < int64_t(g_items.size()) ? g_items[size_t(index)] : nullptr;
+}
+
+void TexturePage_Forget(TexturePageEntry* entry) {
+    auto found = g_itemIndex.find(entry);
+    if (found == g_itemIndex.end()) return;
+    g_items[size_t(found->second)] = nullptr;
+    g_itemIndex.erase(found);
+}
+
+void TexturePage_ClearRegistry() {
+    g_items.clear();
+    g_itemIndex.clear();
+}
+
+TextureM* Texture_FromHandle(int32_t handle, TexturePageEntry** item) {
+    if (item) *item = nullptr;
+    if (TextureEntry* e = Texture_GetEntry(handle)) return e->texture;
+    TexturePageEntry* entry = TexturePage_Find(handle);
+    if (!entry) return nullptr;
+    if (item) *item = entry;
+    return Texture_GetDeviceTexture(entry->page);
+}
+
+// ---- Built-ins --------------------------------------------------------------------------------
+
+namespace {
+int32_t Nearest(const ScriptValue& v) { return Code_RoundDouble(v.real); }
+} // namespace
+
+void F_TextureExists(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Code_SetReal(result, Texture_Exists(Nearest(args[0])) ? 1 : 0);
+}
+
+void F_TextureGetWidth(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Code_SetReal(result, Texture_GetWidth(Nearest(args[0])));
+}
+
+void F_TextureGetHeight(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Code_SetReal(result, Texture_GetHeight(Nearest(args[0])));
+}
+
+void F_TexturePreload(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Texture_Preload(Nearest(args[0]));
+}
+
+void F_TextureSetPriority(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    Texture_SetPriority(Nearest(args[0]), Nearest(args[1]));
+}
+
+void F_TextureSetInterpolation(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetInterpolation(Code_ArgFlag(args[0]));
+}
+
+void F_TextureSetInterpolationExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    Graphics_SetInterpolationExt(Nearest(args[0]), Code_ArgFlag(args[1]));
+}
+
+void F_TextureSetRepeat(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetRepeat(Code_ArgFlag(args[0]));
+}
+
+void F_TextureSetRepeatExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    Graphics_SetRepeatExt(Nearest(args[0]), Code_ArgFlag(args[1]));
+}
+
+void F_TextureSetBlending(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Graphics_SetTextureBlending(Code_ArgFlag(args[0]));
+}
+
+void Texture_RegisterFunctions() {
+    static const BuiltinRegistration table[] = {
+        {"texture_exists", F_TextureExists, 1},
+        {"texture_get_width", F_TextureGetWidth, 1},
+        {"texture_get_height", F_TextureGetHeight, 1},
+        {"texture_preload", F_TexturePreload, 1},
+        {"texture_set_priority", F_TextureSetPriority, 2},
+        {"texture_set_interpolation", F_TextureSetInterpolation, 1},
+        {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2},
+        {"texture_set_repeat", F_TextureSetRepeat, 1},
+        {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2},
+        {"texture_set_blending", F_TextureSetBlending, 1},
+    };
+    Code_Function_AddAll(table);
+}
