@@ -9,11 +9,13 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-std::vector<TextureEntry*> g_slots;
+// Slot records never move (a deque keeps its elements in place as it grows).
+std::deque<TextureEntry> g_slots;
 
 // Page items by handle - kPageItemHandleBase; a forgotten item leaves a null behind so no
 // handle ever names another item.
@@ -21,7 +23,7 @@ std::vector<TexturePageEntry*> g_items;
 std::unordered_map<const TexturePageEntry*, int32_t> g_itemIndex;
 
 TextureEntry* Fill(int32_t id, TextureM* texture, int32_t width, int32_t height, float rw, float rh) {
-    TextureEntry* e = g_slots[size_t(id)];
+    TextureEntry* e = &g_slots[size_t(id)];
     e->texture = texture;
     e->width = int16_t(width);
     e->height = int16_t(height);
@@ -77,8 +79,8 @@ const bool g_decoderSet = (TextureM_DecodeImage = DecodePageImage, true);
 
 int32_t Texture_FindFreeSlot() {
     for (size_t i = 0; i < g_slots.size(); ++i)
-        if (!g_slots[i]->inUse) return int32_t(i);
-    g_slots.push_back(new TextureEntry{});
+        if (!g_slots[i].inUse) return int32_t(i);
+    g_slots.push_back(TextureEntry{});
     return int32_t(g_slots.size() - 1);
 }
 
@@ -144,7 +146,7 @@ int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* co
     uint32_t* pixels = (uint32_t*)MM_ALLOC(int64_t(width) * height * 4, false);
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) pixels[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFF;
     int32_t id = Texture_Create(width, height, false);
-    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)]->texture, 0, width, height, pixels)) {
+    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)].texture, 0, width, height, pixels)) {
         Texture_Free(id);
         id = -1;
     }
@@ -153,7 +155,7 @@ int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* co
 }
 
 TextureEntry* Texture_GetEntry(int32_t id) {
-    return id >= 0 && size_t(id) < g_slots.size() && g_slots[size_t(id)]->inUse ? g_slots[size_t(id)] : nullptr;
+    return id >= 0 && size_t(id) < g_slots.size() && g_slots[size_t(id)].inUse ? &g_slots[size_t(id)] : nullptr;
 }
 
 void Texture_Free(int32_t id) {
@@ -189,14 +191,11 @@ void Texture_FlushAll() {
     for (TextureM* t = TextureM_List(); t; t = t->next) TextureM_Flush(t);
 }
 
-void Texture_ClearTable() {
-    for (TextureEntry* e : g_slots) delete e;
-    g_slots.clear();
-}
+void Texture_ClearTable() { g_slots.clear(); }
 
 void Texture_FreeAll() {
-    for (TextureEntry* e : g_slots)
-        if (e->inUse) TextureM_Free(e->texture);
+    for (TextureEntry& e : g_slots)
+        if (e.inUse) TextureM_Free(e.texture);
     Texture_ClearTable();
     TexturePage_ClearRegistry();
 }
