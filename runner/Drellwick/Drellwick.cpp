@@ -4,6 +4,7 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Buffer.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"

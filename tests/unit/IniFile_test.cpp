@@ -1,61 +1,77 @@
-// IniFile: sections and keys as the options file and the game's INI files are read.
+// IniFile: the reader's blank, comment, quote and same-line rules, the newest-first lists and
+// the written form, and documents read from and written into the save area.
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Console.h"
-#include "Test_Helpers.h"
+#include "File_Test.h"
+#include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-struct Ini : ::testing::Test {
-    TestFolder dir{"warpline-ini"};
-    std::string Write(const std::string& text) {
-        WriteBytes(dir / "test.ini", text);
-        return (dir / "test.ini").string();
-    }
-};
-
-TEST_F(Ini, SectionsKeysCommentsAndTrimming) {
-    std::string path = Write("; comment\r\n"
-                             "orphan=1\n"                  // before any section: skipped
-                             "[Config]\r\n"
-                             "  Width \t=  640 \r\n"
-                             "# another comment\n"
-                             "noequals\n"
-                             "Empty=\n"
-                             "Width=800\n"                 // the first of two keys wins
-                             "[Broken\n"                   // no ']': skipped, keys stay in Config
-                             "Height = 480\n"
-                             "[Other] trailing\n"
-                             "Title = a = b\n"
-                             "[Config]\n"
-                             "Late = 7");                  // no line end at the end
-    IniFile ini(path.c_str(), false);
-    struct Case {
-        const char* section;
-        const char* key;
-        const char* value; // null: not found
-    } cases[] = {
-        {"Config", "Width", "640"}, {"Config", "Height", "480"}, {"Config", "Empty", ""},
-        {"Other", "Title", "a = b"}, {"Config", "Late", "7"},    {"Config", "orphan", nullptr},
-        {"Config", "noequals", nullptr}, {"config", "Width", nullptr}, // names keep their case
-        {"Config", "width", nullptr}, {"Broken", "Height", nullptr},  {"Missing", "Width", nullptr},
-    };
-    for (const Case& c : cases) {
-        IniFile::Key* k = ini.FindKey(c.section, c.key);
-        if (!c.value) {
-            EXPECT_EQ(k, nullptr) << c.section << "/" << c.key;
-            continue;
-        }
-        ASSERT_NE(k, nullptr) << c.section << "/" << c.key;
-        EXPECT_STREQ(k->value, c.value) << c.section << "/" << c.key;
-    }
+std::string FlushText(IniFile& ini) {
+    char* text = ini.Flush();
+    std::string s = text;
+    MemoryManager_Free(text);
+    return s;
 }
 
-TEST_F(Ini, ReadIntTakesLeadingDigitsAndSaturates) {
-    std::string path = Write("[N]\na=42\nb=-17px\nc=abc\nd=99999999999\ne=-99999999999\nf=+5\n");
-    IniFile ini(path.c_str(), false);
+TEST(IniParse, ValuesAsTheReaderSeesThem) {
+    struct Case {
+        const char* text;
+        const char* section;
+        const char* key;
+        const char* value; // null: no such key
+    } cases[] = {
+        {"[a]\r\nk = v \r\n", "a", "k", "v"},
+        {"[a]\r\nk=\r\nj=1", "a", "k", nullptr}, // the skip after '=' passed an LF: dropped
+        {"[a]\r\nk=\r\nj=1", "a", "j", "1"},
+        {"[a]\r\nk=  ", "a", "k", ""},           // at the very end the key stays
+        {"[a]\r\nk=\"\"\r\n", "a", "k", ""},
+        {"[a]\nk=a#b", "a", "k", "a"},
+        {"[a]\nk=\"a;#b\" more\nz=1", "a", "k", "a;#b"},
+        {"[a]\nk=\"a;#b\" more\nz=1", "a", "z", "1"},
+        {"[a]\nk='x' # c", "a", "k", "x"},
+        {"[a]\nk=\"a  \"", "a", "k", "a"},
+        {"[a]\nk=\"abc\nz=1", "a", "k", "abc"},  // an open quote ends with its line
+        {"[a]\nk=\"abc\nz=1", "a", "z", "1"},
+        {"[a]\nkey;=v", "a", "key", "v"},
+        {"[a]\r\nabc\r\ndef=1", "a", "abc\r\ndef", "1"},
+        {"[a]\r\n#c1\r\nk=1\n;c2\nj=2\r;c3\rm=3", "a", "k", "1"},
+        {"[a]\r\n#c1\r\nk=1\n;c2\nj=2\r;c3\rm=3", "a", "j", "2"},
+        {"[a]\r\n#c1\r\nk=1\n;c2\nj=2\r;c3\rm=3", "a", "m", "3"},
+        {"[a]\rk=\rn=1", "a", "k", "n=1"},         // CR alone is no line break for the drop
+        {"\xEF\xBB\xBF[a]\nk=1", "a", "k", "1"},
+        {"[a]\nk=1\n[a]\nk=2", "a", "k", "2"},     // the later section wins
+        {"[a]\nk=1\nk=2", "a", "k", "2"},          // the later key wins
+        {"[ s ]\nk=1", " s ", "k", "1"},
+        {"[a]\nk=1\n[b\nj=2", "a", "k", "1"},      // a header without ']' ends the parse
+        {"[a]\nk=1\n[b\nj=2", "a", "j", nullptr},
+        {"junk before\n[a]\nk=1", "a", "k", "1"},
+        {"k=1", "a", "k", nullptr},
+        {"", "a", "k", nullptr},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.OpenFromString(c.text);
+        IniFile::Key* k = ini.FindKey(c.section, c.key);
+        if (!c.value) {
+            EXPECT_EQ(k, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(k, nullptr) << c.text;
+        EXPECT_STREQ(k->value, c.value) << c.text;
+    }
+    IniFile broken;
+    broken.OpenFromString("[a]\nk=1\n[b\nj=2");
+    EXPECT_EQ(broken.FindSection("b"), nullptr);
+    EXPECT_FALSE(broken.Dirty());
+}
+
+TEST(IniParse, ReadIntTakesLeadingDigitsAndSaturates) {
+    IniFile ini;
+    ini.OpenFromString("[N]\na=42\nb=-17px\nc=abc\nd=99999999999\ne=-99999999999\nf=+5\n");
     struct Case {
         const char* key;
         int32_t expected;
@@ -64,20 +80,143 @@ TEST_F(Ini, ReadIntTakesLeadingDigitsAndSaturates) {
         EXPECT_EQ(ini.ReadInt("N", c.key, -3), c.expected) << c.key;
 }
 
-TEST_F(Ini, MissingFileIsEmptyAndTheLogNamesTheFile) {
-    Console_SetLogFiles(nullptr, (dir / "trace.txt").c_str());
+TEST(IniWrite, ListsRunNewestFirstAndEveryFlushReversesTheFileOrder) {
+    IniFile read;
+    read.OpenFromString("[a]\nk=1\nj=2\n[b]\nm=3\n");
+    EXPECT_EQ(FlushText(read), "[b]\r\nm=3\r\n[a]\r\nj=2\r\nk=1\r\n");
+
+    IniFile made;
+    EXPECT_TRUE(made.WriteString("x", "k1", "one"));
+    EXPECT_TRUE(made.WriteString("x", "k2", "two"));
+    EXPECT_TRUE(made.WriteString("x", "k1", "uno")); // replaced in place
+    EXPECT_TRUE(made.WriteString("y", "k", nullptr));
+    EXPECT_FALSE(made.WriteString("x", nullptr, "v"));
+    EXPECT_EQ(FlushText(made), "[y]\r\nk=\"\"\r\n[x]\r\nk2=two\r\nk1=uno\r\n");
+    EXPECT_TRUE(made.DeleteKey("x", "k2"));
+    EXPECT_FALSE(made.DeleteKey("x", "k2"));
+    EXPECT_TRUE(made.DeleteSection("y"));
+    EXPECT_FALSE(made.DeleteSection("y"));
+    EXPECT_EQ(FlushText(made), "[x]\r\nk1=uno\r\n");
+}
+
+TEST(IniWrite, ValuesThatWouldReadBackDifferentlyAreQuoted) {
+    struct Case {
+        const char* value;
+        const char* written;
+        bool readsBack;
+    } cases[] = {
+        {"plain text", "plain text", true},
+        {"0.800000", "0.800000", true},
+        {"a#b", "\"a#b\"", true},
+        {"a;b", "\"a;b\"", true},
+        {"", "\"\"", true},
+        {"  lead", "\"  lead\"", true},
+        {"'x'", "\"'x'\"", true},
+        {"say \"hi\"", "say \"hi\"", true},
+        {"trail ", "trail ", false},
+        {"two\nlines", "two\nlines", false},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.WriteString("s", "k", c.value);
+        std::string text = FlushText(ini);
+        EXPECT_EQ(text, std::string("[s]\r\nk=") + c.written + "\r\n") << c.value;
+        IniFile again;
+        again.OpenFromString(text.c_str());
+        IniFile::Key* k = again.FindKey("s", "k");
+        EXPECT_EQ(k && std::string(k->value) == c.value, c.readsBack) << c.value;
+    }
+}
+
+using IniFiles = FileFoldersT<::testing::Test>;
+
+TEST_F(IniFiles, TheGamesOptionsAndLevelFilesRoundTripByteForByte) {
+    // Written the way the game makes its options file: keys in table order, then closed.
+    Ini_Open("options.ini");
+    const char* keys[][3] = {{"controls", "left", "37"},  {"controls", "right", "39"}, {"controls", "jump", "32"},
+                             {"game", "level", "3"},      {"settings", "music", "0.800000"},
+                             {"settings", "fullscreen", "0"}};
+    for (auto& k : keys) Ini_Current()->WriteString(k[0], k[1], k[2]);
+    MemoryManager_Free(Ini_Close());
+    const std::string first = "[settings]\r\nfullscreen=0\r\nmusic=0.800000\r\n[game]\r\nlevel=3\r\n"
+                              "[controls]\r\njump=32\r\nright=39\r\nleft=37\r\n";
+    EXPECT_EQ(Read(save / "options.ini"), first);
+
+    // Opened and only read: nothing is written (the file removed meanwhile stays away).
+    Ini_Open("options.ini");
+    EXPECT_EQ(Ini_ReadReal("settings", "music", -1), 0.8);
+    std::filesystem::remove(save / "options.ini");
+    char* text = Ini_Close(); // its text in the reversed order of the file it was read from
+    EXPECT_EQ(std::string(text), "[controls]\r\nleft=37\r\nright=39\r\njump=32\r\n[game]\r\nlevel=3\r\n"
+                                 "[settings]\r\nmusic=0.800000\r\nfullscreen=0\r\n");
+    MemoryManager_Free(text);
+    EXPECT_FALSE(std::filesystem::exists(save / "options.ini"));
+
+    // A level file: one long base64 value under [level], written beside working_directory's
+    // levels folder, read back whole.
+    std::string data(200000, 'A');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = "ABCxyz0189+/"[i % 12];
+    data += "==";
+    std::string name = std::string(GetGameDirectory()) + "levels/one.dat";
+    Ini_Open(name.c_str());
+    Ini_Current()->WriteString("level", "level_data", data.c_str());
+    MemoryManager_Free(Ini_Close());
+    EXPECT_EQ(Read(save / "levels/one.dat"), "[level]\r\nlevel_data=" + data + "\r\n");
+    Ini_Open(name.c_str());
+    EXPECT_EQ(std::string(Ini_Current()->ReadString("level", "level_data", "")), data);
+    MemoryManager_Free(Ini_Close());
+}
+
+TEST_F(IniFiles, ReadsTheSaveAreaFirstThenTheProgramFolderAndWritesOnlyTheSaveArea) {
+    Put(program / "cfg.ini", "[a]\nk=program\n");
+    IniFile fromProgram("cfg.ini", false);
+    EXPECT_STREQ(fromProgram.ReadString("a", "k", ""), "program");
+    fromProgram.WriteString("a", "k", "changed");
+    MemoryManager_Free(fromProgram.Flush());
+    EXPECT_EQ(Read(program / "cfg.ini"), "[a]\nk=program\n");
+    EXPECT_EQ(Read(save / "cfg.ini"), "[a]\r\nk=changed\r\n");
+    IniFile fromSave("cfg.ini", false);
+    EXPECT_STREQ(fromSave.ReadString("a", "k", ""), "changed");
+
+    IniFile outside("../../outside.ini", false); // refused by the sandbox: empty, never written
+    outside.WriteString("a", "k", "v");
+    MemoryManager_Free(outside.Flush());
+    EXPECT_FALSE(std::filesystem::exists(base / "outside.ini"));
+}
+
+TEST_F(IniFiles, AFailedWriteKeepsTheChangesForTheNextFlush) {
+    std::filesystem::create_directories(save / "blocked.ini"); // a folder where the file goes
+    IniFile ini("blocked.ini", false);
+    ini.WriteString("a", "k", "v");
+    MemoryManager_Free(ini.Flush());
+    EXPECT_TRUE(ini.Dirty());
+    std::filesystem::remove(save / "blocked.ini");
+    MemoryManager_Free(ini.Flush());
+    EXPECT_FALSE(ini.Dirty());
+    EXPECT_EQ(Read(save / "blocked.ini"), "[a]\r\nk=v\r\n");
+}
+
+TEST_F(IniFiles, SystemCommandFlushesNowAndStoresNothing) {
+    Ini_Open("now.ini");
+    Ini_Current()->WriteString("s", "k", "v");
+    EXPECT_TRUE(Ini_Current()->WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
+    EXPECT_EQ(Read(save / "now.ini"), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(Ini_Current()->FindSection("SYSTEM_COMMAND"), nullptr);
+    MemoryManager_Free(Ini_Close());
+}
+
+TEST_F(IniFiles, TheLogNamesTheFileWithItsText) {
+    Console_SetLogFiles(nullptr, (base / "trace.txt").c_str());
+    Put(program / "logged.ini", "[A]\nb=1\n");
     {
-        IniFile missing((dir / "none.ini").c_str(), true);
-        EXPECT_EQ(missing.FindKey("A", "b"), nullptr);
+        IniFile missing("none.ini", true);
         EXPECT_EQ(missing.ReadInt("A", "b", 9), 9);
-        IniFile none(nullptr, false);
-        EXPECT_EQ(none.FindKey("A", "b"), nullptr);
-        std::string path = Write("[A]\nb=1\n");
-        IniFile logged(path.c_str(), true);
+        IniFile logged("logged.ini", true);
+        EXPECT_EQ(logged.ReadInt("A", "b", 9), 1);
     }
     Console_SetLogFiles(nullptr, nullptr);
-    std::string trace = ReadBytes(dir / "trace.txt");
-    EXPECT_NE(trace.find((dir / "none.ini").string() + " file contents: \n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("test.ini file contents: [A]\nb=1\n\n"), std::string::npos) << trace;
+    std::string trace = Read(base / "trace.txt");
+    EXPECT_NE(trace.find("none.ini file contents: \n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("logged.ini file contents: [A]\nb=1\n\n"), std::string::npos) << trace;
 }
 } // namespace

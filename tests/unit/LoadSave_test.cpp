@@ -1,6 +1,6 @@
-// The save-area and bundle mappings and the whole-file services, on three folders: the save
-// root (under XDG_DATA_HOME), the program folder (the game file's folder, which is
-// working_directory) and a working folder that the tests switch into.
+// The save-area and bundle mappings and the whole-file services, on the three folders of
+// File_Test.h.
+#include "File_Test.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Runner/Runner_Load.h"
@@ -19,56 +19,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-class LoadSaveTest : public ::testing::Test {
-  protected:
-    fs::path base, save, program, work;
-    fs::path oldCwd;
-
-    void SetUp() override {
-        base = fs::temp_directory_path() / ("warpline-loadsave-" + std::to_string(::getpid()));
-        fs::remove_all(base);
-        program = base / "program";
-        work = base / "work";
-        fs::create_directories(program);
-        fs::create_directories(work);
-        ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
-        Runner_Header.gameName = "Game";
-        std::string game = (program / "game.kxr").string();
-        Runner_SetGamePath(game.c_str());
-        Runner_ResetFolderCache();
-        Variable_BuiltIn_InitWorkingDirectory(game.c_str());
-        save = fs::path(GetSaveDirectory()).parent_path();
-        oldCwd = fs::current_path();
-        fs::current_path(work);
-        LoadSave_ClearPicked();
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd);
-        LoadSave_ClearPicked();
-        Variable_BuiltIn_FreeWorkingDirectory();
-        Runner_SetGamePath(nullptr);
-        Runner_Header.gameName = nullptr;
-        Runner_ResetFolderCache();
-        ::unsetenv("XDG_DATA_HOME");
-        fs::remove_all(base);
-    }
-    static std::string SaveMap(const std::string& name) {
-        char out[2048];
-        return LoadSave_MapToSaveArea(out, sizeof out, name.c_str());
-    }
-    static std::string BundleMap(const std::string& name) {
-        char out[2048];
-        return LoadSave_MapToBundle(out, sizeof out, name.c_str());
-    }
-    static void Put(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-};
+using LoadSaveTest = FileFoldersT<::testing::Test>;
 } // namespace
 
 TEST_F(LoadSaveTest, NamesMapUnderTheRootsInTheirOrder) {

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <ctime>
+#include <locale.h>
+#include <stdlib.h>
+#include <string>
 
 namespace {
 uint64_t SystemNow() {
@@ -285,4 +288,37 @@ void Base64_Decode(const char* text, uint8_t* out, int32_t capacity, bool termin
         }
     }
     if (terminate && written < capacity) out[written] = 0;
+}
+
+// ---- Decimal numbers -------------------------------------------------------------------------
+
+int32_t Common_ReadDecimalPrefix(const char* text, const char* end, double* value) {
+    *value = 0;
+    if (!text || text >= end) return 0;
+    auto digit = [&](const char* p) { return p < end && *p >= '0' && *p <= '9'; };
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    const char* mantissa = p;
+    while (digit(p)) ++p;
+    bool whole = p > mantissa;
+    bool fraction = false;
+    if (p < end && *p == '.') {
+        const char* f = p + 1;
+        while (digit(f)) ++f;
+        fraction = f > p + 1;
+        if (whole || fraction) p = f;
+    }
+    if (!whole && !fraction) return 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        if (e < end && (*e == '+' || *e == '-')) ++e;
+        if (digit(e)) {
+            while (digit(e)) ++e;
+            p = e;
+        }
+    }
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::string number(text, size_t(p - text));
+    *value = strtod_l(number.c_str(), nullptr, c);
+    return int32_t(p - text);
 }

@@ -62,3 +62,8 @@ void Base64_Encode(const uint8_t* source, int32_t length, char* out);
 // rest is ignored); a final group of k characters gives k - 1 bytes. At most capacity - 1
 // bytes are written; with terminate, a zero byte follows them when there is room.
 void Base64_Decode(const char* text, uint8_t* out, int32_t capacity, bool terminate);
+
+// The longest decimal number (optional sign, digits, optional fraction, optional exponent with
+// its own sign) at the start of the bytes [text, end), read in the C locale into *value: the
+// number of bytes it takes, 0 (and *value 0) when there is none. Nothing is skipped first.
+int32_t Common_ReadDecimalPrefix(const char* text, const char* end, double* value);

@@ -1,9 +1,23 @@
-// IniFile: an INI document read whole: sections of key = value lines.
+// IniFile: an INI document held in memory, read when it is made and written back into the save
+// area when it is flushed after a change.
 //
-// Lines are trimmed of blanks, tabs and a trailing CR; empty lines and lines starting with ';'
-// or '#' are comments. "[name]" opens a section (text after ']' is ignored; a line with '['
-// and no ']' is skipped). "key = value" adds a key to the open section, both sides trimmed;
-// a key line before the first section, or without '=', is skipped. Names keep their case.
+// Reading. Blank bytes are space, tab, LF, CR, '#' and ';'; a '#' or ';' met while skipping
+// blanks starts a comment that runs to the end of its line, line break included. A header is
+// '[' + name + ']' (the name is every byte up to ']', nothing trimmed; text before the first
+// '[' is ignored). A key runs up to the next '=' (line breaks included) less its trailing
+// blanks; after '=' blanks are skipped, and when that skip passed an LF or a comment the pair
+// is dropped. A value that begins with '"' or '\'' runs up to the same quote, a CR, an LF or
+// the end; any other value up to '#', ';', CR, LF or the end; trailing spaces and tabs are cut.
+// A header without ']' ends the parse. A text that begins with EF BB BF is read after it.
+//
+// Sections and keys are held newest first and every look-up takes the first match (names
+// compared byte for byte), so the last of equal keys wins, and writing a document read from a
+// file reverses the order of its sections and of the keys in each.
+//
+// Writing. "[name]" CR LF, then key "=" value CR LF for each key, nothing else. A value that
+// would not read back unchanged is written between double quotes when that makes it read
+// back (it holds no '"', CR or LF and ends in no space or tab); one that cannot be written
+// faithfully even so is written as it is and named on the trace console.
 #pragma once
 #include <cstdint>
 
@@ -14,24 +28,80 @@ class IniFile {
         char* key;
         char* value;
     };
-    // Reads the file (a missing or unreadable file gives an empty document); with log, prints
-    // "%s file contents: %s\n" with the name and the text on the trace console.
+    struct Section {
+        Section* next;
+        Key* keys;
+        char* name;
+    };
+
+    // The document of the file name: read from the save area when the file is there, else
+    // from the program's folder; a file that cannot be read gives an empty document. With
+    // log, prints "%s file contents: %s\n" with the name and the text on the trace console.
     IniFile(const char* fileName, bool log);
+    // A document without name, sections or text.
+    IniFile();
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
-    // The first key of that name in the first section of that name that has it (names
-    // compared with case), or null.
+
+    // Parses a copy of text into this document (which is never written to a file unless it
+    // has a name).
+    void OpenFromString(const char* text);
+    Section* FindSection(const char* section);
+    // The first key of that name in the first section of that name, or null.
     Key* FindKey(const char* section, const char* key);
-    // The key's value as an integer (its leading digits, after an optional sign; saturated to
-    // the int32 range; 0 when there are none), or fallback when the key is missing.
+    // The stored value, or fallback when the key is missing.
+    const char* ReadString(const char* section, const char* key, const char* fallback);
+    // The stored value's leading decimal integer (blanks skipped, optional sign; saturated to
+    // the int32 range; 0 when there are no digits), or fallback when the key is missing.
     int32_t ReadInt(const char* section, const char* key, int32_t fallback);
+    // Marks the document changed and stores the value (a copy; null stores the empty text),
+    // replacing the key's value or adding the key (and its section) at the head of its list.
+    // The section "SYSTEM_COMMAND" stores nothing: its key "INI_FILE_FLUSH" with the value
+    // "NOW" flushes now. False for a missing section or key name.
+    bool WriteString(const char* section, const char* key, const char* value);
+    // Remove the first match; true when something was removed (the document is then changed).
+    bool DeleteKey(const char* section, const char* key);
+    bool DeleteSection(const char* section);
+    // The document's text in a new memory-manager block ended by a zero byte (the caller frees
+    // it). A changed document with a name is written first through the crash-safe save-area
+    // write; when that fails the document stays changed (so the next flush tries again) and
+    // one trace line says so.
+    char* Flush();
+
+    const char* FileName() const { return m_fileName; }
+    bool Dirty() const { return m_dirty; }
 
   private:
-    struct Section {
-        Section* next;
-        char* name;
-        Key* keys;
-    };
+    void ReadText();
+    void Parse();
+    void SkipBlanks();
+    bool ReadHeader(char** name);
+    bool ReadKeyLine(char** key, char** value);
+    void AddSection(char* name);
+
+    char* m_fileName = nullptr;
+    int32_t m_size = 0;
     Section* m_sections = nullptr;
+    int32_t m_position = 0;
+    char* m_text = nullptr;
+    int32_t m_lines = 0;
+    bool m_dirty = false;
 };
+
+// The document scripts work on: one at a time, none at start.
+IniFile* Ini_Current();
+// Flushes (when changed and named) and replaces the open document by the one of fileName.
+IniFile* Ini_Open(const char* fileName);
+// The same replacement by an unnamed document parsed from text.
+IniFile* Ini_OpenFromString(const char* text);
+// Flushes and ends the open document: its text (a new block the caller frees), or null when
+// none was open.
+char* Ini_Close();
+// The stored value read as a real (the longest decimal prefix after leading blanks, 0 when
+// there is none), or fallback when the key is missing. With no open document, the non-fatal
+// error "Trying to read from undefined INI file" and fallback.
+double Ini_ReadReal(const char* section, const char* key, double fallback);
+// The value printed with "%f" and written with WriteString; with no open document the same
+// error as Ini_ReadReal.
+void Ini_WriteReal(const char* section, const char* key, double value);

@@ -41,13 +41,11 @@ void File_DeleteTempDirectory() {
 
 char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
 
-void File_CloseAllBinaryFiles() {}
 bool Extension_Prepare() { return true; }
 void Network_ShutdownAll() {}
 void Steam_Shutdown() {}
 void Debug_ServerStep() { ++Debug_ServerStepCount; }
 bool Debug_StartServer(int) { return false; }
-void File_RegisterFunctions() {}
 void MPlay_RegisterFunctions() {}
 void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}

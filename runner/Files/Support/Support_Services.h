@@ -11,7 +11,6 @@ void Crc32_Init();
 bool File_InitTempDirectory();
 void File_DeleteTempDirectory();
 char* File_GetTempDirectory();
-void File_CloseAllBinaryFiles();
 bool Extension_Prepare();
 // The extensions' init and final functions, around the first room and at the end (none yet:
 // both succeed).
@@ -24,7 +23,6 @@ void Steam_Shutdown();
 void Debug_ServerStep();
 // The remote debugger's server on 127.0.0.1 (true when it listens).
 bool Debug_StartServer(int port);
-void File_RegisterFunctions();
 void DS_RegisterFunctions();
 void MPlay_RegisterFunctions();
 void Network_RegisterFunctions();
