@@ -176,6 +176,14 @@ TEST_F(FileBuiltins, BinaryReadsWritesAndTheProgramFolderStaysUntouched) {
     Call(F_FileBinClose, {rw});
     EXPECT_EQ(Read(program / "shipped.bin"), "xyz");
     EXPECT_EQ(Read(save / "shipped.bin"), "xQz");
+    Put(program / "other.bin", "old");
+    double re = Call(F_FileBinOpen, {"other.bin", 0.0}).Real();
+    Call(F_FileBinRewrite, {re});
+    Call(F_FileBinWriteByte, {re, double('N')});
+    EXPECT_EQ(Call(F_FileBinSize, {re}).Real(), 1);
+    Call(F_FileBinClose, {re});
+    EXPECT_EQ(Read(program / "other.bin"), "old");
+    EXPECT_EQ(Read(save / "other.bin"), "N");
     EXPECT_EQ(Call(F_FileBinOpen, {"../../escape.bin", 1.0}).Real(), -1);
     EXPECT_FALSE(fs::exists(base / "escape.bin"));
 }

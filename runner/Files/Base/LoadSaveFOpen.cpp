@@ -13,8 +13,7 @@ bool Inside(const MemFile* f) { return f->position >= 0 && f->position < f->size
 
 MemFile* MemFile_Open(const char* path, const char* mode) {
     int32_t size = 0;
-    uint8_t* data = LoadSave_ReadBundleFile(path, &size);
-    if (!data) data = LoadSave_ReadSaveFile(path, &size);
+    uint8_t* data = LoadSave_ReadFile(path, &size);
     if (!data) return nullptr;
     auto* f = (MemFile*)MM_ALLOC(sizeof(MemFile), true);
     f->data = data;

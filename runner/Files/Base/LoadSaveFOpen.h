@@ -11,8 +11,9 @@ struct MemFile {
     int32_t position;
 };
 
-// The file at path (used unchanged) read whole: the program folder's copy, else the save
-// area's. A mode holding 't' skips a leading UTF-8 byte-order mark. Null when unreadable.
+// The file at path read whole. The path is one the caller has mapped already (a script's name
+// never reaches here unmapped). A mode holding 't' skips a leading UTF-8 byte-order mark.
+// Null when unreadable.
 MemFile* MemFile_Open(const char* path, const char* mode);
 // A stream over a copy of length bytes (never null).
 MemFile* MemFile_FromBytes(const void* bytes, int32_t length);

@@ -34,7 +34,8 @@ constexpr int32_t kLineMax = 32768;
 struct BinarySlot {
     bool used;
     int32_t mode; // 0 read (in memory), 1 write, 2 read and write
-    char* name;
+    char* name;  // the mapped path
+    char* given; // the name the script gave
     MemFile* memory;
     std::FILE* file;
 };
@@ -114,6 +115,7 @@ void CloseBinary(BinarySlot& s) {
     MemFile_Close(s.memory);
     if (s.file) std::fclose(s.file);
     MemoryManager_Free(s.name);
+    MemoryManager_Free(s.given);
     s = BinarySlot{};
 }
 
@@ -261,6 +263,7 @@ FILE_BUILTIN(F_FileBinOpen) {
     s.used = true;
     s.mode = mode == 0 || mode == 1 ? mode : 2;
     s.name = MM_STRDUP(path.c_str());
+    s.given = MM_STRDUP(name);
     Code_SetReal(result, id);
 }
 
@@ -273,13 +276,14 @@ FILE_BUILTIN(F_FileBinRewrite) {
     MemFile_Close(s.memory);
     s.memory = nullptr;
     if (s.file) std::fclose(s.file);
-    // The slot's path mapped again: a file read from the program folder is rewritten in the
-    // save area; a save-area path maps to itself.
-    std::string path = SaveMap(s.name);
-    if (!path.empty()) File_CreateDirectoryFor(path.c_str());
+    s.file = nullptr;
+    // A file read from the program folder is rewritten in the save area.
+    std::string path = s.mode == 0 ? WritePath(s.given, false) : std::string(s.name);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb+");
     s.mode = 1;
-    if (!s.file) CloseBinary(s);
+    if (!s.file) return CloseBinary(s);
+    MemoryManager_Free(s.name);
+    s.name = MM_STRDUP(path.c_str());
 }
 
 FILE_BUILTIN(F_FileBinClose) {
@@ -346,46 +350,46 @@ void File_CloseAllBinaryFiles() {
 
 // ---- Text files ------------------------------------------------------------------------------
 
-FILE_BUILTIN(F_FileTextOpenFromString) {
-    Code_SetReal(result, -1);
+namespace {
+// The free slot for a text opened for reading from a string argument, or -1 (reported).
+int32_t TextSlotForReading(int32_t argumentCount, const ScriptValue* arguments) {
     int32_t id = FreeTextSlot();
-    if (id < 0) return;
-    if (argumentCount < 1 || !arguments || !Code_ArgIsString(arguments[0])) {
+    if (id >= 0 && (argumentCount < 1 || !arguments || !Code_ArgIsString(arguments[0]))) {
         TraceConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
+        return -1;
     }
-    const char* text = Arg(argumentCount, arguments, 0);
+    return id;
+}
+
+void StartReading(ScriptValue* result, int32_t id, const char* name, MemFile* f) {
     TextSlot& s = g_text[id];
-    s.name = MM_STRDUP(text);
-    s.memory = MemFile_FromBytes(text, int32_t(std::strlen(text)));
+    s.name = MM_STRDUP(name);
+    s.memory = f;
     s.state = 1;
     Code_SetReal(result, id);
+}
+} // namespace
+
+FILE_BUILTIN(F_FileTextOpenFromString) {
+    Code_SetReal(result, -1);
+    int32_t id = TextSlotForReading(argumentCount, arguments);
+    if (id < 0) return;
+    const char* text = Arg(argumentCount, arguments, 0);
+    StartReading(result, id, text, MemFile_FromBytes(text, int32_t(std::strlen(text))));
 }
 
 FILE_BUILTIN(F_FileTextOpenRead) {
     Code_SetReal(result, -1);
-    int32_t id = FreeTextSlot();
+    int32_t id = TextSlotForReading(argumentCount, arguments);
     if (id < 0) return;
-    if (argumentCount < 1 || !arguments || !Code_ArgIsString(arguments[0])) {
-        TraceConsole->Output("ERROR!!! :: wrong type for filename\n");
-        return;
-    }
     const char* name = Arg(argumentCount, arguments, 0);
     std::string path = ReadPath(name);
-    if (path.empty()) {
-        TraceConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
-        return;
-    }
-    MemFile* f = MemFile_Open(path.c_str(), "rt");
+    MemFile* f = path.empty() ? nullptr : MemFile_Open(path.c_str(), "rt");
     if (!f) {
-        TraceConsole->Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+        TraceConsole->Output("ERROR!!! :: Failed to open file: %s\n", path.empty() ? name : path.c_str());
         return;
     }
-    TextSlot& s = g_text[id];
-    s.name = MM_STRDUP(path.c_str());
-    s.memory = f;
-    s.state = 1;
-    Code_SetReal(result, id);
+    StartReading(result, id, path.c_str(), f);
 }
 
 namespace {

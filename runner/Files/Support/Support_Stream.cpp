@@ -1,5 +1,6 @@
 // Support_Stream: the memory stream's growth, typed access and hexadecimal text form.
 #include "Files/Support/Support_Stream.h"
+#include "Files/Base/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -220,4 +221,18 @@ void MemoryStream::Scramble(int seed, int start, int length) {
         table[order[i + 1]] = order[i];
     }
     for (int64_t i = start; i < end; ++i) m_data[i] = table[m_data[i]];
+}
+
+bool MemoryStream::LoadFile(const char* name, int skip) {
+    FreeBlock();
+    m_size = 0;
+    int32_t length = 0;
+    uint8_t* bytes = LoadSave_ReadSaveFile(name, &length);
+    if (!bytes) bytes = LoadSave_ReadBundleFile(name, &length);
+    if (!bytes) return false;
+    int64_t from = skip < 0 ? 0 : skip > length ? length : skip;
+    m_size = length - from;
+    if (from > 0) std::memmove(bytes, bytes + from, size_t(m_size));
+    m_data = bytes;
+    return true;
 }

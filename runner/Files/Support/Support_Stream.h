@@ -55,6 +55,10 @@ public:
     // length bytes of source from its position; without borrow: up to length bytes of source
     // from its position appended here. The source's position moves past what was taken.
     int CopyFrom(MemoryStream* source, int64_t length, bool borrow);
+    // Replaces the content by the bytes of the file name after its first skip bytes: the
+    // save area's copy, else the program folder's (through the sandbox). False, with the
+    // stream empty, when neither can be read. The position is left as it was.
+    bool LoadFile(const char* name, int skip);
     // The program's byte substitution for a seed over start .. start+length-1 (length 0 or
     // less: to the end). Applying it twice with the same seed gives the bytes back.
     void Scramble(int seed, int start, int length);
