@@ -57,10 +57,9 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
     std::fill(std::begin(alarm), std::end(alarm), -1);
+    // Without slots the variable list is made by the first user variable set.
     if (int32_t n = Instance_SlotCount())
         slots = (ScriptValue*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), true);
-    else
-        variables = new CVariableList;
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
     path_index = -1;
@@ -75,9 +74,9 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
 }
 
 CInstance::~CInstance() {
+    // A change still pending leaves the instance in its previous object's lists: those go too.
     LeaveObjectLists();
-    // A change still pending leaves the instance in its previous object's lists too.
-    if (previousObject) previousObject->RemoveInstance(this);
+    MemoryManager_Free(listLinks);
     delete variables;
     if (slots) {
         for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
@@ -86,8 +85,34 @@ CInstance::~CInstance() {
     }
 }
 
+void CInstance::JoinList(SLinkedList<CInstance>* list) {
+    if (listLinkCount == listLinkCapacity) {
+        listLinkCapacity = listLinkCapacity ? 2 * listLinkCapacity : 2;
+        MemoryManager_ReAllocField((void**)&listLinks,
+                                   MemoryManager_ArraySize(size_t(listLinkCapacity), sizeof(ListLink)), __FILE__,
+                                   __LINE__);
+    }
+    listLinks[listLinkCount++] = {list, list->Add(this)};
+}
+
 void CInstance::LeaveObjectLists() {
-    if (object) object->RemoveInstance(this);
+    // Newest link first: the recursive lists, then the own list, of the latest join.
+    while (listLinkCount > 0) {
+        const ListLink& l = listLinks[--listLinkCount];
+        l.list->RemoveNode(l.node);
+    }
+}
+
+void CInstance::ForgetListsOf(const CObject* o) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < listLinkCount; ++i) {
+        const ListLink& l = listLinks[i];
+        if (l.list == &o->m_instances || l.list == &o->m_recursiveInstances)
+            l.list->RemoveNode(l.node);
+        else
+            listLinks[kept++] = l;
+    }
+    listLinkCount = kept;
 }
 
 void CInstance::TakeObjectFields() {
@@ -115,7 +140,7 @@ void CInstance::SetObject(int32_t objectIndex, bool join) {
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
-    PendingObjectChangeList.AddUnique(this);
+    PendingObjectChangeList.AddOnce(this, queuedObjectChange);
     object_index = objectIndex;
     if (!previousObject) previousObject = object;
     CObject* o = VM_FindObject(objectIndex);
@@ -125,7 +150,7 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     }
     object = o;
     TakeObjectFields();
-    PendingDepthChangeList.AddUnique(this);
+    PendingDepthChangeList.AddOnce(this, queuedDepthChange);
     boxDirty = 1;
 }
 
@@ -519,7 +544,6 @@ bool CInstance::Deserialise(IBuffer* b) {
 }
 
 CInstance* InstanceList::InsertByDepth(CInstance* inst) {
-    ++count;
     // Before the first instance of greater list depth. The list depths that are numbers stand
     // in ascending order, so when the last is a number no greater than the new depth, none is
     // greater and the walk would end at the end: a room filling up with instances of one
@@ -530,6 +554,11 @@ CInstance* InstanceList::InsertByDepth(CInstance* inst) {
     else
         while (at && !(at->listDepth > inst->depth))
             at = at->next;
+    return InsertBefore(inst, at);
+}
+
+CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
+    ++count;
     inst->next = at;
     inst->prev = at ? at->prev : last;
     (inst->prev ? inst->prev->next : first) = inst;
