@@ -156,6 +156,14 @@ class CInstance {
     float depth = 0;
     float listDepth = 0; // the depth the room's list is ordered by
 
+    // Its place in the collision grid (Instance_Grid): 0 not in it, 1 under gridCells
+    // {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in the queue
+    // of boxes to place again; gridVisit the last query that took it.
+    uint8_t gridState = 0;
+    int32_t gridQueue = 0;
+    int32_t gridCells[4] = {};
+    uint32_t gridVisit = 0;
+
     struct ListLink {
         SLinkedList<CInstance>* list;
         SLinkedListNode<CInstance>* node;
@@ -164,6 +172,9 @@ class CInstance {
     int32_t listLinkCount = 0, listLinkCapacity = 0;
 
   private:
+    // Marks the box for recomputation and tells the collision grid.
+    void MarkBoxDirty();
+    void ComputeBox();
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };
@@ -173,6 +184,7 @@ struct InstanceList {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    uint32_t gridId = 0; // the collision grid follows the list while this is its id
 
     // Links the instance after every instance of its depth or less; its list depth becomes
     // its depth.
