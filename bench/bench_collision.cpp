@@ -1,4 +1,4 @@
-// Collision: us per place_free with 1,000 and 5,000 solid instances (half of them with
+// Collision: us per place_free with 1,000, 5,000 and 20,000 solid instances (half of them with
 // per-pixel masks), the caller moving on every call; and one step of a mover doing 50
 // place_free and 20 place_meeting calls in a room of 2,000 instances.
 #include "Files/Motion/Motion_Collision.h"
@@ -50,7 +50,7 @@ void BM_PlaceFree(benchmark::State& state) {
         benchmark::DoNotOptimize(Collision_PlaceFree(world.self, x + 1, 37));
     }
 }
-BENCHMARK(BM_PlaceFree)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaceFree)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_MoverStep(benchmark::State& state) {
     Room world(2000);

@@ -2,7 +2,9 @@
 // joints and fixtures, ds_map). The bucket count is a power of two fixed at construction; a
 // key's bucket is key AND (count - 1), negative keys included. Nodes are appended at the tail
 // of their bucket, so keys need not be unique and the first node of a key wins a lookup.
-// Iteration runs bucket 0 to the last, and within a bucket in insertion order.
+// Iteration runs bucket 0 to the last, and within a bucket in insertion order. A growing table
+// (the instances by id) doubles its buckets whenever it holds more records than buckets, so a
+// lookup stays short at any size; its iteration order then follows the new bucket count.
 #pragma once
 #include "Platform/Container_Dispose.h"
 #include "Platform/MemoryManager.h"
@@ -25,7 +27,7 @@ template <class T> struct HashBucket {
 template <class T> class Hash {
   public:
     // bucketCount: a power of two (16, 512, 1024, 4096 in use).
-    explicit Hash(int32_t bucketCount) {
+    explicit Hash(int32_t bucketCount, bool growing = false) : grows(growing) {
         assert(bucketCount > 0 && (bucketCount & (bucketCount - 1)) == 0);
         buckets = (HashBucket<T>*)MM_ALLOC(
             MemoryManager_ArraySize(size_t(bucketCount), sizeof(HashBucket<T>)), true);
@@ -41,17 +43,11 @@ template <class T> class Hash {
     Hash& operator=(const Hash&) = delete;
 
     HashNode<T>* Insert(int32_t key, T* value) {
+        if (grows && count > mask) Rehash(2 * (mask + 1));
         auto* node = (HashNode<T>*)MM_ALLOC(sizeof(HashNode<T>), true);
         node->key = key;
         node->value = value;
-        HashBucket<T>& b = buckets[key & mask];
-        if (!b.head) {
-            b.head = b.tail = node;
-        } else {
-            node->prev = b.tail;
-            b.tail->next = node;
-            b.tail = node;
-        }
+        Append(node);
         ++count;
         return node;
     }
@@ -101,6 +97,33 @@ template <class T> class Hash {
     HashBucket<T>* buckets;
     int32_t mask;
     int32_t count;
+
+  private:
+    void Append(HashNode<T>* node) {
+        HashBucket<T>& b = buckets[node->key & mask];
+        node->next = nullptr;
+        node->prev = b.tail;
+        (b.tail ? b.tail->next : b.head) = node;
+        b.tail = node;
+    }
+    // Moves every node into a new bucket array, bucket by bucket in order, so records of one
+    // key keep their order.
+    void Rehash(int32_t bucketCount) {
+        HashBucket<T>* old = buckets;
+        const int32_t oldCount = mask + 1;
+        buckets = (HashBucket<T>*)MM_ALLOC(
+            MemoryManager_ArraySize(size_t(bucketCount), sizeof(HashBucket<T>)), true);
+        mask = bucketCount - 1;
+        for (int32_t i = 0; i < oldCount; ++i)
+            for (HashNode<T>* n = old[i].head; n;) {
+                HashNode<T>* next = n->next;
+                Append(n);
+                n = next;
+            }
+        MemoryManager_Free(old);
+    }
+
+    bool grows;
 };
 
 // Walks a Hash: First from the iterator's bucket index, then Next until the end, where the

@@ -23,7 +23,8 @@ template <class T> struct SLinkedList {
     SLinkedList(const SLinkedList&) = delete;
     SLinkedList& operator=(const SLinkedList&) = delete;
 
-    void Add(T* data) {
+    // Appends data; the node returned can be handed back to RemoveNode.
+    SLinkedListNode<T>* Add(T* data) {
         auto* node = (SLinkedListNode<T>*)MM_ALLOC(sizeof(SLinkedListNode<T>), true);
         node->data = data;
         ++count;
@@ -34,6 +35,15 @@ template <class T> struct SLinkedList {
             head = node;
         }
         tail = node;
+        return node;
+    }
+
+    // Unlinks and frees a node of this list (no search).
+    void RemoveNode(SLinkedListNode<T>* n) {
+        (n->prev ? n->prev->next : head) = n->next;
+        (n->next ? n->next->prev : tail) = n->prev;
+        MemoryManager_Free(n);
+        --count;
     }
 
     // Unlinks and frees the first node holding data; false when there is none.
@@ -42,10 +52,7 @@ template <class T> struct SLinkedList {
         while (n && n->data != data)
             n = n->next;
         if (!n) return false;
-        (n->prev ? n->prev->next : head) = n->next;
-        (n->next ? n->next->prev : tail) = n->prev;
-        MemoryManager_Free(n);
-        --count;
+        RemoveNode(n);
         return true;
     }
 

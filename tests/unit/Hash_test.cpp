@@ -142,3 +142,25 @@ TEST(Hash, DisposalModes) {
                                          MemoryManager_GetSize(blocks.buckets) +
                                          MemoryManager_GetSize(borrowed.buckets));
 }
+
+TEST(Hash, GrowingTableDoublesAndKeepsEveryRecordAndTheOrderOfEqualKeys) {
+    Hash<int> h(4, true);
+    std::vector<int> values(5000);
+    for (int i = 0; i < 5000; ++i) {
+        values[size_t(i)] = i;
+        h.Insert(100000 + i, &values[size_t(i)]);
+    }
+    int second = -1;
+    h.Insert(100007, &second); // a second record of one key stays behind the first
+    EXPECT_GE(h.BucketCount(), 4096);
+    EXPECT_EQ(h.Count(), 5001);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(h.Find(100000 + i), &values[size_t(i)]);
+    ASSERT_TRUE(h.Delete(100007, DISPOSE_NONE));
+    EXPECT_EQ(h.Find(100007), &second);
+    EXPECT_EQ(IterationKeys(h).size(), 5000u);
+    Hash<int> fixed(4);
+    for (int i = 0; i < 100; ++i)
+        fixed.Insert(i, &values[size_t(i)]);
+    EXPECT_EQ(fixed.BucketCount(), 4); // a table made without growth keeps its buckets
+}

@@ -5,6 +5,7 @@
 #include "Files/Variable/Variable_List.h"
 #include "World_Test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -52,7 +53,7 @@ TEST_F(Instances, ConstructionTakesTheObjectsFieldsAndTheStartValues) {
     EXPECT_EQ(inst->path_index, -1);
     EXPECT_EQ(inst->timeline_index, -1);
     EXPECT_EQ(inst->GetImageNumber(), 3);
-    ASSERT_NE(inst->variables, nullptr); // no slots declared: a variable list
+    EXPECT_EQ(inst->variables, nullptr); // no slots declared: a list comes with the first variable
     EXPECT_EQ(inst->slots, nullptr);
     EXPECT_EQ(Ids(VM_FindObject(obj)->m_instances), std::vector<int32_t>{inst->id});
     EventPassStamp = 0;
@@ -391,7 +392,7 @@ TEST_F(Instances, FindAndExistsSkipInstancesThatAreNotLive) {
     // Activated in this step, not yet back in its object's lists.
     off->deactivated = 0;
     VM_FindObject(other)->RemoveInstance(off);
-    PendingActivationList.AddUnique(off);
+    PendingActivationList.AddOnce(off, off->queuedActivation);
     EXPECT_TRUE(Instance_Exists(nullptr, nullptr, other));
 }
 
@@ -619,4 +620,89 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     EXPECT_STREQ(copy.slots[0].str, "copied");
     EXPECT_NE(copy.slots[0].str, src->slots[0].str);
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
+}
+
+// Instances of a three-level family leave in random order, by every way out (removal of a
+// destroyed instance, deactivation, an object change, the room's clearing, the deletion of
+// their object), and every object list keeps exactly the others in join order.
+TEST_F(Instances, RemovalInRandomOrderKeepsEveryListConsistent) {
+    int32_t base = AddObject(), middle = AddObject(-1, 0, base), leaf = AddObject(-1, 0, middle),
+            lone = AddObject();
+    const int32_t objects[] = {base, middle, leaf, lone};
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 400; ++i)
+        made.push_back(Make(float(i), 0, objects[(i * 7) % 4]));
+    std::vector<CInstance*> order = made;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[next() % i]);
+    auto isOf = [](const CInstance* inst, int32_t object) {
+        return inst->object_index == object || (inst->object && inst->object->IsAncestor(object));
+    };
+    auto check = [&](const std::vector<CInstance*>& in) {
+        for (int32_t o : objects) {
+            const CObject* obj = VM_FindObject(o);
+            if (!obj) continue;
+            std::vector<int32_t> own, all;
+            for (CInstance* inst : in) {
+                if (inst->object_index == o) own.push_back(inst->id);
+                if (isOf(inst, o)) all.push_back(inst->id);
+            }
+            ASSERT_EQ(Ids(obj->m_instances), own) << o;
+            ASSERT_EQ(Ids(obj->m_recursiveInstances), all) << o;
+            ASSERT_EQ(obj->m_recursiveInstances.count, int32_t(all.size()));
+        }
+    };
+    std::vector<CInstance*> live = made; // in the object lists, in join order
+    auto drop = [&live](CInstance* inst) { live.erase(std::find(live.begin(), live.end(), inst)); };
+    size_t i = 0;
+    for (; i < 150; ++i) { // destroyed: marked and removed with the room's next sweep
+        order[i]->marked = 1;
+        drop(order[i]);
+        if (i % 10 == 9) room.RemoveMarkedInstances();
+    }
+    room.RemoveMarkedInstances();
+    check(live);
+    for (; i < 200; ++i) { // deactivated: out of the object lists, in the room's other list
+        order[i]->deactivated = 1;
+        PendingActivationList.AddOnce(order[i], order[i]->queuedActivation);
+        drop(order[i]);
+    }
+    room.ApplyActivations();
+    PendingActivationList.Clear();
+    check(live);
+    for (; i < 230; ++i) { // changed into the lone object: leaves its lists and joins at the end
+        order[i]->ChangeObject(lone);
+        drop(order[i]);
+        live.push_back(order[i]);
+    }
+    for (int32_t k = 0; k < PendingObjectChangeList.count; ++k)
+        ((CInstance*)PendingObjectChangeList.items[k])->ApplyObjectChange();
+    PendingObjectChangeList.Clear();
+    check(live);
+    // The middle object goes: its instances keep no object, the leaf no parent; both stay
+    // in the base's recursive list until they are destroyed.
+    std::vector<CInstance*> detached;
+    for (CInstance* inst : live)
+        if (inst->object_index == middle || inst->object_index == leaf) detached.push_back(inst);
+    std::vector<int32_t> baseAll = Ids(VM_FindObject(base)->m_recursiveInstances);
+    ASSERT_TRUE(Object_Delete(middle));
+    EXPECT_EQ(Ids(VM_FindObject(base)->m_recursiveInstances), baseAll);
+    for (CInstance* inst : detached) {
+        room.RemoveInstance(inst); // no freed list is touched (ASan)
+        drop(inst);
+    }
+    std::vector<int32_t> baseLeft;
+    for (CInstance* inst : live)
+        if (inst->object_index == base) baseLeft.push_back(inst->id);
+    EXPECT_EQ(Ids(VM_FindObject(base)->m_recursiveInstances), baseLeft);
+    room.ClearActiveInstances();
+    room.ClearDeactivatedInstances();
+    for (int32_t o : {base, leaf, lone})
+        if (const CObject* obj = VM_FindObject(o)) {
+            EXPECT_EQ(obj->m_instances.count, 0);
+            EXPECT_EQ(obj->m_recursiveInstances.count, 0);
+        }
+    EXPECT_EQ(InstancesById.Count(), 0);
 }

@@ -16,6 +16,8 @@
 #include "Files/Support/Support_Services.h"
 #include "World_Test.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,7 +244,7 @@ TEST_F(Step, DepthAndObjectChangesApplyAfterThePhase) {
     Handle(o, EVENT_STEP, STEP_NORMAL, HOOKED);
     g_hook = [](CInstance* self, CInstance*) {
         self->depth = -10;
-        PendingDepthChangeList.AddUnique(self);
+        PendingDepthChangeList.AddOnce(self, self->queuedDepthChange);
     };
     ObjectLists_Build();
     CInstance* back = MakeOf(other);
@@ -460,3 +462,97 @@ TEST_F(Step, CodeIndexOutsideTheTableIsRefusedAtLoad) {
     EXPECT_NE(Trace().find("names no compiled function"), std::string::npos) << Trace();
 }
 } // namespace
+
+// Depth changes gathered in a phase land where inserting them one by one in queue order
+// would put them: after every instance of their depth or less. A model list does the one by
+// one insertion; the room's list must match it for small and large batches, ties, and depths
+// that are not numbers.
+TEST_F(Step, DepthChangesLandWhereOneByOneInsertionPutsThem) {
+    int32_t o = AddObject();
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        int32_t instances, changes;
+        bool withNaN;
+    };
+    for (const Case& c : {Case{50, 3, false}, Case{300, 120, false}, Case{300, 300, false}, Case{200, 90, true}}) {
+        SCOPED_TRACE(c.changes);
+        room.ClearActiveInstances();
+        std::vector<CInstance*> model; // the list as one by one insertion leaves it
+        auto insert = [&model](CInstance* inst) {
+            auto at = model.begin();
+            while (at != model.end() && !((*at)->listDepth > inst->depth))
+                ++at;
+            model.insert(at, inst);
+        };
+        std::vector<CInstance*> all;
+        for (int32_t i = 0; i < c.instances; ++i) {
+            int32_t id = Instance_NewId();
+            auto* inst = new CInstance(10, 10, id, o, true);
+            inst->depth = (c.withNaN && i % 40 == 5) ? nan : float(int32_t(next() % 7) - 3);
+            InstancesById.Insert(id, inst);
+            room.m_active.InsertByDepth(inst);
+            insert(inst);
+            all.push_back(inst);
+        }
+        std::vector<CInstance*> queue;
+        for (int32_t k = 0; k < c.changes; ++k) {
+            CInstance* inst = all[next() % all.size()];
+            inst->depth = (c.withNaN && k % 17 == 0) ? nan : float(int32_t(next() % 9) - 4);
+            size_t before = size_t(PendingDepthChangeList.count);
+            PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
+            if (size_t(PendingDepthChangeList.count) > before) queue.push_back(inst); // each once
+        }
+        for (CInstance* inst : queue)
+            model.erase(std::find(model.begin(), model.end(), inst));
+        for (CInstance* inst : queue)
+            insert(inst), inst->listDepth = inst->depth;
+        Run_ApplyDepthChanges();
+        std::vector<CInstance*> got;
+        for (CInstance* i = room.m_active.first; i; i = i->next)
+            got.push_back(i);
+        EXPECT_EQ(got, model);
+        EXPECT_EQ(room.m_active.count, int32_t(model.size()));
+        EXPECT_EQ(PendingDepthChangeList.count, 0);
+    }
+}
+
+// The step's phases find each listed object's handler once; the order of handlers run, their
+// selves and their owners must be those of a lookup for every instance. A random family of
+// objects with handlers on random members, instances of each, some with an object change
+// still pending, one object deleted after the lists were built.
+TEST_F(Step, ResolvedHandlersRunAsALookupPerInstanceWould) {
+    static std::vector<std::pair<int32_t, int32_t>> seen; // (self id, owner)
+    seen.clear();
+    g_hook = [](CInstance* self, CInstance*) { seen.push_back({self->id, Code_ErrorContext.objectIndex}); };
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    std::vector<int32_t> objects;
+    for (int32_t i = 0; i < 24; ++i) {
+        int32_t parent = i > 0 && next() % 3 ? objects[next() % objects.size()] : -1;
+        objects.push_back(AddObject(-1, 0, parent));
+        if (next() % 3 == 0) Handle(objects.back(), EVENT_STEP, STEP_NORMAL, HOOKED);
+    }
+    ObjectLists_Build();
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 200; ++i)
+        made.push_back(MakeOf(objects[next() % objects.size()]));
+    for (int32_t i = 0; i < 10; ++i)
+        made[next() % made.size()]->ChangeObject(objects[next() % objects.size()]);
+    ASSERT_TRUE(Object_Delete(objects[3]));
+    // What a lookup for every instance gives, in the phase's walk order.
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    int32_t count;
+    const int32_t* listed = ObjectLists_Get(EVENT_STEP, STEP_NORMAL, &count);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CObject* o = VM_FindObject(listed[i]))
+            for (auto* n = o->m_instances.head; n; n = n->next) {
+                int32_t owner;
+                if (FindEventHandler(n->data->object_index, EVENT_STEP, STEP_NORMAL, &owner))
+                    expected.push_back({n->data->id, owner});
+            }
+    ASSERT_GT(expected.size(), 50u);
+    Run_StepEvents(STEP_NORMAL);
+    EXPECT_EQ(seen, expected);
+}

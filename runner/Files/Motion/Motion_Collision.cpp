@@ -2,6 +2,7 @@
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -48,13 +49,21 @@ class MovedSelf {
     float m_x, m_y;
 };
 
-// Whether any instance of the active list that passes filter meets self placed at (x, y).
+// Whether any instance of the active list that passes filter meets self placed at (x, y):
+// the grid gives the instances whose boxes could meet self's, the exact test decides.
 template <class Filter> bool PlaceMeetsAny(CInstance* self, float x, float y, Filter filter) {
     if (!self || !Run_Room) return false;
     MovedSelf moved(self, x, y);
-    for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next)
-        if (filter(inst) && self->CollideInstance(inst, true)) return true;
-    return false;
+    if (self->boxDirty) self->ComputeBoundingBox();
+    const int32_t box[4] = {self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom};
+    struct Query {
+        CInstance* self;
+        Filter* filter;
+    } query{self, &filter};
+    return InstanceGrid_Visit(&Run_Room->m_active, box, [](CInstance* inst, void* context) {
+        auto* q = static_cast<Query*>(context);
+        return (*q->filter)(inst) && q->self->CollideInstance(inst, true);
+    }, &query);
 }
 
 // Nearest (larger false) or furthest: strict comparisons from the start value, so the
@@ -124,6 +133,7 @@ bool Collision_PlaceEmpty(CInstance* self, float x, float y) {
 }
 
 bool Collision_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
+    if (target == -3) return PlaceMeetsAny(self, x, y, [](const CInstance* i) { return i->IsLive(); });
     return Instance_Place(self, x, y, target) != nullptr;
 }
 

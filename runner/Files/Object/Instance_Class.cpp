@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Serialise.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Math.h"
 #include "Files/Object/Object_Class.h"
@@ -57,10 +58,9 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
     std::fill(std::begin(alarm), std::end(alarm), -1);
+    // Without slots the variable list is made by the first user variable set.
     if (int32_t n = Instance_SlotCount())
         slots = (ScriptValue*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), true);
-    else
-        variables = new CVariableList;
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
     path_index = -1;
@@ -74,10 +74,16 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     timeline_running = timeline_loop = 0;
 }
 
+void CInstance::MarkBoxDirty() {
+    boxDirty = 1;
+    if (gridState && !gridQueue) InstanceGrid_BoxChanged(this);
+}
+
 CInstance::~CInstance() {
+    if (gridState || gridQueue) InstanceGrid_Left(this);
+    // A change still pending leaves the instance in its previous object's lists: those go too.
     LeaveObjectLists();
-    // A change still pending leaves the instance in its previous object's lists too.
-    if (previousObject) previousObject->RemoveInstance(this);
+    MemoryManager_Free(listLinks);
     delete variables;
     if (slots) {
         for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
@@ -86,8 +92,34 @@ CInstance::~CInstance() {
     }
 }
 
+void CInstance::JoinList(SLinkedList<CInstance>* list) {
+    if (listLinkCount == listLinkCapacity) {
+        listLinkCapacity = listLinkCapacity ? 2 * listLinkCapacity : 2;
+        MemoryManager_ReAllocField((void**)&listLinks,
+                                   MemoryManager_ArraySize(size_t(listLinkCapacity), sizeof(ListLink)), __FILE__,
+                                   __LINE__);
+    }
+    listLinks[listLinkCount++] = {list, list->Add(this)};
+}
+
 void CInstance::LeaveObjectLists() {
-    if (object) object->RemoveInstance(this);
+    // Newest link first: the recursive lists, then the own list, of the latest join.
+    while (listLinkCount > 0) {
+        const ListLink& l = listLinks[--listLinkCount];
+        l.list->RemoveNode(l.node);
+    }
+}
+
+void CInstance::ForgetListsOf(const CObject* o) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < listLinkCount; ++i) {
+        const ListLink& l = listLinks[i];
+        if (l.list == &o->m_instances || l.list == &o->m_recursiveInstances)
+            l.list->RemoveNode(l.node);
+        else
+            listLinks[kept++] = l;
+    }
+    listLinkCount = kept;
 }
 
 void CInstance::TakeObjectFields() {
@@ -98,7 +130,7 @@ void CInstance::TakeObjectFields() {
     persistent = (object->m_flags & OBJECT_PERSISTENT) ? 1 : 0;
     sprite_index = object->m_sprite;
     KeepImageIndexBelow(image_index, FrameCount(sprite_index));
-    boxDirty = 1;
+    MarkBoxDirty();
 }
 
 void CInstance::SetObject(int32_t objectIndex, bool join) {
@@ -115,7 +147,7 @@ void CInstance::SetObject(int32_t objectIndex, bool join) {
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
-    PendingObjectChangeList.AddUnique(this);
+    PendingObjectChangeList.AddOnce(this, queuedObjectChange);
     object_index = objectIndex;
     if (!previousObject) previousObject = object;
     CObject* o = VM_FindObject(objectIndex);
@@ -125,8 +157,8 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     }
     object = o;
     TakeObjectFields();
-    PendingDepthChangeList.AddUnique(this);
-    boxDirty = 1;
+    PendingDepthChangeList.AddOnce(this, queuedDepthChange);
+    MarkBoxDirty();
 }
 
 void CInstance::ApplyObjectChange() {
@@ -140,14 +172,14 @@ void CInstance::ApplyObjectChange() {
 }
 
 void CInstance::SetPosition(float nx, float ny) {
-    if (nx != x || ny != y) boxDirty = 1;
+    if (nx != x || ny != y) MarkBoxDirty();
     x = nx;
     y = ny;
 }
 
 int32_t CInstance::SetSpriteIndex(int32_t sprite) {
     sprite_index = sprite;
-    boxDirty = 1;
+    MarkBoxDirty();
     int32_t frames = FrameCount(sprite);
     KeepImageIndexBelow(image_index, frames);
     return frames;
@@ -156,7 +188,7 @@ int32_t CInstance::SetSpriteIndex(int32_t sprite) {
 int32_t CInstance::SetMaskIndex(int32_t mask) {
     if (mask != mask_index) {
         mask_index = mask;
-        boxDirty = 1;
+        MarkBoxDirty();
     }
     return mask_index;
 }
@@ -164,21 +196,21 @@ int32_t CInstance::SetMaskIndex(int32_t mask) {
 void CInstance::SetImageXScale(float scale) {
     if (scale != image_xscale) {
         image_xscale = scale;
-        boxDirty = 1;
+        MarkBoxDirty();
     }
 }
 
 void CInstance::SetImageYScale(float scale) {
     if (scale != image_yscale) {
         image_yscale = scale;
-        boxDirty = 1;
+        MarkBoxDirty();
     }
 }
 
 void CInstance::SetImageAngle(float angle) {
     if (angle != image_angle) {
         image_angle = angle;
-        boxDirty = 1;
+        MarkBoxDirty();
     }
 }
 
@@ -193,14 +225,14 @@ void CInstance::ComputeDirectionSpeed() {
     d = std::fmod(Instance_Snap(d), 360.0f);
     direction = d == 0 ? 0.0f : d; // a motion straight to the right would otherwise read -0
     speed = Instance_Snap(std::sqrt(v * v + h * h));
-    boxDirty = 1;
+    MarkBoxDirty();
 }
 
 void CInstance::ComputeHVSpeed() {
     float r = direction * kInstancePi / 180.0f;
     hspeed = Instance_Snap(std::cos(r) * speed);
     vspeed = Instance_Snap(-(std::sin(r) * speed));
-    boxDirty = 1;
+    MarkBoxDirty();
 }
 
 int32_t CInstance::SetDirection(float d) {
@@ -281,6 +313,14 @@ void CInstance::SetPathSpeed(float s) {
 }
 
 void CInstance::ComputeBoundingBox() {
+    const int32_t before[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
+    ComputeBox();
+    if (gridState && !gridQueue &&
+        (before[0] != bbox_left || before[1] != bbox_top || before[2] != bbox_right || before[3] != bbox_bottom))
+        InstanceGrid_BoxChanged(this);
+}
+
+void CInstance::ComputeBox() {
     const CSprite* s = Sprite_Data(mask_index >= 0 ? mask_index : sprite_index);
     if (!s) {
         bbox_left = bbox_right = Instance_Truncate(x);
@@ -381,6 +421,7 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     timeline_loop = src->timeline_loop;
     creationCode = src->creationCode;
     outsideLatch = src->outsideLatch;
+    if (gridState) InstanceGrid_BoxChanged(this);
 }
 
 namespace {
@@ -495,6 +536,7 @@ bool CInstance::Deserialise(IBuffer* b) {
     timeline_running = r.Flag();
     timeline_loop = r.Flag();
     outsideLatch = r.Flag();
+    if (gridState) InstanceGrid_BoxChanged(this);
     if (!r.ok) return false;
     int32_t n = Instance_SlotCount();
     if (n == 0) {
@@ -519,7 +561,6 @@ bool CInstance::Deserialise(IBuffer* b) {
 }
 
 CInstance* InstanceList::InsertByDepth(CInstance* inst) {
-    ++count;
     // Before the first instance of greater list depth. The list depths that are numbers stand
     // in ascending order, so when the last is a number no greater than the new depth, none is
     // greater and the walk would end at the end: a room filling up with instances of one
@@ -530,11 +571,17 @@ CInstance* InstanceList::InsertByDepth(CInstance* inst) {
     else
         while (at && !(at->listDepth > inst->depth))
             at = at->next;
+    return InsertBefore(inst, at);
+}
+
+CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
+    ++count;
     inst->next = at;
     inst->prev = at ? at->prev : last;
     (inst->prev ? inst->prev->next : first) = inst;
     (at ? at->prev : last) = inst;
     inst->listDepth = inst->depth;
+    InstanceGrid_Joined(this, inst);
     return inst;
 }
 
@@ -545,4 +592,5 @@ void InstanceList::Remove(CInstance* inst) {
     (inst->prev ? inst->prev->next : first) = inst->next;
     (inst->next ? inst->next->prev : last) = inst->prev;
     --count;
+    if (inst->gridState || inst->gridQueue) InstanceGrid_Left(inst);
 }

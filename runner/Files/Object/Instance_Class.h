@@ -6,6 +6,8 @@
 // Positions, speeds, angles, scales and the path and time-line positions are single-precision
 // reals, as are the intermediate results of the motion and box computations.
 #pragma once
+#include "Platform/SLinkedList.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,8 +24,9 @@ class CInstance {
     static void operator delete(void* p);
 
     // A new instance bound to the object (joining its instance lists when join is set), made
-    // in the current event pass, with its slot array (or, when the game declares no slots, a
-    // variable list). It is in no room list and not in the instance table.
+    // in the current event pass, with its slot array (when the game declares no slots, the
+    // first user variable makes a variable list). It is in no room list and not in the
+    // instance table.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool join);
     // Leaves its object's lists and releases what it owns; the caller has taken it out of
     // the instance table and the room's lists.
@@ -98,6 +101,14 @@ class CInstance {
     // counts the buffer cannot hold, or that ends early, gives false.
     bool Deserialise(IBuffer* buffer);
 
+    // The object lists the instance is in (its object's own list, and the recursive lists of
+    // that object and its ancestors as the chain was when it joined), each with its node, so
+    // leaving them takes no search. CObject::AddInstance joins them; LeaveObjectLists leaves
+    // every one; ForgetListsOf drops the links into the lists of an object being destroyed.
+    void JoinList(SLinkedList<CInstance>* list);
+    void LeaveObjectLists();
+    void ForgetListsOf(const CObject* object);
+
     // Live: neither marked for deletion nor deactivated.
     bool IsLive() const { return !marked && !deactivated; }
 
@@ -111,7 +122,10 @@ class CInstance {
     uint8_t destroyDone = 0; // the Destroy event was raised
     uint8_t carriedOver = 0; // took a carried persistent copy at room entry
     uint8_t created = 0;     // its Create event and creation code ran
+    uint8_t leaving = 0;     // being removed from the room (CRoom::RemoveMarkedInstances)
     uint64_t creationPass = 0;
+    // Which filling of each pending list holds the instance (Run_PendingLists).
+    uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
     int32_t id = 0;
     int32_t object_index = 0;
     CObject* object = nullptr;
@@ -142,8 +156,25 @@ class CInstance {
     float depth = 0;
     float listDepth = 0; // the depth the room's list is ordered by
 
+    // Its place in the collision grid (Instance_Grid): 0 not in it, 1 under gridCells
+    // {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in the queue
+    // of boxes to place again; gridVisit the last query that took it.
+    uint8_t gridState = 0;
+    int32_t gridQueue = 0;
+    int32_t gridCells[4] = {};
+    uint32_t gridVisit = 0;
+
+    struct ListLink {
+        SLinkedList<CInstance>* list;
+        SLinkedListNode<CInstance>* node;
+    };
+    ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
+    int32_t listLinkCount = 0, listLinkCapacity = 0;
+
   private:
-    void LeaveObjectLists();
+    // Marks the box for recomputation and tells the collision grid.
+    void MarkBoxDirty();
+    void ComputeBox();
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };
@@ -153,10 +184,13 @@ struct InstanceList {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    uint32_t gridId = 0; // the collision grid follows the list while this is its id
 
     // Links the instance after every instance of its depth or less; its list depth becomes
     // its depth.
     CInstance* InsertByDepth(CInstance* instance);
+    // Links the instance before at (at the end for null); its list depth becomes its depth.
+    CInstance* InsertBefore(CInstance* instance, CInstance* at);
     // Unlinks it (its own links are left as they were).
     void Remove(CInstance* instance);
 };

@@ -121,12 +121,12 @@ void Instance_Destroy(CInstance* self) { Command_DestroyInstance(self); }
 
 void Instance_Deactivate(CInstance* instance) {
     instance->deactivated = 1;
-    PendingActivationList.AddUnique(instance);
+    PendingActivationList.AddOnce(instance, instance->queuedActivation);
 }
 
 void Instance_Activate(CInstance* instance) {
     instance->deactivated = 0;
-    PendingActivationList.AddUnique(instance);
+    PendingActivationList.AddOnce(instance, instance->queuedActivation);
 }
 
 void Instance_DeactivateAll(CInstance* self, bool notme) {

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <initializer_list>
 
-Hash<CInstance> InstancesById(512);
+Hash<CInstance> InstancesById(512, true);
 ActivationRegionRecord ActivationRegion{};
 
 namespace {
@@ -49,7 +49,7 @@ template <class Test> List* Collect(void (*callback)(CInstance*), Test test) {
                 if (callback)
                     callback(inst);
                 else
-                    g_collection.AddUnique(inst);
+                    g_collection.Add(inst); // each instance is in one of the two lists
             }
             inst = next;
         }
@@ -143,14 +143,14 @@ void F_InstanceFind(ScriptValue* result, CInstance*, CInstance*, int32_t argumen
 void Instance_DeactivateIfInRegion(CInstance* inst) {
     if (inst->marked || inst->deactivated) return;
     if (!Qualifies(inst)) return;
-    PendingActivationList.AddUnique(inst);
+    PendingActivationList.AddOnce(inst, inst->queuedActivation);
     inst->deactivated = 1;
 }
 
 void Instance_ActivateIfInRegion(CInstance* inst) {
     if (inst->marked || !inst->deactivated) return;
     if (!Qualifies(inst)) return;
-    PendingActivationList.AddUnique(inst);
+    PendingActivationList.AddOnce(inst, inst->queuedActivation);
     inst->deactivated = 0;
 }
 

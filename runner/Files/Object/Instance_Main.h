@@ -12,7 +12,7 @@ struct ScriptValue;
 
 constexpr int32_t kFirstInstanceId = 100000;
 
-// Every instance of the rooms by id (512 buckets). The room's operations enter and remove
+// Every instance of the rooms by id (512 buckets to start, doubling as it fills). The room's operations enter and remove
 // them; Instance_FreeAll destroys what is left at exit.
 extern Hash<CInstance> InstancesById;
 // The instance with that id, null when there is none.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 // A game whose handlers are bytecode or native functions carries no code text.
@@ -136,8 +137,13 @@ void CObject::Reset() {
     MemoryManager_Free(m_name);
     m_name = nullptr;
     FreeEvents();
-    m_instances.Clear(DISPOSE_NONE);
-    m_recursiveInstances.Clear(DISPOSE_NONE);
+    // Instances still in the lists forget them (every one of m_instances is also in
+    // m_recursiveInstances, but both are emptied to be sure).
+    for (SLinkedList<CInstance>* list : {&m_recursiveInstances, &m_instances})
+        while (SLinkedListNode<CInstance>* n = list->head) {
+            n->data->ForgetListsOf(this);
+            if (list->head == n) list->RemoveNode(n); // a node its instance did not know of
+        }
 }
 
 void CObject::SetName(const char* name) {
@@ -301,15 +307,12 @@ bool CObject::IsAncestor(int32_t index) const {
 }
 
 void CObject::AddInstance(CInstance* instance) {
-    m_instances.Add(instance);
+    instance->JoinList(&m_instances);
     int32_t steps = WalkLimit();
     for (CObject* o = this; o && steps > 0; --steps, o = o->m_parent)
-        o->m_recursiveInstances.Add(instance);
+        instance->JoinList(&o->m_recursiveInstances);
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
-    m_instances.Remove(instance);
-    int32_t steps = WalkLimit();
-    for (CObject* o = this; o && steps > 0; --steps, o = o->m_parent)
-        o->m_recursiveInstances.Remove(instance);
+    instance->LeaveObjectLists();
 }

@@ -90,12 +90,13 @@ class CObject {
     bool IsAncestor(int32_t index) const;
 
     // Appends the instance to the own list, and to the recursive list of this object and of
-    // every ancestor; RemoveInstance takes it out of the same lists.
+    // every ancestor; RemoveInstance takes it out of every object list it is in (each
+    // instance keeps its nodes, so neither searches).
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
 
     // Sprite, parent and mask none, flags visible only, depth 0, no name, no handlers, and
-    // both instance lists empty (the instances are not touched).
+    // both instance lists empty (the instances in them forget them).
     void Reset();
 
     int32_t m_flags = OBJECT_VISIBLE;

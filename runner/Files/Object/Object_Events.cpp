@@ -15,7 +15,13 @@ int32_t PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int
         return 0;
     int32_t owner = -1;
     CEvent* handler = FindEventHandler(objectIndex, type, subtype, &owner);
-    if (!handler) return 0;
+    return handler ? PerformHandler(self, other, handler, owner, type, subtype) : 0;
+}
+
+int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32_t owner, int32_t type,
+                       int32_t subtype) {
+    if (Run_RoomChangeRequest != ROOM_CHANGE_NONE && !(type == EVENT_CREATE && self && self->persistent))
+        return 0;
     if (++Event_Depth > kMaxEventDepth) {
         Code_Error_ShowRuntime(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+class CEvent;
 class CInstance;
 
 // Event types (the numbers are part of the compiled game's interface).
@@ -44,6 +45,10 @@ extern int32_t Event_Depth;
 // current event (Code_ErrorContext: the owner of the handler, the type, the subtype) is set
 // around the handler and restored after it. The result is 0; no caller uses it.
 int32_t PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// PerformEvent with the handler and its owner already found (the step's phases find them
+// once per object).
+int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32_t owner, int32_t type,
+                       int32_t subtype);
 // PerformEvent with self's object; nothing for a null self.
 int32_t PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
 // The event for every live instance of the current room, in list order, each as its own

@@ -11,6 +11,7 @@ constexpr int32_t kListSubtypes = 256;
 
 struct IndexList {
     int32_t* items = nullptr; // memory-manager block of capacity entries
+    ListedHandler* handlers = nullptr; // beside items, the same capacity
     int32_t count = 0;
     int32_t capacity = 0;
 };
@@ -46,13 +47,22 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int
 }
 
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* count) {
+    const ListedHandler* handlers;
+    return ObjectLists_GetWithHandlers(type, subtype, count, &handlers);
+}
+
+const int32_t* ObjectLists_GetWithHandlers(int32_t type, int32_t subtype, int32_t* count,
+                                           const ListedHandler** handlers) {
+    *handlers = nullptr;
     if (type < 0 || type >= kListTypes || subtype < 0 || subtype >= kListSubtypes) {
         *count = 0;
         return nullptr;
     }
     const IndexList& l = g_lists[type][subtype];
     *count = l.count;
-    return l.count ? l.items : nullptr;
+    if (!l.count) return nullptr;
+    *handlers = l.handlers;
+    return l.items;
 }
 
 const CollisionPair* ObjectLists_CollisionPairs(int32_t* count) {
@@ -67,8 +77,13 @@ void ObjectLists_Build() {
             l.count = 0;
             for (int32_t i = 0; i < ObjectCount; ++i) {
                 const CObject* o = VM_FindObject(i);
-                if (!o || !o->FindEvent(t, s)) continue;
-                Grow(&l.items, l.count, &l.capacity);
+                int32_t owner = -1;
+                CEvent* handler = o ? o->FindEvent(t, s, &owner) : nullptr;
+                if (!handler) continue;
+                int32_t capacity = l.capacity;
+                Grow(&l.items, l.count, &capacity);
+                Grow(&l.handlers, l.count, &l.capacity);
+                l.handlers[l.count] = {handler, owner};
                 l.items[l.count++] = i;
             }
         }
@@ -88,8 +103,13 @@ void ObjectLists_Forget(int32_t objectIndex) {
     for (auto& row : g_lists)
         for (IndexList& l : row) {
             int32_t kept = 0;
-            for (int32_t i = 0; i < l.count; ++i)
-                if (l.items[i] != objectIndex) l.items[kept++] = l.items[i];
+            for (int32_t i = 0; i < l.count; ++i) {
+                if (l.items[i] == objectIndex) continue;
+                ListedHandler h = l.handlers[i];
+                if (h.owner == objectIndex) h = {nullptr, -1}; // inherited from it: found again at dispatch
+                l.handlers[kept] = h;
+                l.items[kept++] = l.items[i];
+            }
             l.count = kept;
         }
     int32_t kept = 0;
@@ -102,6 +122,7 @@ void ObjectLists_Free() {
     for (auto& row : g_lists)
         for (IndexList& l : row) {
             MemoryManager_Free(l.items);
+            MemoryManager_Free(l.handlers);
             l = IndexList{};
         }
     MemoryManager_Free(g_pairs);

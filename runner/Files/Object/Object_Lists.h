@@ -16,6 +16,15 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int
 // Key press and Key release (0 to 128) and Draw (0); every other list is empty. *count gets
 // the length; null for an empty list.
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* count);
+// The same list with, beside each object, its handler and the handler's owner as the build
+// found them through the parent chain, so a phase resolves each object once, not each
+// instance. A null handler (its owner was deleted since) is looked up again at dispatch.
+struct ListedHandler {
+    CEvent* handler;
+    int32_t owner;
+};
+const int32_t* ObjectLists_GetWithHandlers(int32_t type, int32_t subtype, int32_t* count,
+                                           const ListedHandler** handlers);
 
 // An unordered pair of objects whose instances can collide with an event: first or one of
 // its ancestors has a collision handler for second or one of second's ancestors.
@@ -27,7 +36,7 @@ const CollisionPair* ObjectLists_CollisionPairs(int32_t* count);
 
 // Rebuilds every list from the objects and handlers as they are now (at game start).
 void ObjectLists_Build();
-// Takes a deleted object out of every list.
+// Takes a deleted object out of every list (and the handlers it lent its descendants).
 void ObjectLists_Forget(int32_t objectIndex);
 // Frees every list (at exit).
 void ObjectLists_Free();

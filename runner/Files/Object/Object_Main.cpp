@@ -186,6 +186,7 @@ bool Object_Delete(int32_t index) {
 void Object_ClearEvent(CEvent*) {}
 
 void Object_Free() {
+    ObjectLists_Free(); // they keep the objects' handlers
     ObjectCount = 0;
     if (!ObjectTable) return;
     ObjectTable->Clear(DISPOSE_DELETE);

@@ -58,14 +58,6 @@ bool ReadList(uint32_t list, const ResourceBlock& block, uint32_t recordSize, co
     return true;
 }
 
-// Removes the instance from the pending depth changes, keeping the order of the rest.
-void ForgetDepthChange(CInstance* inst) {
-    List& l = PendingDepthChangeList;
-    int32_t out = 0;
-    for (int32_t i = 0; i < l.count; ++i)
-        if (l.items[i] != inst) l.items[out++] = l.items[i];
-    l.count = out;
-}
 
 void DestroyList(InstanceList& list) {
     for (CInstance* inst = list.first; inst;) {
@@ -341,12 +333,23 @@ void CRoom::RemoveInstance(CInstance* inst) {
 }
 
 void CRoom::RemoveMarkedInstances() {
+    // The pending depth changes forget the instances about to go, in one pass that keeps the
+    // order of the rest.
+    bool any = false;
+    for (CInstance* inst = m_active.first; inst; inst = inst->next)
+        if (inst->marked) {
+            inst->leaving = 1;
+            any = true;
+        }
+    if (!any) return;
+    PendingList& depths = PendingDepthChangeList;
+    int32_t out = 0;
+    for (int32_t i = 0; i < depths.count; ++i)
+        if (!((CInstance*)depths.items[i])->leaving) depths.items[out++] = depths.items[i];
+    depths.count = out;
     for (CInstance* inst = m_active.first; inst;) {
         CInstance* next = inst->next;
-        if (inst->marked) {
-            ForgetDepthChange(inst);
-            RemoveInstance(inst);
-        }
+        if (inst->leaving) RemoveInstance(inst);
         inst = next;
     }
 }

@@ -39,8 +39,25 @@ template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f
         if (const CObject* o = VM_FindObject(objects[i])) WalkObject(o, pass, f);
 }
 
+// The handler of each listed object is found once for the pass; an instance whose object
+// index differs from the list's object (a change not applied yet) has its own looked up.
 void Raise(int32_t type, int32_t subtype) {
-    Walk(type, subtype, EventPassStamp++, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+    uint64_t pass = EventPassStamp++;
+    int32_t count;
+    const ListedHandler* handlers;
+    const int32_t* objects = ObjectLists_GetWithHandlers(type, subtype, &count, &handlers);
+    for (int32_t i = 0; i < count; ++i) {
+        const CObject* o = VM_FindObject(objects[i]);
+        if (!o) continue;
+        const int32_t index = objects[i];
+        const ListedHandler h = handlers[i];
+        WalkObject(o, pass, [&](CInstance* inst) {
+            if (h.handler && inst->object_index == index)
+                PerformHandler(inst, inst, h.handler, h.owner, type, subtype);
+            else
+                PerformInstanceEvent(inst, inst, type, subtype);
+        });
+    }
 }
 
 // The common walk with a pass for each listed object (mouse and joystick events).

@@ -2,9 +2,9 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Platform/StaticTables.h"
 
-List PendingObjectChangeList;
-List PendingDepthChangeList;
-List PendingActivationList;
+PendingList PendingObjectChangeList;
+PendingList PendingDepthChangeList;
+PendingList PendingActivationList;
 uint64_t EventPassStamp = 0;
 
 namespace {

@@ -154,9 +154,16 @@ void Run_GotoRoom(int n, bool first) {
 
     for (CInstance* copy : g_carried) {
         copy->object = VM_FindObject(copy->object_index);
-        CInstance* target = nullptr;
-        for (CInstance* inst = room->m_active.first; inst && !target; inst = inst->next)
-            if (inst->id == copy->id) target = inst;
+        // The room's active instance of the same id. Every one is in the table; when the table
+        // gives an instance outside the active list, the list is walked.
+        CInstance* target = VM_FindInstance(copy->id);
+        bool inActive = !target || (!target->deactivated && (target->prev ? target->prev->next == target
+                                                                           : room->m_active.first == target));
+        if (!inActive) {
+            target = nullptr;
+            for (CInstance* inst = room->m_active.first; inst && !target; inst = inst->next)
+                if (inst->id == copy->id) target = inst;
+        }
         if (target) {
             target->CopyFrom(copy, true);
         } else {

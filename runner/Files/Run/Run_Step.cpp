@@ -8,6 +8,7 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
@@ -16,6 +17,10 @@
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Support/Support_Services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 uint64_t Run_DeltaTime = 0;
 
@@ -28,6 +33,10 @@ struct AnimationSummary {
 
 AnimationSummary AnimateInstances() {
     AnimationSummary seen;
+    // Animation End is raised for every instance whose image wraps (each step for one without
+    // a sprite); when no object handles it there is nothing to look up.
+    int32_t handlers = 0;
+    ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
     for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
         next = inst->next;
         inst->xprevious = inst->x;
@@ -37,10 +46,10 @@ AnimationSummary AnimateInstances() {
         float frames = float(inst->GetImageNumber());
         if (int64_t(inst->image_index) >= int64_t(frames)) {
             inst->image_index -= frames;
-            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            if (handlers) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
         } else if (inst->image_index < 0) {
             inst->image_index += frames;
-            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            if (handlers) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
         }
         if (inst->timeline_running) seen.timeLineRunning = true;
         if (inst->path_index >= 0) seen.pathFollowed = true;
@@ -64,13 +73,32 @@ void Run_ApplyObjectChanges() {
 void Run_ApplyDepthChanges() {
     if (Run_Room) {
         InstanceList& list = Run_Room->m_active;
+        std::vector<CInstance*> moved;
+        moved.reserve(size_t(PendingDepthChangeList.count));
+        bool unordered = false; // a depth that is not a number
         for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
             auto* inst = (CInstance*)PendingDepthChangeList.items[i];
-            if (!inst->deactivated) list.Remove(inst);
+            if (inst->deactivated) continue;
+            list.Remove(inst);
+            moved.push_back(inst);
+            if (std::isnan(inst->depth)) unordered = true;
         }
-        for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
-            auto* inst = (CInstance*)PendingDepthChangeList.items[i];
-            if (!inst->deactivated) list.InsertByDepth(inst);
+        // Inserting them one by one in queue order, each after every instance of its depth or
+        // less, gives the same list as sorting them stably by depth and merging them in one
+        // walk, equal depths after the instances already there. A depth that is not a number
+        // goes to the end at its turn, so then they go in one by one.
+        if (unordered || moved.size() < 8) {
+            for (CInstance* inst : moved)
+                list.InsertByDepth(inst);
+        } else {
+            std::stable_sort(moved.begin(), moved.end(),
+                             [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+            CInstance* at = list.first;
+            for (CInstance* inst : moved) {
+                while (at && !(at->listDepth > inst->depth))
+                    at = at->next;
+                list.InsertBefore(inst, at);
+            }
         }
     }
     PendingDepthChangeList.Clear();

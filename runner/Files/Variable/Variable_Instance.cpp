@@ -93,7 +93,7 @@ bool SetDepth(CInstance* self, int32_t, const ScriptValue* in) {
     float d = Code_ArgFloat(*in);
     if (d == self->depth) return true;
     self->depth = d;
-    PendingDepthChangeList.AddUnique(self);
+    PendingDepthChangeList.AddOnce(self, self->queuedDepthChange);
     return true;
 }
 

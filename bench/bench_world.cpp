@@ -1,0 +1,260 @@
+// The world at scale, one run, printed as a table with ratios:
+// - per-instance Step dispatch (Run_StepEvents) and the whole step (Run_Step) at 1,000 /
+//   10,000 / 50,000 invisible instances with an empty native Step handler, in creation order
+//   and shuffled in memory, beside the peer's update-only figure in the same run
+//   (`love sprites update N 600`, when love is installed);
+// - bulk work at 1,000 / 10,000 / 50,000: room end, game end, destroy-all in random order,
+//   every depth changed in one step, finding by id; ns per instance and the growth from one
+//   size to the next against the growth in instances (a linear figure stays near 1);
+// - bytes per instance with no user variables, with 16, and with 287 slots.
+// Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Command.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Registry.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_Frame.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Variable/Variable_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Test_World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+void Empty(CInstance*, CInstance*) {}
+const NativeFunctionEntry kNatives[] = {{"empty", (void*)&Empty}};
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Handle(int32_t object, int32_t type, int32_t subtype) {
+    ObjectEventList& list = VM_FindObject(object)->m_events[type];
+    list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
+    for (int32_t s = list.count; s <= subtype; ++s)
+        list.events[s] = nullptr;
+    list.count = subtype + 1;
+    auto* e = new CEvent();
+    e->m_code = new CCode(int32_t(0), false);
+    list.events[subtype] = e;
+}
+
+// A world of one object with an empty Step handler and n invisible instances, spread over a
+// 4000 x 4000 room. With shuffled, the instances are allocated first and join the room and
+// their object in a random order, so walking the lists jumps about in memory.
+struct World : TestWorld {
+    int32_t object = -1;
+    CRoom* heapRoom = nullptr;
+    std::vector<CInstance*> made;
+
+    World(int32_t n, bool shuffled, bool ownRoom = false) {
+        Begin();
+        if (ownRoom) { // Run_EndRoom deletes the room it ends
+            heapRoom = new CRoom;
+            Run_Room = heapRoom;
+        }
+        Code_SetNativeFunctions(kNatives, 1);
+        object = AddObject();
+        Handle(object, EVENT_STEP, STEP_NORMAL);
+        ObjectLists_Build();
+        std::mt19937 random(7);
+        made.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(), object, false);
+            inst->visible = 0;
+            made.push_back(inst);
+        }
+        std::vector<CInstance*> order = made;
+        if (shuffled) std::shuffle(order.begin(), order.end(), random);
+        for (CInstance* inst : order) {
+            VM_FindObject(object)->AddInstance(inst);
+            Run_Room->m_active.InsertByDepth(inst);
+            InstancesById.Insert(inst->id, inst);
+        }
+        made = order;
+    }
+    ~World() {
+        if (Run_Room == heapRoom && heapRoom) {
+            heapRoom->ClearActiveInstances();
+            delete heapRoom;
+        }
+        Run_Room = &room;
+        End();
+    }
+};
+
+// ms of the peer's update per frame for n entities, or -1.
+double PeerUpdateMs(int32_t n) {
+    if (std::system("command -v love >/dev/null 2>&1") != 0) return -1;
+    const char* dir = std::getenv("WARPLINE_SPRITES_PEER");
+    std::string peer = dir ? dir : "/work/shared/peers/sprites";
+    std::string command = "cd /tmp && LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 ALSOFT_DRIVERS=null "
+                          "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' love " +
+                          peer + " update " + std::to_string(n) + " 600 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char line[1024];
+    double ms = -1;
+    while (std::fgets(line, sizeof line, p))
+        if (const char* at = std::strstr(line, "update_ms=")) ms = std::atof(at + 10);
+    pclose(p);
+    return ms;
+}
+
+void Dispatch() {
+    std::printf("\n%-8s %-9s %16s %16s %16s %10s\n", "n", "memory", "step_ns/inst", "whole_ns/inst",
+                "peer_ns/entity", "ratio");
+    for (int32_t n : {1000, 10000, 50000}) {
+        double peer = PeerUpdateMs(n);
+        double peerNs = peer > 0 ? peer * 1e6 / n : -1;
+        for (bool shuffled : {false, true}) {
+            World world(n, shuffled);
+            const int32_t steps = std::max(20, 2000000 / n);
+            Run_StepEvents(STEP_NORMAL); // warm
+            double t0 = NowMs();
+            for (int32_t s = 0; s < steps; ++s)
+                Run_StepEvents(STEP_NORMAL);
+            double t1 = NowMs();
+            for (int32_t s = 0; s < steps; ++s)
+                Run_Step();
+            double t2 = NowMs();
+            double stepNs = (t1 - t0) * 1e6 / double(steps) / n;
+            double wholeNs = (t2 - t1) * 1e6 / double(steps) / n;
+            std::printf("%-8d %-9s %16.2f %16.2f %16.2f %10.2f\n", n, shuffled ? "shuffled" : "creation", stepNs,
+                        wholeNs, peerNs, peerNs > 0 ? stepNs / peerNs : 0.0);
+        }
+    }
+}
+
+// One bulk operation timed at three sizes: ns per instance and growth against the size.
+template <class Op> void Bulk(const char* name, Op op) {
+    double previous = 0;
+    int32_t previousN = 0;
+    std::printf("%-28s", name);
+    for (int32_t n : {1000, 10000, 50000}) {
+        double ms = op(n);
+        double perNs = ms * 1e6 / n;
+        std::printf(" %9.1f ms %7.1f ns/i", ms, perNs);
+        if (previousN) std::printf(" (x%.2f)", perNs / previous);
+        previous = perNs;
+        previousN = n;
+    }
+    std::printf("\n");
+}
+
+void BulkWork() {
+    std::printf("\nbulk work: total ms, ns per instance, (growth of ns per instance from the size before)\n");
+    Bulk("room end", [](int32_t n) {
+        World world(n, true, true);
+        LiveRoomTable.assign(1, world.heapRoom);
+        double t0 = NowMs();
+        Run_EndRoom(false);
+        double ms = NowMs() - t0;
+        LiveRoomTable.clear();
+        world.heapRoom = nullptr;
+        Run_Room = &world.room;
+        return ms;
+    });
+    Bulk("game end", [](int32_t n) {
+        World world(n, true, true);
+        LiveRoomTable.assign(1, world.heapRoom);
+        double t0 = NowMs();
+        EndGame();
+        double ms = NowMs() - t0;
+        world.heapRoom = nullptr;
+        Run_Room = &world.room;
+        return ms;
+    });
+    Bulk("destroy all, random order", [](int32_t n) {
+        World world(n, false);
+        std::vector<CInstance*> order = world.made;
+        std::shuffle(order.begin(), order.end(), std::mt19937(3));
+        double t0 = NowMs();
+        for (CInstance* inst : order)
+            Command_DestroyInstance(inst);
+        world.room.RemoveMarkedInstances();
+        return NowMs() - t0;
+    });
+    Bulk("every depth changes", [](int32_t n) {
+        World world(n, false);
+        std::mt19937 random(5);
+        double t0 = NowMs();
+        for (CInstance* inst : world.made) {
+            inst->depth = float(random() % 1000);
+            PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
+        }
+        Run_ApplyDepthChanges();
+        return NowMs() - t0;
+    });
+    Bulk("find by id (x n)", [](int32_t n) {
+        World world(n, false);
+        std::mt19937 random(9);
+        int64_t found = 0;
+        double t0 = NowMs();
+        for (int32_t i = 0; i < n; ++i)
+            found += VM_FindInstance(kFirstInstanceId + int32_t(random() % uint32_t(n))) != nullptr;
+        double ms = NowMs() - t0;
+        if (found < 0) std::printf("?");
+        return ms;
+    });
+}
+
+void Bytes() {
+    std::printf("\nbytes per instance (memory manager, 10,000 instances):\n");
+    for (int32_t variables : {0, 16}) {
+        World world(0, false);
+        int64_t before = MemoryManager_Total();
+        for (int32_t i = 0; i < 10000; ++i) {
+            CInstance* inst = world.Make(0, 0, world.object);
+            for (int32_t v = 0; v < variables; ++v) {
+                ScriptValue value{};
+                value.real = v;
+                Variable_SetValue(inst, 100000 + v, -1, &value);
+            }
+        }
+        std::printf("  %2d user variables: %.0f\n", variables, double(MemoryManager_Total() - before) / 10000);
+    }
+    {
+        World world(0, false);
+        Instance_SetSlotCount(287);
+        int64_t before = MemoryManager_Total();
+        for (int32_t i = 0; i < 10000; ++i)
+            world.Make(0, 0, world.object);
+        std::printf("  287 slots:          %.0f\n", double(MemoryManager_Total() - before) / 10000);
+    }
+    std::printf("  sizeof(CInstance):  %zu\n", sizeof(CInstance));
+}
+} // namespace
+
+// Arguments name the parts to run (dispatch, bulk, bytes); none runs them all.
+int main(int argc, char** argv) {
+    Variable_Init();
+    auto wanted = [&](const char* part) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0) return true;
+        return false;
+    };
+    if (wanted("dispatch")) Dispatch();
+    if (wanted("bulk")) BulkWork();
+    if (wanted("bytes")) Bytes();
+    return 0;
+}

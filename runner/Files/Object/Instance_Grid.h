@@ -1,0 +1,26 @@
+// Instance_Grid: the broad phase of the collision queries. A uniform grid over the current
+// room holds every instance of the room's active list under the cells its bounding box
+// covers (boxes outside the room fall in the edge cells; a box over very many cells goes to
+// a list that every query takes). It is made by the first query of a room and then kept up
+// to date: the list adds and removes its instances, and an instance whose box may have
+// changed is queued and placed again before the next query. A query gets every instance
+// whose box could meet the given box, each once, in no particular order; the exact tests
+// run on those only.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+struct InstanceList;
+
+// Calls visit(instance) for every instance of list whose cells meet the box {left, top,
+// right, bottom}, each once, until visit returns true (then true). list must be the current
+// room's active list; the grid is made for it when it is not the list the grid follows.
+bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context);
+
+// The hooks that keep the grid right: an instance joining or leaving a list, an instance
+// whose box may have changed, an instance going away.
+void InstanceGrid_Joined(InstanceList* list, CInstance* instance);
+void InstanceGrid_Left(CInstance* instance);
+void InstanceGrid_BoxChanged(CInstance* instance);
+// Drops the grid (every instance leaves it); the next query makes it again.
+void InstanceGrid_Drop();
