@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Phase4.h"
+#include "Files/Function/Function_String.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "World_Test.h"
 
@@ -130,3 +131,79 @@ struct CompilerTest : WorldTest {
         }
     }
 };
+
+// What trace(...) printed: per call the texts of its arguments, separated by blanks, as one line.
+inline std::string& TraceOut() {
+    static std::string out;
+    return out;
+}
+inline void F_Trace(ScriptValue*, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!TraceOut().empty()) TraceOut() += '\n';
+    for (int32_t i = 0; i < count; ++i) TraceOut() += (i ? " " : "") + CompilerTest::ValueText(&args[i]);
+}
+
+// Programs that print through trace(...), with what they print (both interpreters run them;
+// tree: what the tree interpreter prints where its rules differ, else null).
+struct TextProgram {
+    const char* text;
+    const char* printed;
+    const char* tree = nullptr;
+};
+inline const TextProgram kTextPrograms[] = {
+        {"trace(1 + 2 * 3, 'a' + 'b', 7 div 2, 7 mod 3, -5, 10 / 4, 'ab' + string_of(2))", "7 ab 3 1 -5 2.50 ab2"},
+        {"trace(1 < 2, 2 <= 1, 'a' == 'a', 1 <> 1, 3 > 2 and 0, not 0, 5 & 3, 5 | 3, 5 ^ 3, 1 << 4, -16 >> 2, ~0)",
+         "1 0 1 0 0 1 1 7 6 16 -4 -1"},
+        {"var i, s; s = 0; for (i = 0; i < 5; i += 1) s += i; trace(s)", "10"},
+        {"var n; n = 3; while n > 0 { trace(n); n -= 1 }", "3\n2\n1"},
+        {"var n; n = 0; do { n += 1; if n == 2 continue; trace(n) } until n >= 3", "1\n3"},
+        {"var n; n = 0; repeat (5) { n += 1; if n == 2 continue; if n == 4 break; trace(n) } trace('end', n)",
+         "1\n3\nend 4"},
+        {"repeat (3) { continue; } trace('done')", "done"},
+        {"do { continue; } until (true) trace('once')", "once"},
+        {"var k; k = 2; switch k { case 1: trace('one') case 2: case 3: trace('two or three'); break; "
+         "default: trace('other') } trace('after')",
+         "two or three\nafter"},
+        {"switch 5 { default: trace('d') case 5: trace('five') }", "d\nfive"},
+        {"switch 2 { case 1: a = 1 case 2: } trace('nothing')", "nothing"},
+        {"switch 'b' { case 'a': trace(1) break case 'b': trace(2) }", "2"},
+        // continue out of a switch inside loops, and exit out of held values
+        {"var i, s; s = 0; for (i = 0; i < 4; i += 1) { switch i { case 1: continue; default: s += i } } trace(s)", "5"},
+        {"var n; n = 0; repeat (4) { n += 1; switch n { case 2: continue } trace(n) }", "1\n3\n4"},
+        {"repeat 3 { switch 1 { case 1: trace('r'); exit } } trace('not reached')", "r"},
+        {"var a; a[2] = 5; a[1, 3] = 7; a[1, 3] += 1; trace(a[2], a[1, 3])", "5 8"},
+        {"global.g = 4; globalvar h; h = 2; trace(global.g * h, global.h)", "8 2"},
+        {"foo = 3; self.foo += 1; trace(foo, x, y)", "4 10 20"},
+        {"trace(1); exit; trace(2)", "1"},
+        {"with (self) { trace('in', x); break } trace('out')", "in 10\nout"},
+        {"with (self) { trace('with'); exit } trace('not reached')", "with"},
+        {"break; continue; trace('ignored jumps')", "ignored jumps", ""},
+        {"var s; s = ''; repeat 3 s += 'x'; trace(s, string_of(s == 'xxx'))", "xxx 1"},
+};
+
+// Compiles text for one instance (the interpreter the switches select) and runs it.
+struct Programs : CompilerTest {
+    CInstance* self = nullptr;
+    void SetUp() override {
+        CompilerTest::SetUp();
+        Code_Function_Add("trace", F_Trace, -1);
+        Code_Function_Add("string_of", F_String, 1);
+        TraceOut().clear();
+        self = Make(10, 20, AddObject());
+    }
+    // Compiles text and runs it for self; what it traced, or the compile error.
+    std::string Run(const char* text) {
+        TraceOut().clear();
+        CCode code(text, false);
+        if (!code.Compile("program")) return "error " + LastError();
+        EXPECT_TRUE(Code_Execute(self, self, &code, nullptr)) << text;
+        return TraceOut();
+    }
+    std::string Evaluate(const char* text) {
+        CCode code(text, true);
+        if (!code.Compile("expression")) return "error " + LastError();
+        OwnedValue result;
+        EXPECT_TRUE(Code_Execute(self, self, &code, &result.v)) << text;
+        return ValueText(&result.v);
+    }
+};
+

@@ -1,5 +1,6 @@
 // The instance, room and game built-ins: registration, create/copy/destroy/change with their
 // events, (de)activation, room requests, game end/restart/save/load and the error texts.
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Motion/Motion_Collision.h"
@@ -282,40 +283,34 @@ TEST_F(GameBuiltins, RoomRequests) {
     EXPECT_EQ(Run_RoomChangeRequest, ROOM_CHANGE_NONE);
 }
 
-TEST_F(GameBuiltins, SaveAndLoadQueueOnlyTheirOwnArgumentKind) {
-    ScriptValue text{};
-    text.kind = VALUE_STRING;
-    text.str = MM_STRDUP("slot1.sav");
-    ScriptValue real{};
-    real.real = 3;
-    ScriptValue result{};
-    struct Case {
-        GameBuiltin* f;
-        ScriptValue* arg;
-        int32_t argc;
-        GameStoreRequest::Kind queued;
+TEST_F(GameBuiltins, SaveAndLoadTakeOnlyTheirOwnArgumentKind) {
+    OwnedValue text("slot1.sav");
+    OwnedValue real(3);
+    OwnedValue noBuffer(7);
+    int32_t id = Buffer_Create(16, BUFFER_GROW, 1);
+    ASSERT_EQ(id, 0);
+    real.v.real = id;
+    IBuffer* buffer = Buffer_Get(id);
+    OwnedValue result;
+    auto call = [&](GameBuiltin* f, ScriptValue* arg, int32_t argc) {
+        result.Reset();
+        f(&result.v, nullptr, nullptr, argc, arg);
+        EXPECT_EQ(result.v.real, -1);
     };
-    const Case cases[] = {
-        {F_GameSave, &text, 1, GameStoreRequest::SAVE_FILE},  {F_GameSave, &real, 1, GameStoreRequest::NONE},
-        {F_GameLoad, &text, 1, GameStoreRequest::LOAD_FILE},  {F_GameLoad, &text, 0, GameStoreRequest::NONE},
-        {F_GameSaveBuffer, &real, 1, GameStoreRequest::SAVE_BUFFER},
-        {F_GameLoadBuffer, &text, 1, GameStoreRequest::NONE},
-        {F_GameLoadBuffer, &real, 1, GameStoreRequest::LOAD_BUFFER},
-    };
-    for (const Case& c : cases) {
-        result = ScriptValue{};
-        c.f(&result, nullptr, nullptr, c.argc, c.arg);
-        EXPECT_EQ(result.real, -1);
-        GameStoreRequest r;
-        bool queued = Run_TakeGameStore(&r);
-        EXPECT_EQ(queued ? r.kind : GameStoreRequest::NONE, c.queued);
-        if (r.kind == GameStoreRequest::SAVE_FILE || r.kind == GameStoreRequest::LOAD_FILE) {
-            EXPECT_STREQ(r.fileName, "slot1.sav");
-        }
-        if (r.kind == GameStoreRequest::SAVE_BUFFER || r.kind == GameStoreRequest::LOAD_BUFFER) {
-            EXPECT_EQ(r.buffer, 3);
-        }
-        MemoryManager_Free(r.fileName);
-    }
-    Code_FreeValue(&text);
+    // game_save_buffer writes at once, and only for a real.
+    call(F_GameSaveBuffer, &text.v, 1);
+    EXPECT_EQ(buffer->position, 0);
+    call(F_GameSaveBuffer, &real.v, 1);
+    EXPECT_GT(buffer->position, 0);
+    // game_load_buffer queues a real that names a buffer; game_load a text.
+    call(F_GameLoadBuffer, &text.v, 1);
+    call(F_GameLoadBuffer, &noBuffer.v, 1);
+    EXPECT_NE(Trace().find("WARNING: No buffer available for 7\n"), std::string::npos);
+    call(F_GameLoad, &text.v, 0);
+    call(F_GameLoad, &real.v, 1);
+    EXPECT_EQ(Trace().find("already queued"), std::string::npos);
+    call(F_GameLoad, &text.v, 1);
+    call(F_GameLoad, &text.v, 1);
+    EXPECT_NE(Trace().find("WARNING: Load game being ignored due to load game already queued\n"), std::string::npos);
+    Buffer_FreeAll();
 }

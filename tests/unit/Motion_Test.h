@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Request.h"
+#include "Files/Run/Run_Save.h"
 #include "World_Test.h"
 
 #include <functional>
@@ -51,7 +52,7 @@ struct MotionTest : WorldTest {
     }
     void TearDown() override {
         Run_RoomChangeRequest = ROOM_CHANGE_NONE;
-        Run_ClearGameStore();
+        GameLoad_Clear();
         Code_Error_ResetState();
         WorldTest::TearDown();
     }

@@ -623,3 +623,37 @@ void Buffer_FreeAll() {
     table = nullptr;
     tableCapacity = 0;
 }
+
+void Buffer_Put(IBuffer* buffer, int32_t type, double value) {
+    ScriptValue v{};
+    v.real = value;
+    buffer->Write(type, &v);
+}
+
+double IBufferReader::Real(int32_t type) {
+    if (!ok || buffer->Remaining() < Buffer_SizeOf(type)) {
+        ok = false;
+        return 0;
+    }
+    ScriptValue v{};
+    buffer->Read(type, &v);
+    return v.real;
+}
+
+int32_t IBufferReader::Int() { return Code_TruncToInt(Real(BUFFER_S32)); }
+uint8_t IBufferReader::Flag() { return Real(BUFFER_S32) != 0 ? 1 : 0; }
+float IBufferReader::Float() { return float(Real(BUFFER_F32)); }
+
+char* IBufferReader::Text() {
+    if (!ok || buffer->Remaining() < 1) {
+        ok = false;
+        return nullptr;
+    }
+    return buffer->ReadString();
+}
+
+int32_t IBufferReader::Count(int32_t each) {
+    int32_t n = Int();
+    if (n < 0 || int64_t(n) * each > buffer->Remaining()) ok = false;
+    return ok ? n : 0;
+}

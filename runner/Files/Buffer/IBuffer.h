@@ -140,6 +140,26 @@ int32_t Buffer_SizeOf(int32_t type);
 // The alignment a request gives.
 int32_t Buffer_Alignment(int32_t requested);
 
+// Writes a number as the type (the save records' writes).
+void Buffer_Put(IBuffer* buffer, int32_t type, double value);
+
+// Sequential typed reads of outside bytes (the records of a game save) that remember whether
+// the buffer ran out: from the first read that does not fit, every read gives 0 (or null) and
+// ok stays false, so a record is read whole and checked once.
+struct IBufferReader {
+    IBuffer* buffer;
+    bool ok = true;
+    double Real(int32_t type);
+    int32_t Int();  // s32, truncated
+    uint8_t Flag(); // s32: 1 when not 0
+    float Float();  // f32
+    // Type 11 as a new memory-manager block (null for the 0x04 marker).
+    char* Text();
+    // An s32 count of records of at least `each` bytes: refused (ok false, 0) when negative or
+    // when the bytes left cannot hold that many.
+    int32_t Count(int32_t each);
+};
+
 // ---- The table of buffer ids --------------------------------------------------------------
 // A new buffer takes the lowest empty id; ids are reused once their buffer is deleted.
 int32_t Buffer_Create(int32_t size, int32_t kind, int32_t requestedAlignment);

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Tree.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
@@ -66,6 +67,10 @@ void RunNative(const NativeFunctionEntry* entry, CInstance* self, CInstance* oth
         ((NativeEventFunction)entry->function)(self, other);
     }
 }
+void RunBytecode(CCode* code, CInstance* self, CInstance* other, ScriptValue* result) {
+    VM_Execute(code->m_name ? code->m_name : "", self, other, code->m_bytecode, result, code->m_lineTable,
+               code->m_runText ? code->m_runText : code->m_text, code->m_kind == CODE_KIND_EXPRESSION);
+}
 } // namespace
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
@@ -83,11 +88,11 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
         // Text that compiled to nothing runs nothing.
         if (native && native->function) RunNative(native, self, other, result);
         else if (code->m_bytecode)
-            VM_Execute(code->m_name ? code->m_name : "", self, other, code->m_bytecode, result, code->m_lineTable,
-                       code->m_runText ? code->m_runText : code->m_text, code->m_kind == CODE_KIND_EXPRESSION);
+            RunBytecode(code, self, other, result);
         return true;
     }
-    // The tree interpreter. Native code has no tree; it runs as it does in the other mode.
+    // The tree interpreter. Native code and the resource file's bytecode have no tree; they
+    // run as they do in the other mode.
     const char* text = code->m_text ? code->m_text : "";
     if (!code->m_compiled) {
         Code_Error_CompileMessage(text, !code->m_expression, 0, "Internal Error: Executing non-compiled code->");
@@ -97,8 +102,15 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
         Code_Error_CompileMessage(text, !code->m_expression, 0, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    if (native && native->function) RunNative(native, self, other, result);
-    return true;
+    if (native && native->function) {
+        RunNative(native, self, other, result);
+        return true;
+    }
+    if (!code->m_root && code->m_bytecode) {
+        RunBytecode(code, self, other, result);
+        return true;
+    }
+    return Code_TreeExecute(self, other, code, result);
 }
 
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {

@@ -14,5 +14,3 @@ void Code_FreeArgumentSlots() {
 bool Action_RelativeFlag = false;
 
 void VM_ResetBreakpoints() {}
-void Library_RunInitCode() {}
-void Library_FreeInitCode() {}

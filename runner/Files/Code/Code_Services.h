@@ -15,6 +15,11 @@ void Code_FreeArgumentSlots();
 extern bool Action_RelativeFlag;
 
 void VM_ResetBreakpoints();
-// The action library's init code: run at the first room, freed at exit (none yet).
-void Library_RunInitCode();
+// The action libraries' initialisation texts, one per library (null or empty for none): each
+// is compiled as "Library.<n>" and run for a temporary instance when the game starts (a text
+// that does not compile is a fatal error); false when there is no table. No loader fills the
+// table yet; Library_SetInitCode replaces it with copies. Library_FreeInitCode frees the texts
+// at exit (the table stays).
+bool Library_RunInitCode();
+void Library_SetInitCode(const char* const* texts, int32_t count);
 void Library_FreeInitCode();

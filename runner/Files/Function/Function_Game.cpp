@@ -14,6 +14,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Request.h"
+#include "Files/Run/Run_Save.h"
 
 #include <cmath>
 
@@ -21,14 +22,13 @@ namespace {
 
 // game_save and game_load: exactly one text argument; game_save_buffer and game_load_buffer:
 // exactly one real. The result is -1 either way.
-void QueueStore(ScriptValue* result, int32_t argc, const ScriptValue* args, GameStoreRequest::Kind kind) {
+bool TextArgument(ScriptValue* result, int32_t argc, const ScriptValue* args) {
     Code_SetReal(result, -1);
-    if (argc != 1 || !args) return;
-    bool text = kind == GameStoreRequest::SAVE_FILE || kind == GameStoreRequest::LOAD_FILE;
-    if (text && Value_Kind(&args[0]) == VALUE_STRING && args[0].str)
-        Run_QueueGameStore(kind, args[0].str, -1);
-    else if (!text && Value_Kind(&args[0]) == VALUE_REAL)
-        Run_QueueGameStore(kind, nullptr, Code_RoundDouble(args[0].real));
+    return argc == 1 && args && Value_Kind(&args[0]) == VALUE_STRING && args[0].str;
+}
+bool RealArgument(ScriptValue* result, int32_t argc, const ScriptValue* args) {
+    Code_SetReal(result, -1);
+    return argc == 1 && args && Value_Kind(&args[0]) == VALUE_REAL;
 }
 
 } // namespace
@@ -144,19 +144,19 @@ void F_GameRestart(ScriptValue* result, CInstance*, CInstance*, int32_t argc, Sc
 }
 
 void F_GameLoad(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    QueueStore(result, argc, args, GameStoreRequest::LOAD_FILE);
+    if (TextArgument(result, argc, args)) GameLoad_FromFile(args[0].str);
 }
 
 void F_GameSave(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    QueueStore(result, argc, args, GameStoreRequest::SAVE_FILE);
+    if (TextArgument(result, argc, args)) GameSave_ToFile(args[0].str);
 }
 
 void F_GameSaveBuffer(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    QueueStore(result, argc, args, GameStoreRequest::SAVE_BUFFER);
+    if (RealArgument(result, argc, args)) GameSave_ToBuffer(Code_RoundDouble(args[0].real));
 }
 
 void F_GameLoadBuffer(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    QueueStore(result, argc, args, GameStoreRequest::LOAD_BUFFER);
+    if (RealArgument(result, argc, args)) QueueGameLoad(Code_RoundDouble(args[0].real));
 }
 
 void F_TransitionDefine(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {

@@ -4,11 +4,31 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Buffer/IBuffer.h"
 
 #include <cstdio>
 #include <sys/utsname.h>
 
 void IO_DrawVirtualButtons() {}
+
+namespace {
+constexpr int32_t kStateTag = 851;
+constexpr int32_t kButtonBytes = 2 + 2 + 10 * 4;
+} // namespace
+
+void IO_SaveState(IBuffer* buffer) {
+    Buffer_Put(buffer, BUFFER_S32, kStateTag);
+    Buffer_Put(buffer, BUFFER_S32, 0);
+}
+
+bool IO_LoadState(IBuffer* buffer) {
+    IBufferReader r{buffer};
+    if (r.Int() != kStateTag || !r.ok) return false;
+    int32_t count = r.Count(kButtonBytes);
+    if (!r.ok) return false;
+    buffer->Seek(1, count * kButtonBytes);
+    return true;
+}
 void Gamepad_Update() {}
 void IO_ApplyVirtualButtons() {}
 void Platform_Shutdown() {}

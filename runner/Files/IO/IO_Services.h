@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class IBuffer;
 class IniFile;
 
 // ---- The platform layer (runner/Linux): the one way the rest of the runner reaches host/ ----
@@ -52,6 +53,12 @@ void IO_DrawVirtualButtons();
 // The options file's virtual buttons (none yet: 0 read) and the room change's clearing of them.
 int32_t IO_LoadVirtualButtons(IniFile* ini);
 void IO_ClearVirtualButtons();
+// The on-screen buttons in a game save: s32 tag 851, s32 count, then per button s16 flags,
+// s16 id and ten s32 fields. Until buttons exist the table is empty: the save holds a count of
+// 0 and a load reads past the records. The load is false, changing nothing, when the tag is
+// not 851 or the records do not fit in the bytes left.
+void IO_SaveState(IBuffer* buffer);
+bool IO_LoadState(IBuffer* buffer);
 // The screen orientations the game allows (kept by the platform layer; nothing yet).
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 // The parts of the per-step update that come with gamepads and on-screen buttons.

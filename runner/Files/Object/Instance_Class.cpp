@@ -424,67 +424,41 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     if (gridState) InstanceGrid_BoxChanged(this);
 }
 
-namespace {
-void Put(IBuffer* b, int32_t type, double d) {
-    ScriptValue v{};
-    v.real = d;
-    b->Write(type, &v);
-}
-
-// Sequential reads that remember whether the buffer ran out.
-struct RecordReader {
-    IBuffer* b;
-    bool ok = true;
-    double Real(int32_t type) {
-        if (b->Remaining() < Buffer_SizeOf(type)) {
-            ok = false;
-            return 0;
-        }
-        ScriptValue v{};
-        b->Read(type, &v);
-        return v.real;
-    }
-    int32_t Int() { return Code_TruncToInt(Real(BUFFER_S32)); }
-    uint8_t Flag() { return Real(BUFFER_S32) != 0 ? 1 : 0; }
-    float Float() { return float(Real(BUFFER_F32)); }
-};
-} // namespace
-
 void CInstance::Serialise(IBuffer* b) {
     if (boxDirty) ComputeBoundingBox();
     const int32_t S = BUFFER_S32, F = BUFFER_F32;
-    Put(b, S, id);
-    Put(b, S, deactivated ? 1 : 0);
-    Put(b, S, object_index);
-    Put(b, S, sprite_index);
+    Buffer_Put(b, S, id);
+    Buffer_Put(b, S, deactivated ? 1 : 0);
+    Buffer_Put(b, S, object_index);
+    Buffer_Put(b, S, sprite_index);
     for (float f : {image_index, image_speed, image_xscale, image_yscale, image_angle, image_alpha})
-        Put(b, F, f);
-    Put(b, BUFFER_U32, image_blend);
-    Put(b, S, mask_index);
-    Put(b, F, depth);
-    Put(b, S, precise ? 1 : 0);
+        Buffer_Put(b, F, f);
+    Buffer_Put(b, BUFFER_U32, image_blend);
+    Buffer_Put(b, S, mask_index);
+    Buffer_Put(b, F, depth);
+    Buffer_Put(b, S, precise ? 1 : 0);
     for (float f : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravity_direction,
                     gravity, hspeed, vspeed})
-        Put(b, F, f);
+        Buffer_Put(b, F, f);
     for (int32_t i : {bbox_left, bbox_right, bbox_top, bbox_bottom})
-        Put(b, S, i);
+        Buffer_Put(b, S, i);
     for (uint8_t f : {visible, solid, persistent})
-        Put(b, S, f ? 1 : 0);
+        Buffer_Put(b, S, f ? 1 : 0);
     for (int32_t a : alarm)
-        Put(b, S, a);
-    Put(b, S, marked ? 1 : 0);
-    Put(b, S, path_index);
+        Buffer_Put(b, S, a);
+    Buffer_Put(b, S, marked ? 1 : 0);
+    Buffer_Put(b, S, path_index);
     for (float f : {path_position, path_positionprevious, path_speed, path_scale, path_orientation})
-        Put(b, F, f);
-    Put(b, S, path_endaction);
-    Put(b, F, pathStartX);
-    Put(b, F, pathStartY);
-    Put(b, S, timeline_index);
-    Put(b, F, timeline_position);
-    Put(b, F, timeline_speed);
-    Put(b, S, timeline_running ? 1 : 0);
-    Put(b, S, timeline_loop ? 1 : 0);
-    Put(b, S, outsideLatch ? 1 : 0);
+        Buffer_Put(b, F, f);
+    Buffer_Put(b, S, path_endaction);
+    Buffer_Put(b, F, pathStartX);
+    Buffer_Put(b, F, pathStartY);
+    Buffer_Put(b, S, timeline_index);
+    Buffer_Put(b, F, timeline_position);
+    Buffer_Put(b, F, timeline_speed);
+    Buffer_Put(b, S, timeline_running ? 1 : 0);
+    Buffer_Put(b, S, timeline_loop ? 1 : 0);
+    Buffer_Put(b, S, outsideLatch ? 1 : 0);
     // The form follows the game: slots when it declares them (a list made on such an
     // instance by a variable built-in is not part of the record), else the list.
     int32_t n = Instance_SlotCount();
@@ -497,13 +471,13 @@ void CInstance::Serialise(IBuffer* b) {
         }
         return;
     }
-    Put(b, S, n);
+    Buffer_Put(b, S, n);
     for (int32_t i = 0; i < n; ++i)
         Code_WriteValue(&slots[i], b);
 }
 
 bool CInstance::Deserialise(IBuffer* b) {
-    RecordReader r{b};
+    IBufferReader r{b};
     id = r.Int();
     deactivated = r.Flag();
     SetObject(r.Int(), !deactivated);

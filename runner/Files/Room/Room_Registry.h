@@ -44,6 +44,26 @@ int32_t Room_Duplicate(int32_t index);
 bool Room_Assign(int32_t destination, int32_t source);
 
 void SetCurrentRoom(CRoom* room);
+
+class IBuffer;
+// The rooms block of a game save: the live-room table's slot count, the instance and tile id
+// counters, then per slot a present flag and the room's record.
+void Room_SaveAll(IBuffer* buffer);
+// The rooms block read back in two halves, so a game load can check all of a save before it
+// changes anything. Room_ReadAll leaves the running game alone (the rooms it makes are nobody's
+// yet); false for a block the buffer does not hold whole or that gives two instances one id.
+// Room_TakeAll puts the rooms in place of the live ones: the current room's instances and
+// every old room go, the room of index current becomes the current room with its instances in
+// the instance table, and the counters are restored. Room_DropAll releases unused rooms.
+struct SavedRooms {
+    std::vector<CRoom*> rooms;
+    int32_t instanceCounter = 0;
+    int32_t tileCounter = 0;
+    int32_t highestId = 0;
+};
+bool Room_ReadAll(IBuffer* buffer, SavedRooms* out);
+void Room_TakeAll(SavedRooms* saved, int32_t current);
+void Room_DropAll(SavedRooms* saved);
 // A blank resource record, owned by the registry until Room_Free.
 RoomResource* Room_NewResource();
 // At exit: no current room; every registry room, resource and name released; no order.

@@ -1,51 +1,22 @@
-// Room_Serialise: a room's record in a game save: settings, layers, views, tiles and both
-// instance lists. A save file is outside input: every count is checked against the bytes left.
+// Room_Serialise: a room's record in a game save (settings, layers, views, tiles and both
+// instance lists) and the rooms block of a save (every live room with the id counters). A save
+// file is outside input: every count is checked against the bytes left.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room_Registry.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Math.h"
 #include "Files/Room/Room_Main.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace {
 constexpr int32_t S = BUFFER_S32, U = BUFFER_U32, F = BUFFER_F32;
-
-void Put(IBuffer* b, int32_t type, double d) {
-    ScriptValue v{};
-    v.real = d;
-    b->Write(type, &v);
-}
-
-struct Reader {
-    IBuffer* b;
-    bool ok = true;
-    double Real(int32_t type) {
-        if (!ok || b->Remaining() < Buffer_SizeOf(type)) {
-            ok = false;
-            return 0;
-        }
-        ScriptValue v{};
-        b->Read(type, &v);
-        return v.real;
-    }
-    int32_t Int() { return Code_TruncToInt(Real(S)); }
-    uint8_t Flag() { return Real(S) != 0 ? 1 : 0; }
-    float Float() { return float(Real(F)); }
-    // A new copy of the text; false at the end of the buffer.
-    char* Text() {
-        if (!ok || b->Remaining() < 1) {
-            ok = false;
-            return nullptr;
-        }
-        return b->ReadString();
-    }
-    // A count that cannot be negative and whose records, each at least `each` bytes, fit.
-    int32_t Count(int32_t each) {
-        int32_t n = Int();
-        if (n < 0 || int64_t(n) * each > b->Remaining()) ok = false;
-        return ok ? n : 0;
-    }
-};
 
 constexpr int32_t kTileBytes = 15 * 4;
 // The fixed fields at the head of an instance record come to well over this.
@@ -56,57 +27,57 @@ void CRoom::Serialise(IBuffer* b) {
     if (m_world) Code_Error_ShowRuntime("ERROR: game_save unavailable for rooms using physics", true);
     b->WriteString(m_caption);
     for (int32_t v : {m_width, m_height, m_speed, int32_t(m_persistent)})
-        Put(b, S, v);
-    Put(b, U, m_colour);
-    Put(b, S, m_showColour);
+        Buffer_Put(b, S, v);
+    Buffer_Put(b, U, m_colour);
+    Buffer_Put(b, S, m_showColour);
     b->WriteString(m_codeText);
     for (const RoomBackground* l : m_backgrounds) {
-        Put(b, S, l->visible);
-        Put(b, S, l->foreground);
-        Put(b, S, l->index);
-        Put(b, F, l->x);
-        Put(b, F, l->y);
-        Put(b, S, l->htiled);
-        Put(b, S, l->vtiled);
+        Buffer_Put(b, S, l->visible);
+        Buffer_Put(b, S, l->foreground);
+        Buffer_Put(b, S, l->index);
+        Buffer_Put(b, F, l->x);
+        Buffer_Put(b, F, l->y);
+        Buffer_Put(b, S, l->htiled);
+        Buffer_Put(b, S, l->vtiled);
         for (float f : {l->hspeed, l->vspeed, l->xscale, l->yscale})
-            Put(b, F, f);
-        Put(b, S, int32_t(l->blend));
-        Put(b, F, l->alpha);
+            Buffer_Put(b, F, f);
+        Buffer_Put(b, S, int32_t(l->blend));
+        Buffer_Put(b, F, l->alpha);
     }
-    Put(b, S, m_viewsEnabled);
+    Buffer_Put(b, S, m_viewsEnabled);
     for (const RoomView* v : m_views) {
         for (int32_t i : {int32_t(v->visible), v->xview, v->yview, v->wview, v->hview, v->xport, v->yport, v->wport,
                           v->hport})
-            Put(b, S, i);
-        Put(b, F, v->angle);
+            Buffer_Put(b, S, i);
+        Buffer_Put(b, F, v->angle);
         for (int32_t i : {v->hborder, v->vborder, v->hspeed, v->vspeed, v->object, v->surfaceId})
-            Put(b, S, i);
+            Buffer_Put(b, S, i);
     }
-    Put(b, S, m_tileCount);
+    Buffer_Put(b, S, m_tileCount);
     for (int32_t i = 0; i < m_tileCount; ++i) {
         const RoomTile& t = m_tiles[i];
-        Put(b, F, t.x);
-        Put(b, F, t.y);
+        Buffer_Put(b, F, t.x);
+        Buffer_Put(b, F, t.y);
         for (int32_t v : {t.background, t.left, t.top, t.width, t.height})
-            Put(b, S, v);
-        Put(b, F, t.depth);
-        Put(b, S, t.id);
-        Put(b, F, t.xscale);
-        Put(b, F, t.yscale);
-        Put(b, S, t.blend);
-        Put(b, F, t.alpha);
-        Put(b, S, t.visible);
+            Buffer_Put(b, S, v);
+        Buffer_Put(b, F, t.depth);
+        Buffer_Put(b, S, t.id);
+        Buffer_Put(b, F, t.xscale);
+        Buffer_Put(b, F, t.yscale);
+        Buffer_Put(b, S, t.blend);
+        Buffer_Put(b, F, t.alpha);
+        Buffer_Put(b, S, t.visible);
     }
-    Put(b, S, m_active.count);
+    Buffer_Put(b, S, m_active.count);
     for (CInstance* inst = m_active.first; inst; inst = inst->next)
         inst->Serialise(b);
-    Put(b, S, m_deactivated.count);
+    Buffer_Put(b, S, m_deactivated.count);
     for (CInstance* inst = m_deactivated.first; inst; inst = inst->next)
         inst->Serialise(b);
 }
 
 bool CRoom::Deserialise(IBuffer* b) {
-    Reader r{b};
+    IBufferReader r{b};
     char* caption = r.Text();
     MemoryManager_Free(m_caption);
     m_caption = caption;
@@ -184,8 +155,100 @@ bool CRoom::Deserialise(IBuffer* b) {
                 m_deactivated.last = inst;
                 ++m_deactivated.count;
             }
-            InstancesById.Insert(inst->id, inst);
         }
     }
     return r.ok;
+}
+
+namespace {
+// A room read from a save that the game did not take: its instances were never entered in the
+// instance table, so they go without touching it (another instance may hold the same id there).
+void Discard(CRoom* room) {
+    for (InstanceList* list : {&room->m_active, &room->m_deactivated}) {
+        for (CInstance* inst = list->first; inst;) {
+            CInstance* next = inst->next;
+            delete inst;
+            inst = next;
+        }
+        *list = InstanceList{};
+    }
+    delete room;
+}
+} // namespace
+
+void Room_SaveAll(IBuffer* b) {
+    Buffer_Put(b, S, int32_t(LiveRoomTable.size()));
+    Buffer_Put(b, S, Instance_GetIdCounter());
+    Buffer_Put(b, S, Tile_GetIdCounter());
+    for (CRoom* room : LiveRoomTable) {
+        Buffer_Put(b, S, room ? 1 : 0);
+        if (room) room->Serialise(b);
+    }
+}
+
+bool Room_ReadAll(IBuffer* b, SavedRooms* out) {
+    Room_DropAll(out);
+    IBufferReader r{b};
+    int32_t count = r.Count(4); // each slot at least its present flag
+    out->instanceCounter = r.Int();
+    out->tileCounter = r.Int();
+    if (!r.ok) return false;
+    out->rooms.assign(size_t(count), nullptr);
+    std::unordered_set<int32_t> ids;
+    for (CRoom*& slot : out->rooms) {
+        int32_t present = r.Int();
+        if (!r.ok) break;
+        if (!present) continue;
+        slot = new CRoom;
+        if (!slot->Deserialise(b)) {
+            r.ok = false;
+            break;
+        }
+        // Two instances of one id would leave the table pointing at a deleted one.
+        for (InstanceList* list : {&slot->m_active, &slot->m_deactivated})
+            for (CInstance* inst = list->first; inst && r.ok; inst = inst->next) {
+                if (!ids.insert(inst->id).second) r.ok = false;
+                out->highestId = std::max(out->highestId, inst->id);
+            }
+        if (!r.ok) break;
+    }
+    if (!r.ok) Room_DropAll(out);
+    return r.ok;
+}
+
+void Room_TakeAll(SavedRooms* saved, int32_t current) {
+    if (Run_Room) {
+        Run_Room->ClearActiveInstances();
+        Run_Room->ClearDeactivatedInstances();
+    }
+    SetCurrentRoom(nullptr);
+    for (CRoom* room : LiveRoomTable)
+        delete room;
+    LiveRoomTable.swap(saved->rooms);
+    saved->rooms.clear();
+    for (size_t i = 0; i < LiveRoomTable.size(); ++i) {
+        CRoom* room = LiveRoomTable[i];
+        if (!room) continue;
+        if (int32_t(i) == current) {
+            for (InstanceList* list : {&room->m_active, &room->m_deactivated})
+                for (CInstance* inst = list->first; inst; inst = inst->next)
+                    InstancesById.Insert(inst->id, inst);
+        } else {
+            // As a room that was left: its instances wait outside the object lists.
+            for (CInstance* inst = room->m_active.first; inst; inst = inst->next)
+                if (inst->object) inst->object->RemoveInstance(inst);
+        }
+    }
+    // New instances never take an id that a loaded one holds.
+    Instance_SetIdCounter(std::max(saved->instanceCounter, saved->highestId));
+    Tile_SetIdCounter(saved->tileCounter);
+    if (current >= 0 && size_t(current) < LiveRoomTable.size()) SetCurrentRoom(LiveRoomTable[size_t(current)]);
+    Room_FitScreenSize();
+}
+
+void Room_DropAll(SavedRooms* saved) {
+    for (CRoom* room : saved->rooms)
+        if (room) Discard(room);
+    saved->rooms.clear();
+    saved->highestId = 0;
 }

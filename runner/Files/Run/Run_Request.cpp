@@ -1,17 +1,10 @@
-// Run_Request: room-change, end, restart, save and load requests.
+// Run_Request: room-change, end and restart requests.
 #include "Files/Run/Run_Request.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
-#include "Platform/MemoryManager.h"
-
-#include <deque>
-
-namespace {
-std::deque<GameStoreRequest> g_stores;
-}
 
 void Run_RequestRoom(int32_t room) {
     Run_RoomChangeRequest = room;
@@ -57,23 +50,3 @@ void Run_RequestRestart() {
 }
 
 void Run_RequestGameEnd() { Run_RequestEnd(); }
-
-void Run_QueueGameStore(GameStoreRequest::Kind kind, const char* fileName, int32_t buffer) {
-    GameStoreRequest r;
-    r.kind = kind;
-    r.fileName = fileName ? MM_STRDUP(fileName) : nullptr;
-    r.buffer = buffer;
-    g_stores.push_back(r);
-}
-
-bool Run_TakeGameStore(GameStoreRequest* out) {
-    if (g_stores.empty()) return false;
-    *out = g_stores.front();
-    g_stores.pop_front();
-    return true;
-}
-
-void Run_ClearGameStore() {
-    for (GameStoreRequest& r : g_stores) MemoryManager_Free(r.fileName);
-    g_stores.clear();
-}

@@ -16,6 +16,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Save.h"
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>

@@ -92,4 +92,3 @@ void F_ExternalFree(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue
 
 bool Extension_InitFunctions() { return true; }
 bool Extension_FinalFunctions() { return true; }
-void ProcessQueuedLoad() {}

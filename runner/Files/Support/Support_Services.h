@@ -16,8 +16,6 @@ bool Extension_Prepare();
 // both succeed).
 bool Extension_InitFunctions();
 bool Extension_FinalFunctions();
-// A game load queued by game_load: carried out at the start of the next step (none yet).
-void ProcessQueuedLoad();
 void Network_ShutdownAll();
 void Steam_Shutdown();
 void Debug_ServerStep();

@@ -141,19 +141,51 @@ void Variable_WriteGlobals(IBuffer* buffer) {
     }
 }
 
-bool Variable_ReadGlobals(IBuffer* buffer) {
-    if (!Globals()->Read(buffer)) return false;
-    if (buffer->Remaining() < 4) return false;
-    ScriptValue v{};
-    buffer->Read(BUFFER_S32, &v);
-    int32_t length = int32_t(v.real);
-    if (length < 0 || length > buffer->Remaining() / 4) return false;
-    GlobalVarFlags.SetLength(0); // the old flags do not come back when the array grows again
-    GlobalVarFlags.SetLength(length);
-    for (int32_t i = 0; i < length; ++i) {
+bool Variable_ReadGlobalsRecord(IBuffer* buffer, SavedGlobals* out) {
+    Variable_DropGlobalsRecord(out);
+    out->list = new CVariableList;
+    bool ok = out->list->Read(buffer) && buffer->Remaining() >= 4;
+    int32_t length = 0;
+    if (ok) {
+        ScriptValue v{};
         buffer->Read(BUFFER_S32, &v);
-        GlobalVarFlags[i] = v.real != 0 ? 1 : 0;
+        length = int32_t(v.real);
+        ok = length >= 0 && length <= buffer->Remaining() / 4;
     }
+    if (!ok) {
+        Variable_DropGlobalsRecord(out);
+        return false;
+    }
+    out->flags.resize(size_t(length));
+    for (uint8_t& flag : out->flags) {
+        ScriptValue v{};
+        buffer->Read(BUFFER_S32, &v);
+        flag = v.real != 0 ? 1 : 0;
+    }
+    return true;
+}
+
+void Variable_TakeGlobalsRecord(SavedGlobals* record) {
+    delete GlobalVariableList;
+    GlobalVariableList = record->list ? record->list : new CVariableList;
+    record->list = nullptr;
+    GlobalVarFlags.SetLength(0); // the old flags do not come back when the array grows again
+    GlobalVarFlags.SetLength(int32_t(record->flags.size()));
+    for (size_t i = 0; i < record->flags.size(); ++i)
+        GlobalVarFlags[int32_t(i)] = record->flags[i];
+    record->flags.clear();
+}
+
+void Variable_DropGlobalsRecord(SavedGlobals* record) {
+    delete record->list;
+    record->list = nullptr;
+    record->flags.clear();
+}
+
+bool Variable_ReadGlobals(IBuffer* buffer) {
+    SavedGlobals record;
+    if (!Variable_ReadGlobalsRecord(buffer, &record)) return false;
+    Variable_TakeGlobalsRecord(&record);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Files/Platform/cARRAY_STRUCTURE.h"
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 class CVariableList;
@@ -50,7 +51,18 @@ VariableNode* Variable_DeclareGlobalVar(int32_t id);
 bool Variable_IsGlobalVarDeclared(int32_t id);
 // The globals' save form: the list, then the flag count and every flag as s32.
 void Variable_WriteGlobals(IBuffer* buffer);
-// False when the buffer does not hold what its counts say (what was read stays).
+// Reads the save form and, when the buffer holds all of it, puts it in place of the globals;
+// false when the buffer does not hold what its counts say (the globals are left as they were).
 bool Variable_ReadGlobals(IBuffer* buffer);
+// The same in two halves, so a game load can check every part of a save before it changes
+// anything: the read leaves the running globals alone; Take puts the read globals in place
+// (the record is emptied), Drop releases them.
+struct SavedGlobals {
+    CVariableList* list = nullptr;
+    std::vector<uint8_t> flags;
+};
+bool Variable_ReadGlobalsRecord(IBuffer* buffer, SavedGlobals* out);
+void Variable_TakeGlobalsRecord(SavedGlobals* record);
+void Variable_DropGlobalsRecord(SavedGlobals* record);
 // At exit: the built-in names, the global list and the flags.
 void Variable_Free();
