@@ -134,19 +134,29 @@ constexpr char kMessageSize[] = "message_size(w,h)not impleneted\n";
 constexpr char kMessageCaption[] = "message_caption(show,str) not impleneted\n";
 
 // ---- Text and number entry ------------------------------------------------------------------
+// The text an entry offers for its default (the second argument): a string with the '#' rule,
+// a real with "%.2f" (twoPlaces) or as its nearest whole number. False for fewer than two
+// arguments or a string without text (the call then ends at once).
+bool Offered(int32_t argc, Args a, bool twoPlaces, std::string* out) {
+    if (argc < 2 || !a) return false;
+    if (Code_ArgIsString(a[1])) {
+        if (!a[1].str) return false;
+        *out = Lines(a[1].str);
+    } else {
+        *out = FormatReal(twoPlaces ? a[1].real : std::nearbyint(a[1].real), twoPlaces);
+    }
+    return true;
+}
+const char* Prompt(int32_t argc, Args a) {
+    const char* prompt = Text(argc, a, 0);
+    return prompt ? prompt : "";
+}
 BUILTIN(F_GetString) {
     Code_SetStringCopy(r, "");
-    if (argc < 2 || !a) return;
     std::string offered;
-    if (Code_ArgIsString(a[1])) {
-        if (!a[1].str) return;
-        offered = Lines(a[1].str);
-    } else {
-        offered = FormatReal(a[1].real, true);
-    }
-    const char* prompt = Text(argc, a, 0);
+    if (!Offered(argc, a, true, &offered)) return;
     char* answer = nullptr;
-    if (InputQuery_GetString(g_caption.c_str(), prompt ? prompt : "", offered.c_str(), &answer)) {
+    if (InputQuery_GetString(g_caption.c_str(), Prompt(argc, a), offered.c_str(), &answer)) {
         MemoryManager_Free(r->str);
         Code_SetString(r, answer);
     }
@@ -155,34 +165,20 @@ BUILTIN(F_GetString) {
 // A string default starts from 0 (it has no numeric part).
 BUILTIN(F_GetInteger) {
     Code_SetReal(r, 0);
-    if (argc < 2 || !a) return;
     std::string offered;
-    if (Code_ArgIsString(a[1])) {
-        if (!a[1].str) return;
-        offered = Lines(a[1].str);
-    } else {
-        r->real = std::nearbyint(a[1].real);
-        offered = FormatReal(r->real, false);
-    }
-    const char* prompt = Text(argc, a, 0);
+    if (!Offered(argc, a, false, &offered)) return;
+    if (!Code_ArgIsString(a[1])) r->real = std::nearbyint(a[1].real);
     char* answer = nullptr;
-    if (InputQuery_GetString(g_caption.c_str(), prompt ? prompt : "", offered.c_str(), &answer))
+    if (InputQuery_GetString(g_caption.c_str(), Prompt(argc, a), offered.c_str(), &answer))
         r->real = InputQuery_LeadingNumber(answer);
     MemoryManager_Free(answer);
     IO_Clear();
 }
 BUILTIN(F_GetStringAsync) {
     Code_SetReal(r, 0);
-    if (argc < 2 || !a) return;
     std::string offered;
-    if (Code_ArgIsString(a[1])) {
-        if (!a[1].str) return;
-        offered = Lines(a[1].str);
-    } else {
-        offered = FormatReal(std::nearbyint(a[1].real), false);
-    }
-    const char* prompt = Text(argc, a, 0);
-    r->real = InputQuery_StringAsync(g_caption.c_str(), prompt ? prompt : "", offered.c_str());
+    if (Offered(argc, a, false, &offered))
+        r->real = InputQuery_StringAsync(g_caption.c_str(), Prompt(argc, a), offered.c_str());
 }
 BUILTIN(F_GetLoginAsync) {
     Code_SetReal(r, 0);
