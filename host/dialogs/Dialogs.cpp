@@ -83,12 +83,55 @@ DialogResult Dialog_MessageBox(const char* caption, const char* text, DialogButt
 }
 
 bool Dialog_OpenFile(const char* title, const char* filter, std::string& path) {
-    if (Shown()) return gtk::OpenFile(title, filter, path);
-    Tell(title, "open file");
+    return Dialog_FileDialog(false, title, filter, nullptr, nullptr, nullptr, path);
+}
+
+bool Dialog_FileDialog(bool save, const char* title, const char* filter, const char* name, const char* folder,
+                       const char* extension, std::string& path) {
+    if (Shown()) return gtk::FileDialog(save, title, filter, name, folder, extension, path);
+    Tell(title, save ? "save file" : "open file");
     std::string r;
     if (!NextReply(r) || r.empty()) return false;
     path = r;
     return true;
+}
+
+static QueryAnswer HeadlessQuery(QueryKind kind, const char* caption, const char* text, const char* entry) {
+    // The text query's offered text follows its prompt.
+    std::string shown = std::string(text ? text : "") + (kind == QueryKind::Text ? std::string(" [") + (entry ? entry : "") + "]" : "");
+    Tell(kind == QueryKind::Login ? "Login" : caption, shown.c_str());
+    std::string r;
+    bool replied = NextReply(r);
+    bool negative = replied && IsNo(r);
+    switch (kind) {
+    case QueryKind::Text:
+        if (replied && (r == "cancel" || r == "Cancel")) return {false, "", ""};
+        return {true, replied ? r : "", ""};
+    case QueryKind::Question: return negative ? QueryAnswer{false, "", ""} : QueryAnswer{true, "1", ""};
+    case QueryKind::Message: return {true, "OK", ""};
+    case QueryKind::Login: {
+        if (negative) return {false, "", ""};
+        size_t hash = r.find('#');
+        if (hash == std::string::npos) return {true, r, ""};
+        return {true, r.substr(0, hash), r.substr(hash + 1)};
+    }
+    }
+    return {};
+}
+
+QueryAnswer Dialog_Query(QueryKind kind, const char* caption, const char* text, const char* entry,
+                         const char* password) {
+    if (Shown()) return gtk::Query(kind, caption, text, entry, password);
+    return HeadlessQuery(kind, caption, text, entry);
+}
+
+void Dialog_QueryAsync(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password,
+                       QueryDone done, void* user) {
+    if (Shown()) {
+        gtk::QueryAsync(kind, caption, text, entry, password, done, user);
+        return;
+    }
+    done(user, HeadlessQuery(kind, caption, text, entry));
 }
 
 int Dialog_ErrorForm(const char* text, bool canIgnore) {
@@ -106,5 +149,6 @@ void Dialog_PumpEvents() {
 
 bool Clipboard_SetText(const char* text) { return gtk::Ready() && gtk::SetClipboard(text ? text : ""); }
 std::string Clipboard_GetText() { return gtk::Ready() ? gtk::GetClipboard() : std::string(); }
+bool Clipboard_HasText() { return gtk::Ready() && gtk::HasClipboardText(); }
 
 } // namespace host

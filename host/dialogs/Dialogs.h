@@ -45,6 +45,36 @@ int Dialog_ErrorForm(const char* text, bool canIgnore);
 // comes while it is open does. Null: never.
 void Dialog_SetQuitProbe(bool (*pending)());
 
+// The four query dialogs: a one-line text query (prompt and entry, OK and Cancel), a question
+// (Yes and No), a message (OK) and a login form (user name, hidden password, OK and Cancel).
+// Enter presses the default button (OK, Yes); Escape cancels the text query and the login and
+// does nothing to the question and the message. Entries take at most 4096 characters. The
+// login keeps its own title "Login"; the others show caption.
+// Headless, the text query's line ends with its offered text in brackets. Headless replies:
+// the text query takes the reply as its text ("cancel" cancels), the
+// question "no" or "cancel" for No, the login "user#password" or "cancel"; no reply: OK / Yes
+// with empty text.
+enum class QueryKind { Text, Question, Message, Login };
+struct QueryAnswer {
+    bool ok = false;      // OK or Yes
+    std::string text;     // the typed text; the login's user name
+    std::string password; // the login's password
+};
+// Shown modally: text is the prompt, question or message; entry the text offered in the entry
+// (the login's user name) and password the login's password.
+QueryAnswer Dialog_Query(QueryKind kind, const char* caption, const char* text, const char* entry,
+                         const char* password);
+// Shown and left open while the program runs; done(user, answer) runs once, from the pump (or
+// at once when headless), when the player answers.
+using QueryDone = void (*)(void* user, const QueryAnswer& answer);
+void Dialog_QueryAsync(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password,
+                       QueryDone done, void* user);
+// The open and save pickers with a starting name and folder (either may be null or empty);
+// the save picker asks before overwriting and adds ".ext" of defaultExtension to a name typed
+// without an extension. False when cancelled.
+bool Dialog_FileDialog(bool save, const char* title, const char* filter, const char* name, const char* folder,
+                       const char* defaultExtension, std::string& path);
+
 // Runs the toolkit's pending work without blocking (the program's message pump calls it, so
 // the clipboard keeps answering other programs). Nothing until a dialog started GTK.
 void Dialog_PumpEvents();
@@ -53,9 +83,12 @@ void Dialog_PumpEvents();
 // False, or the empty text, when there is no display.
 bool Clipboard_SetText(const char* text);
 std::string Clipboard_GetText();
+// Text (the empty text included) is on the clipboard.
+bool Clipboard_HasText();
 
 // Test seam for the shown (not headless) dialogs: once a dialog is on screen, the steps run
 // in order from its own loop, one per turn: "key:Escape" sends that key to the dialog, any
+// "type:TEXT" adds TEXT to the entry that has the focus, any
 // other step clicks the button with that label (mnemonic underscores ignored). The last step
 // must end the dialog: a step that cannot be done, or a last step that leaves the dialog
 // open, ends it with its cancelling answer (Abort for the error form) and is reported by

@@ -121,6 +121,13 @@ bool Perform(ScriptTarget* target, const std::string& step) {
         SendKey(target->window, keyval);
         return true;
     }
+    if (step.rfind("type:", 0) == 0) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(target->window));
+        if (!focus || !GTK_IS_ENTRY(focus)) return false;
+        gint at = gtk_entry_get_text_length(GTK_ENTRY(focus));
+        gtk_editable_insert_text(GTK_EDITABLE(focus), step.c_str() + 5, -1, &at);
+        return true;
+    }
     for (GtkWidget* b : VisibleButtons(target->window)) {
         if (Plain(gtk_button_get_label(GTK_BUTTON(b))) == step) {
             gtk_button_clicked(GTK_BUTTON(b));
@@ -298,9 +305,254 @@ GtkWidget* AddButton(GtkWidget* box, const char* label, GCallback handler, FormR
         gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
     return button;
 }
+// ---- The query dialogs: fixed layouts in dialog units (6 x 13 base units) -----------------
+enum class ItemKind { Button, DefaultButton, Edit, Password, Static, CentredStatic };
+struct Item {
+    int id;
+    ItemKind kind;
+    const char* text;
+    int x, y, w, h;
+};
+struct Template {
+    const char* caption;
+    int w, h;
+    bool systemMenu;
+    int defaultCommand;
+    std::vector<Item> items;
+};
+
+constexpr int kEditLimit = 4096;
+constexpr int kIdOk = 1, kIdCancel = 2;
+
+const Template& TemplateOf(QueryKind kind) {
+    static const Template kText{"", 319, 74, false, kIdOk,
+                                {{1, ItemKind::DefaultButton, "OK", 205, 53, 50, 14},
+                                 {2, ItemKind::Button, "Cancel", 262, 53, 50, 14},
+                                 {1061, ItemKind::Edit, "", 17, 27, 282, 14},
+                                 {1055, ItemKind::Static, "Prompt", 17, 16, 248, 8}}};
+    static const Template kQuestion{"", 319, 74, false, 1066,
+                                    {{1066, ItemKind::DefaultButton, "Yes", 60, 53, 50, 14},
+                                     {1067, ItemKind::Button, "No", 211, 53, 50, 14},
+                                     {1068, ItemKind::CentredStatic, "Prompt", 17, 16, 286, 30}}};
+    static const Template kMessage{"Dialog", 316, 92, false, kIdOk,
+                                   {{1, ItemKind::DefaultButton, "OK", 259, 71, 50, 14},
+                                    {1084, ItemKind::Static, "Static", 17, 14, 279, 51}}};
+    static const Template kLogin{"Login", 197, 82, true, kIdOk,
+                                 {{1, ItemKind::DefaultButton, "OK", 7, 61, 50, 14},
+                                  {2, ItemKind::Button, "Cancel", 140, 61, 50, 14},
+                                  {1070, ItemKind::Edit, "", 55, 20, 124, 14},
+                                  {1062, ItemKind::Password, "", 55, 38, 123, 14},
+                                  {1068, ItemKind::Static, "Username", 14, 20, 38, 12},
+                                  {1069, ItemKind::Static, "Password", 15, 39, 38, 12}}};
+    switch (kind) {
+    case QueryKind::Text: return kText;
+    case QueryKind::Question: return kQuestion;
+    case QueryKind::Message: return kMessage;
+    case QueryKind::Login: return kLogin;
+    }
+    return kText;
+}
+
+int UnitsX(int x) { return x * 3 / 2; }
+int UnitsY(int y) { return y * 13 / 8; }
+
+// One query dialog on screen, modal or not.
+struct QueryRun {
+    QueryKind kind;
+    GtkWidget* window = nullptr;
+    std::vector<std::pair<int, GtkWidget*>> controls;
+    GMainLoop* loop = nullptr; // modal runs only
+    QueryDone done = nullptr;  // modeless runs only
+    void* user = nullptr;
+    QueryAnswer answer;
+    bool ended = false;
+    ScriptTarget target{};
+
+    GtkWidget* Control(int id) const {
+        for (const auto& c : controls)
+            if (c.first == id) return c.second;
+        return nullptr;
+    }
+    std::string EntryText(int id) const {
+        GtkWidget* w = Control(id);
+        return w ? gtk_entry_get_text(GTK_ENTRY(w)) : "";
+    }
+};
+
+void QueryFinish(QueryRun* run);
+
+// What a command means to each dialog: true when it ends the dialog.
+bool QueryCommand(QueryRun* run, int id) {
+    QueryAnswer& a = run->answer;
+    switch (run->kind) {
+    case QueryKind::Text:
+        if (id == kIdOk) a = {true, run->EntryText(1061), ""};
+        else if (id == kIdCancel) a = {false, "", ""};
+        else return false;
+        return true;
+    case QueryKind::Question:
+        if (id == 1066) a = {true, "1", ""};
+        else if (id == 1067) a = {false, "", ""};
+        else return false;
+        return true;
+    case QueryKind::Message:
+        if (id != kIdOk) return false;
+        a = {true, "OK", ""};
+        return true;
+    case QueryKind::Login:
+        if (id == kIdOk) a = {true, run->EntryText(1070), run->EntryText(1062)};
+        else if (id == kIdCancel) a = {false, "", ""};
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+void QueryOnCommand(QueryRun* run, int id) {
+    if (run->ended || !QueryCommand(run, id)) return;
+    run->ended = true;
+    QueryFinish(run);
+}
+
+void QueryOnButton(GtkButton* button, gpointer data) {
+    QueryOnCommand(static_cast<QueryRun*>(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "command")));
+}
+
+gboolean QueryOnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* run = static_cast<QueryRun*>(data);
+    if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) {
+        QueryOnCommand(run, TemplateOf(run->kind).defaultCommand);
+        return TRUE;
+    }
+    if (event->keyval == GDK_KEY_Escape) {
+        QueryOnCommand(run, kIdCancel);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The window's close button: Cancel for the login (it has a system menu); kept open otherwise.
+gboolean QueryOnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* run = static_cast<QueryRun*>(data);
+    if (TemplateOf(run->kind).systemMenu) QueryOnCommand(run, kIdCancel);
+    return TRUE;
+}
+
+// Ends the dialog with its cancelling answer (a failed script step, a quit request).
+void QueryCancel(void* data) {
+    auto* run = static_cast<QueryRun*>(data);
+    if (run->ended) return;
+    int id = run->kind == QueryKind::Question ? 1067 : run->kind == QueryKind::Message ? kIdOk : kIdCancel;
+    QueryOnCommand(run, id);
+}
+
+QueryRun* QueryCreate(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password) {
+    const Template& t = TemplateOf(kind);
+    auto* run = new QueryRun();
+    run->kind = kind;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    run->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), kind == QueryKind::Login ? t.caption : Valid(caption).c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_widget_set_size_request(window, UnitsX(t.w), UnitsY(t.h));
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    gtk_window_set_deletable(GTK_WINDOW(window), t.systemMenu);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+    GtkWidget* focus = nullptr;
+    for (const Item& item : t.items) {
+        GtkWidget* w = nullptr;
+        switch (item.kind) {
+        case ItemKind::Button:
+        case ItemKind::DefaultButton:
+            w = gtk_button_new_with_label(item.text);
+            g_object_set_data(G_OBJECT(w), "command", GINT_TO_POINTER(item.id));
+            g_signal_connect(w, "clicked", G_CALLBACK(QueryOnButton), run);
+            break;
+        case ItemKind::Edit:
+        case ItemKind::Password:
+            w = gtk_entry_new();
+            gtk_entry_set_max_length(GTK_ENTRY(w), kEditLimit);
+            gtk_entry_set_text(GTK_ENTRY(w),
+                               Valid(item.kind == ItemKind::Password ? password : entry).c_str());
+            if (item.kind == ItemKind::Password) gtk_entry_set_visibility(GTK_ENTRY(w), FALSE);
+            if (!focus) focus = w;
+            break;
+        case ItemKind::Static:
+        case ItemKind::CentredStatic: {
+            bool prompt = (kind != QueryKind::Login);
+            w = gtk_label_new(prompt ? Valid(text).c_str() : item.text); // plain text, never markup
+            gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+            gtk_label_set_xalign(GTK_LABEL(w), item.kind == ItemKind::CentredStatic ? 0.5f : 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
+            if (item.kind == ItemKind::CentredStatic) gtk_label_set_justify(GTK_LABEL(w), GTK_JUSTIFY_CENTER);
+            break;
+        }
+        }
+        gtk_widget_set_size_request(w, UnitsX(item.w), UnitsY(item.h));
+        gtk_fixed_put(GTK_FIXED(fixed), w, UnitsX(item.x), UnitsY(item.y));
+        run->controls.emplace_back(item.id, w);
+    }
+    g_signal_connect(window, "key-press-event", G_CALLBACK(QueryOnKey), run);
+    g_signal_connect(window, "delete-event", G_CALLBACK(QueryOnDelete), run);
+    run->target = ScriptTarget{window, QueryCancel, run, &run->ended};
+    gtk_widget_show_all(window);
+    if (focus) gtk_widget_grab_focus(focus);
+    return run;
+}
+
+gboolean QueryDeliver(gpointer data) {
+    auto* run = static_cast<QueryRun*>(data);
+    StopScript(&run->target);
+    QueryAnswer answer = std::move(run->answer);
+    QueryDone done = run->done;
+    void* user = run->user;
+    gtk_widget_destroy(run->window);
+    delete run;
+    done(user, answer);
+    return G_SOURCE_REMOVE;
+}
+
+void QueryFinish(QueryRun* run) {
+    if (run->loop) {
+        if (g_main_loop_is_running(run->loop)) g_main_loop_quit(run->loop);
+        return; // the modal caller ends it
+    }
+    // Delivered from the loop, once whatever pressed the button (a script step among them)
+    // has let go of the dialog.
+    gtk_widget_hide(run->window);
+    g_idle_add(QueryDeliver, run);
+}
+
 } // namespace
 
 namespace gtk {
+
+QueryAnswer Query(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password) {
+    QueryRun* run = QueryCreate(kind, caption, text, entry, password);
+    run->loop = g_main_loop_new(nullptr, FALSE);
+    {
+        QuitWatch quit(&run->target);
+        StartScript(&run->target);
+        if (!run->ended) g_main_loop_run(run->loop);
+        StopScript(&run->target);
+    }
+    QueryAnswer answer = std::move(run->answer);
+    gtk_widget_destroy(run->window);
+    g_main_loop_unref(run->loop);
+    delete run;
+    Pump();
+    return answer;
+}
+
+void QueryAsync(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password,
+                QueryDone done, void* user) {
+    QueryRun* run = QueryCreate(kind, caption, text, entry, password);
+    run->done = done;
+    run->user = user;
+    StartScript(&run->target);
+}
 
 bool Ready() {
     if (g_state == GtkState::Untried) {
@@ -336,12 +588,21 @@ DialogResult MessageBox(const char* caption, const char* text, DialogButtons but
     return DialogResult::Ok;
 }
 
-bool OpenFile(const char* title, const char* filter, std::string& path) {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(Valid(title && *title ? title : "Open").c_str(), nullptr,
-                                                    GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+bool FileDialog(bool save, const char* title, const char* filter, const char* name, const char* folder,
+                const char* extension, std::string& path) {
+    const char* shown = title && *title ? title : save ? "Save As" : "Open";
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        Valid(shown).c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 600); // without a window manager it opens too large
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (folder && *folder) gtk_file_chooser_set_current_folder(chooser, folder);
+    if (name && *name) {
+        if (save) gtk_file_chooser_set_current_name(chooser, Valid(name).c_str());
+        else if (name[0] == '/') gtk_file_chooser_set_filename(chooser, name);
+    }
     // "description|pattern|description|pattern...": one filter per pair, the first one chosen.
     std::vector<std::string> parts = Split(filter ? filter : "", '|');
     for (size_t i = 0; i < parts.size(); i += 2) {
@@ -350,13 +611,19 @@ bool OpenFile(const char* title, const char* filter, std::string& path) {
         gtk_file_filter_set_name(f, Valid(parts[i].c_str()).c_str());
         for (const std::string& p : Split(i + 1 < parts.size() ? parts[i + 1] : "", ';'))
             gtk_file_filter_add_pattern(f, p.empty() || p == "*.*" ? "*" : p.c_str()); // "*.*": every file
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), f);
+        gtk_file_chooser_add_filter(chooser, f);
     }
     std::string picked; // taken before the dialog is destroyed
     g_signal_connect(dialog, "response", G_CALLBACK(OnPicked), &picked);
     gint response = RunDialog(dialog);
     if (response != GTK_RESPONSE_ACCEPT || picked.empty()) return false;
-    path = picked;
+    // A name typed without an extension gets the first pattern's.
+    size_t slash = picked.rfind('/');
+    std::string last = picked.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (save && extension && *extension && last.find('.') == std::string::npos) picked += std::string(".") + extension;
+    gchar* utf8 = g_filename_to_utf8(picked.c_str(), -1, nullptr, nullptr, nullptr);
+    path = utf8 ? utf8 : picked;
+    g_free(utf8);
     return true;
 }
 
@@ -425,6 +692,8 @@ std::string GetClipboard() {
     g_free(text);
     return out;
 }
+
+bool HasClipboardText() { return gtk_clipboard_wait_is_text_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)); }
 
 } // namespace gtk
 

@@ -13,10 +13,15 @@ bool Started();
 void Pump();
 
 DialogResult MessageBox(const char* caption, const char* text, DialogButtons buttons);
-bool OpenFile(const char* title, const char* filter, std::string& path);
+bool FileDialog(bool save, const char* title, const char* filter, const char* name, const char* folder,
+                const char* extension, std::string& path);
 int ErrorForm(const char* text, bool canIgnore);
+QueryAnswer Query(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password);
+void QueryAsync(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password,
+                QueryDone done, void* user);
 
 bool SetClipboard(const char* text);
 std::string GetClipboard();
+bool HasClipboardText();
 
 } // namespace host::gtk

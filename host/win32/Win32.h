@@ -170,6 +170,8 @@ std::string GetWindowText(HWND window);
 bool GetWindowRect(HWND window, Rect* rect);
 // The SDL window behind a game window, for the graphics device; null in the headless twin.
 SDL_Window* Window_SDLWindow(HWND window);
+// The window's X11 id (0 in the headless twin or when unknown).
+uint64_t Window_NativeId(HWND window);
 // The screen size (SM_CXSCREEN, SM_CYSCREEN); the twin's screen is 1920 x 1080.
 int32_t GetSystemMetrics(int index);
 // The frame around a client rectangle is unknown before the window is mapped: unchanged.

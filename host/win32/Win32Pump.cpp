@@ -3,6 +3,9 @@
 #include "win32/Win32Backend.h"
 #include "win32/Win32Translate.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -293,6 +296,15 @@ SDL_Window* Window_SDLWindow(HWND window) {
     for (auto& r : S().windows)
         if (r.get() == window) return r->native;
     return nullptr;
+}
+
+uint64_t Window_NativeId(HWND window) {
+    SDL_Window* native = Window_SDLWindow(window);
+    if (!native) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return uint64_t(info.info.x11.window);
 }
 
 int32_t GetSystemMetrics(int index) {

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Run/Run_Global.h"
 
 bool Interaction_DoubleClick = false;
@@ -132,11 +133,16 @@ void F_DeviceMouseDbclickEnable(ScriptValue* r, CInstance*, CInstance*, int32_t 
 }
 
 void Interaction_RegisterFunctions() {
-    static const struct {
-        const char* name;
-        BuiltinFunction function;
-        int32_t argumentCount;
-    } entries[] = {
+    Interaction_SetDialogCaption(Graphics_GetCaption());
+    Code_Function_AddAll(Interaction_DialogEntries, Interaction_DialogEntryCount);
+    static const BuiltinRegistration kInput[] = {
+        {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
+        {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
+        {"keyboard_key_press", F_KeyboardKeyPress, 1},
+        {"keyboard_key_release", F_KeyboardKeyRelease, 1},
+        {"keyboard_set_map", F_KeyboardSetMap, 2},
+        {"keyboard_get_map", F_KeyboardGetMap, 1},
+        {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
         {"keyboard_check", F_KeyboardCheck, 1},
         {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
         {"keyboard_check_released", F_KeyboardCheckReleased, 1},
@@ -146,20 +152,27 @@ void Interaction_RegisterFunctions() {
         {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
         {"mouse_wheel_up", F_MouseWheelUp, 0},
         {"mouse_wheel_down", F_MouseWheelDown, 0},
-        {"keyboard_set_map", F_KeyboardSetMap, 2},
-        {"keyboard_get_map", F_KeyboardGetMap, 1},
-        {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
+        {"joystick_exists", F_JoystickNone, 1},
+        {"joystick_direction", F_JoystickDirection, 1},
+        {"joystick_name", F_JoystickName, 1},
+        {"joystick_axes", F_JoystickNone, 1},
+        {"joystick_buttons", F_JoystickNone, 1},
+        {"joystick_has_pov", F_JoystickNone, 1},
+        {"joystick_check_button", F_JoystickNone, 2},
+        {"joystick_xpos", F_JoystickNone, 1},
+        {"joystick_ypos", F_JoystickNone, 1},
+        {"joystick_zpos", F_JoystickNone, 1},
+        {"joystick_rpos", F_JoystickNone, 1},
+        {"joystick_upos", F_JoystickNone, 1},
+        {"joystick_vpos", F_JoystickNone, 1},
+        {"joystick_pov", F_JoystickPov, 1},
         {"keyboard_clear", F_KeyboardClear, 1},
         {"mouse_clear", F_MouseClear, 1},
         {"io_clear", F_IoClear, 0},
         {"io_handle", F_IoHandle, 0},
+        {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0},
         {"keyboard_wait", F_KeyboardWait, 0},
         {"mouse_wait", F_MouseWait, 0},
-        {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
-        {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
-        {"keyboard_key_press", F_KeyboardKeyPress, 1},
-        {"keyboard_key_release", F_KeyboardKeyRelease, 1},
-        {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0},
     };
-    for (const auto& e : entries) Code_Function_Add(e.name, e.function, e.argumentCount);
+    Code_Function_AddAll(kInput);
 }

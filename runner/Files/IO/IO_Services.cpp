@@ -31,11 +31,8 @@ bool IO_LoadState(IBuffer* buffer) {
 }
 void Gamepad_Update() {}
 void IO_ApplyVirtualButtons() {}
-void Platform_Shutdown() {}
 void ScoreForm_Create() {}
 void Gamepad_RegisterFunctions() {}
-void Vexo_RegisterFunctions() {}
-void Win8_RegisterFunctions() {}
 
 void OS_RegisterConstants() {
     static const struct {
@@ -48,13 +45,15 @@ void OS_RegisterConstants() {
         Code_Constant_AddReal(c.name, c.value);
 }
 
-void Platform_FrameHook() {}
-int32_t Platform_PauseEvents = 0;
-void Platform_RaisePauseEvent() {
-    TraceConsole->Output("OS has raised a pause event\n");
-    ++Platform_PauseEvents;
-}
 bool IO_JoystickRead(int32_t, IOJoystickState*) { return false; }
+void F_JoystickNone(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
+void F_JoystickName(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetStringCopy(result, "");
+}
+void F_JoystickDirection(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetReal(result, 101);
+}
+void F_JoystickPov(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, -1); }
 void Platform_DispatchIapEvents() {}
 void Platform_RunQueuedScriptCalls() {}
 
@@ -68,14 +67,6 @@ double Platform_GetOSVersion() {
 double Platform_GetDrawingWidth() { return 0; }
 double Platform_GetDrawingHeight() { return 0; }
 
-void F_WindowHandle(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
-void F_SetProgramPriority(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_SetApplicationTitle(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_ClipboardHasText(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
-void F_ClipboardSetText(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_ClipboardGetText(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Code_SetStringCopy(result, "");
-}
 
 int32_t IO_LoadVirtualButtons(IniFile*) { return 0; }
 void IO_ClearVirtualButtons() {}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class IBuffer;
 class IniFile;
@@ -28,6 +29,21 @@ void IO_ShowMessage(const char* caption, const char* text);
 // (their text goes to the trace console and they answer from their reply queue).
 int IO_ShowErrorDialog(const char* text, bool canIgnore);
 bool IO_DialogsHeadless();
+// The query dialogs: 0 a one-line text query (text the prompt, entry the text offered), 1 a
+// question (Yes is ok), 2 a message, 3 a login (entry the user name, password the password).
+struct IOQueryAnswer {
+    bool ok = false;
+    std::string text;     // the typed text, "1" after Yes, the login's user name
+    std::string password; // the login's password
+};
+IOQueryAnswer IO_Query(int32_t kind, const char* caption, const char* text, const char* entry, const char* password);
+// Shown while the game runs; done(id, answer) runs from the pump once the player answers.
+void IO_QueryAsync(int32_t kind, const char* caption, const char* text, const char* entry, const char* password,
+                   void (*done)(int32_t id, const IOQueryAnswer& answer), int32_t id);
+// The open or save picker (title, filter, starting name and folder may be null); false when
+// cancelled. The save picker adds defaultExtension to a name typed without one.
+bool IO_FileDialog(bool save, const char* title, const char* filter, const char* name, const char* folder,
+                   const char* defaultExtension, std::string* path);
 // Where the dialogs write their text while headless.
 void IO_SetDialogTextSink(void (*sink)(const char* line));
 
@@ -87,6 +103,8 @@ struct IOJoystickState {
     uint32_t buttons = 0;
 };
 bool IO_JoystickRead(int32_t joystick, IOJoystickState* state);
+// The joystick built-ins until joysticks land: no joystick (0, "", centre 101, no pov -1).
+BuiltinSignature F_JoystickNone, F_JoystickName, F_JoystickDirection, F_JoystickPov;
 // Purchase events and script calls queued by the platform layer, run by the async phase.
 void Platform_DispatchIapEvents();
 void Platform_RunQueuedScriptCalls();
@@ -98,8 +116,39 @@ double Platform_GetOSVersion();
 double Platform_GetDrawingWidth();
 double Platform_GetDrawingHeight();
 
-// The window, program-priority and clipboard members of the Misc family. Until the
-// platform layer lands they answer as unavailable: no window handle (0), no clipboard text
-// (0 and ""), and priority and title requests change nothing.
+// The window, program-priority and clipboard members of the Misc family (Function_MiscM).
 BuiltinSignature F_WindowHandle, F_SetProgramPriority, F_SetApplicationTitle;
 BuiltinSignature F_ClipboardHasText, F_ClipboardSetText, F_ClipboardGetText;
+
+// ---- The platform layer's operations (runner/Linux/PlatformM, IO_Platform) -----------------
+// Opens url with the desktop opener ("xdg-open", started without a shell, the URL its one
+// argument) when it begins with "http://", "https:/" or "file:/" in any letter case and holds
+// no control character; anything else is ignored. Always 0.
+double Platform_OpenURL(const char* url);
+bool Platform_IsOpenableURL(const char* url);
+// Waits for the openers started so far (tests, shut-down).
+void Platform_WaitOpeners();
+// The user's language: the first set of LC_ALL, LC_MESSAGES and LANG through
+// Platform_LanguageCode.
+const char* Platform_GetLanguage();
+// The two-or-three-letter code of a locale name ("de_DE.UTF-8" gives "de"), "--" for one
+// outside the language table, "C", "POSIX" or none.
+const char* Platform_LanguageCode(const char* locale);
+// An interface other than loopback is up, running and has an address.
+bool Platform_IsNetworkConnected();
+// The nice value of a script priority (-3 idle ... 3 highest; never a real-time class), and
+// setting it on the calling thread; gives the value asked for.
+int32_t Platform_NiceForPriority(int32_t priority);
+int32_t Platform_SetPriority(int32_t priority);
+// The clipboard as plain text (one client for the whole process).
+bool Platform_ClipboardSetText(const char* text);
+std::string Platform_ClipboardGetText();
+bool Platform_ClipboardHasText();
+// The game window's title (the bytes as given) and its X11 id (0 without a window).
+void Window_SetTitle(const char* text);
+uint64_t Window_NativeHandle();
+// The GUI size of display_set_gui_size (-1 until set).
+extern int32_t Platform_GuiWidth, Platform_GuiHeight;
+// The pause event: raised by a deactivation, seen by os_is_paused during the next step.
+void Platform_UpdatePauseEvent();
+bool Platform_IsPaused();

@@ -21,6 +21,8 @@ struct Entry {
 };
 Entry table[kHighscoreCount];
 bool changed = false;
+std::string emptyName = "<nobody>";
+bool hasEmptyName = true;
 
 void SetName(Entry& e, const char* name) {
     if (e.name) MemoryManager_Free(e.name);
@@ -69,12 +71,17 @@ bool ReadFile(const char* path, std::string* out) {
 
 void Highscore_Init() {
     for (Entry& e : table) {
-        SetName(e, "<nobody>");
+        SetName(e, hasEmptyName ? emptyName.c_str() : nullptr);
         e.score = 0;
     }
 }
 
 void HighscoreClear() { Highscore_Init(); }
+
+void Highscore_SetEmptyName(const char* name) {
+    hasEmptyName = name != nullptr;
+    emptyName = name ? name : "";
+}
 
 int32_t HighscoreSet(int32_t position, const char* name, int32_t score) {
     if (position < 1 || position > kHighscoreCount) return score;

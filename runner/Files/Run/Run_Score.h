@@ -9,9 +9,12 @@
 
 constexpr int32_t kHighscoreCount = 10;
 
-// Every entry "<nobody>" with score 0 (start-up; the changed flag is left alone).
+// Every entry the empty-entry name ("<nobody>" until highscore_set_strings changes it) with
+// score 0 (start-up; the changed flag is left alone).
 void Highscore_Init();
 void HighscoreClear();
+// The empty-entry name; null: none (entries without a name).
+void Highscore_SetEmptyName(const char* name);
 // Stores a copy of name (null stored as "") and the score at position 1..10; gives the score.
 int32_t HighscoreSet(int32_t position, const char* name, int32_t score);
 // The score and the name (not a copy; may be null) at a position; 0 and null outside 1..10.

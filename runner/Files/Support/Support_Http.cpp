@@ -103,6 +103,7 @@ HttpRequest::~HttpRequest() {
 int32_t Http_TakeRequestId() {
     return g_nextId++;
 }
+int32_t Http_PeekRequestId() { return g_nextId; }
 
 int32_t Http_Get(const char* url, int32_t (*result)(HTTP_REQ_CONTEXT*, void*, int32_t*),
                  void (*cleanup)(HTTP_REQ_CONTEXT*), void* user) {

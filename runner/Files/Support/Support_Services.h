@@ -53,6 +53,8 @@ struct HTTP_REQ_CONTEXT {
 };
 // The next request id of the counter every request kind shares (from 0, one per request).
 int32_t Http_TakeRequestId();
+// The id the next request will take (the counter left as it is).
+int32_t Http_PeekRequestId();
 // Where an HTTP transfer stopped: nothing failed, no connection, no answer to the request, or
 // the answer broke off after its status arrived.
 enum HttpStage : int32_t { HTTP_STAGE_DONE, HTTP_STAGE_CONNECT, HTTP_STAGE_SEND, HTTP_STAGE_READ };
