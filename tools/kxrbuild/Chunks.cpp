@@ -261,7 +261,7 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
             if (!ok) return false;
             if (known) continue;
             if (k == "sprite") {
-                ok = ctx.Int(l, i + 1, sprite);
+                ok = ctx.SpriteIndex(l, i + 1, sprite);
                 marker = i + 2 < l.tokens.size() && l.tokens[i + 2].text == "marker";
                 i += marker ? 3 : 2;
             } else if (k == "parent") {
