@@ -301,6 +301,8 @@ TEST_F(GameFile, MasksHaveTheirShapes) {
         {"spr_door_open", 0, 16, 16, false},  {"spr_door_open", 6, 16, 30, false},
         {"spr_door_open", 5, 2, 16, true},    {"spr_door_open", 5, 29, 16, true},
         {"spr_lazer_box", 0, 16, 25, true},   {"spr_lazer_box", 0, 16, 10, false},
+        {"spr_lazer_box", 0, 0, 20, true},    {"spr_lazer_box", 0, 31, 31, true},   // the whole strip
+        {"spr_lazer_box", 0, 0, 19, false},
         {"spr_lazer_box", 1, 5, 16, true},    {"spr_lazer_box", 2, 16, 5, true},
         {"spr_lazer_box", 3, 25, 16, true},
     };

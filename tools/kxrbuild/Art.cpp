@@ -13,12 +13,6 @@
 namespace kxr {
 namespace {
 
-std::string Relative(const Context& ctx, const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    size_t cut = ctx.manifest->path.rfind('/');
-    return cut == std::string::npos ? path : ctx.manifest->path.substr(0, cut + 1) + path;
-}
-
 bool ParseHex(const std::string& t, uint32_t& out) {
     if (t.size() != 7 && t.size() != 9) return false;
     char* end = nullptr;
@@ -201,7 +195,7 @@ void PngChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint
 } // namespace
 
 bool ReadPalette(Context& ctx, const Line& line, const std::string& path, Palette& out) {
-    std::ifstream in(Relative(ctx, path));
+    std::ifstream in(ManifestRelative(ctx, path));
     if (!in) return ctx.Fail(line, "cannot open the palette " + path);
     std::string text;
     int number = 0;
@@ -235,7 +229,7 @@ bool PaletteColour(Context& ctx, const Line& line, const std::string& word, uint
 
 bool ReadGrid(Context& ctx, const Line& line, const std::string& path, int w, int h, int frames,
               std::vector<Image>& out) {
-    std::ifstream in(Relative(ctx, path));
+    std::ifstream in(ManifestRelative(ctx, path));
     if (!in) return ctx.Fail(line, "cannot open the pixel grid " + path);
     std::vector<std::string> rows;
     std::string text;
@@ -374,13 +368,7 @@ bool WritePackedTextures(Context& ctx, int chunk) {
     Blob& b = ctx.blobs[size_t(chunk)];
     const ArtState& art = ctx.art;
     size_t n = art.pages.size();
-    uint32_t table = StartOffsetList(b, n);
-    std::vector<uint32_t> entries(n);
-    for (size_t i = 0; i < n; ++i) {
-        b.OffsetAt(table + 4 * uint32_t(i), chunk, b.Size());
-        entries[i] = b.Size();
-        b.Zeros(8);
-    }
+    std::vector<uint32_t> entries = StartTextureEntries(b, chunk, n);
     for (size_t i = 0; i < n; ++i) {
         Image page(art.pages[i].first, art.pages[i].second);
         for (size_t k = 0; k < art.items.size(); ++k) {

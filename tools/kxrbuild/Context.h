@@ -80,6 +80,10 @@ bool WritePackedTextures(Context& ctx, int chunk);
 // Starts a counted offset list of count entries (zeros for now); returns the place of the
 // first entry.
 uint32_t StartOffsetList(Blob& blob, size_t count);
+// A relative path counts from the manifest's folder.
+std::string ManifestRelative(const Context& ctx, std::string path);
+// A TXTR list of n entries {u32 flags; u32 image offset} (zeros for now); the entries' places.
+std::vector<uint32_t> StartTextureEntries(Blob& blob, int chunk, size_t n);
 // Appends a file's bytes; a relative path counts from the manifest's folder.
 bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& blob);
 // After every other chunk: the occurrence chains (patched into CODE), VARI, FUNC, STRG.

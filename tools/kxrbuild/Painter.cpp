@@ -359,7 +359,7 @@ void PowerBoxes(Params& p, int w, int h, std::vector<Image>& out) {
     uint32_t face = p.Colour("face", "steel"), lamp = p.Colour("lamp", "red"), light = p.Colour("light", "steel_light");
     for (int dir = 0; dir < 4; ++dir) {
         Image im(w, h);
-        Bevel(im, 2, h - 12, w - 3, h - 1, face, light, p.Colour("dark", "ink"));
+        Bevel(im, 0, h - 12, w - 1, h - 1, face, light, p.Colour("dark", "ink"));
         im.Fill(w / 2 - 3, h - 9, w / 2 + 2, h - 4, lamp);
         out.push_back(Turn(im, dir));
     }

@@ -1,15 +1,13 @@
 // Font_Services: the registry of the resource file's fonts.
 #include "Files/Font/Font_Services.h"
+#include "Files/Platform/ResourceRegistry.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-CFontQV** g_fonts = nullptr; // memory-manager block of g_count pointers
-char** g_names = nullptr;
-int32_t g_count = 0;
+ResourceRegistry<CFontQV> g_fonts;
 uint16_t g_table[256];
 bool g_haveTable = false;
 
@@ -60,15 +58,7 @@ int32_t CFontQV::GlyphAdvance(int32_t code) const {
 }
 
 void Font_Clear() {
-    for (int32_t i = 0; i < g_count; ++i) {
-        delete g_fonts[i];
-        MemoryManager_Free(g_names[i]);
-    }
-    MemoryManager_Free(g_fonts);
-    MemoryManager_Free(g_names);
-    g_fonts = nullptr;
-    g_names = nullptr;
-    g_count = 0;
+    g_fonts.Clear();
     g_haveTable = false;
     g_block = ResourceBlock{};
 }
@@ -88,10 +78,7 @@ bool Font_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
         g_table[c] = ReadU16(payload + size - kTableBytes + 2 * c);
     g_haveTable = true;
     g_block = block;
-    if (count == 0) return true;
-    g_fonts = (CFontQV**)MM_ALLOC(MemoryManager_ArraySize(count, sizeof(CFontQV*)), true);
-    g_names = (char**)MM_ALLOC(MemoryManager_ArraySize(count, sizeof(char*)), true);
-    g_count = int32_t(count);
+    g_fonts.Grow(int32_t(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t record = ReadU32(payload + 4 + 4 * i);
         if (record == 0) continue;
@@ -135,33 +122,29 @@ bool Font_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
         f->glyphList = record + kGlyphs;
         f->lineHeight = lineHeight;
         const char* name = block.Text(ReadU32(p + kName));
-        g_names[i] = MM_STRDUP(name ? name : "");
-        g_fonts[i] = f;
+        g_fonts.Set(int32_t(i), f, name ? name : "");
     }
     return true;
 }
 
 int32_t Font_Find(const char* name) {
-    if (!name) return -1;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_fonts[i] && g_names[i] && std::strcmp(g_names[i], name) == 0) return i;
-    return -1;
+    return g_fonts.Find(name);
 }
 
 CFontQV* Font_Data(int32_t index) {
-    return index >= 0 && index < g_count ? g_fonts[index] : nullptr;
+    return g_fonts.Data(index);
 }
 
 bool Font_Exists(int32_t index) {
-    return Font_Data(index) != nullptr;
+    return g_fonts.Exists(index);
 }
 
 const char* Font_Name(int32_t index) {
-    return Font_Exists(index) && g_names[index] ? g_names[index] : "<undefined>";
+    return g_fonts.Name(index);
 }
 
 int32_t Font_Count() {
-    return g_count;
+    return g_fonts.Count();
 }
 
 int32_t Font_CharacterCode(int32_t c) {
