@@ -104,3 +104,45 @@ TEST(Resource, BuilderNamesTheLineOfAMistake) {
         EXPECT_FALSE(fs::exists(box.dir / "out.kxr"));
     }
 }
+
+// The game's manifest with one sprite fact changed is refused, naming the sprite and the fact.
+TEST(Resource, BuilderRefusesSpritesThatDifferFromTheGamesFacts) {
+    Sandbox box("facts");
+    const fs::path source = WARPLINE_SOURCE_DIR;
+    fs::create_directories(box.dir / "game");
+    fs::copy_file(source / "game/Game_Functions.def", box.dir / "game/Game_Functions.def");
+    fs::copy(source / "assets", box.dir / "assets", fs::copy_options::recursive);
+    const std::string manifest = ReadFile(source / "assets/game.manifest");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"frames 1  size 32 32  origin 16 16  mode 1\n    paint block style portal",
+         "frames 1  size 32 32  origin 15 16  mode 1\n    paint block style portal",
+         "spr_block: the x origin is 15, the game needs 16"},
+        {"origin 16 16  box 8 5 23 31", "origin 16 16  box 8 4 23 31", "spr_player: the box's top is 4, the game needs 5"},
+        {"frames 1  size 4 4  origin 0 0  mode 1\n    grid \"art/spr_beam.txt\"",
+         "frames 1  size 4 4  origin 0 0  mode 1\n    grid \"art/spr_beam.txt\"\n  end\n  sprite spr_extra\n    frames 1  size 4 4  origin 0 0  mode 1\n    grid \"art/spr_beam.txt\"",
+         "spr_circuits_on must be sprite 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        size_t at = manifest.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string changed = manifest;
+        changed.replace(at, std::strlen(c.from), c.to);
+        std::ofstream(box.dir / "assets/game.manifest") << changed;
+        pid_t pid = Spawn(KXRBUILD_BINARY, box.dir, {"assets/game.manifest", "out.kxr"});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid), 1);
+        EXPECT_NE(ReadFile(box.dir / "stderr.txt").find(c.message), std::string::npos)
+            << ReadFile(box.dir / "stderr.txt");
+        EXPECT_FALSE(fs::exists(box.dir / "out.kxr"));
+    }
+    // Unchanged, it builds.
+    std::ofstream(box.dir / "assets/game.manifest") << manifest;
+    pid_t pid = Spawn(KXRBUILD_BINARY, box.dir, {"assets/game.manifest", "out.kxr"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << ReadFile(box.dir / "stderr.txt");
+}

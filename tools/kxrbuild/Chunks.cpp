@@ -261,7 +261,7 @@ bool WriteObject(Context& ctx, const Block& o, Blob& b, int chunk) {
             if (!ok) return false;
             if (known) continue;
             if (k == "sprite") {
-                ok = ctx.Int(l, i + 1, sprite);
+                ok = ctx.SpriteIndex(l, i + 1, sprite);
                 marker = i + 2 < l.tokens.size() && l.tokens[i + 2].text == "marker";
                 i += marker ? 3 : 2;
             } else if (k == "parent") {
@@ -691,11 +691,27 @@ uint32_t StartOffsetList(Blob& b, size_t count) {
     return table;
 }
 
-bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& b) {
+std::string ManifestRelative(const Context& ctx, std::string path) {
     if (!path.empty() && path[0] != '/') {
         size_t cut = ctx.manifest->path.rfind('/');
         if (cut != std::string::npos) path = ctx.manifest->path.substr(0, cut + 1) + path;
     }
+    return path;
+}
+
+std::vector<uint32_t> StartTextureEntries(Blob& b, int chunk, size_t n) {
+    uint32_t table = StartOffsetList(b, n);
+    std::vector<uint32_t> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        b.OffsetAt(table + 4 * uint32_t(i), chunk, b.Size());
+        entries[i] = b.Size();
+        b.Zeros(8);
+    }
+    return entries;
+}
+
+bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& b) {
+    path = ManifestRelative(ctx, path);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return ctx.Fail(line, "cannot open " + path);
     int c;
@@ -709,13 +725,7 @@ bool WriteTextures(Context& ctx, const Block& block, int chunk) {
     // A counted list of entries {u32 flags; u32 image offset}, then the images themselves.
     Blob& b = ctx.blobs[size_t(chunk)];
     size_t n = block.lines.size();
-    uint32_t table = StartOffsetList(b, n);
-    std::vector<uint32_t> entries(n);
-    for (size_t i = 0; i < n; ++i) {
-        b.OffsetAt(table + 4 * uint32_t(i), chunk, b.Size());
-        entries[i] = b.Size();
-        b.Zeros(8);
-    }
+    std::vector<uint32_t> entries = StartTextureEntries(b, chunk, n);
     for (size_t i = 0; i < n; ++i) {
         const Line& l = block.lines[i];
         int64_t flags;

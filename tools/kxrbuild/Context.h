@@ -2,6 +2,7 @@
 // referred to, the string pool, the code's variable and function occurrences, and the
 // chunk payloads in file order.
 #pragma once
+#include "Art.h"
 #include "Blob.h"
 #include "Manifest.h"
 
@@ -29,12 +30,13 @@ struct Occurrence {
 struct Context {
     const Manifest* manifest = nullptr;
     int format = 0; // the header's format version (0 without a header)
-    std::map<std::string, int> natives, codeEntries, objects, rooms;
+    std::map<std::string, int> natives, codeEntries, objects, rooms, sprites;
     std::vector<std::string> strings;
     std::map<std::string, int> stringIds;
     std::vector<Occurrence> variables, functions;
     std::vector<Blob> blobs; // one per chunk, in file order
     int codeChunk = -1;
+    ArtState art;
 
     int Intern(const std::string& text);
 
@@ -47,6 +49,7 @@ struct Context {
     // An object or room by name or number.
     bool ObjectIndex(const Line& line, size_t i, int64_t& value) const;
     bool RoomIndex(const Line& line, size_t i, int64_t& value) const;
+    bool SpriteIndex(const Line& line, size_t i, int64_t& value) const;
     // "native NAME", "code NAME", "index N", "text "..."" or "none" from token i on; i moves
     // past it.
     bool ParseCodeRef(const Line& line, size_t& i, CodeRef& ref);
@@ -68,9 +71,19 @@ bool WriteTextures(Context& ctx, const Block& block, int chunk);
 bool WriteCode(Context& ctx, const Block& block, int chunk);
 bool WriteSounds(Context& ctx, const Block& block, int chunk);
 bool WriteAudio(Context& ctx, const Block& block, int chunk);
+bool WriteSprites(Context& ctx, const Block& block, int chunk);
+bool WriteBackgrounds(Context& ctx, const Block& block, int chunk);
+bool WriteFonts(Context& ctx, const Block& block, int chunk);
+// TPAG and TXTR of the packed pictures ("pack" as the section's one line).
+bool WritePackedPages(Context& ctx, int chunk);
+bool WritePackedTextures(Context& ctx, int chunk);
 // Starts a counted offset list of count entries (zeros for now); returns the place of the
 // first entry.
 uint32_t StartOffsetList(Blob& blob, size_t count);
+// A relative path counts from the manifest's folder.
+std::string ManifestRelative(const Context& ctx, std::string path);
+// A TXTR list of n entries {u32 flags; u32 image offset} (zeros for now); the entries' places.
+std::vector<uint32_t> StartTextureEntries(Blob& blob, int chunk, size_t n);
 // Appends a file's bytes; a relative path counts from the manifest's folder.
 bool AppendFile(Context& ctx, const Line& line, std::string path, Blob& blob);
 // After every other chunk: the occurrence chains (patched into CODE), VARI, FUNC, STRG.

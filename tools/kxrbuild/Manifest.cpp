@@ -12,8 +12,9 @@ bool g_failed = false;
 // Section heads that open a block closed by "end"; everything else at the top is one line.
 bool OpensBlock(const std::string& word, bool topLevel) {
     static const char* const top[] = {"GEN8", "GEN7", "GENL", "OPTN", "CODE", "SCPT",
-                                      "OBJT", "ROOM", "DBGI", "TPAG", "TXTR", "SOND", "AUDO", "raw", "PATH", "TMLN"};
-    static const char* const inner[] = {"entry", "object", "room", "info", "path", "timeline"};
+                                      "OBJT", "ROOM", "DBGI", "TPAG", "TXTR", "SOND", "AUDO", "raw", "PATH", "TMLN",
+                                      "SPRT", "BGND", "FONT"};
+    static const char* const inner[] = {"entry", "object", "room", "info", "path", "timeline", "sprite", "font"};
     if (topLevel) {
         for (const char* w : top)
             if (word == w) return true;

@@ -70,6 +70,10 @@ bool Context::RoomIndex(const Line& line, size_t i, int64_t& value) const {
     return IndexByName(*this, rooms, "room", line, i, value);
 }
 
+bool Context::SpriteIndex(const Line& line, size_t i, int64_t& value) const {
+    return IndexByName(*this, sprites, "sprite", line, i, value);
+}
+
 bool Context::ParseCodeRef(const Line& line, size_t& i, CodeRef& ref) {
     ref = CodeRef{};
     if (i >= line.tokens.size()) return Fail(line, "a code reference is missing");
@@ -141,6 +145,11 @@ bool ReadNatives(Context& ctx) {
     return true;
 }
 
+// A TPAG or TXTR section whose one line is "pack": the packed pictures of SPRT and FONT.
+bool IsPack(const Block& b) {
+    return b.lines.size() == 1 && b.lines[0].tokens.size() == 1 && b.lines[0].tokens[0].text == "pack";
+}
+
 std::string Tag(const Block& b) {
     return b.head.tokens[0].text == "raw" && b.head.tokens.size() > 1 ? b.head.tokens[1].text
                                                                       : b.head.tokens[0].text;
@@ -160,6 +169,16 @@ void CollectNames(Context& ctx) {
                 if (l.tokens.size() == 2 && l.tokens[0].text == "format")
                     ctx.format = std::atoi(l.tokens[1].text.c_str());
         }
+        if (tag == "SPRT" && b.head.tokens[0].text != "raw") {
+            // Sprites and "none" lines take indices; "palette" and "facts" lines do not.
+            int index = 0;
+            for (int item : b.order) {
+                if (item >= 0)
+                    ctx.sprites[b.children[size_t(item)].head.tokens[1].text] = index++;
+                else if (b.lines[size_t(-1 - item)].tokens[0].text == "none")
+                    ++index;
+            }
+        }
         if (!table || b.head.tokens[0].text == "raw") continue;
         // Every item of these sections is one index: a named block, or a "none" line.
         int index = 0;
@@ -177,6 +196,7 @@ bool WriteResourceFile(const Manifest& manifest, std::vector<uint8_t>& out) {
     ctx.manifest = &manifest;
     if (!ReadNatives(ctx)) return false;
     CollectNames(ctx);
+    if (!PrepareArt(ctx)) return false;
     const auto& chunks = manifest.chunks;
     ctx.blobs.resize(chunks.size());
     int strg = -1, vari = -1, func = -1;
@@ -206,10 +226,20 @@ bool WriteResourceFile(const Manifest& manifest, std::vector<uint8_t>& out) {
             ok = WriteDebugInfo(ctx, b, chunk);
         else if (word == "raw")
             ok = WriteRaw(ctx, b, chunk);
+        else if (word == "TPAG" && IsPack(b))
+            ok = WritePackedPages(ctx, chunk);
+        else if (word == "TXTR" && IsPack(b))
+            ok = WritePackedTextures(ctx, chunk);
         else if (word == "TPAG")
             ok = WriteTexturePages(ctx, b, chunk);
         else if (word == "TXTR")
             ok = WriteTextures(ctx, b, chunk);
+        else if (word == "SPRT")
+            ok = WriteSprites(ctx, b, chunk);
+        else if (word == "BGND")
+            ok = WriteBackgrounds(ctx, b, chunk);
+        else if (word == "FONT")
+            ok = WriteFonts(ctx, b, chunk);
         else if (word == "SOND")
             ok = WriteSounds(ctx, b, chunk);
         else if (word == "AUDO")

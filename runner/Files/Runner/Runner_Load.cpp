@@ -69,12 +69,12 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("EXTN"), true, nullptr}, // Extension_Load
     {ChunkTag("SOND"), true, ReadSoundChunk},
     {ChunkTag("AUDO"), true, ReadAudioChunk},
-    {ChunkTag("SPRT"), true, nullptr}, // Sprite_Load
-    {ChunkTag("BGND"), true, nullptr}, // Background_Load
+    {ChunkTag("SPRT"), true, Sprite_Load},
+    {ChunkTag("BGND"), true, Background_Load},
     {ChunkTag("PATH"), true, Path_Load},
     {ChunkTag("SCPT"), true, Script_Load},
     {ChunkTag("SHDR"), true, nullptr}, // Shader_LoadChunk
-    {ChunkTag("FONT"), true, nullptr}, // Font_Load
+    {ChunkTag("FONT"), true, Font_Load},
     {ChunkTag("TMLN"), true, TimeLine_Load},
     {ChunkTag("OBJT"), true, Object_Load},
     {ChunkTag("ROOM"), true, Room_Load},

@@ -1,9 +1,12 @@
 // Sprite_Services: what the world reads of sprites: size, origin, bounding box, frames and
-// the per-pixel collision tests. Until sprites load from the resource file, the registry
-// holds only stand-in sprites that a caller describes (size, origin, box, frames, masks).
+// the per-pixel collision tests. The registry holds the sprites of the resource file's
+// "SPRT" chunk, and stand-in sprites that a caller describes (size, origin, box, frames,
+// masks) until the run-time sprite built-ins exist.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+struct ResourceBlock;
 
 class CSprite {
   public:
@@ -41,8 +44,14 @@ class CSprite {
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // in untransformed frame pixels
     bool precise = false;
     bool transparent = false, smooth = false, preload = false;
-    // numFrames masks of width * height bytes (non-zero = set), one block; null: every pixel set.
+    // numMasks masks of width * height bytes (non-zero = set), one block; frame f tests mask
+    // f modulo numMasks (a sprite that is not precise has one mask for all frames). null:
+    // every pixel set.
     uint8_t* masks = nullptr;
+    int32_t numMasks = 0;
+    // A loaded sprite's frames on the texture pages: the file offset of its numFrames
+    // page-item offsets ("TPAG" records); 0 for a sprite without them.
+    uint32_t pageItems = 0;
 
   private:
     // Whether room pixel (px, py) lies on a set pixel of the placed frame.
@@ -58,6 +67,13 @@ CSprite* Sprite_Data(int32_t index);
 int32_t Sprite_Find(const char* name);
 // Empties the registry (before the resource file's chunks are read, and at exit).
 void Sprite_Clear();
+// The "SPRT" chunk reader: one sprite per entry, at the entry's index (a null entry leaves
+// the slot empty), with its masks expanded to a byte per pixel. False, with the reason on
+// the trace console, for an entry that does not fit in the file.
+bool Sprite_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+// The slot's name, "<undefined>" when no sprite is there.
+const char* Sprite_Name(int32_t index);
+int32_t Sprite_Count();
 void Sprite_FreeAll();
 
 // A stand-in sprite. mask: frames * width * height bytes, frame after frame, row after row;
