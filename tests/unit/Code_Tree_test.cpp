@@ -55,10 +55,10 @@ TEST_F(TreePrograms, TheCompilersProgramsPrintWhatBytecodePrints) {
         std::string bytecode = RunWith(true, c.text);
         EXPECT_EQ(bytecode, c.printed) << c.text;
         Variable_Init(); // the globals start again for the other interpreter
-        self->variables->Clear();
+        if (self->variables) self->variables->Clear();
         EXPECT_EQ(RunWith(false, c.text), c.tree ? c.tree : bytecode) << c.text;
         Variable_Init();
-        self->variables->Clear();
+        if (self->variables) self->variables->Clear();
     }
 }
 
