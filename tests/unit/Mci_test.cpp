@@ -2,6 +2,7 @@
 // heard on the loopback device, and the drive with no disc.
 #include "Audio_Test.h"
 #include "Mp3_Test.h"
+#include "Test_Helpers.h"
 #include "mci/Mci.h"
 
 using namespace audiotest;
@@ -9,15 +10,13 @@ namespace mci = host::mci;
 
 namespace {
 struct MciTest : ::testing::Test {
-    fs::path dir;
+    TestFolder folder{"warpline-mci"};
+    fs::path dir = folder.path;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("warpline-mci-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "with blanks");
         ASSERT_TRUE(mp3test::WriteMp3((dir / "with blanks" / "song.mp3").string(), 40));
         ASSERT_TRUE(mp3test::WriteMp3((dir / "quiet.mp3").string(), 8, false));
-        std::ofstream((dir / "not.mp3").string()) << "no frames here";
+        WriteBytes(dir / "not.mp3", "no frames here");
         AudioDevice_UseLoopback(true);
         ASSERT_TRUE(AudioDevice_Open());
     }
@@ -25,7 +24,6 @@ struct MciTest : ::testing::Test {
         mci::CloseAll();
         AudioDevice_Close();
         AudioDevice_UseLoopback(false);
-        fs::remove_all(dir);
     }
     std::string Song() const { return "\"" + (dir / "with blanks" / "song.mp3").string() + "\""; }
     // The answer, or "error N".

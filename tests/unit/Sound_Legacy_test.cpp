@@ -163,11 +163,15 @@ TEST_F(LegacyTest, MusicVolumeFadesAndIsHeldWithinRange) {
     EXPECT_EQ(Trace().find("error setting mp3 volume"), std::string::npos) << Trace();
 }
 
-TEST_F(LegacyTest, AMusicNameHoldingAQuoteIsRefused) {
+TEST_F(LegacyTest, AMusicNameHoldingAQuoteIsRefusedAndAMissingFileIsTold) {
     ASSERT_TRUE(StartOld()) << Trace();
     Sound_PlayFile("a\" type waveaudio alias X x.mp3", 0, false);
     EXPECT_NE(Trace().find("the name holds a double quote"), std::string::npos);
     EXPECT_EQ(host::mci::OpenCount(), 0);
+    EXPECT_EQ(MCI_AliasCounter(), 0);
+    // A music file that is not there is told with its path.
+    Sound_PlayFile("gone.mp3", 0, false);
+    EXPECT_NE(Trace().find("error opening mp3 file " + (dir / "gone.mp3").string() + " - "), std::string::npos);
 }
 
 TEST_F(LegacyTest, WithoutAudioMusicIsNeverPlaying) {

@@ -60,7 +60,6 @@ void MCI_PlayMusic(const char* name, bool loop) {
     std::string path = name[0] == '\\' || name[0] == '/' ? name : std::string(Sound_GameDirectory()) + name;
     for (char& c : path)
         if (c == '\\') c = '/';
-    ++g_counter;
     // The path is one quoted word of the command: a name holding a quote is refused, so no
     // name can end the word early and add words of its own.
     const char* refused = path.find('"') != std::string::npos    ? "the name holds a double quote"
@@ -71,6 +70,7 @@ void MCI_PlayMusic(const char* name, bool loop) {
         TraceConsole->Output("error opening mp3 file %s - %s\n", p, refused);
         return;
     }
+    ++g_counter;
     SendMusic(nullptr, 0, "error opening mp3 file %s - %s\n", p, "open \"%s\" type mpegvideo alias MediaFile%d", p,
               g_counter);
     SendMusic(nullptr, 0, "error opening set file time format for %s - %s\n", p,
