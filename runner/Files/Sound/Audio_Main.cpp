@@ -9,6 +9,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Main.h"
+#include "Files/Sound/Sound_MCI.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 

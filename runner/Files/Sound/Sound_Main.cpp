@@ -8,6 +8,7 @@
 #include "Files/Sound/Audio_Device.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_MCI.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,7 +16,10 @@
 #include <AL/alc.h>
 #include <AL/alut.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 int Sound_TickCount = 0;
 
@@ -28,11 +32,15 @@ ResourceRegistry<CSound> g_sounds;
 struct HardwareSound {
     bool inUse;
     int32_t kind; // 3 is kept as 1
-    void* record; // the sound's OpenAL data; none is made yet
+    SoundRecord* record; // null for kinds 1 and 3, ".mp3" sounds and failed loads
     int32_t unused[2];
 };
 HardwareSound* g_table = nullptr;
 int32_t g_tableCount = 0;
+
+// The file name of the sound last started as music (a copy: the sound may go meanwhile).
+std::string g_currentMusic;
+bool g_haveCurrentMusic = false;
 
 char* CopyText(const char* text) {
     return text ? MM_STRDUP(text) : nullptr;
@@ -42,21 +50,37 @@ char* CopyText(const char* text) {
 bool SoundHardware::Init() {
     if (Runner_Switches.audioDisabled) return false;
     initialised = AudioDevice_Open();
+    musicName[0] = '\0';
     ReportErrors();
     return initialised;
 }
+
+namespace {
+void ReleaseRecord(SoundRecord* record) {
+    if (!record) return;
+    alSourceStopv(4, record->sources);
+    for (ALuint source : record->sources)
+        if (source && alIsSource(source)) alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(4, record->sources);
+    if (record->buffer && alIsBuffer(record->buffer)) alDeleteBuffers(1, &record->buffer);
+    delete record;
+}
+} // namespace
 
 void SoundHardware::Quit() {
     if (Runner_Switches.audioDisabled || !initialised) return;
     Audio_Shutdown();
     MCI_StopMusic();
+    // Whatever the device still holds goes with it: the sounds' sources and buffers, and music
+    // left open (by a script's own commands).
+    for (int32_t i = 0; i < g_tableCount; ++i) {
+        ReleaseRecord(g_table[i].record);
+        g_table[i].record = nullptr;
+    }
+    Sound_MciCloseAll();
+    MCI_Reset();
     AudioDevice_Close();
     initialised = false;
-}
-
-void SoundHardware::Tick() {
-    if (Runner_Switches.audioDisabled) return;
-    ReportErrors();
 }
 
 void SoundHardware::ReportErrors() {
@@ -67,13 +91,140 @@ void SoundHardware::ReportErrors() {
     if (alut != ALUT_ERROR_NO_ERROR) TraceConsole->Output("ALUT Error : %s\n", alutGetErrorString(alut));
 }
 
+SoundRecord* SoundHardware::Load(const uint8_t* bytes, uint32_t size) {
+    if (Runner_Switches.audioDisabled || !initialised || !bytes) return nullptr;
+    alGetError();
+    alutGetError();
+    ALuint buffer = alutCreateBufferFromFileImage(bytes, ALsizei(size));
+    ALenum alut = alutGetError();
+    if (alut != ALUT_ERROR_NO_ERROR) {
+        TraceConsole->Output("ALUT error on load %08x(%d) : %s\n", unsigned(alut), int(alut), alutGetErrorString(alut));
+        return nullptr;
+    }
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) {
+        TraceConsole->Output("AL error on load %08x(%d)\n", unsigned(error), int(error));
+        if (buffer && alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
+        return nullptr;
+    }
+    SoundRecord* record = new SoundRecord;
+    record->buffer = buffer;
+    alGenSources(4, record->sources);
+    if (alGetError() != AL_NO_ERROR) {
+        // Never a name that was not made.
+        TraceConsole->Output("AL Error : %08x(%d)\n", unsigned(AL_INVALID_VALUE), int(AL_INVALID_VALUE));
+        for (ALuint& source : record->sources) source = 0;
+        alDeleteBuffers(1, &record->buffer);
+        delete record;
+        return nullptr;
+    }
+    for (ALuint source : record->sources) {
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        ReportErrors();
+    }
+    return record;
+}
+
+void SoundHardware::Play(SoundRecord* record, bool loop) {
+    if (Runner_Switches.audioDisabled || !record) return;
+    // A fifth overlapping play restarts the source of the first.
+    ALuint source = record->sources[record->nextSource];
+    record->nextSource = (record->nextSource + 1) % 4;
+    alSourcef(source, AL_GAIN, record->volume * masterVolume);
+    ReportErrors();
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    ReportErrors();
+    alSourcePlay(source);
+    ReportErrors();
+}
+
+void SoundHardware::Stop(SoundRecord* record) {
+    if (!record) return;
+    alSourceStopv(4, record->sources);
+}
+
+bool SoundHardware::Playing(SoundRecord* record) {
+    if (!record) return false;
+    for (ALuint source : record->sources) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) return true;
+    }
+    return false;
+}
+
+void SoundHardware::SetMasterVolume(float volume) {
+    masterVolume = volume;
+}
+
+namespace {
+int32_t FadeFrames(int32_t milliseconds) {
+    return Audio_FramesFromMilliseconds(milliseconds);
+}
+} // namespace
+
+void SoundHardware::SetVolume(SoundRecord* record, float volume, int32_t milliseconds) {
+    if (Runner_Switches.audioDisabled || !record) return;
+    int32_t frames = FadeFrames(milliseconds);
+    record->volumeStep = (volume - record->volume) / float(frames);
+    record->fadeFrames = frames;
+}
+
+void SoundHardware::SetMusicVolume(float volume, int32_t milliseconds) {
+    if (Runner_Switches.audioDisabled) return;
+    int32_t frames = FadeFrames(milliseconds);
+    musicVolumeStep = (volume - musicVolume) / float(frames);
+    musicFadeFrames = frames;
+}
+
+void SoundHardware::Tick() {
+    if (Runner_Switches.audioDisabled) return;
+    ReportErrors();
+    for (int32_t i = 0; i < g_tableCount; ++i) {
+        SoundRecord* r = g_table[i].inUse ? g_table[i].record : nullptr;
+        if (!r || r->fadeFrames <= 0) continue;
+        r->volume = std::clamp(r->volume + r->volumeStep, 0.0f, 1.0f);
+        --r->fadeFrames;
+        for (ALuint source : r->sources) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING) continue;
+            alSourcef(source, AL_GAIN, r->volume * masterVolume);
+            ReportErrors();
+        }
+    }
+    if (musicFadeFrames >= 1) {
+        --musicFadeFrames;
+        // Held to 0..1: a fade never carries the music past silence or full volume.
+        musicVolume = std::clamp(musicVolume + musicVolumeStep, 0.0f, 1.0f);
+        MCI_SetMusicVolume(musicVolume);
+    }
+}
+
+void SoundHardware::PlayMP3(const char* name, bool loop) {
+    if (Runner_Switches.audioDisabled || !name) return;
+    if (musicName[0]) StopMusic();
+    std::snprintf(musicName, sizeof musicName, "%s", name);
+    MCI_PlayMusic(name, loop);
+}
+
+void SoundHardware::PlayMIDI(const char* name, bool loop) {
+    if (!name) return;
+    std::string mp3 = name;
+    size_t dot = mp3.rfind('.');
+    mp3 = (dot == std::string::npos ? mp3 + "." : mp3.substr(0, dot + 1)) + "mp3";
+    PlayMP3(mp3.c_str(), loop);
+}
+
+void SoundHardware::StopMusic() {
+    if (Runner_Switches.audioDisabled) return;
+    musicName[0] = '\0';
+    MCI_StopMusic();
+}
+
 SoundHardware* Sound_Hardware() {
     return g_hardware;
 }
-
-void MCI_PauseMusic() {}
-void MCI_ResumeMusic() {}
-void MCI_StopMusic() {}
 
 void Sound_InitHook() {}
 
@@ -102,15 +253,16 @@ void Sound_FreeAll() {
     g_sounds.Clear();
     Audio_FreeSamples();
     Audio_FreeEmitters();
+    for (int32_t i = 0; i < g_tableCount; ++i) ReleaseRecord(g_table[i].record);
     MemoryManager_Free(g_table);
     g_table = nullptr;
     g_tableCount = 0;
+    g_haveCurrentMusic = false;
+    g_currentMusic.clear();
     delete g_hardware;
     g_hardware = nullptr;
     g_Audio.hardware = nullptr;
 }
-
-void Sound_RegisterFunctions() {}
 
 CSound::~CSound() {
     Clear();
@@ -177,8 +329,68 @@ int32_t Sound_AddHardwareSound(int32_t kind) {
     return index;
 }
 
-int32_t Sound_LoadHardwareSound(const uint8_t*, uint32_t, int32_t kind) {
-    return Sound_AddHardwareSound(kind);
+int32_t Sound_LoadHardwareSound(const uint8_t* bytes, uint32_t size, int32_t kind) {
+    int32_t index = Sound_AddHardwareSound(kind);
+    if (g_table[index].kind != 1 && bytes && g_hardware) g_table[index].record = g_hardware->Load(bytes, size);
+    return index;
+}
+
+SoundRecord* Sound_HardwareRecord(int32_t index) {
+    return index >= 0 && index < g_tableCount ? g_table[index].record : nullptr;
+}
+
+void Sound_SetHardwareVolume(int32_t index, double volume, int32_t milliseconds) {
+    if (!g_hardware || index < 0 || index >= g_tableCount) return;
+    if (g_table[index].kind == 1) g_hardware->SetMusicVolume(float(volume), milliseconds);
+    else g_hardware->SetVolume(g_table[index].record, float(volume), milliseconds);
+}
+
+void Sound_StopAll() {
+    if (!g_hardware) return;
+    for (int32_t i = 0; i < g_tableCount; ++i) g_hardware->Stop(g_table[i].record);
+    g_hardware->StopMusic();
+}
+
+void Sound_SetGlobalVolume(float volume) {
+    if (g_hardware) g_hardware->SetMasterVolume(volume);
+}
+
+namespace {
+bool EndsWith(const char* name, const char* ending) {
+    size_t n = std::strlen(name), e = std::strlen(ending);
+    return n >= e && std::strcmp(name + n - e, ending) == 0;
+}
+} // namespace
+
+void Sound_PlayFile(const char* fileName, int32_t soundId, bool loop) {
+    if (!g_hardware) return;
+    if (fileName && EndsWith(fileName, ".mp3")) {
+        g_currentMusic = fileName;
+        g_haveCurrentMusic = true;
+        g_hardware->PlayMP3(fileName, loop);
+    } else if (fileName && (EndsWith(fileName, ".mid") || EndsWith(fileName, ".midi"))) {
+        g_currentMusic = fileName;
+        g_haveCurrentMusic = true;
+        g_hardware->PlayMIDI(fileName, loop);
+    } else {
+        g_hardware->Play(Sound_HardwareRecord(soundId), loop);
+    }
+}
+
+void Sound_StopFile(const char* fileName, int32_t soundId) {
+    if (!g_hardware) return;
+    if (g_haveCurrentMusic && fileName && g_currentMusic == fileName) {
+        g_hardware->StopMusic();
+        g_haveCurrentMusic = false;
+    } else {
+        g_hardware->Stop(Sound_HardwareRecord(soundId));
+    }
+}
+
+bool Sound_IsPlayingFile(const char* fileName, int32_t soundId) {
+    if (g_haveCurrentMusic && fileName && g_currentMusic == fileName)
+        return !Runner_Switches.audioDisabled && MCI_MusicIsPlaying();
+    return g_hardware && g_hardware->Playing(Sound_HardwareRecord(soundId));
 }
 
 int32_t Sound_HardwareSoundCount() {

@@ -5,15 +5,45 @@
 
 struct ResourceBlock;
 
-// The device side of the sound systems: opens the device at start and closes it at the end.
+// A prepared sound of the older system: one OpenAL buffer on four sources used in turn, so
+// that up to four overlapping plays are heard.
+struct SoundRecord {
+    uint32_t buffer = 0;
+    uint32_t sources[4] = {0, 0, 0, 0};
+    int32_t nextSource = 0;
+    float volume = 1.0f;
+    float volumeStep = 0.0f;
+    int32_t fadeFrames = 0;
+};
+
+// The device side of the sound systems: opens the device at start and closes it at the end,
+// plays the older system's sounds and its music, and fades both.
 class SoundHardware {
   public:
     float masterVolume = 1.0f;
+    bool initialised = false;
+    // The music: its file name (empty when none plays), volume and fade.
+    char musicName[256] = "";
+    float musicVolume = 1.0f;
+    float musicVolumeStep = 0.0f;
+    int32_t musicFadeFrames = 0;
+
     bool Init();
     void Quit();
     void Tick();
     static void ReportErrors();
-    bool initialised = false;
+    SoundRecord* Load(const uint8_t* bytes, uint32_t size);
+    void Play(SoundRecord* record, bool loop);
+    void Stop(SoundRecord* record);
+    bool Playing(SoundRecord* record);
+    void SetMasterVolume(float volume);
+    // Fades to volume over milliseconds (at least one frame).
+    void SetVolume(SoundRecord* record, float volume, int32_t milliseconds);
+    void SetMusicVolume(float volume, int32_t milliseconds);
+    void PlayMP3(const char* name, bool loop);
+    // Plays the MP3 file of the same name.
+    void PlayMIDI(const char* name, bool loop);
+    void StopMusic();
 };
 
 class CSound {
@@ -50,13 +80,18 @@ int32_t Sound_Count();
 int32_t Sound_AddHardwareSound(int32_t kind);
 int32_t Sound_LoadHardwareSound(const uint8_t* bytes, uint32_t size, int32_t kind);
 int32_t Sound_HardwareSoundCount();
+// The entry's record (null for none, an index outside the table or an entry without data).
+SoundRecord* Sound_HardwareRecord(int32_t index);
+void Sound_SetHardwareVolume(int32_t index, double volume, int32_t milliseconds);
+void Sound_StopAll();
+void Sound_SetGlobalVolume(float volume);
+
+// Play by file: music for ".mp3", ".mid" and ".midi" names, else the entry's record.
+void Sound_PlayFile(const char* fileName, int32_t soundId, bool loop);
+void Sound_StopFile(const char* fileName, int32_t soundId);
+bool Sound_IsPlayingFile(const char* fileName, int32_t soundId);
 
 SoundHardware* Sound_Hardware();
-
-// The music of the older system; nothing plays it here, so there is nothing to pause.
-void MCI_PauseMusic();
-void MCI_ResumeMusic();
-void MCI_StopMusic();
 
 // Shared by both chunk readers: a "SOND" entry lies inside the file with its three texts;
 // the "AUDO" entries lie inside the file; the file image of an "AUDO" index (false, with no

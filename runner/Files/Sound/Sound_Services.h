@@ -33,3 +33,14 @@ extern int Sound_TickCount;
 // Sounds by name, of the older sound system and of the audio engine (-1 when none).
 int32_t Sound_FindByName(const char* name);
 int32_t Audio_FindByName(const char* name);
+
+// The media-control interface the older system's music and the CD drive are reached through
+// (runner/Linux). Sends one command; the result is 0 or an error code; answer (when not null)
+// gets the answer, cut to answerSize - 1 characters.
+int32_t Sound_MciSend(const char* command, char* answer, int32_t answerSize);
+// The text of an error code, cut to size - 1 characters.
+void Sound_MciErrorText(int32_t code, char* text, int32_t size);
+// Closes whatever is still open on it (before the sound device closes).
+void Sound_MciCloseAll();
+// The game's folder, ending in '/'.
+const char* Sound_GameDirectory();
