@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Support/Support_Services.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -64,6 +65,7 @@ int main() {
     Code_Constant_InitBuiltins();
     Variable_BuiltIn_Init();
     Math_RegisterFunctions();
+    DS_RegisterFunctions();
     Code_Function_Add("b1_print", F_B1Print, 1);
     Runner_SetGamePath(WARPLINE_B1_GAME);
     RunnerLoadGame();
@@ -89,7 +91,7 @@ int main() {
         std::string script = std::string("b1_") + name;
         int32_t index = Script_Find(script.c_str());
         if (index < 0) {
-            std::printf("%-8s %10s  (missing: needs ds_map)\n", name, "-");
+            std::printf("%-8s %10s  (missing)\n", name, "-");
             continue;
         }
         g_printed.clear();
