@@ -168,6 +168,13 @@ bool IsWindowVisible(HWND window);
 bool SetWindowText(HWND window, const char* utf8);
 std::string GetWindowText(HWND window);
 bool GetWindowRect(HWND window, Rect* rect);
+// The window's style word (index GWL_STYLE only): WS_POPUP takes the border away, WS_THICKFRAME
+// lets the user size the window. The previous style; 0 for no window or another index.
+constexpr int GWL_STYLE = -16;
+uint32_t SetWindowLong(HWND window, int index, uint32_t value);
+// Moves and sizes the window to the outer rectangle (x, y, width, height); the outer rectangle
+// is the client area here (AdjustWindowRectEx adds no frame).
+bool SetWindowPos(HWND window, int32_t x, int32_t y, int32_t width, int32_t height);
 // The SDL window behind a game window, for the graphics device; null in the headless twin.
 SDL_Window* Window_SDLWindow(HWND window);
 // The window's X11 id (0 in the headless twin or when unknown).

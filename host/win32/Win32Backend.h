@@ -35,6 +35,9 @@ public:
     virtual void ReleaseWindow(WindowRecord& w) = 0;
     virtual void Show(WindowRecord& w, bool show) = 0;
     virtual void SetTitle(WindowRecord& w) = 0;
+    // Applies the record's style (border, sizeable) and its rectangle to the native window.
+    virtual void Restyle(WindowRecord& w) = 0;
+    virtual void Place(WindowRecord& w) = 0;
     // Every waiting event with the window it belongs to (null: none in particular).
     virtual void Poll(const std::function<void(const InputEvent&, uint32_t nativeId)>& sink) = 0;
     // A quit request waits among the backend's events (they stay waiting).

@@ -15,6 +15,8 @@ public:
     void ReleaseWindow(WindowRecord&) override {}
     void Show(WindowRecord&, bool) override {}
     void SetTitle(WindowRecord&) override {}
+    void Restyle(WindowRecord&) override {}
+    void Place(WindowRecord&) override {}
     void Poll(const std::function<void(const InputEvent&, uint32_t)>&) override {}
     void ScreenSize(int32_t* w, int32_t* h) override {
         *w = 1920;

@@ -292,6 +292,23 @@ bool GetWindowRect(HWND window, Rect* rect) {
     return true;
 }
 
+uint32_t SetWindowLong(HWND window, int index, uint32_t value) {
+    WindowRecord* w = Live(window);
+    if (!w || index != GWL_STYLE) return 0;
+    uint32_t previous = w->style;
+    w->style = value;
+    Backend().Restyle(*w);
+    return previous;
+}
+
+bool SetWindowPos(HWND window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    WindowRecord* w = Live(window);
+    if (!w) return false;
+    w->rect = Rect{x, y, x + width, y + height};
+    Backend().Place(*w);
+    return true;
+}
+
 SDL_Window* Window_SDLWindow(HWND window) {
     for (auto& r : S().windows)
         if (r.get() == window) return r->native;

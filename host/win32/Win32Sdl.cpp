@@ -69,6 +69,17 @@ public:
     void SetTitle(WindowRecord& w) override {
         if (w.native) SDL_SetWindowTitle(w.native, w.title.c_str());
     }
+    void Restyle(WindowRecord& w) override {
+        if (!w.native) return;
+        SDL_SetWindowBordered(w.native, (w.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(w.native, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    }
+    void Place(WindowRecord& w) override {
+        if (!w.native) return;
+        int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+        SDL_SetWindowSize(w.native, width < 1 ? 1 : width, height < 1 ? 1 : height);
+        SDL_SetWindowPosition(w.native, w.rect.left, w.rect.top);
+    }
     void Poll(const std::function<void(const InputEvent&, uint32_t)>& sink) override {
         if (!m_events) return;
         // Input that reached the server before this pump is seen by it, not by the next one.

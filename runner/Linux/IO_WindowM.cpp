@@ -169,6 +169,26 @@ void Window_Create(int32_t width, int32_t height) {
 
 void* Window_Handle() { return Window_State.handle; }
 
+void Window_SetStyle(uint32_t style) {
+    Window_State.style = style;
+    if (Window_State.handle) SetWindowLong(Window_State.handle, GWL_STYLE, style);
+}
+
+bool Window_GetPosition(int32_t* x, int32_t* y) {
+    Rect r;
+    if (!Window_State.handle || !GetWindowRect(Window_State.handle, &r)) return false;
+    *x = r.left;
+    *y = r.top;
+    return true;
+}
+
+void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!Window_State.handle) return;
+    Rect r{0, 0, width, height};
+    AdjustWindowRectEx(&r, Window_State.style, false, 0);
+    SetWindowPos(Window_State.handle, x, y, r.right - r.left, r.bottom - r.top);
+}
+
 void Window_ShowOnce() {
     if (Window_State.shown || !Window_State.handle) return;
     Window_State.shown = true;

@@ -4,6 +4,7 @@
 // in the middle of a run keep frames drawing.
 #include "Files/Graphics/Graphics_Services.h"
 #include "Linux/IO_WindowM.h"
+#include "Shell.h"
 #include "d3d9/testing.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,30 @@ TEST_F(Graphics, ARawPageDrawsItsPictureInTheTopLeftCorner) {
     // A block shorter than its header says is refused.
     EXPECT_EQ(Texture_LoadPage(page.data(), 30, &info, 6), nullptr);
     TextureM_Free(t);
+}
+
+// A windowed reset gives the window the base size: centred on the desktop, or at its own corner
+// when the built-ins asked it to keep its place. The X server's geometry shows it.
+TEST_F(Graphics, AWindowedResetSizesTheWindowCentredOrWhereItWas) {
+    auto geometry = [] {
+        return Shell("xdotool getwindowgeometry " + std::to_string(Window_NativeId(Window_State.handle)));
+    };
+    GraphicsDevice& d = Graphics_Device;
+    int32_t sw = Display_GetScreenWidth(), sh = Display_GetScreenHeight();
+    d.pendingWidth = 96, d.pendingHeight = 72;
+    ASSERT_TRUE(WindowedMode());
+    std::string g = geometry();
+    EXPECT_NE(g.find("Geometry: 96x72"), std::string::npos) << g;
+    EXPECT_NE(g.find("Position: " + std::to_string((sw - 96) / 2) + "," + std::to_string((sh - 72) / 2)),
+              std::string::npos)
+        << g;
+
+    ASSERT_TRUE(SetWindowPos(Window_State.handle, 30, 20, 96, 72));
+    d.pendingWidth = W, d.pendingHeight = H;
+    d.keepPosition = true;
+    ASSERT_TRUE(WindowedMode());
+    g = geometry();
+    EXPECT_NE(g.find("Geometry: " + std::to_string(W) + "x" + std::to_string(H)), std::string::npos) << g;
+    EXPECT_NE(g.find("Position: 30,20"), std::string::npos) << g;
+    EXPECT_FALSE(d.keepPosition);
 }

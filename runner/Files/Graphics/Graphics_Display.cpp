@@ -262,10 +262,12 @@ bool WindowedMode() {
         d.windowStyle = (d.headerFlags & 0x40) ? WS_VISIBLE | WS_OVERLAPPEDWINDOW
                                                : WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         d.present.windowed = 1;
+        Window_SetStyle(d.windowStyle);
         if (newW > 0) d.backBufferWidth = newW, d.backBufferHeight = newH;
     } else {
         d.windowStyle = WS_POPUP | WS_VISIBLE;
         d.present.windowed = 0;
+        Window_SetStyle(d.windowStyle);
         if (d.adapterCount > 0) {
             d.backBufferWidth = d.adapters[0].width;
             d.backBufferHeight = d.adapters[0].height;
@@ -309,6 +311,14 @@ bool WindowedMode() {
         d.clientHeight = d.baseHeight;
         d.backBufferWidth = d.baseWidth;
         d.backBufferHeight = d.baseHeight;
+        // The client area keeps its outer corner when the built-ins moved or sized the window,
+        // else it is centred on the desktop.
+        int32_t x, y;
+        if (!d.keepPosition || !Window_GetPosition(&x, &y)) {
+            x = (Display_GetScreenWidth() - d.baseWidth) / 2;
+            y = (Display_GetScreenHeight() - d.baseHeight) / 2;
+        }
+        Window_Place(x, y, d.baseWidth, d.baseHeight);
         d.keepPosition = false;
     } else if (pending) {
         d.baseWidth = d.pendingWidth, d.baseHeight = d.pendingHeight;

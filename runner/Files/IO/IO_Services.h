@@ -146,6 +146,11 @@ std::string Platform_ClipboardGetText();
 bool Platform_ClipboardHasText();
 // The game window's title (the bytes as given) and its X11 id (0 without a window).
 void Window_SetTitle(const char* text);
+// The main window's style word (WS_*), its outer top-left corner (false without a window) and
+// its placement: the outer rectangle for a client area of width x height at (x, y).
+void Window_SetStyle(uint32_t style);
+bool Window_GetPosition(int32_t* x, int32_t* y);
+void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height);
 uint64_t Window_NativeHandle();
 // The GUI size of display_set_gui_size (-1 until set).
 extern int32_t Platform_GuiWidth, Platform_GuiHeight;
