@@ -312,3 +312,50 @@ TEST_F(Graphics, AWindowedResetSizesTheWindowCentredOrWhereItWas) {
     EXPECT_NE(g.find("Position: 30,20"), std::string::npos) << g;
     EXPECT_FALSE(d.keepPosition);
 }
+
+TEST_F(Graphics, ScriptCamerasAndTheWorldTransformReachTheDevice) {
+    Graphics_SetViewProjection(0, 0, W, H, 0);
+    GraphicsMatrix view, projection;
+    Graphics_GetMatrix(0, &view);
+    Graphics_GetMatrix(1, &projection);
+    D3D_SetProjectionPerspective(0, 0, W, H, 30);
+    D3D_SetProjectionOrtho(0, 0, W, H, 0); // the room camera of the same area
+    GraphicsMatrix v2, p2;
+    Graphics_GetMatrix(0, &v2);
+    Graphics_GetMatrix(1, &p2);
+    EXPECT_EQ(std::memcmp(&view, &v2, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&projection, &p2, sizeof projection), 0);
+    EXPECT_TRUE(D3D_ViewOverride);
+    D3D_SetProjectionPerspective(0, 0, W, H, 0);
+    EXPECT_FALSE(D3D_ViewOverride);
+
+    // Rotate, then move: (1, 0, 0) lands on (10, -1, 0); a pop brings the saved world back.
+    D3D_TransformStackClear();
+    D3D_TransformSetIdentity();
+    ASSERT_TRUE(D3D_TransformStackPush());
+    D3D_TransformSetRotationZ(90);
+    D3D_TransformAddTranslation(10, 0, 0);
+    GraphicsMatrix world;
+    Graphics_GetMatrix(2, &world);
+    EXPECT_NEAR(world.m[0][0] + world.m[3][0], 10, 1e-5);
+    EXPECT_NEAR(world.m[0][1] + world.m[3][1], -1, 1e-5);
+    ASSERT_TRUE(D3D_TransformStackPop());
+    EXPECT_FALSE(D3D_TransformStackPop());
+    Graphics_GetMatrix(2, &world);
+    GraphicsMatrix identity;
+    Matrix_Identity(&identity);
+    EXPECT_EQ(std::memcmp(&world, &identity, sizeof world), 0);
+
+    // A translated world moves what is drawn.
+    Frame(0xFF0000FF, [] {
+        D3D_TransformSetTranslation(5, 0, 0);
+        Rectangle(10, 10, 20, 20, 0xFF00FF00);
+    });
+    Picture p = BackBuffer(); // the world still moves things; the picture is not moved
+    D3D_TransformSetIdentity();
+    EXPECT_EQ(p.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(p.At(14, 15), 0xFF0000u);
+    EXPECT_EQ(p.At(15, 15), 0x00FF00u);
+    EXPECT_EQ(p.At(25, 15), 0x00FF00u);
+    EXPECT_EQ(p.At(26, 15), 0xFF0000u);
+}

@@ -101,6 +101,11 @@ void Graphics_DrawScreenTarget() {
     projection.m[3][0] -= 1 / Wp;
     projection.m[3][1] += 1 / Hp;
     gd::SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
+    // A world transform a script left in place must not move the picture itself; the world
+    // slot keeps its value and goes back to the device after the copy.
+    GraphicsMatrix identity;
+    Matrix_Identity(&identity);
+    gd::SetTransform(gd::D3DTS_WORLD, &identity.m[0][0]);
     Graphics_Clear(uint32_t(Graphics_GetWindowColour()), 7);
     float x1 = 0, y1 = 0, x2 = W, y2 = H;
     if (d.keepAspect && Hp > 0 && Wp > 0) {
@@ -115,6 +120,7 @@ void Graphics_DrawScreenTarget() {
     }
     Graphics_DrawQuadImmediate(d.screenTarget, x1, y1, x2, y2, 0, 0, 1, 1, 0xFFFFFFFFu);
     Graphics_FlushBatch();
+    gd::SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
     Graphics_SetInterpolationExt(0, interpolation);
     // Blending goes back to what the block last applied, so a script's choice outlives the frame.
     RenderState_Set(RS_ALPHABLENDENABLE, RenderStates.applied[RS_ALPHABLENDENABLE]);

@@ -24,7 +24,7 @@ void Graphics_RegisterFunctions() {
     Texture_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
 }
-void D3D_RegisterFunctions() {}
+void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
 void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void Shader_RegisterFunctions() {}
