@@ -28,9 +28,11 @@ void AddToWorld(const GraphicsMatrix& m) {
     SetWorld(out);
 }
 
-GraphicsMatrix Rotation(void (*build)(GraphicsMatrix*, float), float angle) {
+// The matrix a builder makes from its arguments.
+template <typename... Args>
+GraphicsMatrix Built(void (*build)(GraphicsMatrix*, Args...), Args... args) {
     GraphicsMatrix m;
-    build(&m, angle);
+    build(&m, args...);
     return m;
 }
 } // namespace
@@ -97,54 +99,23 @@ void D3D_SetProjectionPerspective(float x, float y, float w, float h, float angl
     D3D_ViewOverride = false;
 }
 
-void D3D_TransformSetIdentity() {
-    GraphicsMatrix m;
-    Matrix_Identity(&m);
-    SetWorld(m);
-}
-
-void D3D_TransformSetTranslation(float x, float y, float z) {
-    GraphicsMatrix m;
-    Matrix_Translation(&m, x, y, z);
-    SetWorld(m);
-}
-
-void D3D_TransformSetScaling(float x, float y, float z) {
-    GraphicsMatrix m;
-    Matrix_Scaling(&m, x, y, z);
-    SetWorld(m);
-}
-
-void D3D_TransformSetRotationX(float angle) { SetWorld(Rotation(Matrix_RotationX, angle)); }
-void D3D_TransformSetRotationY(float angle) { SetWorld(Rotation(Matrix_RotationY, angle)); }
-void D3D_TransformSetRotationZ(float angle) { SetWorld(Rotation(Matrix_RotationZ, angle)); }
-
+void D3D_TransformSetIdentity() { SetWorld(Built(Matrix_Identity)); }
+void D3D_TransformSetTranslation(float x, float y, float z) { SetWorld(Built(Matrix_Translation, x, y, z)); }
+void D3D_TransformSetScaling(float x, float y, float z) { SetWorld(Built(Matrix_Scaling, x, y, z)); }
+void D3D_TransformSetRotationX(float angle) { SetWorld(Built(Matrix_RotationX, angle)); }
+void D3D_TransformSetRotationY(float angle) { SetWorld(Built(Matrix_RotationY, angle)); }
+void D3D_TransformSetRotationZ(float angle) { SetWorld(Built(Matrix_RotationZ, angle)); }
 void D3D_TransformSetRotationAxis(float x, float y, float z, float angle) {
-    GraphicsMatrix m;
-    D3D_AxisRotation(&m, x, y, z, angle);
-    SetWorld(m);
+    SetWorld(Built(D3D_AxisRotation, x, y, z, angle));
 }
 
-void D3D_TransformAddTranslation(float x, float y, float z) {
-    GraphicsMatrix m;
-    Matrix_Translation(&m, x, y, z);
-    AddToWorld(m);
-}
-
-void D3D_TransformAddScaling(float x, float y, float z) {
-    GraphicsMatrix m;
-    Matrix_Scaling(&m, x, y, z);
-    AddToWorld(m);
-}
-
-void D3D_TransformAddRotationX(float angle) { AddToWorld(Rotation(Matrix_RotationX, angle)); }
-void D3D_TransformAddRotationY(float angle) { AddToWorld(Rotation(Matrix_RotationY, angle)); }
-void D3D_TransformAddRotationZ(float angle) { AddToWorld(Rotation(Matrix_RotationZ, angle)); }
-
+void D3D_TransformAddTranslation(float x, float y, float z) { AddToWorld(Built(Matrix_Translation, x, y, z)); }
+void D3D_TransformAddScaling(float x, float y, float z) { AddToWorld(Built(Matrix_Scaling, x, y, z)); }
+void D3D_TransformAddRotationX(float angle) { AddToWorld(Built(Matrix_RotationX, angle)); }
+void D3D_TransformAddRotationY(float angle) { AddToWorld(Built(Matrix_RotationY, angle)); }
+void D3D_TransformAddRotationZ(float angle) { AddToWorld(Built(Matrix_RotationZ, angle)); }
 void D3D_TransformAddRotationAxis(float x, float y, float z, float angle) {
-    GraphicsMatrix m;
-    D3D_AxisRotation(&m, x, y, z, angle);
-    AddToWorld(m);
+    AddToWorld(Built(D3D_AxisRotation, x, y, z, angle));
 }
 
 bool TransformStack::Push(const GraphicsMatrix& world) {
