@@ -154,7 +154,15 @@ TEST_F(Query, ErrorFormCopyAndTheClipboardWithAnotherProgram) {
 
     // Text another program put there; an empty text is still text; a picture alone is none.
     Output("printf 'from xclip' | xclip -selection clipboard -i >/dev/null 2>&1"); // xclip stays to serve it
-    EXPECT_EQ(host::Clipboard_GetText(), "from xclip");
+    // The xclip that stays behind takes the selection after the one we waited for has ended: until
+    // then the clipboard is still ours.
+    std::string text = host::Clipboard_GetText();
+    for (int turn = 0; turn < 10000 && text != "from xclip"; ++turn) {
+        host::Dialog_PumpEvents();
+        ::usleep(500);
+        text = host::Clipboard_GetText();
+    }
+    EXPECT_EQ(text, "from xclip");
     host::Clipboard_SetText("");
     EXPECT_TRUE(host::Clipboard_HasText());
     std::string png = "/tmp/warpline-clip-" + std::to_string(::getpid()) + ".png";
