@@ -2,6 +2,7 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Files/Runner/Runner_Block.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 
@@ -11,7 +12,6 @@ ResourceRegistry<CBackground> g_backgrounds;
 // Entry fields in file order.
 enum : uint32_t { kName = 0, kTransparent = 4, kSmooth = 8, kPreload = 12, kPageItem = 16, kEntrySize = 20 };
 // Untrimmed width and height inside a page item.
-constexpr uint32_t kItemUntrimmedW = 16, kItemUntrimmedH = 18, kItemSize = 22;
 } // namespace
 
 void Background_Clear() {
@@ -35,7 +35,7 @@ bool Background_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         const uint8_t* p = block.base + entry;
         uint32_t item = ReadU32(p + kPageItem);
         if (!FixupOffset(ReadU32(p + kName), block, "background name")) return false;
-        if (item != 0 && !block.Holds(item, kItemSize))
+        if (item != 0 && !block.Holds(item, kPageItemSize))
             return Resource_Refuse("background %u: its page item runs past the end", i);
         auto* b = new CBackground;
         b->transparent = ReadU32(p + kTransparent) != 0;
@@ -43,8 +43,8 @@ bool Background_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         b->preload = ReadU32(p + kPreload) != 0;
         b->pageItem = item;
         if (item) {
-            b->width = ReadS16(block.base + item + kItemUntrimmedW);
-            b->height = ReadS16(block.base + item + kItemUntrimmedH);
+            b->width = ReadS16(block.base + item + kPageItemUntrimmedWidth);
+            b->height = ReadS16(block.base + item + kPageItemUntrimmedHeight);
         }
         const char* name = block.Text(ReadU32(p + kName));
         g_backgrounds.Set(int32_t(i), b, name ? name : "");

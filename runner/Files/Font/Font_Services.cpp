@@ -2,6 +2,7 @@
 #include "Files/Font/Font_Services.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Files/Runner/Runner_Block.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ enum : uint32_t {
     kName = 0, kFace = 4, kSize = 8, kBold = 12, kItalic = 16, kFirstWord = 20, kLast = 24, kPageItem = 28,
     kScaleX = 32, kScaleY = 36, kGlyphCount = 40, kGlyphs = 44,
 };
-constexpr uint32_t kGlyphSize = 16, kItemSize = 22, kTableBytes = 512;
+constexpr uint32_t kGlyphSize = 16, kTableBytes = 512;
 
 FontGlyph ReadGlyph(const uint8_t* p) {
     return FontGlyph{ReadU16(p),      ReadS16(p + 2),  ReadS16(p + 4),  ReadS16(p + 6),
@@ -89,7 +90,7 @@ bool Font_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
             return Resource_Refuse("font %u: %u glyphs run past the end", i, glyphs);
         if (!FixupOffset(ReadU32(p + kName), block, "font name") || !FixupOffset(ReadU32(p + kFace), block, "font face"))
             return false;
-        if (item != 0 && !block.Holds(item, kItemSize)) return Resource_Refuse("font %u: its page item runs past the end", i);
+        if (item != 0 && !block.Holds(item, kPageItemSize)) return Resource_Refuse("font %u: its page item runs past the end", i);
         int32_t lineHeight = 0, lastCode = -1;
         for (uint32_t g = 0; g < glyphs; ++g) {
             uint32_t at = ReadU32(p + kGlyphs + 4 * g);
@@ -113,8 +114,8 @@ bool Font_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
         f->last = ReadS32(p + kLast);
         f->pageItem = item;
         if (item) {
-            f->imageWidth = ReadS16(block.base + item + 4);
-            f->imageHeight = ReadS16(block.base + item + 6);
+            f->imageWidth = ReadS16(block.base + item + kPageItemWidth);
+            f->imageHeight = ReadS16(block.base + item + kPageItemHeight);
         }
         f->scaleX = ReadF32(p + kScaleX);
         f->scaleY = ReadF32(p + kScaleY);

@@ -151,3 +151,13 @@ enum : uint32_t {
     kPathPoints = 20,
     kPathPointSize = 12,
 };
+
+// A texture-page item (TPAG): s16 fields; the item's place on its page, where its content lies
+// inside the untrimmed frame, the frame's size, then the page.
+enum : uint32_t {
+    kPageItemWidth = 4,           // s16, on the page
+    kPageItemHeight = 6,          // s16
+    kPageItemUntrimmedWidth = 16, // s16
+    kPageItemUntrimmedHeight = 18, // s16
+    kPageItemSize = 22,
+};

@@ -282,7 +282,7 @@ bool ReadTexturePageChunk(uint8_t* payload, uint32_t, const ResourceBlock& block
     uint32_t count = ReadU32(payload);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t item = ReadU32(payload + 4 + 4 * i);
-        if (item != 0 && !block.Holds(item, 22))
+        if (item != 0 && !block.Holds(item, kPageItemSize))
             return Resource_Refuse("texture page item %u runs past the end", i);
     }
     g_pageList = block.OffsetOf(payload);
@@ -321,7 +321,7 @@ bool ReadTextureChunk(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     // item's offset in a crafted file: every item is checked again before it is written.
     for (uint32_t i = 0; g_pageList && i < g_pageCount; ++i) {
         uint32_t item = ReadU32(block.base + g_pageList + 4 + 4 * i);
-        if (item == 0 || !block.Holds(item, 22)) continue;
+        if (item == 0 || !block.Holds(item, kPageItemSize)) continue;
         uint8_t* page = block.base + item + 20;
         int16_t index = ReadS16(page);
         if (index >= 0 && index < g_textureCount) {

@@ -1,6 +1,7 @@
 // Sprite_Services: the registry of stand-in sprites and their per-pixel collision tests.
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Runner/Runner_Block.h"
+#include "Files/Runner/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -203,7 +204,7 @@ CSprite* ReadSprite(uint32_t entry, uint32_t index, const ResourceBlock& block) 
     }
     for (int32_t f = 0; f < frames; ++f) {
         uint32_t item = ReadU32(block.base + items + 4 * uint32_t(f));
-        if (item != 0 && !block.Holds(item, 22)) {
+        if (item != 0 && !block.Holds(item, kPageItemSize)) {
             Resource_Refuse("sprite %u: frame %d has no page item inside the file", index, f);
             return nullptr;
         }
