@@ -81,3 +81,8 @@ int32_t Background_GetHeight(int32_t index) {
     CBackground* b = Background_Data(index);
     return b ? b->height : 0;
 }
+
+bool CBackground::DrawPart(float, float, float, float, float, float, float, float, uint32_t, float) { return false; }
+bool CBackground::DrawTiled(float, float, float, float, bool, bool, float, float, float, float, uint32_t, float) {
+    return false;
+}

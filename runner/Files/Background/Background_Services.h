@@ -10,6 +10,15 @@ struct CBackground {
     int32_t width = 0, height = 0;
     bool transparent = false, smooth = false, preload = false;
     uint32_t pageItem = 0; // file offset of its "TPAG" record, 0 for none
+
+    // Drawing, each true when its quad drew (colour 0xBBGGRR). DrawPart: the rectangle (left,
+    // top, width, height) of the picture with its top-left corner at (x, y). DrawTiled: the
+    // picture repeated over the area from the copy placed at (x, y). Until the background
+    // drawing lands these draw nothing.
+    bool DrawPart(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                  uint32_t colour, float alpha);
+    bool DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
+                   float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha);
 };
 
 // Before the resource file is read, and at exit.

@@ -54,3 +54,17 @@ void Graphics_SetCursor(int32_t) {}
 void Effect_Clear() {}
 void Room_FitScreenSize() {}
 void Run_DrawViews() {}
+
+int32_t Draw_CurrentViewArea[4] = {0, 0, 0, 0};
+void Graphics_SetViewMapping(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float,
+                             int32_t) {}
+void Graphics_ClearViewMapping(int32_t) {}
+void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY) {
+    if (outX) *outX = windowX;
+    if (outY) *outY = windowY;
+}
+bool Surface_Exists(int32_t) { return false; }
+int32_t Surface_GetTexture(int32_t) { return -1; }
+double Particles_TopDepth() { return -1e9; }
+double Particles_NextDepth(double) { return -1e9; }
+void Particles_DrawAtDepth(double) {}

@@ -66,6 +66,26 @@ void Graphics_SetCursor(int32_t cursor);
 void Effect_Clear();
 void Room_FitScreenSize();
 void Run_DrawViews();
+// The view being drawn's culling rectangle {left, top, right, bottom}: room drawing sets it
+// before each view's draw events; the sprite drawing skips frames wholly outside it.
+extern int32_t Draw_CurrentViewArea[4];
+// The table that maps window positions back into room coordinates through the views (index
+// 0 to 31; others are ignored), and a window position in the game picture. Until the window
+// state lands the table is kept but unused and the position is the window's own.
+void Graphics_SetViewMapping(int32_t index, int32_t portX, int32_t portY, int32_t portWidth, int32_t portHeight,
+                             int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t viewHeight, float angle,
+                             int32_t surface);
+void Graphics_ClearViewMapping(int32_t index);
+void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY);
+// Surfaces as room drawing needs them: whether one exists and its texture id (-1 for none).
+// None exists until the surfaces land.
+bool Surface_Exists(int32_t id);
+int32_t Surface_GetTexture(int32_t id);
+// The automatically drawn particle systems by depth: the greatest depth, the greatest below
+// a depth (-1e9 when none), and the drawing of the systems at a depth. None exist yet.
+double Particles_TopDepth();
+double Particles_NextDepth(double depth);
+void Particles_DrawAtDepth(double depth);
 // The multisample levels the device supports, bits 2, 4 and 8 (display_aa); 0 until a
 // device reports them.
 extern int32_t Graphics_DisplayAA;

@@ -31,6 +31,9 @@ void CSprite::operator delete(void* p) {
     MemoryManager_Free(p);
 }
 
+void CSprite::Draw(int32_t, float, float) {}
+void CSprite::DrawExt(int32_t, float, float, float, float, float, uint32_t, float) {}
+
 CSprite::~CSprite() {
     MemoryManager_Free(name);
     MemoryManager_Free(masks);

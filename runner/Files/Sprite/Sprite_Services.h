@@ -35,6 +35,13 @@ class CSprite {
                        float angle, const CSprite* other, float otherFrame, const int32_t otherBox[4],
                        int32_t ox, int32_t oy, float oxscale, float oyscale, float oangle) const;
 
+    // Drawing (frames wrap modulo the frame count). Draw: unscaled, the origin at (x, y),
+    // untinted with the drawing alpha. DrawExt: scaled and rotated about the origin, angle in
+    // degrees, colour 0xBBGGRR. Until the sprite drawing lands these draw nothing.
+    void Draw(int32_t frame, float x, float y);
+    void DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                 float alpha);
+
     int32_t index = -1;
     char* name = nullptr;  // memory-manager block
     int32_t numFrames = 0; // 0: no image, nothing is hit through this sprite
