@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -69,7 +70,47 @@ void Accept(const InputEvent& e, uint32_t id) {
     for (const Message& m : s.translated) s.queue.push_back(m);
 }
 
-void Pull() { Backend().Poll(Accept); }
+// SIGTERM and SIGINT are quit requests from the moment the pump starts until it stops,
+// whichever backend runs (and across a switch between them): the handler only notes the
+// request, the next look at the queue turns it into WM_QUIT.
+volatile sig_atomic_t g_quitSignal = 0;
+struct sigaction g_oldTerm {}, g_oldInt {};
+bool g_signalsOurs = false;
+
+void OnQuitSignal(int) { g_quitSignal = 1; }
+
+void TakeQuitSignals() {
+    if (g_signalsOurs) return;
+    struct sigaction ours {};
+    ours.sa_handler = OnQuitSignal;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &ours, &g_oldTerm);
+    sigaction(SIGINT, &ours, &g_oldInt);
+    g_signalsOurs = true;
+}
+
+void ReturnQuitSignals() {
+    if (!g_signalsOurs) return;
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    g_signalsOurs = false;
+}
+
+bool TakeQuitRequest() {
+    if (!g_quitSignal) return false;
+    g_quitSignal = 0;
+    return true;
+}
+
+void Pull() {
+    if (TakeQuitRequest()) {
+        InputEvent quit{};
+        quit.kind = InputEvent::Quit;
+        Accept(quit, 0);
+    }
+    Backend().Poll(Accept);
+}
 
 // The key state as of the message being taken off the queue: the generic code and the
 // left/right code of the three modifiers.
@@ -123,6 +164,7 @@ uint32_t UsageOf(int vk, uint32_t* keycode) {
 bool EventPump_Start() {
     State& s = S();
     if (s.started) return true;
+    TakeQuitSignals();
     if (!s.headless && !Backend_Sdl().StartEvents()) s.headless = true;
     if (s.headless) Backend_Headless().StartEvents();
     s.started = true;
@@ -136,6 +178,8 @@ void EventPump_Stop() {
     s.queue.clear();
     if (s.started) Backend().StopEvents();
     s.started = false;
+    ReturnQuitSignals();
+    g_quitSignal = 0;
 }
 
 void EventPump_SetHeadless(bool on) {
@@ -157,6 +201,7 @@ void EventPump_SetOwnWindowQuery(bool (*query)()) { S().translate.ownWindowQuery
 
 void EventPump_Flush() {
     S().queue.clear();
+    g_quitSignal = 0;
     Backend().Poll([](const InputEvent&, uint32_t) {});
 }
 
@@ -211,7 +256,7 @@ bool QuitPending() {
     if (!s.started) return false;
     for (const Message& m : s.queue)
         if (m.message == WM_QUIT) return true;
-    return Backend().QuitWaiting();
+    return g_quitSignal || Backend().QuitWaiting();
 }
 
 bool RegisterClassEx(const char* className, WNDPROC proc) {

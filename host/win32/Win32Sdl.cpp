@@ -22,9 +22,10 @@ uint32_t ModsOf(uint16_t m) {
 class Sdl final : public IWindowBackend {
 public:
     bool StartEvents() override {
-        // The close box is a message to the window, never a quit of its own; SDL_QUIT then
-        // comes only from SIGINT and SIGTERM.
+        // The close box is a message to the window, never a quit of its own; SIGINT and
+        // SIGTERM are the pump's own (it keeps them across a switch of backend).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
         m_events = true;
         return true;
@@ -147,7 +148,7 @@ public:
     }
     bool QuitWaiting() override {
         if (!m_events) return false;
-        SDL_PumpEvents(); // a signal becomes SDL_QUIT only when events are pumped
+        SDL_PumpEvents(); // an SDL_QUIT waits among the events only once they are pumped
         return SDL_HasEvent(SDL_QUIT);
     }
     void ScreenSize(int32_t* w, int32_t* h) override {

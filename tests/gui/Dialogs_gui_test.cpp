@@ -177,7 +177,7 @@ TEST_F(Shown, QuitRequestEndsTheDialogAndReachesTheProgram) {
 TEST_F(Shown, AQuitRequestJustBeforeTheDialogEndsItAtOnce) {
     using host::DialogButtons;
     using host::DialogResult;
-    ASSERT_TRUE(host::EventPump_Start()); // SDL's events, whose handler hears SIGTERM
+    ASSERT_TRUE(host::EventPump_Start()); // the pump, whose handler hears SIGTERM
     host::Dialog_SetQuitProbe(host::QuitPending);
     ::raise(SIGTERM);
     EXPECT_EQ(host::Dialog_MessageBox("Late quit", "Go on?", DialogButtons::YesNo), DialogResult::No);
