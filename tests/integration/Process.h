@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -51,9 +52,16 @@ inline pid_t Spawn(const char* program, const fs::path& dir, const std::vector<s
     std::vector<std::string> env = extraEnv;
     env.insert(env.end(), {"WARPLINE_DIALOGS=headless", "XDG_DATA_HOME=" + (dir / "save").string(),
                            "XDG_CONFIG_HOME=" + (dir / "config").string(), "ALSOFT_DRIVERS=null"});
+    // The whole program keeps the address and undefined-behaviour checks but not the leak
+    // check at exit: that check stops every thread of a process that has just torn down its
+    // GL driver and audio threads, and the sanitizer's own tracer has been seen to crash
+    // there. The modules' leaks are checked by the unit and gui tests, which run in-process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("WARPLINE_", 0) != 0 && v.rfind("XDG_", 0) != 0) env.push_back(v);
+        if (v.rfind("WARPLINE_", 0) != 0 && v.rfind("XDG_", 0) != 0 && v.rfind("ASAN_OPTIONS=", 0) != 0)
+            env.push_back(v);
     }
     std::vector<char*> envp;
     for (auto& e : env)
