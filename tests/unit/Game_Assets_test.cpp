@@ -377,3 +377,38 @@ TEST_F(GameFile, FontSoundsAndRoom) {
     for (size_t i = 0; i < placed.size(); ++i)
         EXPECT_EQ(placed[i].id, 100000 + int32_t(i));
 }
+
+// The shader record: its name, type, the three language pairs (the last two sources absent)
+// and the three attribute names, every text inside the file.
+TEST_F(GameFile, TheShaderCarriesEveryLanguageAndItsAttributes) {
+    ASSERT_TRUE(loaded) << Trace();
+    const ResourceBlock& file = Runner_LoadedBlock();
+    auto u32 = [&](uint32_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, file.base + at, 4);
+        return v;
+    };
+    uint32_t payload = 0;
+    for (uint32_t at = 8; at + 8 <= file.size; at += 8 + u32(at + 4))
+        if (std::memcmp(file.base + at, "SHDR", 4) == 0) payload = at + 8;
+    ASSERT_NE(payload, 0u);
+    ASSERT_EQ(u32(payload), 1u);
+    uint32_t record = u32(payload + 4);
+    ASSERT_TRUE(file.Holds(record, 12 * 4));
+    EXPECT_STREQ(file.Text(u32(record)), "sh_passthrough");
+    EXPECT_EQ(u32(record + 4), 1u);
+    const char* needs[6] = {"gl_Position", "gl_FragColor", "gl_Position", "gl_FragColor", "POSITION", "tex2D"};
+    for (int s = 0; s < 6; ++s) {
+        const char* text = file.Text(u32(record + 8 + 4 * uint32_t(s)));
+        ASSERT_NE(text, nullptr) << s;
+        EXPECT_NE(std::strstr(text, needs[s]), nullptr) << s;
+        EXPECT_NE(std::strstr(text, "main"), nullptr) << s;
+    }
+    EXPECT_EQ(std::strncmp(file.Text(u32(record + 16)), "#version 120", 12), 0);
+    EXPECT_EQ(u32(record + 32), 0u);
+    EXPECT_EQ(u32(record + 36), 0u);
+    ASSERT_EQ(u32(record + 40), 3u);
+    const char* attributes[] = {"in_Position", "in_Colour", "in_TextureCoord"};
+    for (uint32_t a = 0; a < 3; ++a)
+        EXPECT_STREQ(file.Text(u32(record + 44 + 4 * a)), attributes[a]);
+}

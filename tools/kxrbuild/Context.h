@@ -74,6 +74,7 @@ bool WriteAudio(Context& ctx, const Block& block, int chunk);
 bool WriteSprites(Context& ctx, const Block& block, int chunk);
 bool WriteBackgrounds(Context& ctx, const Block& block, int chunk);
 bool WriteFonts(Context& ctx, const Block& block, int chunk);
+bool WriteShaders(Context& ctx, const Block& block, int chunk);
 // TPAG and TXTR of the packed pictures ("pack" as the section's one line).
 bool WritePackedPages(Context& ctx, int chunk);
 bool WritePackedTextures(Context& ctx, int chunk);

@@ -240,6 +240,8 @@ bool WriteResourceFile(const Manifest& manifest, std::vector<uint8_t>& out) {
             ok = WriteBackgrounds(ctx, b, chunk);
         else if (word == "FONT")
             ok = WriteFonts(ctx, b, chunk);
+        else if (word == "SHDR")
+            ok = WriteShaders(ctx, b, chunk);
         else if (word == "SOND")
             ok = WriteSounds(ctx, b, chunk);
         else if (word == "AUDO")
