@@ -26,6 +26,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Registry.h"
+#include "Files/Run/Run_Draw.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_PendingLists.h"
@@ -169,6 +170,7 @@ bool Runner_InitOnce() {
     Graphics_InitCirclePrecision();
     Code_Constant_InitBuiltins();
     Graphics_InitViewMappings();
+    Graphics_ViewInfo = Run_ViewInfo;
     Particles_Init();
     RunGlobal_Init();
     Sound_InitHook();
@@ -371,6 +373,7 @@ void Runner_FreeAll() {
     Variable_Free();
     Font_FreeAll();
     Graphics_FreeDefaultFont();
+    Transition_Free();
     Library_FreeInitCode();
     File_CloseAllBinaryFiles();
     Sound_FreeAll();

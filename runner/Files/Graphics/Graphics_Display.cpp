@@ -389,8 +389,9 @@ bool Graphics_ShadersSupported() {
 
 void Graphics_SetScreenSize(int32_t width, int32_t height) {
     GraphicsDevice& d = Graphics_Device;
-    width = std::min(width, Display_GetScreenWidth());
-    height = std::min(height, Display_GetScreenHeight());
+    // Without a desktop (a run with no display) there is nothing to limit the size to.
+    if (int32_t w = Display_GetScreenWidth(); w > 0) width = std::min(width, w);
+    if (int32_t h = Display_GetScreenHeight(); h > 0) height = std::min(height, h);
     if (width == d.screenWidth && height == d.screenHeight) return;
     d.screenWidth = width;
     d.screenHeight = height;

@@ -34,11 +34,6 @@ int32_t Graphics_GetMouseX(int32_t device) { return IO_GetMouseX(device); }
 int32_t Graphics_GetMouseY(int32_t device) { return IO_GetMouseY(device); }
 void Particles_UpdateAll() {}
 
-namespace {
-int32_t g_transitionSteps = 80;
-} // namespace
-int32_t Transition_GetSteps() { return g_transitionSteps; }
-void Transition_SetSteps(int32_t steps) { g_transitionSteps = steps < 1 ? 1 : steps; }
 int32_t Graphics_DisplayAA = 0;
 uint64_t Graphics_FrameWorkMicroseconds = 0;
 
@@ -46,14 +41,10 @@ namespace {
 int32_t g_windowColour = 0xFFFFFF;
 } // namespace
 
-bool Transition_Define(int32_t, const char*) { return false; }
-bool TransFunctionExists(int32_t) { return false; }
 void Graphics_SetWindowColour(int32_t colour) { g_windowColour = colour; }
 int32_t Graphics_GetWindowColour() { return g_windowColour & 0xFFFFFF; }
 void Graphics_SetCursor(int32_t) {}
 void Effect_Clear() {}
-void Room_FitScreenSize() {}
-void Run_DrawViews() {}
 
 int32_t Draw_CurrentViewArea[4] = {0, 0, 0, 0};
 void Graphics_SetViewMapping(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float,

@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transition.h"
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/TextureM.h"
 
@@ -50,22 +51,13 @@ int32_t Graphics_GetMouseY(int32_t device);
 // Advances the particle systems that update automatically (once per step).
 void Particles_UpdateAll();
 
-// Room transitions: the number of steps a transition takes (the setter keeps at least 1).
-int32_t Transition_GetSteps();
-void Transition_SetSteps(int32_t steps);
-// Transition kinds made from scripts: none can be defined or exists yet.
-bool Transition_Define(int32_t kind, const char* scriptName);
-bool TransFunctionExists(int32_t kind);
-
 // The window's colour (the options record sets it; 0xRRGGBB as kept, white at start).
 void Graphics_SetWindowColour(int32_t colour);
 int32_t Graphics_GetWindowColour();
-// What the room change calls of drawing: the cursor, the effects, the screen fit of the room
-// and the views; each does nothing until the device exists.
+// What the room change calls of drawing: the cursor and the effects; each does nothing until
+// the device exists.
 void Graphics_SetCursor(int32_t cursor);
 void Effect_Clear();
-void Room_FitScreenSize();
-void Run_DrawViews();
 // The view being drawn's culling rectangle {left, top, right, bottom}: room drawing sets it
 // before each view's draw events; the sprite drawing skips frames wholly outside it.
 extern int32_t Draw_CurrentViewArea[4];

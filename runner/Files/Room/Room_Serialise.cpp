@@ -2,7 +2,6 @@
 // instance lists) and the rooms block of a save (every live room with the id counters). A save
 // file is outside input: every count is checked against the bytes left.
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Registry.h"
@@ -10,6 +9,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Math.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Draw.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

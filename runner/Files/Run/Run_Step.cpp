@@ -12,6 +12,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Draw.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
