@@ -55,11 +55,7 @@ struct World : TestWorld {
 
 void BM_StepDispatch2000(benchmark::State& state) {
     World world(2000);
-    for (auto _ : state) {
-        Run_Step();
-        for (CInstance* inst = world.room.m_active.first; inst; inst = inst->next) // what drawing does
-            PerformInstanceEvent(inst, inst, EVENT_DRAW, 0);
-    }
+    for (auto _ : state) Run_Step(); // the step draws the room too
 }
 BENCHMARK(BM_StepDispatch2000)->Unit(benchmark::kMicrosecond);
 
