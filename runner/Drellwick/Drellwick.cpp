@@ -361,7 +361,7 @@ void Runner_FreeAll() {
     ObjectLists_Free();
     Object_Free();
     Particles_FreeAll();
-    Sprite_FreeAll();
+    Sprite_End();
     File_DeleteTempDirectory();
     DebugOverlay_Free();
     Background_FreeAll();

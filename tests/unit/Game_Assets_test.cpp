@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -266,13 +267,14 @@ TEST_F(GameFile, EverySpriteMatchesTheFixedFacts) {
         // One mask per frame for a precise sprite, else one for all.
         EXPECT_EQ(s->numMasks, s->precise ? s->numFrames : 1);
         // Each frame has a page item of the frame's size on a page.
-        ASSERT_NE(s->pageItems, 0u);
+        ASSERT_NE(s->pageItems, nullptr);
         for (int32_t k = 0; k < s->numFrames; ++k) {
-            uint32_t item = ReadU32(block.base + s->pageItems + 4 * uint32_t(k));
-            ASSERT_TRUE(block.Holds(item, 22));
-            EXPECT_EQ(ReadS16(block.base + item + 16), s->width);
-            EXPECT_EQ(ReadS16(block.base + item + 18), s->height);
-            EXPECT_GE(ReadS16(block.base + item + 20), 0) << "page";
+            const TexturePageEntry* item = s->pageItems[k];
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(block.Holds(block.OffsetOf((const uint8_t*)item), 22));
+            EXPECT_EQ(item->untrimmedW, s->width);
+            EXPECT_EQ(item->untrimmedH, s->height);
+            EXPECT_GE(item->page, 0) << "page";
         }
     }
     EXPECT_EQ(Sprite_Data(int32_t(std::size(kxr::kWarplineSprites))), nullptr);

@@ -3,6 +3,7 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Sprite/Sprite_Services.h"
 
 #include <string>
 
@@ -22,7 +23,9 @@ const char* Graphics_GetCaption() { return g_caption.c_str(); }
 void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
+    Sprite_RegisterTextureFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
+    Sprite_RegisterDrawFunctions();
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
 void Particle_RegisterFunctions() {}

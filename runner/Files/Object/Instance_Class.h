@@ -171,9 +171,10 @@ class CInstance {
     ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
     int32_t listLinkCount = 0, listLinkCapacity = 0;
 
-  private:
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
+
+  private:
     void ComputeBox();
     // The fields every binding takes from the object.
     void TakeObjectFields();

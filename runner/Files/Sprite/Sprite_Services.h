@@ -1,79 +1,25 @@
-// Sprite_Services: what the world reads of sprites: size, origin, bounding box, frames and
-// the per-pixel collision tests. The registry holds the sprites of the resource file's
-// "SPRT" chunk, and stand-in sprites that a caller describes (size, origin, box, frames,
-// masks) until the run-time sprite built-ins exist.
+// Sprite_Services: the sprite area's door: the sprite class (Sprite_Class.h), the registry
+// that owns every sprite by index, and the sprite built-ins. The registry holds the sprites of
+// the resource file's "SPRT" chunk and those made while the game runs, and stand-in sprites
+// that a caller describes (size, origin, box, frames, masks).
 #pragma once
+#include "Files/Sprite/Sprite_Class.h"
+
 #include <cstddef>
 #include <cstdint>
 
 struct ResourceBlock;
-
-class CSprite {
-  public:
-    static void* operator new(size_t size);
-    static void operator delete(void* p);
-
-    CSprite() = default;
-    virtual ~CSprite();
-    CSprite(const CSprite&) = delete;
-    CSprite& operator=(const CSprite&) = delete;
-
-    // The tests place frame (taken modulo the frame count, negatives wrapped) with its origin
-    // at x, y, scaled, then rotated by angle degrees counter-clockwise (y pointing down); a
-    // room pixel is set when the frame pixel it falls on is set in the mask. The caller has
-    // already tested the boxes; box is {left, top, right, bottom} of the placed frame.
-    bool CollidePoint(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                      float angle, int32_t px, int32_t py) const;
-    bool CollideRectangle(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                          float angle, const int32_t rect[4]) const;
-    // The ellipse inscribed in rect.
-    bool CollideEllipse(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                        float angle, const int32_t rect[4]) const;
-    bool CollideLine(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                     float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    bool CollideSprite(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                       float angle, const CSprite* other, float otherFrame, const int32_t otherBox[4],
-                       int32_t ox, int32_t oy, float oxscale, float oyscale, float oangle) const;
-
-    // Drawing (frames wrap modulo the frame count). Draw: unscaled, the origin at (x, y),
-    // untinted with the drawing alpha. DrawExt: scaled and rotated about the origin, angle in
-    // degrees, colour 0xBBGGRR. Until the sprite drawing lands these draw nothing.
-    void Draw(int32_t frame, float x, float y);
-    void DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                 float alpha);
-
-    int32_t index = -1;
-    char* name = nullptr;  // memory-manager block
-    int32_t numFrames = 0; // 0: no image, nothing is hit through this sprite
-    int32_t width = 0, height = 0;
-    int32_t xorigin = 0, yorigin = 0;
-    int32_t bboxMode = 0;                                             // 0 automatic, 1 full image, 2 manual
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // in untransformed frame pixels
-    bool precise = false;
-    bool transparent = false, smooth = false, preload = false;
-    // numMasks masks of width * height bytes (non-zero = set), one block; frame f tests mask
-    // f modulo numMasks (a sprite that is not precise has one mask for all frames). null:
-    // every pixel set.
-    uint8_t* masks = nullptr;
-    int32_t numMasks = 0;
-    // A loaded sprite's frames on the texture pages: the file offset of its numFrames
-    // page-item offsets ("TPAG" records); 0 for a sprite without them.
-    uint32_t pageItems = 0;
-
-  private:
-    // Whether room pixel (px, py) lies on a set pixel of the placed frame.
-    bool PixelSet(int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle, int32_t px,
-                  int32_t py) const;
-    int32_t FrameOf(float frame) const;
-};
+class CInstance;
 
 bool Sprite_Exists(int32_t index);
 // The sprite of an index, null when there is none.
 CSprite* Sprite_Data(int32_t index);
 // The first index whose name equals name (case counts); -1 when none.
 int32_t Sprite_Find(const char* name);
-// Empties the registry (before the resource file's chunks are read, and at exit).
+// Empties the registry (before the resource file's chunks are read).
 void Sprite_Clear();
+// Shut-down: every sprite's textures freed, then the registry emptied.
+void Sprite_End();
 // The "SPRT" chunk reader: one sprite per entry, at the entry's index (a null entry leaves
 // the slot empty), with its masks expanded to a byte per pixel. False, with the reason on
 // the trace console, for an entry that does not fit in the file.
@@ -81,7 +27,19 @@ bool Sprite_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 // The slot's name, "<undefined>" when no sprite is there.
 const char* Sprite_Name(int32_t index);
 int32_t Sprite_Count();
-void Sprite_FreeAll();
+// A new slot at the end holding an empty sprite named "__newsprite<index>"; its index.
+int32_t Sprite_CreateEmpty();
+// False when no sprite is there; else the sprite goes and its slot stays, empty.
+bool Sprite_Delete(int32_t index);
+// A new slot with a copy of the sprite; -1 when there is none.
+int32_t Sprite_Duplicate(int32_t index);
+// destination (an index inside the registry; an empty slot gets a sprite) becomes a copy of
+// source, keeping its own index and name. False when source does not exist or destination
+// lies outside the registry.
+bool Sprite_Assign(int32_t destination, int32_t source);
+// Marks the box of every instance of the current room (active or deactivated) whose
+// sprite_index is index for recomputation.
+void Sprite_InvalidateInstanceBoxes(int32_t index);
 
 // A stand-in sprite. mask: frames * width * height bytes, frame after frame, row after row;
 // null for a sprite whose every pixel is set. The box is in untransformed frame pixels.
@@ -96,5 +54,17 @@ struct SpriteStandIn {
 };
 // Appends it to the registry and gives its index.
 int32_t Sprite_AddStandIn(const SpriteStandIn& sprite);
-// Start-up: the sprites' texture pages made (nothing until the device exists).
+// When the device starts: the textures and page items of sprites made from frame bitmaps.
 void Sprite_InitTextures();
+
+// The sprite built-ins (Resource_RegisterFunctions), the sprite texture built-ins and the
+// sprite drawing built-ins (Graphics_RegisterFunctions).
+void Sprite_RegisterFunctions();
+void Sprite_RegisterTextureFunctions();
+void Sprite_RegisterDrawFunctions();
+// The drawing of an instance without a Draw event and of draw_self: its sprite with its
+// image fields. "Trying to draw non-existing sprite." (not fatal) when it has none.
+void Draw_Self(CInstance* self);
+// draw_sprite_ext with its values converted, for compiled game code; the same report.
+void Draw_SpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                    int32_t colour, float alpha);

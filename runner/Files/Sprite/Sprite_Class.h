@@ -1,0 +1,142 @@
+// Sprite_Class: a sprite, the engine's animated image: equally sized frames with a common
+// origin, a bounding box, a radius for view culling and optional one-byte-per-pixel collision
+// masks. Sprites of the resource file draw straight from the shared texture pages through
+// their page items; sprites made at run time hold one CBitmap32 per frame with a texture and
+// a page item of their own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct ResourceBlock;
+struct TexturePageEntry;
+class CBitmap32;
+
+// A frame's box {left, top, right, bottom}.
+struct SpriteFrameBox {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class CSprite {
+  public:
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Empties the sprite: frames, bitmaps, textures, owned page items and masks go; the box
+    // becomes (0, 0, 0, 0), the size 1 x 1, the origin (0, 0), transparent, preload and
+    // precise set, smooth clear, bbox mode 0; name and index are cleared.
+    void Clear();
+    // Reads one "SPRT" entry at offset entry of the file: its fields, its frames' page items
+    // and its masks expanded to a byte per pixel. False, with the reason on the trace console,
+    // for an entry that does not fit in the file (the sprite is then left empty).
+    bool LoadFromChunk(uint32_t entry, const ResourceBlock& block);
+    // One texture per frame bitmap (nothing for a sprite drawing from pages it does not own).
+    void InitTextures();
+    void FreeTextures();
+    // One owned page item per frame bitmap, naming the frame's whole texture.
+    void InitLocalTPE();
+    // The radius, then the box by the bbox mode (a manual box is kept; an automatic one of a
+    // sprite without frame bitmaps is kept too, since the loaded box already covers its frames).
+    void ComputeBoundingBox();
+    // Modes 0 to 2; any other value is ignored. A change recomputes the box.
+    void SetBBoxMode(int32_t mode);
+    // {left, top, right, bottom}; taken only in manual mode (2).
+    void SetBoundingBox(const int32_t box[4]);
+    // The frame's page-item handle when the sprite has page items, else its texture id; -1
+    // without frames. The frame wraps like a drawn one.
+    int32_t GetFrameTexture(int32_t frame) const;
+    // All zero for a frame outside 0 to numFrames - 1; with page items the content's place in
+    // the untrimmed frame (right and bottom exclusive); else the frame bitmap's opaque box
+    // (inclusive).
+    SpriteFrameBox GetFrameBox(int32_t frame) const;
+    // Makes the sprite a copy of source: its fields, frame bitmaps (with textures and page
+    // items of its own) and masks; a copy of a sprite of the resource file shares its page items.
+    void Assign(const CSprite* source);
+    // The frame as drawn: modulo the frame count, negatives wrapped; -1 without frames.
+    int32_t ReduceFrame(int32_t frame) const;
+    // The radius from the size and origin (after either changes).
+    void ComputeRadius();
+
+    // The tests place frame (taken modulo the frame count, negatives wrapped) with its origin
+    // at x, y, scaled, then rotated by angle degrees counter-clockwise (y pointing down); a
+    // room pixel is set when the frame pixel it falls on is set in the mask. The caller has
+    // already tested the boxes; box is {left, top, right, bottom} of the placed frame.
+    bool CollidePoint(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                      float angle, int32_t px, int32_t py) const;
+    bool CollideRectangle(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                          float angle, const int32_t rect[4]) const;
+    // The ellipse inscribed in rect.
+    bool CollideEllipse(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, const int32_t rect[4]) const;
+    bool CollideLine(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                     float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    bool CollideSprite(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                       float angle, const CSprite* other, float otherFrame, const int32_t otherBox[4],
+                       int32_t ox, int32_t oy, float oxscale, float oyscale, float oangle) const;
+
+    // Drawing (Sprite_Draw.cpp). Frames wrap modulo the frame count; a sprite without frames
+    // draws nothing. Angles in degrees counter-clockwise, colours 0xBBGGRR, alpha 0 to 1. A
+    // quad that cannot be drawn writes "Error attempting to draw sprite <name>" on the trace
+    // console. Draw, DrawExt and DrawGeneral skip a frame lying wholly outside the view being
+    // drawn (Draw_CurrentViewArea) by more than the radius.
+    // Unscaled, untinted, with the drawing alpha; the origin at (x, y).
+    void Draw(int32_t frame, float x, float y);
+    // Scaled and rotated about the origin, placed at (x, y).
+    void DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                 float alpha);
+    // Onto the quadrilateral top-left, top-right, bottom-right, bottom-left (page items only).
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 int32_t colour, float alpha);
+    // The whole frame stretched to width x height from its top-left corner at (x, y).
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, int32_t colour, float alpha);
+    // The rectangle (left, top, width, height) of the untrimmed frame, its corner at (x, y).
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, int32_t colour, float alpha);
+    // DrawPart rotated, with a colour per corner (top-left, top-right, bottom-right, bottom-left).
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
+                     float xscale, float yscale, float angle, int32_t colour1, int32_t colour2, int32_t colour3,
+                     int32_t colour4, float alpha);
+    // The frame repeated across the area from the one placed at (x, y).
+    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                   float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour, float alpha);
+
+    int32_t index = -1;
+    const char* name = nullptr; // the registry's name block (not owned)
+    int32_t numFrames = 0;      // 0: no image, nothing is hit through this sprite
+    int32_t width = 1, height = 1;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t radius = 0; // whole pixels from the origin to the farthest frame corner
+    int32_t bboxMode = 0;                                             // 0 automatic, 1 full image, 2 manual
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // in untransformed frame pixels
+    bool precise = true;
+    bool transparent = true, smooth = false, preload = true;
+    // numMasks masks of width * height bytes (non-zero = set), one block; frame f tests mask
+    // f modulo numMasks (a sprite that is not precise has one mask for all frames). null:
+    // every pixel set.
+    uint8_t* masks = nullptr;
+    int32_t numMasks = 0;
+    // Frame bitmaps (run-time and duplicated sprites), owned; numBitmaps of them.
+    CBitmap32** bitmaps = nullptr;
+    int32_t numBitmaps = 0;
+    // One texture id per frame bitmap, -1 once freed.
+    int32_t* textures = nullptr;
+    int32_t numTextures = 0;
+    // One page item per frame, or null. The table is the sprite's own block; the items are
+    // the resource file's (pageItemsOwned false) or the sprite's own, one per frame bitmap.
+    TexturePageEntry** pageItems = nullptr;
+    bool pageItemsOwned = false;
+
+  private:
+    // Whether room pixel (px, py) lies on a set pixel of the placed frame.
+    bool PixelSet(int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle, int32_t px,
+                  int32_t py) const;
+    int32_t FrameOf(float frame) const;
+    void FreePageItems();
+    // The texture-id form's texture of a reduced frame (-1 when there is none).
+    int32_t FrameTextureId(int32_t frame) const;
+    void DrawFailed() const;
+};

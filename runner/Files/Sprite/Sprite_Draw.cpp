@@ -1,0 +1,269 @@
+// Sprite_Draw: the sprite's seven drawing operations with view culling, and the sprite
+// drawing built-ins (draw_self and the draw_sprite family) with their direct entry points.
+#include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Sprite/Sprite_Services.h"
+
+#include <cmath>
+
+namespace {
+constexpr float kPi = 3.1415927f;
+
+// Whether a frame centred at (x, y) lies wholly outside the view being drawn by more than
+// mx sideways or my up and down. Compared in double precision; a NaN counts as outside.
+bool OutsideView(double mx, double my, double x, double y) {
+    const int32_t* v = Draw_CurrentViewArea; // left, top, right, bottom
+    return !(my >= v[1] - y) || !(my >= y - v[3]) || !(mx >= v[0] - x) || !(mx >= x - v[2]);
+}
+
+// The frame pass draws the screen's own target; a surface set as the target is pushed above it.
+bool SurfaceIsTarget() {
+    return RenderTarget_Depth() > 1;
+}
+} // namespace
+
+void CSprite::DrawFailed() const {
+    TraceConsole->Output("Error attempting to draw sprite %s\n", name ? name : "");
+}
+
+void CSprite::Draw(int32_t frame, float x, float y) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0) return;
+    if (!SurfaceIsTarget() && !D3D_ViewOverride) {
+        double r = double(float(radius));
+        if (OutsideView(r, r, x, y)) return;
+    }
+    float left = x - float(xorigin), top = y - float(yorigin);
+    bool ok = pageItems ? Texture_DrawItem(pageItems[f], left, top) : Texture_Draw(FrameTextureId(f), left, top);
+    if (!ok) DrawFailed();
+}
+
+void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                      float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0) return;
+    if (!Graphics_Frame.mode3D && !D3D_ViewOverride) {
+        float r = float(radius);
+        double m = std::fmax(std::fabs(r * xscale), std::fabs(r * yscale));
+        if (std::isnan(r * xscale) || std::isnan(r * yscale) || OutsideView(m, m, x, y)) return;
+    }
+    float a = angle * kPi / 180.0f;
+    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], float(xorigin), float(yorigin), x, y, xscale, yscale, a,
+                                              int32_t(colour), alpha)
+                        : Texture_DrawExt(FrameTextureId(f), float(xorigin), float(yorigin), x, y, xscale, yscale, a,
+                                          int32_t(colour), alpha);
+    if (!ok) DrawFailed();
+}
+
+void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                      int32_t colour, float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0 || !pageItems) return;
+    if (!Texture_DrawItemPos(pageItems[f], x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) DrawFailed();
+}
+
+void CSprite::DrawStretched(int32_t frame, float x, float y, float w, float h, int32_t colour, float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0 || !(w > 0) || !(h > 0) || width <= 0 || height <= 0) return;
+    float xscale = float(double(w) / double(width)), yscale = float(double(h) / double(height));
+    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], 0, 0, x, y, xscale, yscale, 0, colour, alpha)
+                        : Texture_DrawExt(FrameTextureId(f), 0, 0, x, y, xscale, yscale, 0, colour, alpha);
+    if (!ok) DrawFailed();
+}
+
+void CSprite::DrawPart(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
+                       float yscale, int32_t colour, float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0) return;
+    bool ok = pageItems
+                  ? Texture_DrawItemPart(pageItems[f], left, top, w, h, x, y, xscale, yscale, 0, colour, alpha)
+                  : Texture_DrawPart(FrameTextureId(f), left, top, w, h, x, y, xscale, yscale, 0, colour, alpha);
+    if (!ok) DrawFailed();
+}
+
+void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
+                          float yscale, float angle, int32_t colour1, int32_t colour2, int32_t colour3,
+                          int32_t colour4, float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0) return;
+    if (!SurfaceIsTarget() && !D3D_ViewOverride) {
+        float r = float(radius);
+        if (OutsideView(std::fabs(r * xscale), std::fabs(r * yscale), x, y)) return;
+    }
+    float a = angle * kPi / 180.0f;
+    bool ok = pageItems ? Texture_DrawItemGeneral(pageItems[f], left, top, w, h, x, y, xscale, yscale, a, colour1,
+                                                  colour2, colour3, colour4, alpha)
+                        : Texture_DrawGeneral(FrameTextureId(f), left, top, w, h, x, y, xscale, yscale, a, colour1,
+                                              colour2, colour3, colour4, alpha);
+    if (!ok) DrawFailed();
+}
+
+void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                        float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour,
+                        float alpha) {
+    int32_t f = ReduceFrame(frame);
+    if (f < 0) return;
+    bool ok = pageItems ? Texture_DrawItemTiled(pageItems[f], float(xorigin), float(yorigin), x, y, xscale, yscale,
+                                                htiled, vtiled, areaLeft, areaTop, areaWidth, areaHeight, colour,
+                                                alpha)
+                        : Texture_DrawTiled(FrameTextureId(f), float(xorigin), float(yorigin), x, y, xscale, yscale,
+                                            htiled, vtiled, areaLeft, areaTop, areaWidth, areaHeight, colour, alpha);
+    if (!ok) DrawFailed();
+}
+
+// ---- The built-ins ------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kWhite = 0xFFFFFF;
+const char* const kMissing = "Trying to draw non-existing sprite.";
+
+CSprite* SpriteOrReport(int32_t index) {
+    CSprite* s = Sprite_Data(index);
+    if (!s) Code_Error_ShowRuntime(kMissing, false);
+    return s;
+}
+
+// The frame and sprite arguments of the draw_sprite family: the frame is floor of the
+// single-precision subimg, the calling instance's image frame when that is negative; the
+// index is truncated. Null (reported) when no sprite is there.
+CSprite* SpriteArgs(CInstance* self, const ScriptValue* args, int32_t* frame) {
+    float sub = std::floor(float(args[1].real));
+    if (sub < 0) sub = self ? std::floor(self->image_index) : 0.0f;
+    *frame = std::isfinite(sub) ? int32_t(sub) : 0;
+    return SpriteOrReport(Code_TruncToInt(args[0].real));
+}
+
+float Fl(const ScriptValue& v) { return Code_ArgFloat(v); }
+int32_t Colour(const ScriptValue& v) { return Code_RoundDouble(v.real); }
+
+// The tiled forms cover the current room.
+void RoomArea(float* w, float* h) {
+    *w = Run_Room ? float(Run_Room->m_width) : 0;
+    *h = Run_Room ? float(Run_Room->m_height) : 0;
+}
+} // namespace
+
+void Draw_Self(CInstance* self) {
+    if (!self) return;
+    CSprite* s = SpriteOrReport(self->sprite_index);
+    if (!s) return;
+    float f = std::floor(self->image_index);
+    s->DrawExt(std::isfinite(f) ? int32_t(f) : 0, self->x, self->y, self->image_xscale, self->image_yscale,
+               self->image_angle, self->image_blend, self->image_alpha);
+}
+
+void Draw_SpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                    int32_t colour, float alpha) {
+    if (CSprite* s = SpriteOrReport(sprite)) s->DrawExt(frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha);
+}
+
+namespace {
+void F_DrawSelf(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    if (Code_ArgsGiven(result, count, args, 0)) Draw_Self(self);
+}
+
+void F_DrawSprite(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 4)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f)) s->Draw(f, Fl(args[2]), Fl(args[3]));
+}
+
+void F_DrawSpriteExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 9)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawExt(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), uint32_t(Colour(args[7])),
+                   Fl(args[8]));
+}
+
+void F_DrawSpritePos(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 11)) return;
+    // This one truncates its frame and keeps a negative one (it wraps to the last frames).
+    int32_t f = Code_TruncToInt(args[1].real);
+    if (CSprite* s = SpriteOrReport(Code_TruncToInt(args[0].real)))
+        s->DrawPos(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
+                   Fl(args[9]), -1, Fl(args[10]));
+}
+
+void F_DrawSpritePart(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 8)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), 1, 1, kWhite,
+                    Graphics_GetAlpha());
+}
+
+void F_DrawSpritePartExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 12)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
+                    Fl(args[9]), Colour(args[10]), Fl(args[11]));
+}
+
+void F_DrawSpriteGeneral(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 16)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawGeneral(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
+                       Fl(args[9]), Fl(args[10]), Colour(args[11]), Colour(args[12]), Colour(args[13]),
+                       Colour(args[14]), Fl(args[15]));
+}
+
+void F_DrawSpriteStretched(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 6)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawStretched(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), kWhite, Graphics_GetAlpha());
+}
+
+void F_DrawSpriteStretchedExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    if (!Code_ArgsGiven(result, count, args, 8)) return;
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawStretched(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Colour(args[6]), Fl(args[7]));
+}
+
+void F_DrawSpriteTiled(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    float w, h;
+    if (!Code_ArgsGiven(result, count, args, 4)) return;
+    RoomArea(&w, &h);
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawTiled(f, Fl(args[2]), Fl(args[3]), 1, 1, true, true, 0, 0, w, h, kWhite, Graphics_GetAlpha());
+}
+
+void F_DrawSpriteTiledExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
+    int32_t f;
+    float w, h;
+    if (!Code_ArgsGiven(result, count, args, 8)) return;
+    RoomArea(&w, &h);
+    if (CSprite* s = SpriteArgs(self, args, &f))
+        s->DrawTiled(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), true, true, 0, 0, w, h,
+                     Colour(args[6]), Fl(args[7]));
+}
+
+} // namespace
+
+void Sprite_RegisterDrawFunctions() {
+    static const BuiltinRegistration table[] = {
+        {"draw_self", F_DrawSelf, 0},
+        {"draw_sprite", F_DrawSprite, 4},
+        {"draw_sprite_ext", F_DrawSpriteExt, 9},
+        {"draw_sprite_pos", F_DrawSpritePos, 11},
+        {"draw_sprite_part", F_DrawSpritePart, 8},
+        {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+        {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+        {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+        {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+        {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+        {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
+    };
+    Code_Function_AddAll(table);
+}
