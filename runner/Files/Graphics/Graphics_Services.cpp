@@ -1,5 +1,6 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
@@ -15,7 +16,6 @@ void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
-void Graphics_FreeDefaultFont() {}
 uint32_t DebugOverlayFlags = 0;
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
 const char* Graphics_GetCaption() { return g_caption.c_str(); }
@@ -23,6 +23,7 @@ void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
+    Text_RegisterFunctions();
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
 void Particle_RegisterFunctions() {}
