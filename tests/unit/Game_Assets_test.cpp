@@ -318,21 +318,29 @@ TEST_F(GameFile, FontSoundsAndRoom) {
     ASSERT_EQ(Font_Find("fontText"), 0);
     CFontQV* font = Font_Data(0);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->first, 32);
-    EXPECT_EQ(font->last, 255);
-    EXPECT_EQ(font->charset, 1u);
-    EXPECT_EQ(font->antialias, 2u);
-    EXPECT_EQ(font->glyphCount, 224);
-    EXPECT_EQ(font->lineHeight, 16);
+    EXPECT_EQ(font->GetFirst(), 32);
+    EXPECT_EQ(font->GetLast(), 255);
+    EXPECT_EQ(font->GetCharset(), 1);
+    EXPECT_EQ(font->GetAntialias(), 2);
+    EXPECT_EQ(font->GetGlyphCount(), 224);
+    EXPECT_EQ(font->GetLineHeight(), 16);
+    EXPECT_STREQ(font->GetFontName(), "Fixed");
     for (int code : {32, 33, 77, 103, 0xE9})
         EXPECT_EQ(font->GlyphAdvance(code), 6) << code;
-    FontGlyph space;
-    ASSERT_TRUE(font->FindGlyph(32, &space));
-    EXPECT_EQ(space.width, 6);
-    EXPECT_EQ(space.height, 16);
+    const FontGlyph* space = font->FindGlyph(32);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->width, 6);
+    EXPECT_EQ(space->height, 16);
     EXPECT_EQ(Font_CharacterCode(128), 8364); // the euro sign of Windows-1252
     EXPECT_EQ(Font_CharacterCode(159), 376);
     EXPECT_EQ(Font_CharacterCode(65), 65);
+    // A sprite font's characters go through that table; a replacement's do not.
+    const int32_t added = Font_AddSprite(0, 128, false, 0);
+    EXPECT_NE(Font_Data(added)->FindGlyph(8364), nullptr);
+    ASSERT_TRUE(Font_ReplaceSprite(added, 0, 128, false, 0));
+    EXPECT_NE(Font_Data(added)->FindGlyph(128), nullptr);
+    EXPECT_EQ(Font_Data(added)->FindGlyph(8364), nullptr);
+    Font_Delete(added);
     EXPECT_EQ(Background_Count(), 0);
 
     // The nine sounds, by name and index.

@@ -1,5 +1,6 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
@@ -16,7 +17,6 @@ void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
-void Graphics_FreeDefaultFont() {}
 uint32_t DebugOverlayFlags = 0;
 void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
 const char* Graphics_GetCaption() { return g_caption.c_str(); }
@@ -26,6 +26,7 @@ void Graphics_RegisterFunctions() {
     Sprite_RegisterTextureFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
     Sprite_RegisterDrawFunctions();
+    Text_RegisterFunctions();
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
 void Particle_RegisterFunctions() {}

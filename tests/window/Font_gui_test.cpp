@@ -1,0 +1,235 @@
+// Text on the game window under Xvfb: the default font's glyphs drawn in each form are read
+// back and compared with its picture (point sampling, so each pixel is one texel of the
+// picture), and drawing allocates nothing per character.
+#include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Linux/IO_WindowM.h"
+#include "Platform/MemoryManager.h"
+#include "d3d9/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace host;
+namespace dt = host::d3d9::testing;
+
+namespace {
+constexpr int W = 96, H = 64;
+
+struct Picture {
+    std::vector<uint8_t> bgra;
+    int w = 0, h = 0;
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        uint32_t c;
+        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
+        return c & 0xFFFFFF;
+    }
+    bool operator==(const Picture& o) const { return w == o.w && h == o.h && bgra == o.bgra; }
+};
+
+// The ink of the default font's picture at (x, y).
+bool Ink(int x, int y) {
+    return x >= 0 && y >= 0 && x < kDebugFontWidth && y < kDebugFontHeight &&
+           Font_DebugImage()[y * kDebugFontWidth + x] != 0;
+}
+const DebugFontCell& Cell(int code) { return DebugFontTable[code - kDebugFontFirst]; }
+
+struct Text : ::testing::Test {
+    static inline bool ready = false;
+
+    static void SetUpTestSuite() {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (!std::getenv("DISPLAY")) return;
+        EventPump_Start();
+        RegisterClassEx("KXDrellwickKX", Window_Proc);
+        HWND w = CreateWindowEx("KXDrellwickKX", "Text test", WS_POPUP, 40, 40, W, H);
+        if (!w || EventPump_IsHeadless()) return;
+        Window_State.handle = w;
+        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+    }
+    static void TearDownTestSuite() {
+        Graphics_FreeDefaultFont();
+        Texture_Shutdown();
+        Graphics_Shutdown();
+        EventPump_Stop();
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "no X display";
+        Graphics_SetBlendMode(0);
+        Graphics_SetInterpolation(false);
+        Graphics_ResetColour();
+        Graphics_SetColour(0xFFFFFF);
+        Graphics_SetFont(-1);
+        Graphics_SetHalign(0);
+        Graphics_SetValign(0);
+    }
+    // One frame cleared to black with draw() in it; the window's pixels afterwards.
+    static Picture Frame(const std::function<void()>& draw) {
+        Graphics_BeginFrame();
+        Graphics_SetViewport(0, 0, W, H);
+        Graphics_SetViewProjection(0, 0, W, H, 0);
+        Graphics_Clear(0xFF000000, 1);
+        draw();
+        Graphics_EndFrame(true);
+        Picture p;
+        dt::ReadBackBuffer(p.bgra, p.w, p.h);
+        return p;
+    }
+    // Pixels whose picture texel differs from the expected ink; place(i, j) gives the window
+    // pixel of texel (i, j) of the glyph's cell.
+    static int Mismatches(const Picture& p, int code, const std::function<void(int, int, int*, int*)>& place,
+                          uint32_t ink = 0xFFFFFF) {
+        const DebugFontCell& c = Cell(code);
+        int bad = 0;
+        for (int j = 0; j < c.height; ++j)
+            for (int i = 0; i < c.width; ++i) {
+                int x, y;
+                place(i, j, &x, &y);
+                uint32_t want = Ink(c.x + i, c.y + j) ? ink : 0;
+                if (p.At(x, y) != want) ++bad;
+            }
+        return bad;
+    }
+};
+// Pixels that differ from a glyph quad whose corners are top-left tl, top-right tr and
+// bottom-left bl: the picture is sampled at each pixel's centre through the quad's affine
+// map onto the cell widened by half a texel on every side (as glyph quads are drawn).
+// Pixels whose sample lies on a texel's edge could show either texel and are not counted.
+int QuadMismatches(const Picture& p, int code, const float tl[2], const float tr[2], const float bl[2]) {
+    const DebugFontCell& c = Cell(code);
+    const float ax = tr[0] - tl[0], ay = tr[1] - tl[1], bx = bl[0] - tl[0], by = bl[1] - tl[1];
+    const float det = ax * by - ay * bx;
+    int bad = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const float dx = x + 0.5f - tl[0], dy = y + 0.5f - tl[1];
+            const float a = (dx * by - dy * bx) / det, b = (ax * dy - ay * dx) / det;
+            const float u = c.x - 0.5f + a * (c.width + 1), v = c.y - 0.5f + b * (c.height + 1);
+            auto onEdge = [](float t) { return std::fabs(t - std::nearbyint(t)) < 0.02f; };
+            const bool inside = a > 0 && a < 1 && b > 0 && b < 1;
+            if (onEdge(a * (c.width + 1)) || onEdge(b * (c.height + 1)) || (inside && (onEdge(u) || onEdge(v))))
+                continue;
+            const uint32_t want = inside && Ink(int(std::floor(u)), int(std::floor(v))) ? 0xFFFFFF : 0;
+            if (p.At(x, y) != want) ++bad;
+        }
+    return bad;
+}
+} // namespace
+
+TEST_F(Text, PlainTextShowsEachGlyphOfThePicture) {
+    Picture p = Frame([] { Graphics_DrawText(10, 20, "AB#g", -1, -1); });
+    EXPECT_EQ(Mismatches(p, 'A', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 20 + j; }), 0);
+    // The pen moves by the advance (the cell width); the next line is 15 lower.
+    EXPECT_EQ(Mismatches(p, 'B', [](int i, int j, int* x, int* y) { *x = 21 + i, *y = 20 + j; }), 0);
+    EXPECT_EQ(Mismatches(p, 'g', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 35 + j; }), 0);
+}
+
+TEST_F(Text, ColourAndAlphaComeFromTheDrawingState) {
+    Graphics_SetColour(0x0000FF);
+    Picture p = Frame([] { Graphics_DrawText(10, 20, "A", -1, -1); });
+    EXPECT_EQ(Mismatches(p, 'A', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 20 + j; }, 0xFF0000), 0);
+}
+
+TEST_F(Text, AlignmentMovesTheWholeText) {
+    // "A" is 11 wide: centred at 40 it starts at 35; "AA" right-aligned at 40 starts at 18;
+    // two lines middle-aligned at 30 start at 15.
+    Picture left = Frame([] { Graphics_DrawText(35, 15, "A#AA", -1, -1); });
+    Graphics_SetHalign(1);
+    Graphics_SetValign(1);
+    Picture centred = Frame([] { Graphics_DrawText(40, 30, "A", -1, -1); });
+    EXPECT_EQ(Mismatches(centred, 'A', [](int i, int j, int* x, int* y) { *x = 35 + i, *y = 30 - 7 + j; }), 0);
+    Graphics_SetHalign(2);
+    Graphics_SetValign(2);
+    Picture right = Frame([] { Graphics_DrawText(40, 30, "AA", -1, -1); });
+    EXPECT_EQ(Mismatches(right, 'A', [](int i, int j, int* x, int* y) { *x = 18 + i, *y = 15 + j; }), 0);
+    EXPECT_EQ(Mismatches(right, 'A', [](int i, int j, int* x, int* y) { *x = 29 + i, *y = 15 + j; }), 0);
+    Graphics_SetHalign(0);
+    Graphics_SetValign(1);
+    Picture middle = Frame([] { Graphics_DrawText(35, 30, "A#AA", -1, -1); });
+    EXPECT_EQ(middle, left);
+}
+
+TEST_F(Text, TransformedTextIsScaledAndTurned) {
+    // Scaled: the cell 11 x 13 becomes 22 x 39 (widened by half a pixel each side, so the
+    // texels do not fall on whole pixels): every inked pixel lies over an inked texel or its
+    // neighbour, and the ink spans what the glyph's ink spans, scaled.
+    Picture big = Frame([] { Graphics_DrawTextTransformed(10, 10, "A", -1, -1, 2, 3, 0); });
+    const DebugFontCell& a = Cell('A');
+    int box[4] = {W, H, -1, -1}, glyph[4] = {W, H, -1, -1}, stray = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!big.At(x, y)) continue;
+            box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+            const int i = (x - 10) / 2, j = (y - 10) / 3;
+            bool near = false;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) near = near || Ink(a.x + i + di, a.y + j + dj);
+            stray += !near;
+        }
+    for (int j = 0; j < a.height; ++j)
+        for (int i = 0; i < a.width; ++i)
+            if (Ink(a.x + i, a.y + j)) {
+                glyph[0] = std::min(glyph[0], 10 + 2 * i), glyph[1] = std::min(glyph[1], 10 + 3 * j);
+                glyph[2] = std::max(glyph[2], 11 + 2 * i), glyph[3] = std::max(glyph[3], 12 + 3 * j);
+            }
+    EXPECT_EQ(stray, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(box[k], glyph[k], 1) << k;
+    // A quarter turn counter-clockwise: the glyph's rows run up the window; the half-pixel
+    // widening stays on the window's axes.
+    Picture turned = Frame([] { Graphics_DrawTextTransformed(20, 40, "A", -1, -1, 1, 1, 90); });
+    const float ttl[2] = {19.5f, 39.5f}, ttr[2] = {19.5f, 28.5f}, tbl[2] = {33.5f, 40.5f};
+    EXPECT_EQ(QuadMismatches(turned, 'A', ttl, ttr, tbl), 0);
+}
+
+TEST_F(Text, ColourFormsBlendTheCornerColours) {
+    // Red on the left corners, blue on the right: the gradient runs across the whole line.
+    auto reds = [](const Picture& p, int x0, int x1, int y0, int y1, bool wantRed) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint32_t c = p.At(x, y);
+                if (!c) continue;
+                int r = c >> 16 & 0xFF, b = c & 0xFF;
+                EXPECT_EQ(wantRed, r > b) << x << ", " << y;
+                ++n;
+            }
+        return n;
+    };
+    Picture flat = Frame([] { Graphics_DrawTextColour(10, 10, "AA", -1, -1, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 1); });
+    EXPECT_GT(reds(flat, 10, 20, 10, 23, true), 0);
+    EXPECT_GT(reds(flat, 22, 32, 10, 23, false), 0);
+    // Same-coloured corners draw the glyphs as the plain form does in that colour.
+    Picture same = Frame([] { Graphics_DrawTextColour(10, 10, "A", -1, -1, 0xFF00, 0xFF00, 0xFF00, 0xFF00, 1); });
+    EXPECT_EQ(Mismatches(same, 'A', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 10 + j; }, 0x00FF00), 0);
+    Picture turned = Frame([] {
+        Graphics_DrawTextTransformedColour(10, 10, "A", -1, -1, 2, 2, 0, 0xFF00, 0xFF00, 0xFF00, 0xFF00, 1);
+    });
+    EXPECT_EQ(Mismatches(turned, 'A', [](int i, int j, int* x, int* y) { *x = 10 + 2 * i, *y = 10 + 2 * j; }, 0x00FF00),
+              0);
+}
+
+TEST_F(Text, DrawingAllocatesNothingPerCharacter) {
+    const std::string shortText(4, 'x'), longText(200, 'x');
+    auto allocations = [](const std::string& text) {
+        uint64_t before = 0, after = 0;
+        Frame([&] {
+            Graphics_DrawText(0, 0, text.c_str(), -1, -1);
+            before = MemoryManager_AllocationCount();
+            Graphics_DrawText(0, 0, text.c_str(), -1, -1);
+            Graphics_DrawTextTransformed(0, 0, text.c_str(), -1, -1, 1, 1, 30);
+            after = MemoryManager_AllocationCount();
+        });
+        return after - before;
+    };
+    EXPECT_EQ(allocations(longText), allocations(shortText));
+}
