@@ -144,13 +144,16 @@ void Dispatch() {
     }
 }
 
-// One bulk operation timed at three sizes: ns per instance and growth against the size.
+// One bulk operation timed at three sizes: ns per instance and growth against the size. Each
+// size runs three times and keeps the fastest, which a busy machine disturbs least.
 template <class Op> void Bulk(const char* name, Op op) {
     double previous = 0;
     int32_t previousN = 0;
     std::printf("%-28s", name);
     for (int32_t n : {1000, 10000, 50000}) {
         double ms = op(n);
+        for (int32_t again = 0; again < 2; ++again)
+            ms = std::min(ms, op(n));
         double perNs = ms * 1e6 / n;
         std::printf(" %9.1f ms %7.1f ns/i", ms, perNs);
         if (previousN) std::printf(" (x%.2f)", perNs / previous);

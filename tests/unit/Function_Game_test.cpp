@@ -206,7 +206,7 @@ TEST_F(GameBuiltins, DeactivationAndActivationByObjectAndAll) {
     EXPECT_EQ(flags(), (std::vector<int>{0, 0, 1}));
     Call(F_InstanceDeactivateObject, self, {-4}); // names no object: nothing
     EXPECT_EQ(flags(), (std::vector<int>{0, 0, 1}));
-    p->marked = 1; // marked instances are no candidates
+    Instance_MarkForRemoval(p); // marked instances are no candidates
     Call(F_InstanceDeactivateAll, self, {0});
     EXPECT_EQ(flags(), (std::vector<int>{1, 0, 1}));
 }

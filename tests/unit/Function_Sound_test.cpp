@@ -1,6 +1,6 @@
 // The sound family of built-ins: its registration, the game's road (pitch, gain, play) heard
-// on the loopback device, the one built-in that checks its arguments, and the older built-ins
-// while the audio engine plays.
+// on the loopback device, the one built-in that checks its arguments, the older built-ins
+// while the audio engine plays, and the sound resource built-ins on the older registry.
 #include "Audio_Test.h"
 #include "Builtin_Call.h"
 
@@ -19,6 +19,7 @@ struct SoundBuiltinTest : AudioFixture {
         };
         Runner_Switches.showErrors = false;
         Sound_RegisterFunctions();
+        Sound_RegisterResourceFunctions();
     }
     void TearDown() override {
         DebugForm_AddMessageHook = nullptr;
@@ -56,13 +57,24 @@ TEST_F(SoundBuiltinTest, TheFamilyRegistersInItsOrderWithItsCounts) {
     };
     int32_t first = -1;
     ASSERT_TRUE(Code_Function_Find("sound_play", &first));
-    EXPECT_EQ(BuiltinFunctionCount - first, 79);
+    EXPECT_EQ(BuiltinFunctionCount - first, 79 + 10);
     for (const Entry& e : entries) {
         int32_t id = -1;
         EXPECT_TRUE(Code_Function_Find(e.name, &id));
         EXPECT_EQ(id - first, e.offset) << e.name;
         EXPECT_EQ(BuiltinFunctions[id].argumentCount, e.count) << e.name;
     }
+    // The resource family's ten, in their order; sound_name is sound_get_name.
+    const Entry resources[] = {{"sound_name", 79, 1},       {"sound_exists", 80, 1}, {"sound_get_name", 81, 1},
+                               {"sound_get_preload", 83, 1}, {"sound_add", 86, 3},    {"sound_replace", 87, 4},
+                               {"sound_delete", 88, 1}};
+    for (const Entry& e : resources) {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(e.name, &id));
+        EXPECT_EQ(id - first, e.offset) << e.name;
+        EXPECT_EQ(BuiltinFunctions[id].argumentCount, e.count) << e.name;
+    }
+    EXPECT_EQ(F("sound_name"), F("sound_get_name"));
 }
 
 TEST_F(SoundBuiltinTest, TheGamesRoadPlaysASoundAtItsGainAndPitch) {
@@ -120,5 +132,62 @@ TEST_F(SoundBuiltinTest, OlderBuiltinsPlayTheOlderSystemsSounds) {
     Run("sound_play", {42});
     EXPECT_TRUE(Reported("Sound does not exist."));
     EXPECT_EQ(Run("sound_isplaying", {42}).Real(), 0);
+    EXPECT_TRUE(NoError());
+}
+
+TEST_F(SoundBuiltinTest, ResourceBuiltinsAddReplaceAndDeleteOlderSounds) {
+    ASSERT_TRUE(Start(kGames / "oldaudio.kxr")) << Trace();
+    const int32_t count = Sound_Count(); // the files lie in the game's folder
+
+    // A preload of 0.5 prepares at once, 0.49 at the first use.
+    EXPECT_EQ(Run("sound_add", {"sounds/tone.wav", 0, 0.5}).Real(), count);
+    EXPECT_GE(Sound_Get(count)->soundId, 0);
+    EXPECT_EQ(Run("sound_add", {"sounds/tone.wav", 0, 0.49}).Real(), count + 1);
+    EXPECT_EQ(Sound_Get(count + 1)->soundId, -1);
+    EXPECT_EQ(Run("sound_get_preload", {count + 1}).Real(), 0);
+    Run("sound_play", {count + 1});
+    EXPECT_EQ(Run("sound_isplaying", {count + 1}).Real(), 1);
+    EXPECT_EQ(Run("sound_get_name", {count}).Text(), "sounds/tone.wav");
+    EXPECT_STREQ(Sound_Get(count)->fileName, "tone.wav");
+    EXPECT_EQ(Run("sound_get_kind", {count}).Real(), 0);
+    EXPECT_EQ(Run("sound_get_preload", {count}).Real(), 1);
+    EXPECT_STREQ(Sound_Get(count)->extension, ".wav");
+
+    // A missing file answers -1 and still takes a slot, holding a cleared sound.
+    EXPECT_EQ(Run("sound_add", {"missing.wav", 0, 1}).Real(), -1);
+    EXPECT_EQ(Sound_Count(), count + 3);
+    EXPECT_EQ(Run("sound_get_kind", {count + 2}).Real(), -1);
+    EXPECT_EQ(Run("sound_get_kind", {count + 3}).Real(), -1); // beyond the registry
+
+    Run("sound_discard", {count});
+    EXPECT_EQ(Sound_Get(count)->soundId, -1);
+    Run("sound_restore", {count});
+    EXPECT_GE(Sound_Get(count)->soundId, 0);
+    EXPECT_TRUE(NoError());
+
+    // Replacing keeps the name; deleting frees the slot for good.
+    EXPECT_EQ(Run("sound_replace", {count, "sounds/blip.wav", 0, 0}).Real(), 1);
+    EXPECT_EQ(Run("sound_get_name", {count}).Text(), "sounds/tone.wav");
+    EXPECT_STREQ(Sound_Get(count)->fileName, "blip.wav");
+    EXPECT_EQ(Run("sound_replace", {count, "missing.wav", 0, 0}).Real(), 0);
+    EXPECT_EQ(Run("sound_delete", {count}).Real(), 1);
+    EXPECT_EQ(Run("sound_exists", {count}).Real(), 0);
+    EXPECT_EQ(Run("sound_get_name", {count}).Text(), "<undefined>");
+    EXPECT_TRUE(NoError());
+    EXPECT_EQ(Run("sound_delete", {count}).Real(), 0);
+    EXPECT_TRUE(Reported("Trying to delete non-existing sound."));
+    EXPECT_EQ(Run("sound_replace", {count, "sounds/tone.wav", 0, 0}).Real(), 0);
+    EXPECT_TRUE(Reported("Trying to replace non-existing sound."));
+}
+
+TEST_F(SoundBuiltinTest, ResourceBuiltinsLeaveTheRegistryAloneWhileTheEnginePlays) {
+    ASSERT_TRUE(Start()) << Trace();
+    EXPECT_EQ(Run("sound_exists", {kTone}).Real(), 1); // the engine's sounds
+    EXPECT_EQ(Run("sound_exists", {99}).Real(), 0);
+    EXPECT_EQ(Run("sound_get_name", {kTone}).Text(), "<undefined>");
+    EXPECT_EQ(Run("sound_get_kind", {kTone}).Real(), -1);
+    EXPECT_EQ(Run("sound_add", {"sounds/tone.wav", 0, 1}).Real(), 0);
+    EXPECT_EQ(Run("sound_delete", {kTone}).Real(), 0);
+    EXPECT_EQ(Sound_Count(), 0);
     EXPECT_TRUE(NoError());
 }

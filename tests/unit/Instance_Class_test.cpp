@@ -2,6 +2,7 @@
 // changes, region (de)activation and the game-save record.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Array.h"
+#include "Files/Object/Instance_Command.h"
 #include "Files/Variable/Variable_List.h"
 #include "World_Test.h"
 
@@ -254,7 +255,7 @@ TEST_F(Instances, PointAndBoxTestsAtTheEdges) {
     EXPECT_TRUE(bare->CollideRectangle(45, 45, 55, 55, false));
 
     // An instance marked for deletion is never hit.
-    inst->marked = 1;
+    Instance_MarkForRemoval(inst);
     EXPECT_FALSE(inst->CollidePoint(25, 35, false));
     EXPECT_FALSE(inst->CollideRectangle(0, 0, 100, 100, false));
 }
@@ -360,7 +361,7 @@ TEST_F(Instances, FindAndExistsSkipInstancesThatAreNotLive) {
     CInstance* c = Make(0, 0, child);
     CInstance* p = Make(0, 0, parent);
     CInstance* off = Make(0, 0, other);
-    marked->marked = 1;
+    Instance_MarkForRemoval(marked);
     off->deactivated = 1;
     auto find = [](double obj, double n) {
         ScriptValue args[2]{}, result{};
@@ -403,7 +404,7 @@ TEST_F(Instances, RegionActivationChangesTheFlagAndQueuesTheInstance) {
     CInstance* edge = Make(95, 95, withSprite); // box 95..104, crosses the region's edge
     CInstance* out = Make(200, 200, bare);      // by position
     CInstance* marked = Make(50, 50, bare);
-    marked->marked = 1;
+    Instance_MarkForRemoval(marked);
     ActivationRegion = {0, 0, 100, 100, true};
     List* active = Instance_CollectActive(nullptr);
     EXPECT_EQ(active->count, 3);
@@ -658,7 +659,7 @@ TEST_F(Instances, RemovalInRandomOrderKeepsEveryListConsistent) {
     auto drop = [&live](CInstance* inst) { live.erase(std::find(live.begin(), live.end(), inst)); };
     size_t i = 0;
     for (; i < 150; ++i) { // destroyed: marked and removed with the room's next sweep
-        order[i]->marked = 1;
+        Instance_MarkForRemoval(order[i]);
         drop(order[i]);
         if (i % 10 == 9) room.RemoveMarkedInstances();
     }
@@ -705,4 +706,26 @@ TEST_F(Instances, RemovalInRandomOrderKeepsEveryListConsistent) {
             EXPECT_EQ(obj->m_recursiveInstances.count, 0);
         }
     EXPECT_EQ(InstancesById.Count(), 0);
+}
+
+// A sweep looks only when something was marked since the last one: an instance marked while
+// it was deactivated counts again when it comes back, and a later sweep takes it.
+TEST_F(Instances, MarkedWhileDeactivatedGoesAtTheSweepAfterItReturns) {
+    int32_t o = AddObject();
+    CInstance* stays = Make(0, 0, o);
+    CInstance* away = Make(0, 0, o);
+    const int32_t awayId = away->id;
+    Instance_Deactivate(away);
+    room.ApplyActivations();
+    PendingActivationList.Clear();
+    Command_DestroyInstance(away);
+    room.RemoveMarkedInstances(); // not in the active list: it stays
+    ASSERT_EQ(room.m_deactivated.first, away);
+    Instance_Activate(away);
+    room.ApplyActivations();
+    PendingActivationList.Clear();
+    room.RemoveMarkedInstances();
+    EXPECT_EQ(room.m_active.first, stays);
+    EXPECT_EQ(room.m_active.count, 1);
+    EXPECT_EQ(VM_FindInstance(awayId), nullptr);
 }

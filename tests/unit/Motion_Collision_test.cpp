@@ -84,7 +84,7 @@ TEST_F(Collision, TargetFormsAndNotme) {
     far->deactivated = 1;
     EXPECT_EQ(Call(F_CollisionPoint, self, {204, 4, double(far->id), 0, 0}), -4);
     EXPECT_EQ(Call(F_CollisionPoint, self, {204, 4, -3, 0, 0}), -4);
-    other->marked = 1;
+    Instance_MarkForRemoval(other);
     EXPECT_EQ(Call(F_CollisionRectangle, self, {0, 0, 8, 8, double(parent), 0, 1}), -4);
 }
 
@@ -94,7 +94,7 @@ TEST_F(Collision, PlaceTestsSkipSelfAndMarkedAndFreeSeesOnlySolids) {
     CInstance* self = Make(0, 0, solid); // solid itself: still never meets itself
     CInstance* ghost = Make(40, 0, plain);
     CInstance* gone = Make(80, 0, solid);
-    gone->marked = 1;
+    Instance_MarkForRemoval(gone);
     EXPECT_TRUE(Collision_PlaceFree(self, 40, 0));
     EXPECT_FALSE(Collision_PlaceEmpty(self, 40, 0));
     EXPECT_TRUE(Collision_PlaceFree(self, 80, 0));
@@ -116,7 +116,7 @@ TEST_F(Collision, NearestAndFurthestTakeTheFirstOfEqualsAndIgnoreFarAway) {
     EXPECT_EQ(Call(F_InstanceFurthest, nullptr, {0, 0, -3}), c->id);
     EXPECT_EQ(Call(F_InstanceFurthest, nullptr, {0, 20, -3}), a->id); // a and b tie
     EXPECT_EQ(Call(F_InstanceNearest, nullptr, {0, 0, double(a->id)}), -4);
-    a->marked = 1;
+    Instance_MarkForRemoval(a);
     EXPECT_EQ(Call(F_InstanceNearest, nullptr, {0, 0, -3}), b->id);
 
     int32_t lone = AddObject(-1);
@@ -152,7 +152,7 @@ TEST_F(Collision, InstanceNumberCountsPendingChangesByExactObject) {
     };
     for (const Case& c : cases) EXPECT_EQ(Call(F_InstanceNumber, self, {c.target}), c.count) << c.target;
     EXPECT_EQ(Instance_CountTarget(self, mover, -2), 1);
-    self->marked = 1; // destroyed itself this step
+    Instance_MarkForRemoval(self); // destroyed itself this step
     EXPECT_EQ(Call(F_InstanceNumber, self, {-1}), 0);
     EXPECT_EQ(Call(F_InstanceNumber, self, {double(self->id)}), 0);
 }
@@ -216,7 +216,7 @@ TEST_F(Collision, GridAnswersAsTheFullWalk) {
                 inst->depth = float(next() % 5);
                 PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
                 break;
-            case 4: inst->marked = 1; break;
+            case 4: Instance_MarkForRemoval(inst); break;
             case 5:
                 if (!inst->marked) Instance_Deactivate(inst);
                 break;

@@ -290,7 +290,7 @@ TEST_F(GlobalVariables, InstancesOfTheRoomByPosition) {
     int32_t object = AddObject();
     CInstance* a = Make(0, 0, object);
     CInstance* b = Make(0, 0, object);
-    b->marked = 1; // destroyed instances still count until removed
+    Instance_MarkForRemoval(b); // destroyed instances still count until removed
     EXPECT_EQ(Get("instance_count"), 2);
     EXPECT_EQ(Get("instance_id", 0), a->id);
     EXPECT_EQ(Get("instance_id", 1), b->id);

@@ -295,7 +295,7 @@ TEST_F(Variables, TargetsReadTheFirstAndWriteEveryInstanceTheyName) {
     set(gone, 4);
     set(changing, 5);
     off->deactivated = 1;
-    gone->marked = 1;
+    Instance_MarkForRemoval(gone);
     auto get = [&](int32_t target, double* out) {
         OwnedValue v;
         bool ok = Variable_GetValueOfTarget(target, hp, -1, &v.v);

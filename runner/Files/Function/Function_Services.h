@@ -1,5 +1,6 @@
 // Function_Services: the built-in families not written yet, which start-up registers (the
-// action library, resources): each registers nothing until it lands.
+// action library, resources): each registers nothing until it lands, except the resource
+// family's sounds.
 #pragma once
 
 void Action_RegisterFunctions();

@@ -1,6 +1,7 @@
 // Function_Sound: the sound family of built-ins: the older system's sound_ built-ins, the CD
 // drive's cd_ built-ins and MCI_command, the audio engine's audio_ built-ins, and their
-// registration (Sound_RegisterFunctions, 79 built-ins in their fixed order).
+// registration (Sound_RegisterFunctions, 79 built-ins in their fixed order); also the ten
+// sound resource built-ins that the resource family registers in its own place.
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
@@ -275,7 +276,83 @@ SOUND_BUILTIN(F_AudioSoundLength) {
 bool EmitterExists(int32_t index) {
     return Audio_EmitterExists(index);
 }
+
+// ---- The sound resources ----------------------------------------------------------------------
+
+SOUND_BUILTIN(F_SoundExists) {
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
+    int32_t index = Int(arguments[0]);
+    Code_SetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1 : 0);
+}
+
+// The older registry's name with either system.
+SOUND_BUILTIN(F_SoundGetName) {
+    if (Code_ArgsGiven(result, argumentCount, arguments, 1)) Code_SetString(result, Sound_GetName(Int(arguments[0])));
+}
+
+SOUND_BUILTIN(F_SoundGetKind) {
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
+    CSound* sound = Sound_Get(Int(arguments[0]));
+    Code_SetReal(result, sound ? sound->kind : -1);
+}
+
+SOUND_BUILTIN(F_SoundGetPreload) {
+    if (!Code_ArgsGiven(result, argumentCount, arguments, 1)) return;
+    CSound* sound = Sound_Get(Int(arguments[0]));
+    Code_SetReal(result, sound ? (sound->preload ? 1 : 0) : -1);
+}
+
+// The registry changes only while the engine is off.
+bool RegistryChangeable(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments, int32_t need) {
+    return Code_ArgsGiven(result, argumentCount, arguments, need) && !Audio_IsEnabled();
+}
+
+SOUND_BUILTIN(F_SoundDiscard) {
+    if (!RegistryChangeable(result, argumentCount, arguments, 1)) return;
+    if (CSound* sound = Sound_Get(Int(arguments[0]))) sound->Discard();
+}
+
+SOUND_BUILTIN(F_SoundRestore) {
+    if (!RegistryChangeable(result, argumentCount, arguments, 1)) return;
+    if (CSound* sound = Sound_Get(Int(arguments[0]))) sound->Prepare();
+}
+
+SOUND_BUILTIN(F_SoundAdd) {
+    if (!RegistryChangeable(result, argumentCount, arguments, 3)) return;
+    Code_SetReal(result, Sound_Add(Code_ArgText(arguments[0]), Int(arguments[1]), Code_ArgFlag(arguments[2])));
+}
+
+SOUND_BUILTIN(F_SoundReplace) {
+    if (!RegistryChangeable(result, argumentCount, arguments, 4)) return;
+    int32_t index = Int(arguments[0]);
+    if (!Sound_Exists(index)) return Code_Error_ShowRuntime("Trying to replace non-existing sound.", false);
+    bool replaced = Sound_Replace(index, Code_ArgText(arguments[1]), Int(arguments[2]), Code_ArgFlag(arguments[3]));
+    Code_SetReal(result, replaced ? 1 : 0);
+}
+
+SOUND_BUILTIN(F_SoundDelete) {
+    if (!RegistryChangeable(result, argumentCount, arguments, 1)) return;
+    int32_t index = Int(arguments[0]);
+    if (!Sound_Exists(index)) return Code_Error_ShowRuntime("Trying to delete non-existing sound.", false);
+    Code_SetReal(result, Sound_Delete(index) ? 1 : 0);
+}
 } // namespace
+
+void Sound_RegisterResourceFunctions() {
+    static const BuiltinRegistration kSoundResources[] = {
+        {"sound_name", F_SoundGetName, 1},
+        {"sound_exists", F_SoundExists, 1},
+        {"sound_get_name", F_SoundGetName, 1},
+        {"sound_get_kind", F_SoundGetKind, 1},
+        {"sound_get_preload", F_SoundGetPreload, 1},
+        {"sound_discard", F_SoundDiscard, 1},
+        {"sound_restore", F_SoundRestore, 1},
+        {"sound_add", F_SoundAdd, 3},
+        {"sound_replace", F_SoundReplace, 4},
+        {"sound_delete", F_SoundDelete, 1},
+    };
+    Code_Function_AddAll(kSoundResources);
+}
 
 void Sound_RegisterFunctions() {
     static const BuiltinRegistration kSound[] = {

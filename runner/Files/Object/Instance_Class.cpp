@@ -21,6 +21,8 @@
 #include <iterator>
 #include <utility>
 
+uint32_t Instance_MarksSinceSweep = 0;
+
 namespace {
 int32_t FrameCount(int32_t sprite) {
     const CSprite* s = Sprite_Data(sprite);
@@ -406,6 +408,7 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
             Code_CopyValue(&slots[i], &src->slots[i]);
         }
     marked = src->marked;
+    Instance_MarksSinceSweep += marked;
     deactivated = src->deactivated;
     path_index = src->path_index;
     path_position = src->path_position;
@@ -498,6 +501,7 @@ bool CInstance::Deserialise(IBuffer* b) {
     for (int32_t& a : alarm)
         a = r.Int();
     marked = r.Flag();
+    Instance_MarksSinceSweep += marked;
     path_index = r.Int();
     for (float* f : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation})
         *f = r.Float();
@@ -555,7 +559,7 @@ CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
     (inst->prev ? inst->prev->next : first) = inst;
     (at ? at->prev : last) = inst;
     inst->listDepth = inst->depth;
-    InstanceGrid_Joined(this, inst);
+    InstanceGrid_Joined(this, inst); // nothing for an instance that kept its cells
     return inst;
 }
 
@@ -563,8 +567,12 @@ void InstanceList::Remove(CInstance* inst) {
     // An instance that is not linked into this list is left alone, rather than cutting the
     // list at its (null or foreign) links.
     if (inst->prev ? inst->prev->next != inst : first != inst) return;
+    Unlink(inst);
+    if (inst->gridState || inst->gridQueue) InstanceGrid_Left(inst);
+}
+
+void InstanceList::Unlink(CInstance* inst) {
     (inst->prev ? inst->prev->next : first) = inst->next;
     (inst->next ? inst->next->prev : last) = inst->prev;
     --count;
-    if (inst->gridState || inst->gridQueue) InstanceGrid_Left(inst);
 }

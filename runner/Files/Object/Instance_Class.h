@@ -180,6 +180,15 @@ class CInstance {
     void TakeObjectFields();
 };
 
+// Instances marked for deletion since a room's active list was last swept: a sweep with none
+// has nothing to look for. Every place that sets an instance's mark adds one.
+extern uint32_t Instance_MarksSinceSweep;
+// Marks the instance for deletion: the room removes it at its next sweep.
+inline void Instance_MarkForRemoval(CInstance* instance) {
+    instance->marked = 1;
+    ++Instance_MarksSinceSweep;
+}
+
 // A room's list of instances in ascending list depth, equal depths in insertion order.
 struct InstanceList {
     CInstance* first = nullptr;
@@ -194,6 +203,9 @@ struct InstanceList {
     CInstance* InsertBefore(CInstance* instance, CInstance* at);
     // Unlinks it (its own links are left as they were).
     void Remove(CInstance* instance);
+    // Remove without telling the collision grid, for an instance that leaves the list only to
+    // come back at another place in it (a depth change): its cells stay as they are.
+    void Unlink(CInstance* instance);
 };
 
 // The test of a point against the ellipse inscribed in an integer rectangle {left, top,

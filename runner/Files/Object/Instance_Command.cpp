@@ -68,7 +68,7 @@ void Command_DestroyInstance(CInstance* instance) {
     if (!instance || instance->destroyDone) return;
     instance->destroyDone = 1;
     PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
-    instance->marked = 1;
+    Instance_MarkForRemoval(instance);
 }
 
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents) {

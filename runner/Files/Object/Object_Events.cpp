@@ -47,7 +47,7 @@ int32_t PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, in
 }
 
 void PerformEventAll(int32_t type, int32_t subtype) {
-    if (Run_RoomChangeRequest != ROOM_CHANGE_NONE || !Run_Room) return;
+    if (Run_RoomChangeRequest != ROOM_CHANGE_NONE || !Run_Room || !ObjectLists_MayHandle(type, subtype)) return;
     for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
         next = inst->next; // the handler may take this instance out of the list
         if (inst->IsLive()) PerformEvent(inst, inst, inst->object_index, type, subtype);

@@ -17,6 +17,8 @@ struct IndexList {
 };
 IndexList g_lists[kListTypes][kListSubtypes];
 
+bool g_built = false; // since the last build, until the lists are freed
+int32_t g_builtObjectCount = 0; // the objects there were at the build
 CollisionPair* g_pairs = nullptr;
 int32_t g_pairCount = 0, g_pairCapacity = 0;
 
@@ -65,12 +67,19 @@ const int32_t* ObjectLists_GetWithHandlers(int32_t type, int32_t subtype, int32_
     return l.items;
 }
 
+bool ObjectLists_MayHandle(int32_t type, int32_t subtype) {
+    if (!g_built || g_builtObjectCount != ObjectCount || type < 0 || type >= kListTypes || subtype < 0 || subtype > kLastListed[type]) return true;
+    return g_lists[type][subtype].count > 0;
+}
+
 const CollisionPair* ObjectLists_CollisionPairs(int32_t* count) {
     *count = g_pairCount;
     return g_pairCount ? g_pairs : nullptr;
 }
 
 void ObjectLists_Build() {
+    g_built = true;
+    g_builtObjectCount = ObjectCount;
     for (int32_t t = 0; t < kListTypes; ++t)
         for (int32_t s = 0; s <= kLastListed[t]; ++s) {
             IndexList& l = g_lists[t][s];
@@ -119,6 +128,7 @@ void ObjectLists_Forget(int32_t objectIndex) {
 }
 
 void ObjectLists_Free() {
+    g_built = false;
     for (auto& row : g_lists)
         for (IndexList& l : row) {
             MemoryManager_Free(l.items);

@@ -16,6 +16,10 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int
 // Key press and Key release (0 to 128) and Draw (0); every other list is empty. *count gets
 // the length; null for an empty list.
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* count);
+// False only when the lists are built for the objects there are and (type, subtype) is listed
+// with no object in it, so that no instance can react to the event and a walk of the room can
+// be skipped.
+bool ObjectLists_MayHandle(int32_t type, int32_t subtype);
 // The same list with, beside each object, its handler and the handler's owner as the build
 // found them through the parent chain, so a phase resolves each object once, not each
 // instance. A null handler (its owner was deleted since) is looked up again at dispatch.

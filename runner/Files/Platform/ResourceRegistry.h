@@ -76,6 +76,12 @@ template <class T, void (*Destroy)(T*) = ResourceRegistry_Delete<T>> class Resou
         Set(index, resource, name);
         return index;
     }
+    // Slot index (inside the registry) takes resource in place of what it held; the name stays.
+    void Replace(int32_t index, T* resource) {
+        T* old = m_data[index];
+        m_data[index] = resource;
+        if (old) Destroy(old);
+    }
     // Destroys the resource and frees its slot; false when index names none.
     bool Delete(int32_t index) {
         if (!Exists(index)) return false;

@@ -335,6 +335,8 @@ void CRoom::RemoveInstance(CInstance* inst) {
 void CRoom::RemoveMarkedInstances() {
     // The pending depth changes forget the instances about to go, in one pass that keeps the
     // order of the rest.
+    if (Instance_MarksSinceSweep == 0) return;
+    Instance_MarksSinceSweep = 0;
     bool any = false;
     for (CInstance* inst = m_active.first; inst; inst = inst->next)
         if (inst->marked) {
@@ -360,6 +362,7 @@ void CRoom::ApplyActivations() {
         if (!inst->deactivated) {
             m_deactivated.Remove(inst);
             m_active.InsertByDepth(inst);
+            Instance_MarksSinceSweep += inst->marked;
             if (inst->object) inst->object->AddInstance(inst);
         }
         inst = next;

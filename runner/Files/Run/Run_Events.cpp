@@ -31,41 +31,46 @@ template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
     }
 }
 
-// The common walk: each object listed for (type, subtype), each of its own instances.
-template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f) {
-    int32_t count;
-    const int32_t* objects = ObjectLists_Get(type, subtype, &count);
-    for (int32_t i = 0; i < count; ++i)
-        if (const CObject* o = VM_FindObject(objects[i])) WalkObject(o, pass, f);
-}
+// One listed object of a phase: its handler found once through the parent chain when the
+// lists were built. Fire runs it for an instance of that object; an instance whose object
+// index differs (a change not applied yet), or a handler whose owner was deleted since, is
+// looked up again.
+struct ListedObject {
+    int32_t index, type, subtype;
+    ListedHandler h;
+    void Fire(CInstance* inst) const {
+        if (h.handler && inst->object_index == index)
+            PerformHandler(inst, inst, h.handler, h.owner, type, subtype);
+        else
+            PerformInstanceEvent(inst, inst, type, subtype);
+    }
+};
 
-// The handler of each listed object is found once for the pass; an instance whose object
-// index differs from the list's object (a change not applied yet) has its own looked up.
-void Raise(int32_t type, int32_t subtype) {
-    uint64_t pass = EventPassStamp++;
+// The common walk: each object listed for (type, subtype), each of its own instances, with
+// f(instance, listed object). perObject gives each object a pass of its own (mouse and
+// joystick events), else one pass covers the whole walk.
+template <class F> void WalkListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, F&& f) {
     int32_t count;
     const ListedHandler* handlers;
     const int32_t* objects = ObjectLists_GetWithHandlers(type, subtype, &count, &handlers);
     for (int32_t i = 0; i < count; ++i) {
         const CObject* o = VM_FindObject(objects[i]);
         if (!o) continue;
-        const int32_t index = objects[i];
-        const ListedHandler h = handlers[i];
-        WalkObject(o, pass, [&](CInstance* inst) {
-            if (h.handler && inst->object_index == index)
-                PerformHandler(inst, inst, h.handler, h.owner, type, subtype);
-            else
-                PerformInstanceEvent(inst, inst, type, subtype);
-        });
+        const ListedObject listed{objects[i], type, subtype, handlers[i]};
+        WalkObject(o, perObject ? EventPassStamp++ : pass, [&](CInstance* inst) { f(inst, listed); });
     }
 }
 
-// The common walk with a pass for each listed object (mouse and joystick events).
+template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f) {
+    WalkListed(type, subtype, pass, false, f);
+}
+
+void Raise(int32_t type, int32_t subtype) {
+    Walk(type, subtype, EventPassStamp++, [](CInstance* inst, const ListedObject& listed) { listed.Fire(inst); });
+}
+
 template <class F> void WalkPerObject(int32_t type, int32_t subtype, F&& f) {
-    int32_t count;
-    const int32_t* objects = ObjectLists_Get(type, subtype, &count);
-    for (int32_t i = 0; i < count; ++i)
-        if (const CObject* o = VM_FindObject(objects[i])) WalkObject(o, EventPassStamp++, f);
+    WalkListed(type, subtype, 0, true, f);
 }
 
 // The shape the outside tests use: the box when the instance has a sprite or a mask, else
@@ -100,9 +105,9 @@ void Run_StepEvents(int32_t subtype) {
 void Run_AlarmEvents() {
     uint64_t pass = EventPassStamp++;
     for (int32_t n = 0; n < 12; ++n)
-        Walk(EVENT_ALARM, n, pass, [n](CInstance* inst) {
+        Walk(EVENT_ALARM, n, pass, [n](CInstance* inst, const ListedObject& listed) {
             if (inst->alarm[n] < 0) return;
-            if (--inst->alarm[n] == 0) PerformInstanceEvent(inst, inst, EVENT_ALARM, n);
+            if (--inst->alarm[n] == 0) listed.Fire(inst);
         });
 }
 
@@ -138,9 +143,7 @@ void Run_KeyboardEvents() {
 }
 
 void Run_JoystickEvent(int32_t subtype) {
-    WalkPerObject(EVENT_MOUSE, subtype, [subtype](CInstance* inst) {
-        PerformInstanceEvent(inst, inst, EVENT_MOUSE, subtype);
-    });
+    WalkPerObject(EVENT_MOUSE, subtype, [](CInstance* inst, const ListedObject& listed) { listed.Fire(inst); });
 }
 
 void Run_JoystickEvents() {
@@ -159,8 +162,8 @@ void Run_JoystickEvents() {
 
 void Run_MouseEventUnderCursor(int32_t subtype) {
     float mx = float(Run_MouseX), my = float(Run_MouseY);
-    WalkPerObject(EVENT_MOUSE, subtype, [&](CInstance* inst) {
-        if (inst->CollidePoint(mx, my, true)) PerformInstanceEvent(inst, inst, EVENT_MOUSE, subtype);
+    WalkPerObject(EVENT_MOUSE, subtype, [&](CInstance* inst, const ListedObject& listed) {
+        if (inst->CollidePoint(mx, my, true)) listed.Fire(inst);
     });
 }
 
@@ -171,13 +174,11 @@ void Run_MouseEventAll(int32_t subtype) {
 void Run_MouseEnterLeave() {
     float mx = float(Run_MouseX), my = float(Run_MouseY);
     float px = float(Run_MouseXPrevious), py = float(Run_MouseYPrevious);
-    WalkPerObject(EVENT_MOUSE, 10, [&](CInstance* inst) {
-        if (inst->CollidePoint(mx, my, true) && !inst->CollidePoint(px, py, true))
-            PerformInstanceEvent(inst, inst, EVENT_MOUSE, 10);
+    WalkPerObject(EVENT_MOUSE, 10, [&](CInstance* inst, const ListedObject& listed) {
+        if (inst->CollidePoint(mx, my, true) && !inst->CollidePoint(px, py, true)) listed.Fire(inst);
     });
-    WalkPerObject(EVENT_MOUSE, 11, [&](CInstance* inst) {
-        if (inst->CollidePoint(px, py, true) && !inst->CollidePoint(mx, my, true))
-            PerformInstanceEvent(inst, inst, EVENT_MOUSE, 11);
+    WalkPerObject(EVENT_MOUSE, 11, [&](CInstance* inst, const ListedObject& listed) {
+        if (inst->CollidePoint(px, py, true) && !inst->CollidePoint(mx, my, true)) listed.Fire(inst);
     });
 }
 
@@ -239,16 +240,16 @@ void Run_TimeLines() {
 
 void Run_OutsideEvents() {
     float w = float(Run_Room->m_width), h = float(Run_Room->m_height);
-    Walk(EVENT_OTHER, OTHER_OUTSIDE, EventPassStamp++, [&](CInstance* inst) {
+    Walk(EVENT_OTHER, OTHER_OUTSIDE, EventPassStamp++, [&](CInstance* inst, const ListedObject& listed) {
         if (Overlaps(ShapeOf(inst), 0, 0, w, h)) {
             inst->outsideLatch = 0;
         } else if (!inst->outsideLatch) {
             inst->outsideLatch = 1;
-            PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_OUTSIDE);
+            listed.Fire(inst);
         }
     });
-    Walk(EVENT_OTHER, OTHER_BOUNDARY, EventPassStamp++, [&](CInstance* inst) {
-        if (!Within(ShapeOf(inst), 0, 0, w, h)) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_BOUNDARY);
+    Walk(EVENT_OTHER, OTHER_BOUNDARY, EventPassStamp++, [&](CInstance* inst, const ListedObject& listed) {
+        if (!Within(ShapeOf(inst), 0, 0, w, h)) listed.Fire(inst);
     });
     if (!Run_Room->m_viewsEnabled) return;
     for (int32_t n = 0; n < 8; ++n) {
@@ -256,8 +257,8 @@ void Run_OutsideEvents() {
         if (!v || !v->visible) continue;
         float l = float(v->xview), t = float(v->yview), r = float(v->xview + v->wview), b = float(v->yview + v->hview);
         int32_t s = OTHER_OUTSIDE_VIEW0 + n;
-        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst) {
-            if (!Overlaps(ShapeOf(inst), l, t, r, b)) PerformInstanceEvent(inst, inst, EVENT_OTHER, s);
+        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst, const ListedObject& listed) {
+            if (!Overlaps(ShapeOf(inst), l, t, r, b)) listed.Fire(inst);
         });
     }
     for (int32_t n = 0; n < 8; ++n) {
@@ -265,8 +266,8 @@ void Run_OutsideEvents() {
         if (!v || !v->visible) continue;
         float l = float(v->xview), t = float(v->yview), r = float(v->xview + v->wview), b = float(v->yview + v->hview);
         int32_t s = OTHER_BOUNDARY_VIEW0 + n;
-        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst) {
-            if (!Within(ShapeOf(inst), l, t, r, b)) PerformInstanceEvent(inst, inst, EVENT_OTHER, s);
+        Walk(EVENT_OTHER, s, EventPassStamp++, [&](CInstance* inst, const ListedObject& listed) {
+            if (!Within(ShapeOf(inst), l, t, r, b)) listed.Fire(inst);
         });
     }
 }

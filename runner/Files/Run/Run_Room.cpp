@@ -110,7 +110,7 @@ void Run_EndRoom(bool gameEnd) {
         copy->CopyFrom(inst, false);
         copy->object = nullptr;
         g_carried.push_back(copy);
-        inst->marked = 1;
+        Instance_MarkForRemoval(inst);
     }
     Remove();
 

@@ -75,14 +75,22 @@ void Run_ApplyObjectChanges() {
 void Run_ApplyDepthChanges() {
     if (Run_Room) {
         InstanceList& list = Run_Room->m_active;
-        std::vector<CInstance*> moved;
+        // The instances keep their grid cells: they are only unlinked and linked again at
+        // their new places. Each is sorted by a copy of its depth and its place in the queue,
+        // so the sort reads no instance.
+        struct Moved {
+            float depth;
+            int32_t order;
+            CInstance* inst;
+        };
+        std::vector<Moved> moved;
         moved.reserve(size_t(PendingDepthChangeList.count));
         bool unordered = false; // a depth that is not a number
         for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
             auto* inst = (CInstance*)PendingDepthChangeList.items[i];
             if (inst->deactivated) continue;
-            list.Remove(inst);
-            moved.push_back(inst);
+            if (inst->prev ? inst->prev->next == inst : list.first == inst) list.Unlink(inst);
+            moved.push_back({inst->depth, i, inst});
             if (std::isnan(inst->depth)) unordered = true;
         }
         // Inserting them one by one in queue order, each after every instance of its depth or
@@ -90,16 +98,17 @@ void Run_ApplyDepthChanges() {
         // walk, equal depths after the instances already there. A depth that is not a number
         // goes to the end at its turn, so then they go in one by one.
         if (unordered || moved.size() < 8) {
-            for (CInstance* inst : moved)
-                list.InsertByDepth(inst);
+            for (const Moved& m : moved)
+                list.InsertByDepth(m.inst);
         } else {
-            std::stable_sort(moved.begin(), moved.end(),
-                             [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+            std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
+                return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
+            });
             CInstance* at = list.first;
-            for (CInstance* inst : moved) {
-                while (at && !(at->listDepth > inst->depth))
+            for (const Moved& m : moved) {
+                while (at && !(at->listDepth > m.depth))
                     at = at->next;
-                list.InsertBefore(inst, at);
+                list.InsertBefore(m.inst, at);
             }
         }
     }

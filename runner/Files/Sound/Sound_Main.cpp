@@ -10,6 +10,8 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_MCI.h"
 #include "Files/Sound/Sound_Services.h"
+#include "Files/Support/Support_Stream.h"
+#include "Files/Base/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <AL/al.h>
@@ -277,6 +279,8 @@ void CSound::Clear() {
     effects = 0;
     pan = 0.0;
     preload = true;
+    MemoryStream::Delete(fileData);
+    fileData = nullptr;
     soundId = -1;
 }
 
@@ -293,12 +297,37 @@ bool CSound::LoadFromData(const uint8_t* e, const ResourceBlock& block) {
     return true;
 }
 
+namespace {
+// The text after the last backslash, or after the last slash when there is none.
+const char* FileNamePart(const char* file) {
+    const char* at = std::strrchr(file, '\\');
+    if (!at) at = std::strrchr(file, '/');
+    return at ? at + 1 : file;
+}
+} // namespace
+
+bool CSound::LoadFromFile(const char* file, int32_t kind_, bool preload_) {
+    Clear();
+    if (!file || !(LoadSave_SaveFileExists(file) || LoadSave_BundleFileExists(file))) return false;
+    const char* name = FileNamePart(file);
+    const char* dot = std::strrchr(name, '.');
+    extension = CopyText(dot ? dot : "");
+    fileName = CopyText(name);
+    fileData = new MemoryStream;
+    fileData->LoadFile(file, 0);
+    kind = kind_;
+    preload = preload_;
+    if (preload) Prepare();
+    return true;
+}
+
 void CSound::Prepare() {
     if (kind != 0 && extension && std::strncmp(extension, ".mp3", 4) == 0) {
         soundId = Sound_AddHardwareSound(kind);
     } else if (kind >= 0 && kind != 3) {
-        if (!audioData) return;
-        soundId = Sound_LoadHardwareSound(audioData, audioDataSize, kind);
+        if (audioData) soundId = Sound_LoadHardwareSound(audioData, audioDataSize, kind);
+        else if (fileData) soundId = Sound_LoadHardwareSound(fileData->GetData(), uint32_t(fileData->GetSize()), kind);
+        else return;
     } else if (kind == 3) {
         soundId = Sound_AddHardwareSound(3);
     }
@@ -453,6 +482,19 @@ int32_t Sound_FindByName(const char* name) {
 
 bool Sound_Delete(int32_t index) {
     return g_sounds.Delete(index);
+}
+
+int32_t Sound_Add(const char* file, int32_t kind, bool preload) {
+    CSound* sound = new CSound;
+    int32_t index = g_sounds.Add(sound, file);
+    return sound->LoadFromFile(file, kind, preload) ? index : -1;
+}
+
+bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload) {
+    if (index < 0 || index >= g_sounds.Count()) return false;
+    CSound* sound = new CSound;
+    g_sounds.Replace(index, sound);
+    return sound->LoadFromFile(file, kind, preload);
 }
 
 int32_t Sound_Count() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ResourceBlock;
+class MemoryStream;
 
 // A prepared sound of the older system: one OpenAL buffer on four sources used in turn, so
 // that up to four overlapping plays are heard.
@@ -59,9 +60,13 @@ class CSound {
     const uint8_t* audioData = nullptr; // the "AUDO" file image, inside the resource file
     uint32_t audioDataSize = 0;
     int32_t audioDataIndex = -1;
+    MemoryStream* fileData = nullptr; // the file of a sound added at run time
 
     ~CSound();
     bool LoadFromData(const uint8_t* entry, const ResourceBlock& block);
+    // Reads the file (the save area's copy, else the program folder's); false, with the record
+    // cleared, when there is no such file. A preloaded sound is prepared at once.
+    bool LoadFromFile(const char* file, int32_t kind, bool preload);
     void Clear();
     void Prepare();
     void PreparePreloaded();
@@ -74,6 +79,12 @@ CSound* Sound_Get(int32_t index);
 // A new copy of the name (the caller frees it); "<undefined>" for a missing sound.
 char* Sound_GetName(int32_t index);
 bool Sound_Delete(int32_t index);
+// A new sound at the end, named by the file argument as given: its index, or -1 when the file
+// cannot be read (the slot then holds a cleared sound and the count stays raised).
+int32_t Sound_Add(const char* file, int32_t kind, bool preload);
+// A new sound from the file in slot index (inside the registry), keeping the name; false when
+// the index is outside or the file cannot be read.
+bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload);
 int32_t Sound_Count();
 
 // The hardware sound table: entries are made as sounds are prepared and kept for the run.

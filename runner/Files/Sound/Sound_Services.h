@@ -19,6 +19,8 @@ void Sound_FreeAll();
 // Before the resource file is read: every sound of the last game gone.
 void Sound_Clear();
 void Sound_RegisterFunctions();
+// The sound resource built-ins, which the resource family registers among its own.
+void Sound_RegisterResourceFunctions();
 
 // The chunk readers: "SOND" and "AUDO" go to the audio engine (Audio_Load, Audio_WAVs) when
 // the options' new-audio flag is set, else to the older registry (Sound_Init, Wave_Init).
