@@ -1,6 +1,7 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Primitives.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
 
@@ -10,7 +11,6 @@ namespace {
 std::string g_caption;
 } // namespace
 
-void Graphics_InitCirclePrecision() {}
 void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
@@ -22,6 +22,7 @@ const char* Graphics_GetCaption() { return g_caption.c_str(); }
 void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
+    Primitive_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
