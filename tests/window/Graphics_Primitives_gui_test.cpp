@@ -6,7 +6,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Linux/IO_WindowM.h"
-#include "d3d9/testing.h"
+#include "window/Window_Picture.h"
 #include "unit/Builtin_Call.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <vector>
 
 using namespace host;
-namespace dt = host::d3d9::testing;
 
 namespace {
 constexpr int W = 64, H = 48;
@@ -34,21 +33,12 @@ struct Probe {
     bool near = false;
 };
 
-struct Picture {
-    std::vector<uint8_t> bgra;
-    int w = 0, h = 0;
-    uint32_t At(int x, int y) const {
-        uint32_t c;
-        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
-        return c & 0xFFFFFF;
-    }
-    bool Shows(const Probe& p) const {
-        for (int y = p.y - p.near; y <= p.y + p.near; ++y)
-            for (int x = p.x - p.near; x <= p.x + p.near; ++x)
-                if (x >= 0 && y >= 0 && x < w && y < h && At(x, y) == p.rgb) return true;
-        return false;
-    }
-};
+bool Shows(const Picture& picture, const Probe& p) {
+    for (int y = p.y - p.near; y <= p.y + p.near; ++y)
+        for (int x = p.x - p.near; x <= p.x + p.near; ++x)
+            if (x >= 0 && y >= 0 && x < picture.w && y < picture.h && picture.At(x, y) == p.rgb) return true;
+    return false;
+}
 
 // A built-in called by name with real arguments.
 void Script(const char* name, std::initializer_list<Value> args) {
@@ -94,17 +84,7 @@ struct Primitives : ::testing::Test {
         Graphics_InitCirclePrecision();
     }
     // One frame cleared to black with draw() in it; the window's pixels afterwards.
-    static Picture Frame(const std::function<void()>& draw) {
-        Graphics_BeginFrame();
-        Graphics_SetViewport(0, 0, W, H);
-        Graphics_SetViewProjection(0, 0, W, H, 0);
-        Graphics_Clear(0xFF000000, 1);
-        draw();
-        Graphics_EndFrame(true);
-        Picture p;
-        dt::ReadBackBuffer(p.bgra, p.w, p.h);
-        return p;
-    }
+    static Picture Frame(const std::function<void()>& draw) { return DrawFrame(W, H, draw); }
 };
 } // namespace
 
@@ -320,8 +300,8 @@ TEST_F(Primitives, EveryShapeLightsItsPixels) {
         Picture p = Frame(c.draw);
         ASSERT_EQ(p.w, W);
         for (const Probe& pr : c.probes)
-            EXPECT_TRUE(p.Shows(pr)) << c.name << " at " << pr.x << "," << pr.y << ": " << std::hex
-                                     << p.At(pr.x, pr.y);
+            EXPECT_TRUE(Shows(p, pr))
+                << c.name << " at " << pr.x << "," << pr.y << ": " << std::hex << p.At(pr.x, pr.y);
     }
 }
 
