@@ -396,7 +396,7 @@ void Graphics_PrimitiveVertexTextureColour(float x, float y, float u, float v, i
 
 void Graphics_PrimitiveEnd() {
     const Builder& b = g_builder;
-    if (b.kind < kPointList || b.kind > kTriangleFan) return;
+    if (b.kind < kPointList || b.kind > kTriangleFan || b.count == 0) return;
     T* v = static_cast<T*>(Graphics_AllocVertices(b.kind, Texture_GetDeviceTexture(b.texture), 24, b.count));
     if (v) std::copy(b.vertices, b.vertices + b.count, v);
 }
