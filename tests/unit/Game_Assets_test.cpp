@@ -287,7 +287,7 @@ TEST_F(GameFile, MasksHaveTheirShapes) {
     auto set = [](const char* sprite, int frame, int x, int y) {
         CSprite* s = Sprite_Data(Sprite_Find(sprite));
         const int32_t box[4] = {-1000, -1000, 1000, 1000};
-        return s && s->CollidePoint(float(frame), box, s->xorigin, s->yorigin, 1, 1, 0, x, y);
+        return s && s->CollidePoint(frame, box, s->xorigin, s->yorigin, 1, 1, 0, x, y);
     };
     struct Case {
         const char* sprite;

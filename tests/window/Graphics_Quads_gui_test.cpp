@@ -8,6 +8,7 @@
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Linux/IO_WindowM.h"
 #include "d3d9/testing.h"
+#include "window/Window_Picture.h"
 #include "unit/Image_Test.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,6 @@ struct Probe {
     uint32_t rgb;
 };
 
-struct Picture {
-    std::vector<uint8_t> bgra;
-    int w = 0, h = 0;
-    uint32_t At(int x, int y) const {
-        uint32_t c;
-        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
-        return c & 0xFFFFFF;
-    }
-};
 
 struct Quads : ::testing::Test {
     static inline bool ready = false;
@@ -84,17 +76,7 @@ struct Quads : ::testing::Test {
         Texture_SetCornerId(false);
     }
     // One frame cleared to black with draw() in it; the window's pixels afterwards.
-    static Picture Frame(const std::function<void()>& draw) {
-        Graphics_BeginFrame();
-        Graphics_SetViewport(0, 0, W, H);
-        Graphics_SetViewProjection(0, 0, W, H, 0);
-        Graphics_Clear(0xFF000000, 1);
-        draw();
-        Graphics_EndFrame(true);
-        Picture p;
-        dt::ReadBackBuffer(p.bgra, p.w, p.h);
-        return p;
-    }
+    static Picture Frame(const std::function<void()>& draw) { return DrawFrame(W, H, draw); }
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Linux/IO_WindowM.h"
 #include "Shell.h"
 #include "d3d9/testing.h"
+#include "window/Window_Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,7 @@ namespace {
 
 constexpr int W = 64, H = 48;
 
-struct Picture {
-    std::vector<uint8_t> bgra;
-    int w = 0, h = 0;
-    uint32_t At(int x, int y) const {
-        uint32_t c;
-        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
-        return c & 0xFFFFFF;
-    }
-};
 
-Picture BackBuffer() {
-    Picture p;
-    dt::ReadBackBuffer(p.bgra, p.w, p.h);
-    return p;
-}
 
 // A filled rectangle from (x1, y1) to (x2, y2) inclusive, as two listed triangles.
 void Rectangle(float x1, float y1, float x2, float y2, uint32_t argb) {

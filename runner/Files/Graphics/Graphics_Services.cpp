@@ -2,6 +2,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Primitives.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
@@ -12,7 +13,6 @@ namespace {
 std::string g_caption;
 } // namespace
 
-void Graphics_InitCirclePrecision() {}
 void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
@@ -24,6 +24,7 @@ void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
     Sprite_RegisterTextureFunctions();
+    Primitive_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
     Sprite_RegisterDrawFunctions();
     Text_RegisterFunctions();

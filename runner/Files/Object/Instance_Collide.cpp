@@ -53,7 +53,7 @@ bool CInstance::CollidePoint(float px, float py, bool precise) {
     if (!s) return false;
     if (precise && s->precise) {
         const int32_t box[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
-        return s->CollidePoint(image_index, box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
+        return s->CollidePoint(Code_TruncToInt(image_index), box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
                                image_yscale, image_angle, Instance_Nearest(px), Instance_Nearest(py));
     }
     return true;
@@ -70,7 +70,7 @@ bool CInstance::CollideRectangle(float x1, float y1, float x2, float y2, bool pr
     const int32_t box[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
     const int32_t rect[4] = {Instance_Nearest(minX), Instance_Nearest(minY), Instance_Nearest(maxX),
                              Instance_Nearest(maxY)};
-    return s->CollideRectangle(image_index, box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
+    return s->CollideRectangle(Code_TruncToInt(image_index), box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
                                image_yscale, image_angle, rect);
 }
 
@@ -103,7 +103,7 @@ bool CInstance::CollideEllipse(float x1, float y1, float x2, float y2, bool prec
     const CSprite* s = ShapeSprite(this);
     if (!s) return false;
     const int32_t box[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
-    return s->CollideEllipse(image_index, box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
+    return s->CollideEllipse(Code_TruncToInt(image_index), box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
                              image_yscale, image_angle, rect);
 }
 
@@ -133,7 +133,7 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
     const CSprite* s = ShapeSprite(this);
     if (!s) return false;
     const int32_t box[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
-    return s->CollideLine(image_index, box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
+    return s->CollideLine(Code_TruncToInt(image_index), box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
                           image_yscale, image_angle, Instance_Nearest(x1), Instance_Nearest(y1),
                           Instance_Nearest(x2), Instance_Nearest(y2));
 }
@@ -151,8 +151,8 @@ bool CInstance::CollideInstance(CInstance* other, bool precise) {
     if (!precise || (!s->precise && !t->precise)) return true;
     const int32_t box[4] = {bbox_left, bbox_top, bbox_right, bbox_bottom};
     const int32_t otherBox[4] = {other->bbox_left, other->bbox_top, other->bbox_right, other->bbox_bottom};
-    return s->CollideSprite(image_index, box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
-                            image_yscale, image_angle, t, other->image_index, otherBox,
+    return s->CollideSprite(Code_TruncToInt(image_index), box, Instance_Nearest(x), Instance_Nearest(y), image_xscale,
+                            image_yscale, image_angle, t, Code_TruncToInt(other->image_index), otherBox,
                             Instance_Nearest(other->x), Instance_Nearest(other->y), other->image_xscale,
                             other->image_yscale, other->image_angle);
 }

@@ -61,22 +61,41 @@ class CSprite {
     // The radius from the size and origin (after either changes).
     void ComputeRadius();
 
-    // The tests place frame (taken modulo the frame count, negatives wrapped) with its origin
-    // at x, y, scaled, then rotated by angle degrees counter-clockwise (y pointing down); a
-    // room pixel is set when the frame pixel it falls on is set in the mask. The caller has
-    // already tested the boxes; box is {left, top, right, bottom} of the placed frame.
-    bool CollidePoint(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+    // Precise collisions (Sprite_Mask). The caller has already found the boxes overlapping;
+    // box is {left, top, right, bottom} of the placed frame in room pixels, inclusive, and
+    // each test looks only inside it. The frame's origin sits at (x, y), scaled, then turned
+    // by angle degrees counter-clockwise. Frame f uses mask f modulo the mask count. Without
+    // masks a sprite is solid over its frame rectangle (CollideSprite) or hit at once (the
+    // others); without frames nothing is hit.
+    bool CollidePoint(int32_t frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
                       float angle, int32_t px, int32_t py) const;
-    bool CollideRectangle(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+    bool CollideRectangle(int32_t frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
                           float angle, const int32_t rect[4]) const;
     // The ellipse inscribed in rect.
-    bool CollideEllipse(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+    bool CollideEllipse(int32_t frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
                         float angle, const int32_t rect[4]) const;
-    bool CollideLine(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+    bool CollideLine(int32_t frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
                      float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    bool CollideSprite(float frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
-                       float angle, const CSprite* other, float otherFrame, const int32_t otherBox[4],
+    bool CollideSprite(int32_t frame, const int32_t box[4], int32_t x, int32_t y, float xscale, float yscale,
+                       float angle, const CSprite* other, int32_t otherFrame, const int32_t otherBox[4],
                        int32_t ox, int32_t oy, float oxscale, float oyscale, float oangle) const;
+
+    // Mask building for sprites whose frames are bitmaps: frames holds numFrames images of
+    // width x height; null for a sprite whose frames live on pages it does not own (one of
+    // the resource file), which is then left without masks.
+    void FreeMasks();
+    // One mask per frame from the frames' alpha, when the sprite is precise and transparent.
+    void CreateMask(const CBitmap32* const* frames);
+    // Stores precise and remakes the masks when it changes.
+    void SetPrecise(bool on, const CBitmap32* const* frames);
+    // Masks of a kind: 0 precise (alpha above tolerance), 1 rectangle, 2 ellipse, 3 diamond
+    // over the bounding box, which bboxMode 0 or 1 sets to the whole frame and 2 to box;
+    // other kinds give empty masks. Without separate masks every mask also holds frame 0's.
+    void SetCollisionMask(bool separate, int32_t bboxMode, const int32_t box[4], int32_t kind, int32_t tolerance,
+                          const CBitmap32* const* frames);
+    // Fills target (width x height bytes) from one frame; previous, when given, is united in.
+    void BuildMask(const uint8_t* previous, uint8_t* target, const CBitmap32* frame, int32_t kind,
+                   int32_t tolerance) const;
 
     // Drawing (Sprite_Draw.cpp). Frames wrap modulo the frame count; a sprite without frames
     // draws nothing. Angles in degrees counter-clockwise, colours 0xBBGGRR, alpha 0 to 1. A
@@ -114,7 +133,7 @@ class CSprite {
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0; // in untransformed frame pixels
     bool precise = true;
     bool transparent = true, smooth = false, preload = true;
-    // numMasks masks of width * height bytes (non-zero = set), one block; frame f tests mask
+    // numMasks masks of width * height bytes (1 = solid), one block; frame f tests mask
     // f modulo numMasks (a sprite that is not precise has one mask for all frames). null:
     // every pixel set.
     uint8_t* masks = nullptr;
@@ -131,10 +150,6 @@ class CSprite {
     bool pageItemsOwned = false;
 
   private:
-    // Whether room pixel (px, py) lies on a set pixel of the placed frame.
-    bool PixelSet(int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle, int32_t px,
-                  int32_t py) const;
-    int32_t FrameOf(float frame) const;
     void FreePageItems();
     // The texture-id form's texture of a reduced frame (-1 when there is none).
     int32_t FrameTextureId(int32_t frame) const;
