@@ -2,6 +2,8 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Function/Function_Background.h"
+#include "Files/Function/Function_Tile.h"
 #include "Files/IO/IO_Services.h"
 
 #include <string>
@@ -23,6 +25,8 @@ void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
+    Background_RegisterDrawFunctions();
+    Tile_RegisterFunctions();
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
 void Particle_RegisterFunctions() {}
