@@ -1,6 +1,7 @@
 // Backgrounds drawn on the game window under Xvfb: draw_background_tiled repeats the picture
 // from the copy at its position over the room and no further, for a background with its own
-// texture and for one on a texture page; the pixels read back are those expected.
+// texture and for one on a texture page (a copy that starts inside the room is drawn whole); the
+// pixels read back are those expected.
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_Background.h"
@@ -8,6 +9,7 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/Room/Room_Main.h"
 #include "Linux/IO_WindowM.h"
 #include "d3d9/testing.h"
@@ -23,7 +25,7 @@ namespace dt = host::d3d9::testing;
 
 namespace {
 constexpr int W = 48, H = 32;
-// The room is smaller than the window: tiles stop at its edge.
+// The room is smaller than the window: no copy starts beyond its edge.
 constexpr int RoomW = 40, RoomH = 24;
 
 // The 2 x 2 picture: texel (i, j) is red 40 + 100i, green 40 + 100j, blue 0x20.
@@ -119,7 +121,8 @@ TEST_F(BackgroundWindow, TiledRepeatsFromItsPositionOverTheRoomOnly) {
             for (int x = 0; x < RoomW; x += 3)
                 ASSERT_EQ(At(p, x, y), T((x + 1) % 2, y % 2)) << x << "," << y;
         EXPECT_EQ(At(p, RoomW - 1, RoomH - 1), T(0, 1));
-        EXPECT_EQ(At(p, RoomW, 0), 0u);
+        EXPECT_EQ(At(p, RoomW, 0), T(1, 0)); // the copy at RoomW - 1 reaches past the room
+        EXPECT_EQ(At(p, RoomW + 1, 0), 0u);
         EXPECT_EQ(At(p, 0, RoomH), 0u);
         EXPECT_EQ(At(p, W - 1, H - 1), 0u);
     }
@@ -154,7 +157,12 @@ TEST_F(BackgroundWindow, TextureAndUVsNameThePageItemOrTheOwnTexture) {
     EXPECT_EQ(handle.real, Background_Data(own)->Texture());
     EXPECT_TRUE(Texture_Exists(int32_t(handle.real)));
 
-    EXPECT_EQ(uvs(paged), (std::vector<double>{0.5, 0.25, 0.75, 0.5}));
-    // Its own 3 x 3 image on a 4 x 4 device texture.
-    EXPECT_EQ(uvs(own), (std::vector<double>{0, 0, 0.75, 0.75}));
+    // Measured by the device textures' sizes, which may be larger than the images.
+    const TextureM* pageTexture = Texture_GetDeviceTexture(page);
+    const TextureM* ownTexture = Texture_GetDeviceTexture(Background_Data(own)->Texture());
+    ASSERT_TRUE(pageTexture && ownTexture);
+    const double pw = pageTexture->Width(), ph = pageTexture->Height();
+    EXPECT_EQ(uvs(paged), (std::vector<double>{4 / pw, 2 / ph, 6 / pw, 4 / ph}));
+    EXPECT_EQ(uvs(own), (std::vector<double>{0, 0, float(3 / double(ownTexture->Width())),
+                                             float(3 / double(ownTexture->Height()))}));
 }

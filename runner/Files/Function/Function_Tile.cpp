@@ -66,7 +66,8 @@ void F_TileAdd(ScriptValue* result, CInstance*, CInstance*, int32_t count, Scrip
     t.blend = 0xFFFFFF;
     t.alpha = 1;
     t.visible = 1;
-    Code_SetReal(result, Run_Room->m_tiles[Run_Room->AddTile(t)].id);
+    const int32_t index = Run_Room->AddTile(t); // may move the tile array
+    Code_SetReal(result, Run_Room->m_tiles[index].id);
 }
 
 void F_TileDelete(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
