@@ -1,17 +1,120 @@
-// Background_Services: the registry of the resource file's backgrounds.
+// Background_Services: the background registry (see the header).
 #include "Files/Background/Background_Services.h"
+#include "Files/Base/LoadSave.h"
+#include "Files/Code/Code_Args.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Runner/Runner_Format.h"
-#include "Platform/MemoryManager.h"
+#include "Files/Support/Support_Http.h"
+#include "Files/Support/Support_Map.h"
 
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 namespace {
-ResourceRegistry<CBackground> g_backgrounds;
+void DestroyBackground(CBackground* b) {
+    b->Destroy();
+}
+ResourceRegistry<CBackground, DestroyBackground> g_backgrounds;
 
 // Entry fields in file order.
+constexpr int32_t OTHER_ASYNC_IMAGE_LOADED = 60;
+
 enum : uint32_t { kName = 0, kTransparent = 4, kSmooth = 8, kPreload = 12, kPageItem = 16, kEntrySize = 20 };
-// Untrimmed width and height inside a page item.
+
+bool IsUrl(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+int32_t AddSlot(CBackground* b) {
+    char name[32];
+    std::snprintf(name, sizeof name, "__newbackground%d", int(g_backgrounds.Count()));
+    return g_backgrounds.Add(b, name);
+}
+
+// The save area's file of that name, else the program folder's; false when neither has it.
+bool Resolve(const char* name, char* path, int32_t size) {
+    if (LoadSave_SaveFileExists(name)) return *LoadSave_MapToSaveArea(path, size, name) != 0;
+    if (LoadSave_BundleFileExists(name)) return *LoadSave_MapToBundle(path, size, name) != 0;
+    return false;
+}
+
+// A new background from the file, null when it cannot be found or decoded.
+CBackground* FromFile(const char* name, bool removeBack, bool smooth, bool preload, bool keepAlpha) {
+    char path[4096];
+    if (!name || !Resolve(name, path, sizeof path)) return nullptr;
+    auto* b = new CBackground;
+    if (b->AddFromFile(path, removeBack, smooth, preload, keepAlpha)) return b;
+    b->Destroy();
+    return nullptr;
+}
+
+// A download into a slot: what to do with the image when it arrives.
+struct ImageRequest {
+    int32_t index;
+    bool removeBack, smooth, preload;
+};
+
+// The async_load map of the "Image Loaded" event; the image goes into the slot when it came
+// whole and the slot still holds a background.
+int32_t ImageLoaded(HTTP_REQ_CONTEXT* base, void* user, int32_t* asyncMap) {
+    auto* request = dynamic_cast<HttpRequest*>(base);
+    auto* record = static_cast<ImageRequest*>(user);
+    if (!request || !record) return 0;
+    auto* map = new CDS_Map();
+    auto put = [map](const char* name, ScriptValue value) {
+        ScriptValue key{};
+        Code_SetStringCopy(&key, name);
+        map->Add(&key, &value);
+        DS_Release(&key);
+        DS_Release(&value);
+    };
+    ScriptValue v{};
+    Code_SetStringCopy(&v, request->url.c_str());
+    put("filename", v);
+    Code_SetReal(&v, record->index);
+    put("id", v);
+    Code_SetReal(&v, request->httpStatus);
+    put("http_status", v);
+    Code_SetReal(&v, request->received < 1 ? -1 : 0);
+    put("status", v);
+    *asyncMap = DS_Maps.Store(map);
+
+    CBackground* b = g_backgrounds.Data(record->index);
+    if (request->httpStatus != 200 || request->received < 1 || !b) return OTHER_ASYNC_IMAGE_LOADED;
+    const auto* bytes = (const uint8_t*)request->data.data();
+    const int32_t size = request->received;
+    const bool keepAlpha = !record->removeBack;
+    const char* dot = std::strrchr(request->url.c_str(), '.');
+    bool done = false;
+    if (dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0))
+        done = b->LoadJPEG(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
+    else if (dot && strcasecmp(dot, ".gif") == 0)
+        done = b->LoadGIF(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
+    if (!done) b->LoadPNG(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
+    return OTHER_ASYNC_IMAGE_LOADED;
+}
+
+void FreeRequestData(HTTP_REQ_CONTEXT* request) {
+    delete static_cast<ImageRequest*>(request->user);
+    request->user = nullptr;
+}
+
+void RequestImage(int32_t index, const char* url, bool removeBack, bool smooth, bool preload) {
+    auto* record = new ImageRequest{index, removeBack, smooth, preload};
+    if (Http_Get(url, ImageLoaded, FreeRequestData, record) < 0) delete record;
+}
+
+bool ReplaceFromFile(int32_t index, const char* name, bool removeBack, bool smooth, bool preload, bool keepAlpha) {
+    if (index < 0 || index >= g_backgrounds.Count()) return false;
+    char path[4096];
+    if (!name || !Resolve(name, path, sizeof path)) return false;
+    CBackground* b = g_backgrounds.Data(index);
+    if (!b) g_backgrounds.Set(index, b = new CBackground, nullptr);
+    return b->AddFromFile(path, removeBack, smooth, preload, keepAlpha);
+}
 } // namespace
 
 void Background_Clear() {
@@ -22,7 +125,10 @@ void Background_FreeAll() {
     Background_Clear();
 }
 
-void Background_InitTextures() {}
+void Background_InitTextures() {
+    for (int32_t i = 0; i < g_backgrounds.Count(); ++i)
+        if (CBackground* b = g_backgrounds.Data(i)) b->InitTexture();
+}
 
 bool Background_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     Background_Clear();
@@ -35,17 +141,11 @@ bool Background_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
         const uint8_t* p = block.base + entry;
         uint32_t item = ReadU32(p + kPageItem);
         if (!FixupOffset(ReadU32(p + kName), block, "background name")) return false;
-        if (item != 0 && !block.Holds(item, kPageItemSize))
+        if (item != 0 && (!block.Holds(item, kPageItemSize) || item % alignof(TexturePageEntry) != 0))
             return Resource_Refuse("background %u: its page item runs past the end", i);
         auto* b = new CBackground;
-        b->transparent = ReadU32(p + kTransparent) != 0;
-        b->smooth = ReadU32(p + kSmooth) != 0;
-        b->preload = ReadU32(p + kPreload) != 0;
-        b->pageItem = item;
-        if (item) {
-            b->width = ReadS16(block.base + item + kPageItemUntrimmedWidth);
-            b->height = ReadS16(block.base + item + kPageItemUntrimmedHeight);
-        }
+        b->LoadFromItem(item ? (TexturePageEntry*)(block.base + item) : nullptr, ReadU32(p + kTransparent) != 0,
+                        ReadU32(p + kSmooth) != 0, ReadU32(p + kPreload) != 0);
         const char* name = block.Text(ReadU32(p + kName));
         g_backgrounds.Set(int32_t(i), b, name ? name : "");
     }
@@ -82,7 +182,57 @@ int32_t Background_GetHeight(int32_t index) {
     return b ? b->height : 0;
 }
 
-bool CBackground::DrawPart(float, float, float, float, float, float, float, float, uint32_t, float) { return false; }
-bool CBackground::DrawTiled(float, float, float, float, bool, bool, float, float, float, float, uint32_t, float) {
-    return false;
+int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload) {
+    if (!name) return -1;
+    if (IsUrl(name)) {
+        const int32_t index = AddSlot(new CBackground);
+        RequestImage(index, name, removeBack, smooth, preload);
+        return index;
+    }
+    CBackground* b = FromFile(name, removeBack, smooth, preload, !removeBack);
+    return b ? AddSlot(b) : -1;
+}
+
+bool Background_Replace(int32_t index, const char* name, bool removeBack, bool smooth, bool preload) {
+    if (index < 0 || index >= g_backgrounds.Count() || !name) return false;
+    if (IsUrl(name)) {
+        RequestImage(index, name, removeBack, smooth, preload);
+        return false;
+    }
+    return ReplaceFromFile(index, name, removeBack, smooth, preload, !removeBack);
+}
+
+int32_t Background_AddAlpha(const char* name, bool preload) {
+    CBackground* b = FromFile(name, true, false, preload, true);
+    return b ? AddSlot(b) : -1;
+}
+
+bool Background_ReplaceAlpha(int32_t index, const char* name, bool preload) {
+    return ReplaceFromFile(index, name, true, false, preload, true);
+}
+
+bool Background_Delete(int32_t index) {
+    return g_backgrounds.Delete(index);
+}
+
+int32_t Background_Duplicate(int32_t index) {
+    CBackground* source = g_backgrounds.Data(index);
+    if (!source) return -1;
+    auto* b = new CBackground;
+    b->Assign(*source);
+    b->CopyPageToBitmap();
+    return AddSlot(b);
+}
+
+bool Background_Assign(int32_t destination, int32_t source) {
+    CBackground* from = g_backgrounds.Data(source);
+    if (!from || destination < 0 || destination >= g_backgrounds.Count()) return false;
+    CBackground* to = g_backgrounds.Data(destination);
+    if (!to) g_backgrounds.Set(destination, to = new CBackground, nullptr);
+    to->Assign(*from);
+    return true;
+}
+
+int32_t Background_CreateEmpty() {
+    return AddSlot(new CBackground);
 }

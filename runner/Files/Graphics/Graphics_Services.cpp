@@ -4,6 +4,8 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Primitives.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Function/Function_Background.h"
+#include "Files/Function/Function_Tile.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 
@@ -27,6 +29,8 @@ void Graphics_RegisterFunctions() {
     Primitive_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
     Sprite_RegisterDrawFunctions();
+    Background_RegisterDrawFunctions();
+    Tile_RegisterFunctions();
     Text_RegisterFunctions();
 }
 void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }

@@ -1,0 +1,276 @@
+// Function_Background: the background built-ins (see the header).
+#include "Files/Function/Function_Background.h"
+#include "Files/Background/Background_Services.h"
+#include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/TextureM.h"
+#include "Files/Room/Room_Main.h"
+
+namespace {
+int32_t Index(const ScriptValue& v) {
+    return Code_RoundDouble(v.real);
+}
+float F(const ScriptValue& v) {
+    return Code_ArgFloat(v);
+}
+uint32_t Colour(const ScriptValue& v) {
+    return uint32_t(Code_RoundDouble(v.real));
+}
+
+// A number of the background, -1 when there is none.
+template <typename Get> void Getter(ScriptValue* result, int32_t count, ScriptValue* args, Get get) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    const CBackground* b = Background_Data(Index(args[0]));
+    Code_SetReal(result, b ? double(get(*b)) : -1.0);
+}
+
+// The background to draw, null (with the report) when there is none.
+CBackground* ToDraw(const ScriptValue& index) {
+    CBackground* b = Background_Data(Index(index));
+    if (!b) Code_Error_ShowRuntime("Trying to draw non-existing background.", false);
+    return b;
+}
+
+void RoomArea(float* width, float* height) {
+    *width = Run_Room ? float(Run_Room->m_width) : 0;
+    *height = Run_Room ? float(Run_Room->m_height) : 0;
+}
+} // namespace
+
+// ---- The resource family ----------------------------------------------------------------------
+
+void F_BackgroundExists(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Code_SetReal(result, Background_Exists(Index(args[0])) ? 1 : 0);
+}
+
+void F_BackgroundGetName(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    Code_SetStringCopy(result, Background_Name(Index(args[0])));
+}
+
+void F_BackgroundGetWidth(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    Getter(result, count, args, [](const CBackground& b) { return b.GetWidth(); });
+}
+
+void F_BackgroundGetHeight(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    Getter(result, count, args, [](const CBackground& b) { return b.GetHeight(); });
+}
+
+void F_BackgroundGetTransparent(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    Getter(result, count, args, [](const CBackground& b) { return b.GetTransparent() ? 1 : 0; });
+}
+
+void F_BackgroundGetSmooth(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    Getter(result, count, args, [](const CBackground& b) { return b.GetSmooth() ? 1 : 0; });
+}
+
+void F_BackgroundGetPreload(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    Getter(result, count, args, [](const CBackground& b) { return b.GetPreload() ? 1 : 0; });
+}
+
+void F_BackgroundSetAlphaFromBackground(ScriptValue* result, CInstance*, CInstance*, int32_t count,
+                                        ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    CBackground* b = Background_Data(Index(args[0]));
+    const CBackground* source = Background_Data(Index(args[1]));
+    if (b && source) b->SetAlphaFromBackground(*source);
+}
+
+void F_BackgroundCreateColor(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 3)) return;
+    const int32_t index = Background_CreateEmpty();
+    Code_SetReal(result, index);
+    Background_Data(index)->CreateColour(Index(args[0]), Index(args[1]), Index(args[2]), true);
+}
+
+// Gradients are preloaded as colours are: a made background is meant to be drawn.
+void F_BackgroundCreateGradient(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 5)) return;
+    const int32_t index = Background_CreateEmpty();
+    Code_SetReal(result, index);
+    Background_Data(index)->CreateGradient(Index(args[0]), Index(args[1]), Index(args[2]), Index(args[3]),
+                                           Index(args[4]), true);
+}
+
+// Files added by a script are preloaded, as replacements are.
+void F_BackgroundAdd(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 3)) return;
+    const char* name = Code_ArgText(args[0]);
+    Code_SetReal(result, name ? Background_Add(name, Code_ArgFlag(args[1]), Code_ArgFlag(args[2]), true) : -1);
+}
+
+void F_BackgroundReplace(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 4)) return;
+    const int32_t index = Index(args[0]);
+    if (!Background_Exists(index))
+        return Code_Error_ShowRuntime("Trying to replace non-existing background.", false);
+    const char* name = Code_ArgText(args[1]);
+    const bool done = name && Background_Replace(index, name, Code_ArgFlag(args[2]), Code_ArgFlag(args[3]), true);
+    Code_SetReal(result, done ? 1 : 0);
+}
+
+void F_BackgroundAddBackground(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetReal(result, -1);
+    TraceConsole->Output("unsupported function");
+}
+
+void F_BackgroundDelete(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    const int32_t index = Index(args[0]);
+    if (!Background_Exists(index)) return Code_Error_ShowRuntime("Trying to delete non-existing background.", false);
+    Code_SetReal(result, Background_Delete(index) ? 1 : 0);
+}
+
+void F_BackgroundDuplicate(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    const int32_t index = Index(args[0]);
+    if (!Background_Exists(index))
+        return Code_Error_ShowRuntime("Trying to duplicate non-existing background.", false);
+    Code_SetReal(result, Background_Duplicate(index));
+}
+
+void F_BackgroundAssign(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    if (!Background_Assign(Index(args[0]), Index(args[1])))
+        Code_Error_ShowRuntime("Error assigning a background.", false);
+}
+
+void Background_RegisterFunctions() {
+    static const BuiltinRegistration table[] = {
+        {"background_name", F_BackgroundGetName, 1},
+        {"background_exists", F_BackgroundExists, 1},
+        {"background_get_name", F_BackgroundGetName, 1},
+        {"background_get_width", F_BackgroundGetWidth, 1},
+        {"background_get_height", F_BackgroundGetHeight, 1},
+        {"background_get_transparent", F_BackgroundGetTransparent, 1},
+        {"background_get_smooth", F_BackgroundGetSmooth, 1},
+        {"background_get_preload", F_BackgroundGetPreload, 1},
+        {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
+        {"background_create_color", F_BackgroundCreateColor, 3},
+        {"background_replace", F_BackgroundReplace, 4},
+        {"background_create_gradient", F_BackgroundCreateGradient, 5},
+        {"background_add", F_BackgroundAdd, 3},
+        {"background_add_background", F_BackgroundAddBackground, 1},
+        {"background_replace_background", F_BackgroundAddBackground, 2},
+        {"background_delete", F_BackgroundDelete, 1},
+        {"background_duplicate", F_BackgroundDuplicate, 1},
+        {"background_assign", F_BackgroundAssign, 2},
+    };
+    Code_Function_AddAll(table);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void F_DrawBackground(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 3)) return;
+    if (CBackground* b = ToDraw(a[0])) b->Draw(F(a[1]), F(a[2]));
+}
+
+void F_DrawBackgroundExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 8)) return;
+    if (CBackground* b = ToDraw(a[0])) b->DrawExt(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), Colour(a[6]), F(a[7]));
+}
+
+void F_DrawBackgroundStretched(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 5)) return;
+    if (CBackground* b = ToDraw(a[0])) b->DrawStretched(F(a[1]), F(a[2]), F(a[3]), F(a[4]), 0xFFFFFF, Graphics_GetAlpha());
+}
+
+void F_DrawBackgroundStretchedExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 7)) return;
+    if (CBackground* b = ToDraw(a[0])) b->DrawStretched(F(a[1]), F(a[2]), F(a[3]), F(a[4]), Colour(a[5]), F(a[6]));
+}
+
+void F_DrawBackgroundPart(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 7)) return;
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), 1, 1, 0xFFFFFF, Graphics_GetAlpha());
+}
+
+void F_DrawBackgroundPartExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 11)) return;
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), F(a[7]), F(a[8]), Colour(a[9]), F(a[10]));
+}
+
+void F_DrawBackgroundGeneral(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 15)) return;
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawGeneral(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), F(a[7]), F(a[8]), F(a[9]),
+                       Colour(a[10]), Colour(a[11]), Colour(a[12]), Colour(a[13]), F(a[14]));
+}
+
+void F_DrawBackgroundTiled(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 3)) return;
+    CBackground* b = ToDraw(a[0]);
+    if (!b) return;
+    float w, h;
+    RoomArea(&w, &h);
+    b->DrawTiled(F(a[1]), F(a[2]), 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, Graphics_GetAlpha());
+}
+
+void F_DrawBackgroundTiledExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
+    if (!Code_ArgsGiven(result, count, a, 7)) return;
+    CBackground* b = ToDraw(a[0]);
+    if (!b) return;
+    float w, h;
+    RoomArea(&w, &h);
+    b->DrawTiled(F(a[1]), F(a[2]), F(a[3]), F(a[4]), true, true, 0, 0, w, h, Colour(a[5]), F(a[6]));
+}
+
+// ---- Texture --------------------------------------------------------------------------------------
+
+void F_BackgroundGetTexture(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    const CBackground* b = Background_Data(Index(args[0]));
+    if (!b) return Code_Error_ShowRuntime("Trying to get texture from non-existing background.", false);
+    Code_SetReal(result, b->GetPageItem());
+}
+
+// [left, top, right, bottom] texture coordinates of the picture: its page item's content on the
+// page, or the part of its own texture the image covers. Zeros when it has neither.
+void F_BackgroundGetUVs(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 1)) return;
+    const CBackground* b = Background_Data(Index(args[0]));
+    if (!b) return Code_Error_ShowRuntime("Trying to get texture from non-existing background.", false);
+    double uv[4] = {0, 0, 0, 0};
+    if (const TexturePageEntry* item = b->PageItem()) {
+        if (const TextureM* page = Texture_GetDeviceTexture(item->page)) {
+            const double w = page->Width(), h = page->Height();
+            uv[0] = item->x / w;
+            uv[1] = item->y / h;
+            uv[2] = (item->x + item->tw) / w;
+            uv[3] = (item->y + item->th) / h;
+        }
+    } else if (Texture_Exists(b->Texture())) {
+        uv[2] = Texture_GetWidth(b->Texture());
+        uv[3] = Texture_GetHeight(b->Texture());
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        ScriptValue v{};
+        Code_SetReal(&v, uv[i]);
+        Code_SetArrayElement(result, &v, i);
+    }
+}
+
+void Background_RegisterDrawFunctions() {
+    static const BuiltinRegistration table[] = {
+        {"draw_background", F_DrawBackground, 3},
+        {"draw_background_ext", F_DrawBackgroundExt, 8},
+        {"draw_background_stretched", F_DrawBackgroundStretched, 5},
+        {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
+        {"draw_background_part", F_DrawBackgroundPart, 7},
+        {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
+        {"draw_background_general", F_DrawBackgroundGeneral, 15},
+        {"draw_background_tiled", F_DrawBackgroundTiled, 3},
+        {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+        {"background_get_texture", F_BackgroundGetTexture, 1},
+        {"background_get_uvs", F_BackgroundGetUVs, 1},
+    };
+    Code_Function_AddAll(table);
+}

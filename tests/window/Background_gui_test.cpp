@@ -1,0 +1,168 @@
+// Backgrounds drawn on the game window under Xvfb: draw_background_tiled repeats the picture
+// from the copy at its position over the room and no further, for a background with its own
+// texture and for one on a texture page (a copy that starts inside the room is drawn whole); the
+// pixels read back are those expected.
+#include "Files/Background/Background_Services.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Function/Function_Background.h"
+#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/TextureM.h"
+#include "Files/Room/Room_Main.h"
+#include "Linux/IO_WindowM.h"
+#include "d3d9/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace host;
+namespace dt = host::d3d9::testing;
+
+namespace {
+constexpr int W = 48, H = 32;
+// The room is smaller than the window: no copy starts beyond its edge.
+constexpr int RoomW = 40, RoomH = 24;
+
+// The 2 x 2 picture: texel (i, j) is red 40 + 100i, green 40 + 100j, blue 0x20.
+uint32_t T(int i, int j) { return uint32_t(40 + 100 * i) << 16 | uint32_t(40 + 100 * j) << 8 | 0x20; }
+
+struct BackgroundWindow : ::testing::Test {
+    static inline bool ready = false;
+    static inline int32_t page = -1;
+    // On an 8 x 8 page: the picture at (4, 2), untrimmed, 2 x 2.
+    static inline TexturePageEntry item{4, 2, 2, 2, 0, 0, 2, 2, 2, 2, 0};
+
+    static void SetUpTestSuite() {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (!std::getenv("DISPLAY")) return;
+        EventPump_Start();
+        RegisterClassEx("KXDrellwickKX", Window_Proc);
+        HWND w = CreateWindowEx("KXDrellwickKX", "Background test", WS_POPUP, 40, 40, W, H);
+        if (!w || EventPump_IsHeadless()) return;
+        Window_State.handle = w;
+        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        if (!ready) return;
+        std::vector<uint32_t> p(64, 0xFF000000u | 0x0000FF);
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) p[size_t((2 + j) * 8 + 4 + i)] = 0xFF000000u | T(i, j);
+        page = Texture_CreateFromPixels(8, 8, p.data(), 8 * 8 * 4);
+        item.page = int16_t(page);
+    }
+    static void TearDownTestSuite() {
+        Background_Clear();
+        Texture_Shutdown();
+        Graphics_Shutdown();
+        EventPump_Stop();
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "no X display";
+        Graphics_SetBlendMode(0);
+        Graphics_SetInterpolation(false);
+        Graphics_ResetColour();
+        room.m_width = RoomW;
+        room.m_height = RoomH;
+        Run_Room = &room;
+    }
+    void TearDown() override { Run_Room = nullptr; }
+
+    // draw_background_tiled(index, x, y) in a frame cleared to black; the window's pixels.
+    static std::vector<uint8_t> DrawTiled(int32_t index, double x, double y) {
+        Graphics_BeginFrame();
+        Graphics_SetViewport(0, 0, W, H);
+        Graphics_SetViewProjection(0, 0, W, H, 0);
+        Graphics_Clear(0xFF000000, 1);
+        ScriptValue args[3]{}, result{};
+        args[0].real = index;
+        args[1].real = x;
+        args[2].real = y;
+        F_DrawBackgroundTiled(&result, nullptr, nullptr, 3, args);
+        Graphics_EndFrame(true);
+        std::vector<uint8_t> bgra;
+        int w = 0, h = 0;
+        dt::ReadBackBuffer(bgra, w, h);
+        EXPECT_EQ(w, W);
+        EXPECT_EQ(h, H);
+        return bgra;
+    }
+    static uint32_t At(const std::vector<uint8_t>& bgra, int x, int y) {
+        uint32_t c;
+        std::memcpy(&c, bgra.data() + (size_t(y) * W + size_t(x)) * 4, 4);
+        return c & 0xFFFFFF;
+    }
+
+    CRoom room;
+};
+} // namespace
+
+TEST_F(BackgroundWindow, TiledRepeatsFromItsPositionOverTheRoomOnly) {
+    // The same picture with a texture of its own and on the page.
+    TBitmap bitmap;
+    bitmap.SetWidth(2);
+    bitmap.SetHeight(2);
+    auto* px = (uint32_t*)bitmap.Lock(0, nullptr, nullptr);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) px[j * 2 + i] = 0xFF000000u | T(i, j);
+    const int32_t own = Background_CreateEmpty();
+    Background_Data(own)->CreateFromBitmap(&bitmap, false, false, false, true);
+    const int32_t paged = Background_CreateEmpty();
+    Background_Data(paged)->LoadFromItem(&item, false, false, false);
+    ASSERT_EQ(Background_GetWidth(paged), 2);
+
+    for (int32_t index : {own, paged}) {
+        SCOPED_TRACE(index == own ? "own texture" : "page item");
+        // Placed at (1, 2): pixel (x, y) shows texel ((x - 1) mod 2, (y - 2) mod 2).
+        const std::vector<uint8_t> p = DrawTiled(index, 1, 2);
+        for (int y = 0; y < RoomH; y += 5)
+            for (int x = 0; x < RoomW; x += 3)
+                ASSERT_EQ(At(p, x, y), T((x + 1) % 2, y % 2)) << x << "," << y;
+        EXPECT_EQ(At(p, RoomW - 1, RoomH - 1), T(0, 1));
+        EXPECT_EQ(At(p, RoomW, 0), T(1, 0)); // the copy at RoomW - 1 reaches past the room
+        EXPECT_EQ(At(p, RoomW + 1, 0), 0u);
+        EXPECT_EQ(At(p, 0, RoomH), 0u);
+        EXPECT_EQ(At(p, W - 1, H - 1), 0u);
+    }
+}
+
+TEST_F(BackgroundWindow, TextureAndUVsNameThePageItemOrTheOwnTexture) {
+    const int32_t paged = Background_CreateEmpty();
+    Background_Data(paged)->LoadFromItem(&item, false, false, false);
+    const int32_t own = Background_CreateEmpty();
+    Background_Data(own)->CreateColour(3, 3, 0xFFFFFF, false);
+    auto call = [](BuiltinFunction f, int32_t index, ScriptValue* result) {
+        ScriptValue arg{};
+        arg.real = index;
+        f(result, nullptr, nullptr, 1, &arg);
+    };
+    auto uvs = [&](int32_t index) {
+        ScriptValue result{};
+        call(F_BackgroundGetUVs, index, &result);
+        std::vector<double> out;
+        for (int32_t i = 0; i < 4; ++i) {
+            ScriptValue e{};
+            Code_GetArrayElement(&e, &result, i);
+            out.push_back(e.real);
+        }
+        Code_FreeValue(&result);
+        return out;
+    };
+    ScriptValue handle{};
+    call(F_BackgroundGetTexture, paged, &handle);
+    EXPECT_EQ(TexturePage_Find(int32_t(handle.real)), &item);
+    call(F_BackgroundGetTexture, own, &handle);
+    EXPECT_EQ(handle.real, Background_Data(own)->Texture());
+    EXPECT_TRUE(Texture_Exists(int32_t(handle.real)));
+
+    // Measured by the device textures' sizes, which may be larger than the images.
+    const TextureM* pageTexture = Texture_GetDeviceTexture(page);
+    const TextureM* ownTexture = Texture_GetDeviceTexture(Background_Data(own)->Texture());
+    ASSERT_TRUE(pageTexture && ownTexture);
+    const double pw = pageTexture->Width(), ph = pageTexture->Height();
+    EXPECT_EQ(uvs(paged), (std::vector<double>{4 / pw, 2 / ph, 6 / pw, 4 / ph}));
+    EXPECT_EQ(uvs(own), (std::vector<double>{0, 0, float(3 / double(ownTexture->Width())),
+                                             float(3 / double(ownTexture->Height()))}));
+}
