@@ -196,6 +196,14 @@ HRESULT GetDeviceCaps(Caps* caps) {
     return hr;
 }
 
+HRESULT GetDisplayMode(uint32_t swapChain, DisplayMode* mode) {
+    DEVICE_OR_FAIL;
+    d3d::DisplayMode m{};
+    HRESULT hr = g_device->GetDisplayMode(swapChain, &m);
+    if (!d3d::Failed(hr) && mode) *mode = {m.Width, m.Height, m.RefreshRate, uint32_t(m.Format)};
+    return hr;
+}
+
 HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     DEVICE_OR_FAIL;
     return g_device->Clear(0, nullptr, flags, argb, z, stencil);
@@ -324,6 +332,22 @@ HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t*
 HRESULT Texture_UnlockRect(Texture* texture, uint32_t level) {
     return texture ? T(texture)->UnlockRect(level) : D3DERR_INVALIDCALL;
 }
+
+HRESULT Surface_LockRect(Surface* surface, const Rect* rect, void** bits, int32_t* pitch, uint32_t flags) {
+    *bits = nullptr;
+    *pitch = 0;
+    if (!surface) return D3DERR_INVALIDCALL;
+    d3d::Rect r{};
+    if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
+    d3d::LockedRect locked{};
+    HRESULT hr = S(surface)->LockRect(&locked, rect ? &r : nullptr, flags);
+    if (d3d::Failed(hr)) return hr;
+    *bits = locked.pBits;
+    *pitch = locked.Pitch;
+    return hr;
+}
+
+HRESULT Surface_UnlockRect(Surface* surface) { return surface ? S(surface)->UnlockRect() : D3DERR_INVALIDCALL; }
 
 HRESULT Texture_AddDirtyRect(Texture* texture) {
     return texture ? T(texture)->AddDirtyRect(nullptr) : D3DERR_INVALIDCALL;

@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Linux/IO_WindowM.h"
+#include "window/Device_Window.h"
 #include "d3d9/testing.h"
 #include "window/Window_Picture.h"
 #include "unit/Image_Test.h"
@@ -45,14 +46,7 @@ struct Quads : ::testing::Test {
     static inline TexturePageEntry item{4, 4, 4, 4, 1, 2, 4, 4, 8, 8, 0};
 
     static void SetUpTestSuite() {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        HWND w = CreateWindowEx("KXDrellwickKX", "Quads test", WS_POPUP, 40, 40, W, H);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        ready = Test_OpenDeviceWindow("Quads test", W, H);
         if (!ready) return;
         std::vector<uint32_t> t, p;
         for (int j = 0; j < 4; ++j)

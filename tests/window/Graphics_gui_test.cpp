@@ -4,6 +4,7 @@
 // in the middle of a run keep frames drawing.
 #include "Files/Graphics/Graphics_Services.h"
 #include "Linux/IO_WindowM.h"
+#include "window/Device_Window.h"
 #include "Shell.h"
 #include "d3d9/testing.h"
 #include "window/Window_Picture.h"
@@ -49,14 +50,7 @@ struct Calls {
 struct Graphics : ::testing::Test {
     static inline bool ready = false;
     static void SetUpTestSuite() {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        HWND w = CreateWindowEx("KXDrellwickKX", "Graphics test", WS_POPUP, 40, 40, W, H);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        ready = Test_OpenDeviceWindow("Graphics test", W, H);
     }
     static void TearDownTestSuite() {
         dt::SetCallLog({});

@@ -24,7 +24,7 @@ enum : uint32_t {
 };
 enum : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
 enum : uint32_t { D3DUSAGE_RENDERTARGET = 1, D3DUSAGE_WRITEONLY = 8, D3DUSAGE_DYNAMIC = 0x200 };
-enum : uint32_t { D3DLOCK_DISCARD = 0x2000 };
+enum : uint32_t { D3DLOCK_READONLY = 0x10, D3DLOCK_DISCARD = 0x2000 };
 enum : uint32_t { D3DPRESENT_INTERVAL_DEFAULT = 0, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
 enum : uint32_t { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_COPY = 3 };
 enum : uint32_t { D3DCREATE_FPU_PRESERVE = 0x2, D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20,
@@ -78,6 +78,7 @@ HRESULT Present();
 HRESULT BeginScene();
 HRESULT EndScene();
 HRESULT GetDeviceCaps(Caps* caps);
+HRESULT GetDisplayMode(uint32_t swapChain, DisplayMode* mode);
 HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
 HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ);
 HRESULT SetTransform(uint32_t state, const float* rowMajor16);
@@ -103,6 +104,10 @@ HRESULT Texture_GetSurfaceLevel(Texture* texture, uint32_t level, Surface** surf
 HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t* pitch);
 HRESULT Texture_UnlockRect(Texture* texture, uint32_t level);
 HRESULT Texture_AddDirtyRect(Texture* texture);
+// A render-target surface locks only to be read (D3DLOCK_READONLY), and only when made lockable;
+// bits point at the rectangle's first pixel (the whole surface for a null rectangle).
+HRESULT Surface_LockRect(Surface* surface, const Rect* rect, void** bits, int32_t* pitch, uint32_t flags);
+HRESULT Surface_UnlockRect(Surface* surface);
 uint32_t Release(Texture* texture);
 uint32_t Release(Surface* surface);
 uint32_t Release(VertexBuffer* buffer);

@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/Base/Common.h"
 
@@ -59,6 +60,7 @@ void Graphics_BeginScene() {
     else if (hr == gd::D3D_OK && d.resetFailed)
         Graphics_ResetDevice();
     gd::BeginScene();
+    Surface_EndFrame();
     RenderTarget_PopAll();
     RenderTarget_Push();
     RenderTarget_Set(0, d.screenTarget);
@@ -73,6 +75,7 @@ void Graphics_EndScene() {
     Graphics_FlushBatch();
     Graphics_Frame.sceneDepth = 0;
     Graphics_FlushBatch();
+    Surface_EndFrame();
     if (RenderTarget_Depth() == 1) RenderTarget_Pop();
     Graphics_DrawScreenTarget();
     Graphics_FlushBatch();

@@ -1,8 +1,11 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Primitives.h"
+#include "Files/Graphics/Graphics_ScreenGrab.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/Function/Function_Background.h"
 #include "Files/Function/Function_Tile.h"
@@ -27,6 +30,8 @@ void Graphics_RegisterFunctions() {
     Texture_RegisterFunctions();
     Sprite_RegisterTextureFunctions();
     Primitive_RegisterFunctions();
+    Surface_RegisterFunctions();
+    ScreenGrab_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
     Sprite_RegisterDrawFunctions();
     Background_RegisterDrawFunctions();
@@ -63,8 +68,10 @@ void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int3
     if (outX) *outX = windowX;
     if (outY) *outY = windowY;
 }
-bool Surface_Exists(int32_t) { return false; }
-int32_t Surface_GetTexture(int32_t) { return -1; }
+void Graphics_RoomToScreen(int32_t, float x, float y, int32_t* outX, int32_t* outY) {
+    if (outX) *outX = Code_RoundDouble(x);
+    if (outY) *outY = Code_RoundDouble(y);
+}
 double Particles_TopDepth() { return -1e9; }
 double Particles_NextDepth(double) { return -1e9; }
 void Particles_DrawAtDepth(double) {}

@@ -70,9 +70,12 @@ void Graphics_SetViewMapping(int32_t index, int32_t portX, int32_t portY, int32_
 void Graphics_ClearViewMapping(int32_t index);
 void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY);
 // Surfaces as room drawing needs them: whether one exists and its texture id (-1 for none).
-// None exists until the surfaces land.
+// The rest of the surfaces is in Graphics_Surface.h.
 bool Surface_Exists(int32_t id);
 int32_t Surface_GetTexture(int32_t id);
+// A room position as a position in the game picture through view mapping index (rounded).
+// Until the window state lands, the room position itself.
+void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32_t* outY);
 // The automatically drawn particle systems by depth: the greatest depth, the greatest below
 // a depth (-1e9 when none), and the drawing of the systems at a depth. None exist yet.
 double Particles_TopDepth();

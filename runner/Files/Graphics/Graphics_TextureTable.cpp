@@ -5,9 +5,11 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_ImageDecode.h"
 #include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/Graphics_ScreenGrab.h"
 #include "Files/Graphics/TextureM.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -189,6 +191,27 @@ void Texture_SetPriority(int32_t, int32_t) {}
 
 void Texture_FlushAll() {
     for (TextureM* t = TextureM_List(); t; t = t->next) TextureM_Flush(t);
+}
+
+bool Texture_CopyRect(TextureM* dest, int32_t dx, int32_t dy, TextureM* source, int32_t sx, int32_t sy, int32_t width,
+                      int32_t height) {
+    if (!gd::HasDevice() || !dest || !source) return false;
+    Graphics_FlushBatch();
+    sx = std::max(sx, 0);
+    sy = std::max(sy, 0);
+    if (width <= 0 || height <= 0) return false;
+    width = int32_t(std::min<int64_t>({width, int64_t(dest->Width()) - dx, int64_t(source->Width()) - sx}));
+    height = int32_t(std::min<int64_t>({height, int64_t(dest->Height()) - dy, int64_t(source->Height()) - sy}));
+    if (width <= 0 || height <= 0) return false;
+    const gd::Rect from{sx, sy, sx + width, sy + height}, to{dx, dy, dx + width, dy + height};
+    if (gd::Failed(gd::StretchRect(source->surface, &from, dest->surface, &to, gd::D3DTEXF_LINEAR))) return false;
+    // The destination's texture takes the new picture when it is next drawn.
+    dest->flags |= TEXTUREM_DRAWN;
+    return true;
+}
+
+uint8_t* Texture_ReadPixels(TextureM* texture, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return Graphics_ReadTexture(texture, x, y, width, height);
 }
 
 void Texture_ClearTable() { g_slots.clear(); }

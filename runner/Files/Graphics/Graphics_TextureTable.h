@@ -54,6 +54,13 @@ float Texture_GetHeight(int32_t id);
 void Texture_Preload(int32_t id);
 void Texture_SetPriority(int32_t id, int32_t priority);
 void Texture_FlushAll();
+// Copies the source rectangle (sx, sy, width, height) of one render target's picture to (dx, dy)
+// of another, cut to both sides (negative sx, sy read from 0); false when nothing was copied.
+bool Texture_CopyRect(TextureM* dest, int32_t dx, int32_t dy, TextureM* source, int32_t sx, int32_t sy, int32_t width,
+                      int32_t height);
+// A new memory-manager block of width x height pixels (bytes B, G, R, A) read back from the
+// texture, or null (Graphics_ReadTexture).
+uint8_t* Texture_ReadPixels(TextureM* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // Forgets every slot without releasing device textures (a new device).
 void Texture_ClearTable();
 // Releases every device texture of the table and empties it.

@@ -1,0 +1,19 @@
+// The game window with a graphics device on it, for the tests that draw: software GL, the event
+// pump started, a borderless window of the given size at (40, 40). False without an X display
+// or when the device cannot be made.
+#pragma once
+#include "Files/Graphics/Graphics_Services.h"
+#include "Linux/IO_WindowM.h"
+
+#include <cstdlib>
+
+inline bool Test_OpenDeviceWindow(const char* title, int width, int height) {
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    if (!std::getenv("DISPLAY")) return false;
+    host::EventPump_Start();
+    host::RegisterClassEx("KXDrellwickKX", Window_Proc);
+    host::HWND w = host::CreateWindowEx("KXDrellwickKX", title, host::WS_POPUP, 40, 40, width, height);
+    if (!w || host::EventPump_IsHeadless()) return false;
+    Window_State.handle = w;
+    return GR_D3D_Init(w, width, height, 0) && Graphics_HasDevice();
+}
