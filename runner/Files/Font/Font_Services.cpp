@@ -151,3 +151,6 @@ int32_t Font_Count() {
 int32_t Font_CharacterCode(int32_t c) {
     return g_haveTable && c >= 0 && c < 256 ? g_table[c] : c;
 }
+
+// Until the overlay font image is built every cell is empty.
+const uint8_t DebugFontTable[105][4] = {};

@@ -52,3 +52,7 @@ int32_t Font_Count();
 // The code point character code c (0 to 255) stands for in the loaded table; c itself
 // without a table or outside 0 to 255.
 int32_t Font_CharacterCode(int32_t c);
+
+// The cells {x, y, width, height} of characters 32 to 136 (entry code - 32) on the 256 x 128
+// overlay font image, which the debug overlay and the default font draw from.
+extern const uint8_t DebugFontTable[105][4];

@@ -4,21 +4,11 @@
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/IO/IO_Services.h"
 
-#include <string>
-
-namespace {
-std::string g_caption;
-} // namespace
-
 void Graphics_InitCirclePrecision() {}
-void Graphics_InitViewMappings() {}
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
 void Graphics_FreeDefaultFont() {}
-uint32_t DebugOverlayFlags = 0;
-void Graphics_SetCaption(const char* caption, bool) { g_caption = caption ? caption : ""; }
-const char* Graphics_GetCaption() { return g_caption.c_str(); }
 void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
@@ -30,30 +20,13 @@ void VertexBuffer_RegisterFunctions() {}
 void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
 
-int32_t Graphics_GetMouseX(int32_t device) { return IO_GetMouseX(device); }
-int32_t Graphics_GetMouseY(int32_t device) { return IO_GetMouseY(device); }
 void Particles_UpdateAll() {}
 
 int32_t Graphics_DisplayAA = 0;
-uint64_t Graphics_FrameWorkMicroseconds = 0;
 
-namespace {
-int32_t g_windowColour = 0xFFFFFF;
-} // namespace
-
-void Graphics_SetWindowColour(int32_t colour) { g_windowColour = colour; }
-int32_t Graphics_GetWindowColour() { return g_windowColour & 0xFFFFFF; }
-void Graphics_SetCursor(int32_t) {}
 void Effect_Clear() {}
 
 int32_t Draw_CurrentViewArea[4] = {0, 0, 0, 0};
-void Graphics_SetViewMapping(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float,
-                             int32_t) {}
-void Graphics_ClearViewMapping(int32_t) {}
-void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY) {
-    if (outX) *outX = windowX;
-    if (outY) *outY = windowY;
-}
 bool Surface_Exists(int32_t) { return false; }
 int32_t Surface_GetTexture(int32_t) { return -1; }
 double Particles_TopDepth() { return -1e9; }
