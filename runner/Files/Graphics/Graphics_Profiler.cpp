@@ -254,39 +254,40 @@ int32_t DebugOverlay_TextWidth(const char* text) {
 }
 
 namespace {
-void Format(char (&out)[2048], const char* format, va_list args) {
-    std::vsnprintf(out, sizeof out, format, args);
-}
+// The print forms format into 2048 bytes first.
+struct Formatted {
+    char text[2048];
+    Formatted(const char* format, va_list args) { std::vsnprintf(text, sizeof text, format, args); }
+    void Draw(float x, float y, uint32_t colour) const {
+        DebugOverlay_DrawText(x, y, 1, 1, colour, text, int32_t(sizeof text));
+    }
+};
 } // namespace
 
 void DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...) {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    Formatted f(format, args);
     va_end(args);
-    DebugOverlay_DrawText(x, y, 1, 1, colour, text, int32_t(sizeof text));
+    f.Draw(x, y, colour);
 }
 
 void DebugOverlay_PrintShadowed(float x, float y, uint32_t shadow, uint32_t colour, const char* format, ...) {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    Formatted f(format, args);
     va_end(args);
     const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 2}};
-    for (const auto& o : offsets) DebugOverlay_DrawText(x + o[0], y + o[1], 1, 1, shadow, text, int32_t(sizeof text));
-    DebugOverlay_DrawText(x, y, 1, 1, colour, text, int32_t(sizeof text));
+    for (const auto& o : offsets) f.Draw(x + o[0], y + o[1], shadow);
+    f.Draw(x, y, colour);
 }
 
 void DebugOverlay_PrintCentred(float y, int32_t width, uint32_t colour, const char* format, ...) {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    Format(text, format, args);
+    Formatted f(format, args);
     va_end(args);
-    float x = float(width + 1 - DebugOverlay_TextWidth(text)) * 0.5f;
-    DebugOverlay_DrawText(x, y, 1, 1, colour, text, int32_t(sizeof text));
+    f.Draw(float(width + 1 - DebugOverlay_TextWidth(f.text)) * 0.5f, y, colour);
 }
 
 // ---- Taps ----------------------------------------------------------------------------------------

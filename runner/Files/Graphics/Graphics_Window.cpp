@@ -59,26 +59,19 @@ int32_t Graphics_GetWindowColour() { return g_windowColour & 0xFFFFFF; }
 
 void Graphics_SetWindowPosition(int32_t x, int32_t y) { Window_Move(x, y); }
 
-int32_t Graphics_GetWindowX() {
-    int32_t x = 0, y = 0;
-    Window_GetPosition(&x, &y);
-    return x;
+namespace {
+// One of the two values a window query gives (0 without a window).
+int32_t Part(bool (*query)(int32_t*, int32_t*), int32_t which) {
+    int32_t v[2] = {0, 0};
+    query(&v[0], &v[1]);
+    return v[which];
 }
-int32_t Graphics_GetWindowY() {
-    int32_t x = 0, y = 0;
-    Window_GetPosition(&x, &y);
-    return y;
-}
-int32_t Graphics_GetWindowWidth() {
-    int32_t w = 0, h = 0;
-    Window_GetClientSize(&w, &h);
-    return w;
-}
-int32_t Graphics_GetWindowHeight() {
-    int32_t w = 0, h = 0;
-    Window_GetClientSize(&w, &h);
-    return h;
-}
+} // namespace
+
+int32_t Graphics_GetWindowX() { return Part(Window_GetPosition, 0); }
+int32_t Graphics_GetWindowY() { return Part(Window_GetPosition, 1); }
+int32_t Graphics_GetWindowWidth() { return Part(Window_GetClientSize, 0); }
+int32_t Graphics_GetWindowHeight() { return Part(Window_GetClientSize, 1); }
 
 void Graphics_SetWindowSize(int32_t width, int32_t height) {
     int32_t w = -1, h = -1;
