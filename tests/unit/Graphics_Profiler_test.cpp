@@ -60,8 +60,12 @@ TEST_F(Profiler_, FrameRateOfTheLastFrameIncludesThePresent) {
     Graphics_Frame.presentMicroseconds = 5000;
     Frame(20000);
     EXPECT_FLOAT_EQ(Profiler_GetLastFps(), 40);
-    // A frame that took no time at all counts as 1 us, not as a division by zero.
+    // A phase left open (a step that ended early for a room change) still ends with the frame.
     Graphics_Frame.presentMicroseconds = 0;
+    Frame(25000, [] { Profiler_Begin(0xFF0000FFu, "Update"); });
+    EXPECT_FLOAT_EQ(Profiler_GetLastFps(), 40);
+    EXPECT_EQ(Profiler_Marker(1)->end, Profiler_Marker(0)->end);
+    // A frame that took no time at all counts as 1 us, not as a division by zero.
     Frame(0);
     EXPECT_FLOAT_EQ(Profiler_GetLastFps(), 1000000);
 }

@@ -130,7 +130,9 @@ void Profiler_End() {
 void Profiler_EndFrame() {
     Profiler& p = g_profiler;
     if (!p.frameStarted) Profiler_StartFrame();
-    Profiler_End();
+    // A step that returned early (a room change) leaves its phase open: close everything, so
+    // that "Total" always ends here.
+    while (p.depth > 0) Profiler_End();
     const ProfilerMarker& total = p.markers[0];
     // A frame measured as taking no time counts as 1 us.
     uint64_t us = total.end - total.start + Graphics_Frame.presentMicroseconds;
