@@ -189,8 +189,12 @@ bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool menu, uint32_t exStyle)
 HCURSOR LoadCursor(int id);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
-// The pointer in screen coordinates.
+// The pointer in screen coordinates; SetCursorPos moves it there (false when it cannot).
 bool GetCursorPos(int32_t* x, int32_t* y);
+bool SetCursorPos(int32_t x, int32_t y);
+// A client position of the window to screen coordinates (MapWindowPoints to the desktop);
+// false when the window has no native window to ask.
+bool ClientToScreen(HWND window, int32_t* x, int32_t* y);
 
 // Keys. GetKeyState: the key as of the last key message taken off the queue (0x8000 down,
 // bit 0 toggled for Num Lock and Caps Lock). GetAsyncKeyState: the key now, on the whole

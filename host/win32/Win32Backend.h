@@ -44,6 +44,9 @@ public:
     virtual bool QuitWaiting() = 0;
     virtual void ScreenSize(int32_t* w, int32_t* h) = 0;
     virtual bool CursorPos(int32_t* x, int32_t* y) = 0;
+    virtual bool WarpCursor(int32_t x, int32_t y) = 0;
+    // The screen position of the window's client area; false when unknown.
+    virtual bool ClientOrigin(WindowRecord& w, int32_t* x, int32_t* y) = 0;
     virtual void ShowCursor(CursorRecord* c) = 0;
     // The key now on the whole display: 1 down, 0 up, -1 unknown here.
     virtual int AsyncKey(int vk) = 0;

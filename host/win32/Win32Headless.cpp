@@ -26,6 +26,8 @@ public:
         *x = *y = 0;
         return false;
     }
+    bool WarpCursor(int32_t, int32_t) override { return false; }
+    bool ClientOrigin(WindowRecord&, int32_t*, int32_t*) override { return false; }
     void ShowCursor(CursorRecord*) override {}
     bool QuitWaiting() override { return false; } // injected events go straight to the queue
     int AsyncKey(int) override { return -1; }

@@ -406,6 +406,17 @@ bool GetCursorPos(int32_t* x, int32_t* y) {
     return ok;
 }
 
+bool SetCursorPos(int32_t x, int32_t y) { return Backend().WarpCursor(x, y); }
+
+bool ClientToScreen(HWND window, int32_t* x, int32_t* y) {
+    WindowRecord* w = Live(window);
+    int32_t ox = 0, oy = 0;
+    if (!w || !x || !y || !Backend().ClientOrigin(*w, &ox, &oy)) return false;
+    *x += ox;
+    *y += oy;
+    return true;
+}
+
 int16_t GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     return int16_t((S().down[vk] ? 0x8000 : 0) | (S().toggled[vk] ? 1 : 0));

@@ -168,6 +168,15 @@ public:
         *y = cy;
         return true;
     }
+    bool WarpCursor(int32_t x, int32_t y) override { return m_video && SDL_WarpMouseGlobal(x, y) == 0; }
+    bool ClientOrigin(WindowRecord& w, int32_t* x, int32_t* y) override {
+        if (!w.native) return false;
+        int cx = 0, cy = 0;
+        SDL_GetWindowPosition(w.native, &cx, &cy);
+        *x = cx;
+        *y = cy;
+        return true;
+    }
     void ShowCursor(CursorRecord* c) override {
         if (!m_video) return;
         if (!c) {

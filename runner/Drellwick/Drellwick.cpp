@@ -16,6 +16,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Services.h"
+#include "Files/Function/Function_Window.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Services.h"
@@ -161,6 +162,17 @@ void ParseCommandLine(const char* line) {
                         Runner_Switches.debugOutputLog ? Runner_Switches.debugOutputFile : nullptr);
 }
 
+namespace {
+// The game's name and version for the debug overlay.
+DebugOverlayGameInfo OverlayGameInfo() {
+    DebugOverlayGameInfo info;
+    info.headerLoaded = Runner_Header.present;
+    info.fileName = Runner_Header.fileName ? Runner_Header.fileName : "";
+    info.versionMajor = Option_VersionMajor, info.versionMinor = Option_VersionMinor;
+    return info;
+}
+} // namespace
+
 bool Runner_InitOnce() {
     Graphics_SetEmbeddedImages(nullptr);
     Runner_StartWindowsLibraries();
@@ -171,6 +183,7 @@ bool Runner_InitOnce() {
     Code_Constant_InitBuiltins();
     Graphics_InitViewMappings();
     Graphics_ViewInfo = Run_ViewInfo;
+    DebugOverlay_GameInfo = OverlayGameInfo;
     Particles_Init();
     RunGlobal_Init();
     Sound_InitHook();
@@ -300,7 +313,11 @@ void InitDWLFunctions() {
         {"HighScore..", Highscore_LoadFile},
         {"Game..", Game_RegisterFunctions},
         {"Math..", Math_RegisterFunctions},
-        {"Graphic..", Graphics_RegisterFunctions},
+        {"Graphic..",
+         [] {
+             Graphics_RegisterFunctions();
+             Window_RegisterFunctions();
+         }},
         {"Action..", Action_RegisterFunctions},
         {"File..", File_RegisterFunctions},
         {"Resource..", Resource_RegisterFunctions},

@@ -156,15 +156,15 @@ void Window_Create(int32_t width, int32_t height) {
     Graphics_SetCaption(Graphics_GetCaption(), true);
     SetWindowText(handle, Graphics_GetCaption());
 
-    if (flags & 0x20) {
-        w.gameCursor = LoadCursor(IDC_ARROW);
-        w.cursorConstant = 0;
-    } else {
-        w.gameCursor = nullptr;
-        w.cursorConstant = -1;
-    }
-    SetCursor(w.gameCursor);
     for (int i = 0; i < 15; ++i) w.cursors[i] = kCursorTable[i] ? LoadCursor(kCursorTable[i]) : nullptr;
+    Graphics_SetCursor(flags & 0x20 ? 0 : -1);
+}
+
+void Window_SetCursorEntry(int32_t entry) {
+    WindowState& w = Window_State;
+    if (entry < 0 || entry >= 15) return;
+    w.gameCursor = w.cursors[entry];
+    SetCursor(w.gameCursor);
 }
 
 void* Window_Handle() { return Window_State.handle; }
@@ -188,6 +188,31 @@ void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height) {
     AdjustWindowRectEx(&r, Window_State.style, false, 0);
     SetWindowPos(Window_State.handle, x, y, r.right - r.left, r.bottom - r.top);
 }
+
+bool Window_GetClientSize(int32_t* width, int32_t* height) {
+    Rect r;
+    if (!Window_State.handle || !GetWindowRect(Window_State.handle, &r)) return false;
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    return true;
+}
+
+void Window_Move(int32_t x, int32_t y) {
+    Rect r;
+    if (!Window_State.handle || !GetWindowRect(Window_State.handle, &r)) return;
+    SetWindowPos(Window_State.handle, x, y, r.right - r.left, r.bottom - r.top);
+}
+
+void Window_SetMousePosition(int32_t x, int32_t y) {
+    if (!Window_State.handle) return;
+    if (!ClientToScreen(Window_State.handle, &x, &y)) {
+        Rect r;
+        if (GetWindowRect(Window_State.handle, &r)) x += r.left, y += r.top;
+    }
+    SetCursorPos(x, y);
+}
+
+void Window_SetScreenMousePosition(int32_t x, int32_t y) { SetCursorPos(x, y); }
 
 void Window_ShowOnce() {
     if (Window_State.shown || !Window_State.handle) return;

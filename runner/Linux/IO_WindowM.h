@@ -13,7 +13,6 @@ struct WindowState {
     int32_t baseWidth = 0, baseHeight = 0;
     uint8_t focus = 1;
     host::HCURSOR gameCursor = nullptr;
-    int32_t cursorConstant = 0;
     host::HCURSOR cursors[15] = {};
     uint32_t rightShiftScan = 0; // bits 16-23 of the last right-Shift key-down, kept in place
     bool shown = false;

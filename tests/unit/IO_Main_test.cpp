@@ -295,7 +295,7 @@ TEST_F(Input, WindowIsCentredHiddenUntilShownAndClosingEndsTheRun) {
     EXPECT_EQ(r.top, (1080 - 600) / 2);
     EXPECT_EQ(Window_State.style, WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(Window_State.baseWidth, 4000);
-    EXPECT_EQ(Window_State.cursorConstant, 0);
+    EXPECT_EQ(Graphics_GetCursor(), 0);
     EXPECT_NE(GetCursor(), nullptr);
     EXPECT_FALSE(IsWindowVisible(w));
     Window_ShowOnce();

@@ -1,6 +1,7 @@
 // Global built-in variables: set then get (rounding, flags, layer and view index rules,
 // texts), read-only entries, and the side effects: room requests, the room speed error,
 // "No More Lives" / "No More Health" on the crossing only, arguments, caption state.
+#include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Services.h"
@@ -32,7 +33,7 @@ struct GlobalVariables : WorldTest {
         ScriptArgumentCount = 0;
         Code_Error_ResetState();
         Run_RoomChangeRequest = ROOM_CHANGE_NONE;
-        Graphics_FrameWorkMicroseconds = 0;
+        Profiler_Reset();
         RunGlobal_Free();
         WorldTest::TearDown();
     }
@@ -303,9 +304,14 @@ TEST_F(GlobalVariables, InstancesOfTheRoomByPosition) {
 }
 
 TEST_F(GlobalVariables, FrameRateAndClock) {
-    Graphics_FrameWorkMicroseconds = 0; // never a division by zero
-    EXPECT_EQ(Get("fps_real"), 1000000);
-    Graphics_FrameWorkMicroseconds = 20000;
+    // fps_real: the rate of the last frame the profiler timed.
+    static uint64_t now = 0;
+    static const CommonClockSource clock{[] { return now; }, [](uint64_t) {}};
+    Common_SetClockSource(&clock);
+    Profiler_StartFrame();
+    now += 20000;
+    Profiler_EndFrame();
+    Common_SetClockSource(nullptr);
     EXPECT_EQ(Get("fps_real"), 50);
     Run_FramesPerSecond = 59;
     EXPECT_EQ(Get("fps"), 59);

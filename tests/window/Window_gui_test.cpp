@@ -2,6 +2,10 @@
 // synthetic keys) reaches the input state through the window procedure. Steps are driven
 // explicitly: every xdotool call has finished before the step that must see its input, and
 // the pump syncs with the X server first, so no test waits on the clock.
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Window.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Events.h"
@@ -9,6 +13,7 @@
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"
 #include "Shell.h"
+#include "unit/Builtin_Call.h"
 #include "unit/World_Test.h"
 
 #include <gtest/gtest.h>
@@ -204,4 +209,76 @@ TEST_F(MouseOnInstance, EnterAndLeaveFollowThePointer) {
     EXPECT_EQ(g_leave, 0);
     step("150 20");
     EXPECT_EQ(g_leave, 1);
+}
+
+namespace {
+// A window built-in by name, called with the given arguments.
+Value Builtin(const char* name, std::initializer_list<Value> args = {}) {
+    int32_t id = -1;
+    if (!Code_Function_Find(name, &id)) {
+        Window_RegisterFunctions();
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    }
+    return Call(BuiltinFunctions[id].function, args);
+}
+} // namespace
+
+TEST_F(Window, CaptionPositionAndSize) {
+    Builtin("window_set_caption", {"Warp zone"});
+    EXPECT_EQ(GetWindowText(Window_State.handle), "Warp zone");
+    EXPECT_EQ(Builtin("window_get_caption").Text(), "Warp zone");
+    EXPECT_STREQ(Interaction_DialogCaption(), "Warp zone");
+    Builtin("window_set_caption", {""});
+    EXPECT_EQ(Builtin("window_get_caption").Text(), "");
+
+    Builtin("window_set_position", {150, 120});
+    EXPECT_EQ(Builtin("window_get_x").Real(), 150);
+    EXPECT_EQ(Builtin("window_get_y").Real(), 120);
+    EXPECT_EQ(Builtin("window_get_width").Real(), 200);
+    EXPECT_EQ(Builtin("window_get_height").Real(), 150);
+    // The size in use asks for nothing; another waits for the display reset of the next frame.
+    Graphics_DisplayResetRequest = false;
+    Builtin("window_set_size", {200, 150});
+    EXPECT_FALSE(Graphics_DisplayResetRequest);
+    Builtin("window_set_size", {320, 240});
+    EXPECT_TRUE(Graphics_DisplayResetRequest);
+    EXPECT_EQ(Graphics_Device.pendingWidth, 320);
+    EXPECT_EQ(Graphics_Device.pendingHeight, 240);
+    EXPECT_TRUE(Graphics_Device.keepPosition);
+    Graphics_Device = GraphicsDevice();
+    Graphics_DisplayResetRequest = false;
+    Builtin("window_set_position", {100, 100});
+
+    Builtin("window_set_colour", {0x123456});
+    EXPECT_EQ(Builtin("window_get_color").Real(), 0x123456);
+}
+
+TEST_F(Window, CursorsFromTheirConstants) {
+    Window_State.cursors[0] = LoadCursor(IDC_ARROW);
+    Window_State.cursors[11] = LoadCursor(IDC_NO);
+    Builtin("window_set_cursor", {-14}); // cr_hsplit
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_NO));
+    Builtin("window_set_cursor", {5}); // no such constant: remembered only
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_NO));
+    EXPECT_EQ(Builtin("window_get_cursor").Real(), 5);
+    Builtin("window_set_cursor", {-1}); // cr_none
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_FALSE(Graphics_CursorShown);
+    Builtin("window_set_cursor", {0});
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_ARROW));
+    EXPECT_TRUE(Graphics_CursorShown);
+}
+
+// The pointer moved by the game lands where the window and the display report it.
+TEST_F(Window, MousePlacedInTheWindowAndOnTheDisplay) {
+    Builtin("window_mouse_set", {30, 40});
+    Step();
+    EXPECT_EQ(Builtin("window_mouse_get_x").Real(), 30);
+    EXPECT_EQ(Builtin("window_mouse_get_y").Real(), 40);
+    EXPECT_EQ(Builtin("display_mouse_get_x").Real(), 130);
+    EXPECT_EQ(Builtin("display_mouse_get_y").Real(), 140);
+    Builtin("display_mouse_set", {170, 160});
+    Step();
+    EXPECT_EQ(Builtin("window_mouse_get_x").Real(), 70);
+    EXPECT_EQ(Builtin("window_mouse_get_y").Real(), 60);
 }

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/TextureM.h"
@@ -226,6 +227,7 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, int32_t infoFlags)
     if (gd::HasDevice()) Graphics_SetViewport(0, 0, d.drawingWidth, d.drawingHeight);
     Graphics_SetViewProjection(0, 0, float(d.drawingWidth), float(d.drawingHeight), 0);
     Graphics_FinishInit();
+    Profiler_Init();
     return result;
 }
 
@@ -402,14 +404,6 @@ void Graphics_SetScreenSize(int32_t width, int32_t height) {
 void Graphics_GetScreenSize(int32_t* width, int32_t* height) {
     *width = Graphics_Device.screenWidth;
     *height = Graphics_Device.screenHeight;
-}
-
-bool Graphics_IsFullScreen() { return Graphics_Device.fullScreen; }
-void Graphics_SetFullScreen(bool on) { Graphics_Device.fullScreen = on; }
-
-void DebugOverlay_Free() {
-    TextureM_Free(Graphics_Device.screenTarget);
-    Graphics_Device.screenTarget = nullptr;
 }
 
 void Graphics_Shutdown() {

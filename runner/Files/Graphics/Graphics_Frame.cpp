@@ -5,6 +5,7 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
 #include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Surface.h"
@@ -25,17 +26,20 @@ constexpr float kDegToRad = 0.01745329238474369f;
 bool Graphics_BeginFrame() {
     if (Graphics_Headless) {
         ++Graphics_FrameCounts.begun;
+        Profiler_StartFrame();
         return true;
     }
     if (!gd::HasDevice()) return false;
     if (Graphics_Frame.sceneDepth == 0) ++Graphics_FrameCounts.begun;
     Graphics_BeginScene();
+    Profiler_StartFrame();
     return true;
 }
 
 bool Graphics_EndFrame(bool present) {
     if (Graphics_Headless) {
         ++Graphics_FrameCounts.ended;
+        Profiler_EndFrame();
         if (present) {
             ++Graphics_FrameCounts.presented;
             Graphics_ShowWindowOnce();
@@ -72,6 +76,7 @@ void Graphics_BeginScene() {
 
 void Graphics_EndScene() {
     if (!gd::HasDevice() || Graphics_Frame.sceneDepth != 1) return;
+    Profiler_EndFrame();
     Graphics_FlushBatch();
     Graphics_Frame.sceneDepth = 0;
     Graphics_FlushBatch();

@@ -5,10 +5,12 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_Transition.h"
 #include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/TextureM.h"
 
 #include <cstdint>
@@ -20,9 +22,6 @@ void Particles_Init();
 void Particles_CreateShapeTextures();
 void Particles_FreeAll();
 void Graphics_FreeDefaultFont();
-// Debug-overlay option bits, read when each frame is finished: bit 0 (1) shows the overlay's
-// option strip, bit 1 (2) the frame-rate line.
-extern uint32_t DebugOverlayFlags;
 // Windowed or full screen: the flag a display reset applies.
 bool Graphics_IsFullScreen();
 void Graphics_SetFullScreen(bool on);
@@ -44,26 +43,27 @@ struct GraphicsFrameCounts {
 };
 extern GraphicsFrameCounts Graphics_FrameCounts;
 
-// The mouse position of a device (0 the mouse) in room coordinates; until the view mappings
-// land, the window position itself.
+// The mouse position of a device (0 to 4; others give 0) in room coordinates, through the
+// views and the letterbox.
 int32_t Graphics_GetMouseX(int32_t device);
 int32_t Graphics_GetMouseY(int32_t device);
 // Advances the particle systems that update automatically (once per step).
 void Particles_UpdateAll();
 
-// The window's colour (the options record sets it; 0xRRGGBB as kept, white at start).
+// The window's colour around the picture (the options record sets it; 0xBBGGRR, black at start).
 void Graphics_SetWindowColour(int32_t colour);
 int32_t Graphics_GetWindowColour();
 // What the room change calls of drawing: the cursor and the effects; each does nothing until
 // the device exists.
 void Graphics_SetCursor(int32_t cursor);
+int32_t Graphics_GetCursor();
 void Effect_Clear();
 // The view being drawn's culling rectangle {left, top, right, bottom}: room drawing sets it
 // before each view's draw events; the sprite drawing skips frames wholly outside it.
 extern int32_t Draw_CurrentViewArea[4];
 // The table that maps window positions back into room coordinates through the views (index
-// 0 to 31; others are ignored), and a window position in the game picture. Until the window
-// state lands the table is kept but unused and the position is the window's own.
+// 0 to 31; others are ignored), and a window position in the game picture (unchanged while
+// the window has no client area).
 void Graphics_SetViewMapping(int32_t index, int32_t portX, int32_t portY, int32_t portWidth, int32_t portHeight,
                              int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t viewHeight, float angle,
                              int32_t surface);
@@ -84,6 +84,3 @@ void Particles_DrawAtDepth(double depth);
 // The multisample levels the device supports, bits 2, 4 and 8 (display_aa); 0 until a
 // device reports them.
 extern int32_t Graphics_DisplayAA;
-// Microseconds the last frame's work took, measured when its scene ended (fps_real); tests
-// set it until the device measures it.
-extern uint64_t Graphics_FrameWorkMicroseconds;

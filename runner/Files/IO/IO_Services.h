@@ -151,6 +151,14 @@ void Window_SetTitle(const char* text);
 void Window_SetStyle(uint32_t style);
 bool Window_GetPosition(int32_t* x, int32_t* y);
 void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height);
+// The client size (false without a window); a move of the outer corner keeping the size.
+bool Window_GetClientSize(int32_t* width, int32_t* height);
+void Window_Move(int32_t x, int32_t y);
+// The pointer to a client position of the window, or to a screen position.
+void Window_SetMousePosition(int32_t x, int32_t y);
+void Window_SetScreenMousePosition(int32_t x, int32_t y);
+// The game cursor becomes entry 0 to 14 of the cursor table (1 is no cursor) and is shown.
+void Window_SetCursorEntry(int32_t entry);
 uint64_t Window_NativeHandle();
 // The GUI size of display_set_gui_size (-1 until set).
 extern int32_t Platform_GuiWidth, Platform_GuiHeight;

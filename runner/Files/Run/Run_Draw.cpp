@@ -227,6 +227,7 @@ void Run_UpdateViews() {
     // Ports that span nothing (none visible, or all of no size) leave the screen unscaled.
     Run_PortScaleX = right > left ? float(screenWidth) / float(right - left) : 1.0f;
     Run_PortScaleY = bottom > top ? float(screenHeight) / float(bottom - top) : 1.0f;
+    Graphics_SetPortScale(Run_PortScaleX, Run_PortScaleY);
 }
 
 void Run_DrawRoom(const int32_t rect[4]) {

@@ -15,7 +15,6 @@
 
 int32_t Run_RoomChangeRequest = ROOM_CHANGE_NONE;
 int32_t Run_FramesPerSecond = 0;
-bool Run_DisplayResetPending = false;
 uint64_t Run_StepClock = 0;
 RunFrameClock Run_FrameClock;
 
@@ -72,9 +71,9 @@ int Run_Frame() {
     Sound_Tick();
 
     if (!RunGlobal.paused) {
-        if (Run_DisplayResetPending) {
+        if (Graphics_DisplayResetRequest) {
+            Graphics_DisplayResetRequest = false;
             Graphics_ResetDevice();
-            Run_DisplayResetPending = false;
         }
         Graphics_BeginFrame();
         Run_Step();

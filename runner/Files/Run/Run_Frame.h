@@ -12,7 +12,6 @@ enum : int32_t {
 
 extern int32_t Run_RoomChangeRequest;
 extern int32_t Run_FramesPerSecond;   // what `fps` reads: the frames of the previous second
-extern bool Run_DisplayResetPending;
 extern uint64_t Run_StepClock;        // when the step clock last started (microseconds)
 
 // One frame; returns the room speed (at least 1), or 60 when the frame ended the run or

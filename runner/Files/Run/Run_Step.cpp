@@ -143,10 +143,13 @@ void Run_Step() {
     Run_StepClock = now;
 
     ProcessQueuedLoad();
+    Profiler_Begin(0xFF00FF00u, "IO&Vexo");
     IO_Update();
     Platform_FrameHook();
+    Profiler_End();
     if (Options.freezeWhenInactive && !Window_IsActive()) return;
     if (!Run_Room) return;
+    Profiler_Begin(0xFF0000FFu, "Update");
 
     AnimationSummary seen = AnimateInstances();
 
@@ -179,13 +182,18 @@ void Run_Step() {
     if (FlushAndCheck()) return;
     Particles_UpdateAll();
 
+    Profiler_End();
+    Profiler_Begin(0xFF00FFFFu, "Draw");
     Run_Room->RemoveMarkedInstances();
     if (RunGlobal.drawEnabled) {
         Run_DrawViews();
         Run_FlushPending();
     }
+    Profiler_End();
+    Profiler_Begin(0xFF008080u, "Scroll");
     Run_Room->ScrollBackgrounds();
     Run_FlushPending();
     ++RunGlobal.stepCounter;
     if (Runner_Switches.debugMode && DebugForm_UpdateStatusHook) DebugForm_UpdateStatusHook();
+    Profiler_End();
 }

@@ -342,11 +342,7 @@ template <char* GlobalGameState::*F> bool SetCaption(CInstance*, int32_t, const 
 bool GetFps(CInstance*, int32_t, ScriptValue* out) {
     return Code_SetReal(out, Run_FramesPerSecond);
 }
-// A frame measured as taking no time counts as 1 us.
-bool GetFpsReal(CInstance*, int32_t, ScriptValue* out) {
-    uint64_t us = Graphics_FrameWorkMicroseconds;
-    return Code_SetReal(out, 1000000.0 / double(us < 1 ? 1 : us));
-}
+bool GetFpsReal(CInstance*, int32_t, ScriptValue* out) { return Code_SetReal(out, Profiler_GetLastFps()); }
 bool GetCurrentTime(CInstance*, int32_t, ScriptValue* out) {
     return Code_SetReal(out, double(Common_TimeMicroseconds() / 1000));
 }
