@@ -14,6 +14,8 @@
 #include "Linux/IO_WindowM.h"
 #include "d3d9/testing.h"
 
+#include "window/Device_Window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,14 +40,7 @@ struct BackgroundWindow : ::testing::Test {
     static inline TexturePageEntry item{4, 2, 2, 2, 0, 0, 2, 2, 2, 2, 0};
 
     static void SetUpTestSuite() {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        HWND w = CreateWindowEx("KXDrellwickKX", "Background test", WS_POPUP, 40, 40, W, H);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        ready = Test_OpenDeviceWindow("Background test", W, H);
         if (!ready) return;
         std::vector<uint32_t> p(64, 0xFF000000u | 0x0000FF);
         for (int j = 0; j < 2; ++j)

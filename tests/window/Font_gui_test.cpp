@@ -8,6 +8,9 @@
 #include "Platform/MemoryManager.h"
 #include "d3d9/testing.h"
 
+#include "window/Device_Window.h"
+#include "window/Window_Picture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,22 +22,9 @@
 #include <vector>
 
 using namespace host;
-namespace dt = host::d3d9::testing;
 
 namespace {
 constexpr int W = 96, H = 64;
-
-struct Picture {
-    std::vector<uint8_t> bgra;
-    int w = 0, h = 0;
-    uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        uint32_t c;
-        std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
-        return c & 0xFFFFFF;
-    }
-    bool operator==(const Picture& o) const { return w == o.w && h == o.h && bgra == o.bgra; }
-};
 
 // The ink of the default font's picture at (x, y).
 bool Ink(int x, int y) {
@@ -47,14 +37,7 @@ struct Text : ::testing::Test {
     static inline bool ready = false;
 
     static void SetUpTestSuite() {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        HWND w = CreateWindowEx("KXDrellwickKX", "Text test", WS_POPUP, 40, 40, W, H);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        ready = Test_OpenDeviceWindow("Text test", W, H);
     }
     static void TearDownTestSuite() {
         Graphics_FreeDefaultFont();
@@ -73,17 +56,7 @@ struct Text : ::testing::Test {
         Graphics_SetValign(0);
     }
     // One frame cleared to black with draw() in it; the window's pixels afterwards.
-    static Picture Frame(const std::function<void()>& draw) {
-        Graphics_BeginFrame();
-        Graphics_SetViewport(0, 0, W, H);
-        Graphics_SetViewProjection(0, 0, W, H, 0);
-        Graphics_Clear(0xFF000000, 1);
-        draw();
-        Graphics_EndFrame(true);
-        Picture p;
-        dt::ReadBackBuffer(p.bgra, p.w, p.h);
-        return p;
-    }
+    static Picture Frame(const std::function<void()>& draw) { return DrawFrame(W, H, draw); }
     // Pixels whose picture texel differs from the expected ink; place(i, j) gives the window
     // pixel of texel (i, j) of the glyph's cell.
     static int Mismatches(const Picture& p, int code, const std::function<void(int, int, int*, int*)>& place,

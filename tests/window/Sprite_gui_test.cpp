@@ -11,6 +11,9 @@
 #include "Platform/MemoryManager.h"
 #include "d3d9/testing.h"
 
+#include "window/Device_Window.h"
+#include "window/Window_Picture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +22,6 @@
 #include <vector>
 
 using namespace host;
-namespace dt = host::d3d9::testing;
 
 namespace {
 constexpr int W = 64, H = 48;
@@ -28,14 +30,7 @@ struct SpriteWindow : ::testing::Test {
     static inline bool ready = false;
 
     static void SetUpTestSuite() {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (!std::getenv("DISPLAY")) return;
-        EventPump_Start();
-        RegisterClassEx("KXDrellwickKX", Window_Proc);
-        HWND w = CreateWindowEx("KXDrellwickKX", "Sprite test", WS_POPUP, 40, 40, W, H);
-        if (!w || EventPump_IsHeadless()) return;
-        Window_State.handle = w;
-        ready = GR_D3D_Init(w, W, H, 0) && Graphics_HasDevice();
+        ready = Test_OpenDeviceWindow("Sprite test", W, H);
     }
     static void TearDownTestSuite() {
         Sprite_End();
@@ -53,20 +48,8 @@ struct SpriteWindow : ::testing::Test {
     }
     // The window's pixel (0xRRGGBB) after one frame cleared to black with draw() in it.
     static std::function<uint32_t(int, int)> Frame(const std::function<void()>& draw) {
-        Graphics_BeginFrame();
-        Graphics_SetViewport(0, 0, W, H);
-        Graphics_SetViewProjection(0, 0, W, H, 0);
-        Graphics_Clear(0xFF000000, 1);
-        draw();
-        Graphics_EndFrame(true);
-        auto bgra = std::make_shared<std::vector<uint8_t>>();
-        int w = 0, h = 0;
-        dt::ReadBackBuffer(*bgra, w, h);
-        return [bgra, w](int x, int y) {
-            uint32_t c;
-            std::memcpy(&c, bgra->data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
-            return c & 0xFFFFFF;
-        };
+        auto picture = std::make_shared<Picture>(DrawFrame(W, H, draw));
+        return [picture](int x, int y) { return picture->At(x, y); };
     }
     static BuiltinFunction Builtin(const char* name) {
         int32_t id = -1;

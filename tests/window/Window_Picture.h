@@ -12,12 +12,14 @@
 struct Picture {
     std::vector<uint8_t> bgra;
     int w = 0, h = 0;
-    // 0xRRGGBB.
+    // 0xRRGGBB; 0 outside the picture.
     uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
         uint32_t c;
         std::memcpy(&c, bgra.data() + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
         return c & 0xFFFFFF;
     }
+    bool operator==(const Picture& o) const { return w == o.w && h == o.h && bgra == o.bgra; }
 };
 
 inline Picture BackBuffer() {
