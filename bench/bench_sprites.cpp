@@ -1,8 +1,10 @@
 // Sprite drawing: 10,000 rotated and scaled 32x32 sprites a frame from one texture page through
 // CSprite::DrawExt, against the same quads asked of Texture_DrawItemExt directly (the sprite's
 // own cost is frame reduction and culling); and the same sprites all outside the view, where
-// culling must leave only a few comparisons. Frames are drawn into the game picture and flushed
-// but not presented. Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
+// culling must leave only a few comparisons. Then every textured quad form, page item and
+// texture id, 10,000 quads a frame: items per second are quads per second through the batch.
+// Frames are drawn into the game picture and flushed but not presented. Runs on the display in
+// DISPLAY (scripts/bench starts Xvfb when there is none).
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/Sprite/Sprite_Services.h"
@@ -20,6 +22,72 @@ namespace {
 constexpr int Width = 800, Height = 600, Sprites = 10000;
 TexturePageEntry g_item{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0};
 CSprite* g_sprite = nullptr;
+
+// Frames of Sprites quads, the i-th drawn by quad(i, x, y).
+template <typename Quad> void Quads(benchmark::State& state, Quad quad) {
+    for (auto _ : state) {
+        Graphics_BeginFrame();
+        Graphics_SetViewport(0, 0, Width, Height);
+        Graphics_SetViewProjection(0, 0, Width, Height, 0);
+        for (int i = 0; i < Sprites; ++i) quad(i, float((i * 37) % Width), float((i * 53) % Height));
+        Graphics_EndFrame(false);
+    }
+    state.SetItemsProcessed(state.iterations() * Sprites);
+}
+
+void BM_Quad_Item(benchmark::State& s) { Quads(s, [](int, float x, float y) { Texture_DrawItem(&g_item, x, y); }); }
+void BM_Quad_ItemPos(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) {
+        Texture_DrawItemPos(&g_item, x, y, x + 40, y + 4, x + 36, y + 44, x - 4, y + 40, 0xFFFFFF, 1);
+    });
+}
+void BM_Quad_ItemPart(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) { Texture_DrawItemPart(&g_item, 4, 4, 24, 24, x, y, 1.5f, 1.5f, 0, 0xFFFFFF, 1); });
+}
+void BM_Quad_ItemGeneral(benchmark::State& s) {
+    Quads(s, [](int i, float x, float y) {
+        Texture_DrawItemGeneral(&g_item, 4, 4, 24, 24, x, y, 1.5f, 1.5f, float(i % 360) * 3.1415927f / 180, 0xFF0000,
+                                0x00FF00, 0x0000FF, 0xFFFFFF, 1);
+    });
+}
+// One tile a quad: the area is the tile's own rectangle.
+void BM_Quad_ItemTiled(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) {
+        Texture_DrawItemTiled(&g_item, 0, 0, x, y, 1, 1, true, true, x, y, 32, 32, 0xFFFFFF, 1);
+    });
+}
+void BM_Quad_Texture(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) { Texture_Draw(g_item.page, x, y); });
+}
+void BM_Quad_TextureExt(benchmark::State& s) {
+    Quads(s, [](int i, float x, float y) {
+        Texture_DrawExt(g_item.page, 16, 16, x, y, 1.5f, 1.5f, float(i % 360) * 3.1415927f / 180, 0xFFFFFF, 1);
+    });
+}
+void BM_Quad_TexturePart(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) { Texture_DrawPart(g_item.page, 4, 4, 24, 24, x, y, 1.5f, 1.5f, 0, 0xFFFFFF, 1); });
+}
+void BM_Quad_TextureGeneral(benchmark::State& s) {
+    Quads(s, [](int i, float x, float y) {
+        Texture_DrawGeneral(g_item.page, 4, 4, 24, 24, x, y, 1.5f, 1.5f, float(i % 360) * 3.1415927f / 180, 0xFF0000,
+                            0x00FF00, 0x0000FF, 0xFFFFFF, 1);
+    });
+}
+void BM_Quad_TextureTiled(benchmark::State& s) {
+    Quads(s, [](int, float x, float y) {
+        Texture_DrawTiled(g_item.page, 0, 0, x, y, 1, 1, true, true, x, y, 32, 32, 0xFFFFFF, 1);
+    });
+}
+BENCHMARK(BM_Quad_Item)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_ItemPos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_ItemPart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_ItemGeneral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_ItemTiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_Texture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_TextureExt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_TexturePart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_TextureGeneral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quad_TextureTiled)->Unit(benchmark::kMillisecond);
 
 void Frame(benchmark::State& state, bool direct, float offset) {
     const int32_t view[4] = {0, 0, Width, Height};
