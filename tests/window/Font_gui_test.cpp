@@ -3,6 +3,7 @@
 // picture), and drawing allocates nothing per character.
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Linux/IO_WindowM.h"
 #include "Platform/MemoryManager.h"
@@ -104,6 +105,29 @@ TEST_F(Text, PlainTextShowsEachGlyphOfThePicture) {
     // The pen moves by the advance (the cell width); the next line is 15 lower.
     EXPECT_EQ(Mismatches(p, 'B', [](int i, int j, int* x, int* y) { *x = 21 + i, *y = 20 + j; }), 0);
     EXPECT_EQ(Mismatches(p, 'g', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 35 + j; }), 0);
+}
+
+// The overlay's text draws from the same picture and cells as the default font.
+TEST_F(Text, OverlayTextShowsTheDefaultFontsGlyphs) {
+    ASSERT_NE(DebugOverlay_FontTexture(), nullptr);
+    Picture p = Frame([] {
+        Graphics_SaveOverlayState();
+        DebugOverlay_DrawText(10, 20, 1, 1, 0xFFFFFFFF, "AB", 2);
+        Graphics_RestoreOverlayState();
+    });
+    // The overlay places its quads by whole pixels without the room's half-pixel offset, so the
+    // glyphs may sit a pixel off the text drawing's positions: the best placement must match.
+    auto best = [&](int code, int x0, int y0) {
+        int fewest = 1 << 30;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                fewest = std::min(fewest, Mismatches(p, code, [&](int i, int j, int* x, int* y) {
+                                      *x = x0 + dx + i, *y = y0 + dy + j;
+                                  }));
+        return fewest;
+    };
+    EXPECT_EQ(best('A', 10, 20), 0);
+    EXPECT_EQ(best('B', 21, 20), 0);
 }
 
 TEST_F(Text, ColourAndAlphaComeFromTheDrawingState) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 uint32_t DebugOverlayFlags = 0;
 int32_t DebugOverlay_TapState = 0;
@@ -70,13 +71,24 @@ VertexPosColourUV* Quad(VertexPosColourUV* v, float x1, float y1, float x2, floa
 }
 
 RenderStateShadows g_savedShadows;
+
+// The overlay's font picture: the embedded image when the program carries one, else the
+// default font's picture (white, its coverage as alpha), which has the same cells.
+TextureM* MakeFontTexture() {
+    if (TextureM* embedded = Graphics_LoadEmbeddedImage(15)) return embedded;
+    const uint8_t* coverage = Font_DebugImage();
+    if (!coverage) return nullptr;
+    std::vector<uint32_t> pixels(size_t(kDebugFontWidth) * kDebugFontHeight);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFFu;
+    return TextureM_CreateFromPixels(pixels.data(), kDebugFontWidth, kDebugFontHeight, nullptr);
+}
 } // namespace
 
 void Profiler_Init() {
     Profiler& p = g_profiler;
     p.barTimeScale = kBarTimeScale;
     p.depth = 0;
-    if (!p.fontTexture) p.fontTexture = Graphics_LoadEmbeddedImage(15);
+    if (!p.fontTexture) p.fontTexture = MakeFontTexture();
     p.frameStarted = false;
 }
 
