@@ -3,6 +3,7 @@
 #include "Builtin_Call.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/TStringList.h"
 
@@ -119,6 +120,20 @@ TEST_F(FontTest, MeasuresWidthAndHeight) {
     }
     EXPECT_EQ(Graphics_StringWidth(nullptr, -1), 1);
     EXPECT_EQ(Graphics_StringHeight(nullptr, -1, -1), 1);
+}
+
+// The plain and transformed text drawing are timed under the profiler's "Text" marker; the
+// colour forms are not.
+TEST_F(FontTest, TextDrawingIsTimedUnderItsMarker) {
+    Profiler_Reset();
+    Graphics_DrawText(0, 0, "A", -1, -1);
+    Graphics_DrawTextTransformed(0, 0, "A", -1, -1, 2, 2, 30);
+    Graphics_DrawTextColour(0, 0, "A", -1, -1, 0, 0, 0, 0, 1);
+    std::vector<std::string> text;
+    for (int32_t i = 0; i < Profiler_MarkerCount(); ++i)
+        if (std::string(Profiler_Marker(i)->name) == "Text") text.push_back(Profiler_Marker(i)->name);
+    EXPECT_EQ(text.size(), 2u);
+    Profiler_Reset();
 }
 
 TEST_F(FontTest, NumbersShowAsWholeOrWithTwoDecimals) {

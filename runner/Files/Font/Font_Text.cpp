@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TStringList.h"
@@ -197,12 +198,18 @@ void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t 
 }
 } // namespace
 
+// The profiler's marker around the plain and transformed text drawing (the colour forms go
+// untimed).
+constexpr uint32_t kTextMarkerColour = 0x00FFFF00;
+
 void Graphics_DrawText(float x, float y, const char* text, int32_t separation, int32_t width) {
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
+    Profiler_Begin(kTextMarkerColour, "Text");
     DrawAligned(x, y, text, separation, width, [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
         f->Draw(lx, ly, line, colour, alpha);
     });
+    Profiler_End();
 }
 
 void Graphics_DrawTextColour(float x, float y, const char* text, int32_t separation, int32_t width, int32_t c1,
@@ -216,10 +223,12 @@ void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t se
                                   float xscale, float yscale, float angle) {
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
+    Profiler_Begin(kTextMarkerColour, "Text");
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle, false,
                [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                    f->DrawTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
                });
+    Profiler_End();
 }
 
 void Graphics_DrawTextTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width,
