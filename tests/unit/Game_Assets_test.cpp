@@ -334,6 +334,15 @@ TEST_F(GameFile, FontSoundsAndRoom) {
     EXPECT_EQ(Font_CharacterCode(128), 8364); // the euro sign of Windows-1252
     EXPECT_EQ(Font_CharacterCode(159), 376);
     EXPECT_EQ(Font_CharacterCode(65), 65);
+    // font_get_texture gives the picture's page item as a handle, which leads back to it.
+    int32_t handle = font->GetTexture();
+    EXPECT_GE(handle, 0x100000);
+    TexturePageEntry* item = nullptr;
+    Texture_FromHandle(handle, &item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(item->w, 0);
+    EXPECT_GT(item->h, 0);
+    EXPECT_EQ(font->GetTexture(), handle);
     // A sprite font's characters go through that table; a replacement's do not.
     const int32_t added = Font_AddSprite(0, 128, false, 0);
     EXPECT_NE(Font_Data(added)->FindGlyph(8364), nullptr);

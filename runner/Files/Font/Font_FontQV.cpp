@@ -233,6 +233,10 @@ void CFontQV::FreeTexture() {
 
 int32_t CFontQV::GetTexture() const {
     if (hasOwnItem) return TexturePage_Handle(const_cast<TexturePageEntry*>(&ownItem));
+    // A font of the resource file: its record in the loaded file (page items lie on even
+    // offsets; the loader refuses others).
+    if (itemOffset && itemOffset % 2 == 0 && itemBlock && itemBlock->Holds(itemOffset, kPageItemSize))
+        return TexturePage_Handle(reinterpret_cast<TexturePageEntry*>(itemBlock->base + itemOffset));
     return textureId;
 }
 

@@ -4,6 +4,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/TextureM.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 namespace {
@@ -100,7 +103,52 @@ void F_FontDelete(ScriptValue* result, CInstance*, CInstance*, int32_t argc, Scr
     Font_Delete(index);
     Code_SetReal(result, 1);
 }
+// font_get_texture and font_get_uvs: the font, or null after the report.
+const CFontQV* TextureFont(ScriptValue* result, int32_t argc, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, argc, args, 1)) return nullptr;
+    const CFontQV* f = Font_Data(Index(args[0]));
+    if (!f) Code_Error_ShowRuntime("trying to get texture from non-existing font", false);
+    return f;
+}
+
+void F_FontGetTexture(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (const CFontQV* f = TextureFont(result, argc, args)) Code_SetReal(result, f->GetTexture());
+}
+
+// [left, top, right, bottom] texture coordinates of the font's picture on its page; a picture
+// held as a texture of its own covers the part of the device texture the image fills.
+void F_FontGetUvs(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    const CFontQV* f = TextureFont(result, argc, args);
+    if (!f) return;
+    const int32_t handle = f->GetTexture();
+    TexturePageEntry* item = nullptr;
+    const TextureM* page = Texture_FromHandle(handle, &item);
+    double uv[4] = {0, 0, 0, 0};
+    if (item && page) {
+        const double w = page->Width(), h = page->Height();
+        uv[0] = item->x / w;
+        uv[1] = item->y / h;
+        uv[2] = (item->x + item->tw) / w;
+        uv[3] = (item->y + item->th) / h;
+    } else if (page) {
+        uv[2] = Texture_GetWidth(handle);
+        uv[3] = Texture_GetHeight(handle);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        ScriptValue v{};
+        Code_SetReal(&v, uv[i]);
+        Code_SetArrayElement(result, &v, i);
+    }
+}
 } // namespace
+
+void Font_RegisterTextureFunctions() {
+    static const BuiltinRegistration table[] = {
+        {"font_get_texture", F_FontGetTexture, 1},
+        {"font_get_uvs", F_FontGetUvs, 1},
+    };
+    Code_Function_AddAll(table);
+}
 
 void Font_RegisterFunctions() {
     static const BuiltinRegistration table[] = {

@@ -47,6 +47,8 @@ bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* map, bool 
 bool Font_Delete(int32_t index);
 // The font built-ins of the resource family, in their order.
 void Font_RegisterFunctions();
+// font_get_texture and font_get_uvs, with the texture built-ins.
+void Font_RegisterTextureFunctions();
 
 // ---- The default font --------------------------------------------------------------------------
 // The default font's 256 x 128 picture, one coverage byte a pixel (0 or 255) in rows of 256,

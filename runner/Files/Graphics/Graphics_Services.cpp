@@ -19,6 +19,7 @@ void Graphics_RegisterFunctions() {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
     Sprite_RegisterTextureFunctions();
+    Font_RegisterTextureFunctions();
     Primitive_RegisterFunctions();
     Surface_RegisterFunctions();
     ScreenGrab_RegisterFunctions();
