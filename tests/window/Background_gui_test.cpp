@@ -50,15 +50,11 @@ struct BackgroundWindow : ::testing::Test {
     }
     static void TearDownTestSuite() {
         Background_Clear();
-        Texture_Shutdown();
-        Graphics_Shutdown();
-        EventPump_Stop();
+        Test_CloseDeviceWindow();
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no X display";
-        Graphics_SetBlendMode(0);
-        Graphics_SetInterpolation(false);
-        Graphics_ResetColour();
+        Test_PlainDrawingState();
         room.m_width = RoomW;
         room.m_height = RoomH;
         Run_Room = &room;

@@ -2,6 +2,7 @@
 // pump started, a borderless window of the given size at (40, 40). False without an X display
 // or when the device cannot be made.
 #pragma once
+#include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Linux/IO_WindowM.h"
 
@@ -16,4 +17,18 @@ inline bool Test_OpenDeviceWindow(const char* title, int width, int height) {
     if (!w || host::EventPump_IsHeadless()) return false;
     Window_State.handle = w;
     return GR_D3D_Init(w, width, height, 0) && Graphics_HasDevice();
+}
+
+// Normal blending, no filtering, the default drawing colour: the state each pixel test starts from.
+inline void Test_PlainDrawingState() {
+    Graphics_SetBlendMode(0);
+    Graphics_SetInterpolation(false);
+    Graphics_ResetColour();
+}
+
+// The device, its textures and the event pump let go (after the suite's own resources).
+inline void Test_CloseDeviceWindow() {
+    Texture_Shutdown();
+    Graphics_Shutdown();
+    host::EventPump_Stop();
 }

@@ -42,15 +42,11 @@ struct Text : ::testing::Test {
     }
     static void TearDownTestSuite() {
         Graphics_FreeDefaultFont();
-        Texture_Shutdown();
-        Graphics_Shutdown();
-        EventPump_Stop();
+        Test_CloseDeviceWindow();
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no X display";
-        Graphics_SetBlendMode(0);
-        Graphics_SetInterpolation(false);
-        Graphics_ResetColour();
+        Test_PlainDrawingState();
         Graphics_SetColour(0xFFFFFF);
         Graphics_SetFont(-1);
         Graphics_SetHalign(0);

@@ -58,15 +58,11 @@ struct Quads : ::testing::Test {
         item.page = int16_t(page);
     }
     static void TearDownTestSuite() {
-        Texture_Shutdown();
-        Graphics_Shutdown();
-        EventPump_Stop();
+        Test_CloseDeviceWindow();
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no X display";
-        Graphics_SetBlendMode(0);
-        Graphics_SetInterpolation(false);
-        Graphics_ResetColour();
+        Test_PlainDrawingState();
         Texture_SetCornerId(false);
     }
     // One frame cleared to black with draw() in it; the window's pixels afterwards.

@@ -56,16 +56,12 @@ struct Surfaces : FileFoldersT<BuiltinTest> {
     }
     static void TearDownTestSuite() {
         Surface_FreeAll();
-        Texture_Shutdown();
-        Graphics_Shutdown();
-        EventPump_Stop();
+        Test_CloseDeviceWindow();
     }
     void SetUp() override {
         FileFoldersT<BuiltinTest>::SetUp();
         if (!ready) GTEST_SKIP() << "no X display";
-        Graphics_SetBlendMode(0);
-        Graphics_SetInterpolation(false);
-        Graphics_ResetColour();
+        Test_PlainDrawingState();
         Output().clear(); // the folders' own trace lines
     }
     // A frame over the whole picture, cleared to black, with draw() in it.

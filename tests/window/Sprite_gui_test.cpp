@@ -34,15 +34,11 @@ struct SpriteWindow : ::testing::Test {
     }
     static void TearDownTestSuite() {
         Sprite_End();
-        Texture_Shutdown();
-        Graphics_Shutdown();
-        EventPump_Stop();
+        Test_CloseDeviceWindow();
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no X display";
-        Graphics_SetBlendMode(0);
-        Graphics_SetInterpolation(false);
-        Graphics_ResetColour();
+        Test_PlainDrawingState();
         const int32_t view[4] = {0, 0, W, H};
         std::memcpy(Draw_CurrentViewArea, view, sizeof view);
     }

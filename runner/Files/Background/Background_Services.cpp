@@ -63,24 +63,11 @@ int32_t ImageLoaded(HTTP_REQ_CONTEXT* base, void* user, int32_t* asyncMap) {
     auto* request = dynamic_cast<HttpRequest*>(base);
     auto* record = static_cast<ImageRequest*>(user);
     if (!request || !record) return 0;
-    auto* map = new CDS_Map();
-    auto put = [map](const char* name, ScriptValue value) {
-        ScriptValue key{};
-        Code_SetStringCopy(&key, name);
-        map->Add(&key, &value);
-        DS_Release(&key);
-        DS_Release(&value);
-    };
-    ScriptValue v{};
-    Code_SetStringCopy(&v, request->url.c_str());
-    put("filename", v);
-    Code_SetReal(&v, record->index);
-    put("id", v);
-    Code_SetReal(&v, request->httpStatus);
-    put("http_status", v);
-    Code_SetReal(&v, request->received < 1 ? -1 : 0);
-    put("status", v);
-    *asyncMap = DS_Maps.Store(map);
+    const DS_MapPairSource pairs[] = {{"filename", 0, request->url.c_str()},
+                                      {"id", double(record->index), nullptr},
+                                      {"http_status", double(request->httpStatus), nullptr},
+                                      {"status", request->received < 1 ? -1.0 : 0.0, nullptr}};
+    *asyncMap = DS_MapCreateFromPairs(4, pairs);
 
     CBackground* b = g_backgrounds.Data(record->index);
     if (request->httpStatus != 200 || request->received < 1 || !b) return OTHER_ASYNC_IMAGE_LOADED;

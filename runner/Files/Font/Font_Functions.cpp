@@ -115,30 +115,8 @@ void F_FontGetTexture(ScriptValue* result, CInstance*, CInstance*, int32_t argc,
     if (const CFontQV* f = TextureFont(result, argc, args)) Code_SetReal(result, f->GetTexture());
 }
 
-// [left, top, right, bottom] texture coordinates of the font's picture on its page; a picture
-// held as a texture of its own covers the part of the device texture the image fills.
 void F_FontGetUvs(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    const CFontQV* f = TextureFont(result, argc, args);
-    if (!f) return;
-    const int32_t handle = f->GetTexture();
-    TexturePageEntry* item = nullptr;
-    const TextureM* page = Texture_FromHandle(handle, &item);
-    double uv[4] = {0, 0, 0, 0};
-    if (item && page) {
-        const double w = page->Width(), h = page->Height();
-        uv[0] = item->x / w;
-        uv[1] = item->y / h;
-        uv[2] = (item->x + item->tw) / w;
-        uv[3] = (item->y + item->th) / h;
-    } else if (page) {
-        uv[2] = Texture_GetWidth(handle);
-        uv[3] = Texture_GetHeight(handle);
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        ScriptValue v{};
-        Code_SetReal(&v, uv[i]);
-        Code_SetArrayElement(result, &v, i);
-    }
+    if (const CFontQV* f = TextureFont(result, argc, args)) Texture_UVsToArray(f->GetTexture(), result);
 }
 } // namespace
 

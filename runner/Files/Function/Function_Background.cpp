@@ -238,24 +238,7 @@ void F_BackgroundGetUVs(ScriptValue* result, CInstance*, CInstance*, int32_t cou
     if (!Code_ArgsGiven(result, count, args, 1)) return;
     const CBackground* b = Background_Data(Index(args[0]));
     if (!b) return Code_Error_ShowRuntime("Trying to get texture from non-existing background.", false);
-    double uv[4] = {0, 0, 0, 0};
-    if (const TexturePageEntry* item = b->PageItem()) {
-        if (const TextureM* page = Texture_GetDeviceTexture(item->page)) {
-            const double w = page->Width(), h = page->Height();
-            uv[0] = item->x / w;
-            uv[1] = item->y / h;
-            uv[2] = (item->x + item->tw) / w;
-            uv[3] = (item->y + item->th) / h;
-        }
-    } else if (Texture_Exists(b->Texture())) {
-        uv[2] = Texture_GetWidth(b->Texture());
-        uv[3] = Texture_GetHeight(b->Texture());
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        ScriptValue v{};
-        Code_SetReal(&v, uv[i]);
-        Code_SetArrayElement(result, &v, i);
-    }
+    Texture_UVsToArray(b->GetPageItem(), result);
 }
 
 void Background_RegisterDrawFunctions() {

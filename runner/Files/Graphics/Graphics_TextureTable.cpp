@@ -1,5 +1,6 @@
 // Graphics_TextureTable: texture slots, page-item handles, image pages and the texture built-ins.
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -261,6 +262,27 @@ TextureM* Texture_FromHandle(int32_t handle, TexturePageEntry** item) {
     if (!entry) return nullptr;
     if (item) *item = entry;
     return Texture_GetDeviceTexture(entry->page);
+}
+
+void Texture_UVsToArray(int32_t handle, ScriptValue* result) {
+    TexturePageEntry* item = nullptr;
+    const TextureM* page = Texture_FromHandle(handle, &item);
+    double uv[4] = {0, 0, 0, 0};
+    if (item && page) {
+        const double w = page->Width(), h = page->Height();
+        uv[0] = item->x / w;
+        uv[1] = item->y / h;
+        uv[2] = (item->x + item->tw) / w;
+        uv[3] = (item->y + item->th) / h;
+    } else if (page) {
+        uv[2] = Texture_GetWidth(handle);
+        uv[3] = Texture_GetHeight(handle);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        ScriptValue v{};
+        Code_SetReal(&v, uv[i]);
+        Code_SetArrayElement(result, &v, i);
+    }
 }
 
 // ---- Built-ins --------------------------------------------------------------------------------

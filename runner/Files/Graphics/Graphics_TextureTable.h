@@ -82,6 +82,10 @@ void TexturePage_ClearRegistry();
 // The device texture a texture handle names (a slot in use, or the page of a page item); null
 // for -1 and for anything unknown. With item given, the page item when the handle was one.
 TextureM* Texture_FromHandle(int32_t handle, TexturePageEntry** item);
+// What the *_get_uvs built-ins give for a texture handle, as an array of four reals in result:
+// {left, top, right, bottom} of a page item's content on its page; for a texture id 0, 0 and the
+// part of the device texture its image covers; zeros for anything else.
+void Texture_UVsToArray(int32_t handle, ScriptValue* result);
 
 // The texture built-ins of Graphics_RegisterFunctions, in their order.
 void Texture_RegisterFunctions();

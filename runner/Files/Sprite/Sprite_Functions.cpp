@@ -126,14 +126,6 @@ void F_SpriteGetTexture(ScriptValue* result, CInstance* self, CInstance*, int32_
     if (const CSprite* s = TextureArgs(self, args, &f)) Code_SetReal(result, s->GetFrameTexture(f));
 }
 
-void SetRealArray(ScriptValue* result, const double (&values)[4]) {
-    for (int32_t i = 0; i < 4; ++i) {
-        ScriptValue v{};
-        Code_SetReal(&v, values[i]);
-        Code_SetArrayElement(result, &v, i);
-    }
-}
-
 // [left, top, right, bottom] texture coordinates of the frame's content on its page; a frame
 // held as a texture of its own covers the part of the device texture the image fills.
 void F_SpriteGetUvs(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
@@ -141,17 +133,7 @@ void F_SpriteGetUvs(ScriptValue* result, CInstance* self, CInstance*, int32_t co
     if (!Code_ArgsGiven(result, count, args, 2)) return;
     const CSprite* s = TextureArgs(self, args, &f);
     if (!s) return;
-    int32_t handle = s->GetFrameTexture(f);
-    TexturePageEntry* item = nullptr;
-    TextureM* page = Texture_FromHandle(handle, &item);
-    if (item && page) {
-        double w = page->Width(), h = page->Height();
-        SetRealArray(result, {item->x / w, item->y / h, (item->x + item->tw) / w, (item->y + item->th) / h});
-    } else if (page) {
-        SetRealArray(result, {0, 0, Texture_GetWidth(handle), Texture_GetHeight(handle)});
-    } else {
-        SetRealArray(result, {0, 0, 0, 0});
-    }
+    Texture_UVsToArray(s->GetFrameTexture(f), result);
 }
 } // namespace
 

@@ -159,26 +159,12 @@ int32_t Http_ResultToMap(HTTP_REQ_CONTEXT* base, void*, int32_t* asyncMap) {
     auto* request = dynamic_cast<HttpRequest*>(base);
     if (!request) return 0;
     std::string text(request->data.data(), size_t(request->received));
-    auto* map = new CDS_Map();
-    auto put = [map](const char* name, ScriptValue value) {
-        ScriptValue key{};
-        Code_SetStringCopy(&key, name);
-        map->Add(&key, &value);
-        DS_Release(&key);
-        DS_Release(&value);
-    };
-    ScriptValue v{};
-    Code_SetReal(&v, request->id);
-    put("id", v);
-    Code_SetStringCopy(&v, request->url.c_str());
-    put("url", v);
-    Code_SetStringCopy(&v, text.c_str());
-    put("result", v);
-    Code_SetReal(&v, request->httpStatus);
-    put("http_status", v);
-    Code_SetReal(&v, request->received < 1 ? -1 : 0);
-    put("status", v);
-    *asyncMap = DS_Maps.Store(map);
+    const DS_MapPairSource pairs[] = {{"id", double(request->id), nullptr},
+                                      {"url", 0, request->url.c_str()},
+                                      {"result", 0, text.c_str()},
+                                      {"http_status", double(request->httpStatus), nullptr},
+                                      {"status", request->received < 1 ? -1.0 : 0.0, nullptr}};
+    *asyncMap = DS_MapCreateFromPairs(5, pairs);
     return OTHER_ASYNC_HTTP;
 }
 
