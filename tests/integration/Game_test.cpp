@@ -1,11 +1,16 @@
 // The real program on its embedded game: it loads the game's own resource file, opens the
-// window on the room and ends cleanly when the window is closed.
+// window on the room drawn with its art (compared with tests/reference/game_room.png) and ends
+// cleanly when the window is closed.
 #include "Process.h"
+#include "Reference_Picture.h"
 #include "Shell.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace itest;
 
@@ -26,6 +31,42 @@ bool CloseWindow(unsigned long window) {
     XCloseDisplay(display);
     return sent;
 }
+
+// The window's pixels as the X server has them; empty when they cannot be read.
+Picture Grab(unsigned long window) {
+    Picture p;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return p;
+    XWindowAttributes a = {};
+    if (XGetWindowAttributes(display, window, &a)) {
+        if (XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+            p.w = a.width, p.h = a.height;
+            p.bgra.resize(size_t(p.w) * size_t(p.h) * 4);
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    unsigned long c = XGetPixel(image, x, y);
+                    uint8_t* o = &p.bgra[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
+                    o[0] = uint8_t(c), o[1] = uint8_t(c >> 8), o[2] = uint8_t(c >> 16), o[3] = 0xFF;
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return p;
+}
+
+// The window's picture once the room shows (its colour in the corner) and two looks in a row
+// agree. The guard ends a wait that would otherwise go on for ever; it measures nothing.
+Picture SettledPicture(unsigned long window, uint32_t roomColour) {
+    Picture last;
+    for (int i = 0; i < 3000; ++i) {
+        Picture now = Grab(window);
+        if (now.w > 0 && now.At(0, 0) == roomColour && now == last) return now;
+        last = std::move(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return last;
+}
 } // namespace
 
 TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
@@ -40,7 +81,10 @@ TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Shell("xdotool getwindowname " + id), "Warpline");
     EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 800x608"), std::string::npos);
-    ASSERT_TRUE(CloseWindow(std::strtoul(id.c_str(), nullptr, 10)));
+    const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
+    // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue.
+    ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room");
+    ASSERT_TRUE(CloseWindow(window));
     EXPECT_EQ(Wait(pid), 0) << ReadFile(box.dir / "stderr.txt");
     std::string trace = ReadFile(box.dir / "trace.txt");
     for (const char* line : {"Process Chunk: SPRT", "Process Chunk: FONT", "Process Chunk: OBJT",

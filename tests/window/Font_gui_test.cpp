@@ -1,14 +1,18 @@
 // Text on the game window under Xvfb: the default font's glyphs drawn in each form are read
 // back and compared with its picture (point sampling, so each pixel is one texel of the
 // picture), and drawing allocates nothing per character.
+#include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/IO/IO_Services.h"
+#include "Files/Run/Run_Score.h"
 #include "Linux/IO_WindowM.h"
 #include "Platform/MemoryManager.h"
 #include "d3d9/testing.h"
 
+#include "unit/Builtin_Call.h"
 #include "window/Device_Window.h"
 #include "window/Window_Picture.h"
 
@@ -225,4 +229,27 @@ TEST_F(Text, DrawingAllocatesNothingPerCharacter) {
         return after - before;
     };
     EXPECT_EQ(allocations(longText), allocations(shortText));
+}
+
+// The highscore table: one row per place, the name at the left edge and the score ending at x2.
+TEST_F(Text, HighscoreTableRowsEndAtTheRightEdge) {
+    int32_t id = -1;
+    if (!Code_Function_Find("draw_highscore", &id)) Interaction_RegisterFunctions();
+    ASSERT_TRUE(Code_Function_Find("draw_highscore", &id));
+    HighscoreClear();
+    HighscoreAdd("Ann", 900);
+    HighscoreAdd("Bo", 75);
+    // Rows 20 pixels apart from y = 2: the first three fall inside the window, the rest below it.
+    Picture p = Frame([&] { Call(BuiltinFunctions[id].function, {4, 2, 84, 202}); });
+    for (int row = 0; row < 3; ++row) {
+        int left = W, right = -1;
+        for (int y = 2 + 20 * row; y < 2 + 20 * row + 20; ++y)
+            for (int x = 0; x < W; ++x)
+                if (p.At(x, y)) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GE(left, 4) << row;
+        EXPECT_LE(left, 6) << row;
+        EXPECT_LE(right, 83) << row;
+        EXPECT_GE(right, 78) << row;
+    }
+    HighscoreClear();
 }

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/InputQuery.h"
+#include "Files/Font/Font_Services.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Vexo_Functions.h"
 #include "Files/Graphics/Graphics_Services.h"
@@ -289,8 +290,22 @@ BUILTIN(F_HighscoreName) {
     const char* name = HighscoreName(place);
     Code_SetStringCopy(r, name ? name : "");
 }
-// Text drawing is not there yet: the table's layout is worked out, nothing is drawn.
-BUILTIN(F_DrawHighscore) { Code_ArgsGiven(r, argc, a, 4); }
+// The ten places one row each in the current font, colour and alignment: the name at the left
+// edge, the score right-aligned to x2. Nothing is drawn around the table.
+BUILTIN(F_DrawHighscore) {
+    if (!Code_ArgsGiven(r, argc, a, 4)) return;
+    int32_t left = Code_RoundDouble(a[0].real);
+    int32_t y = Code_RoundDouble(a[1].real);
+    int32_t width = Code_RoundDouble(a[2].real - a[0].real);
+    int32_t rowHeight = Code_RoundDouble((a[3].real - a[1].real) / 10.0);
+    for (int32_t place = 1; place <= kHighscoreCount; ++place, y += rowHeight) {
+        const char* name = HighscoreName(place);
+        if (name) Graphics_DrawText(float(left), float(y), name, -1, -1);
+        char score[16];
+        std::snprintf(score, sizeof score, "%d", HighscoreValue(place));
+        Graphics_DrawText(float(left + width - Graphics_StringWidth(score, -1)), float(y), score, -1, -1);
+    }
+}
 
 // ---- Splash and show ---------------------------------------------------------------------------------
 template <int32_t InteractionSplashSettings::*Field> BUILTIN(F_SplashFlag) {
