@@ -96,14 +96,19 @@ TEST_F(SpriteFiles, AddCutsTheStripIntoFramesAndRemovesTheFirstFramesBackground)
     EXPECT_EQ(Sprite_Data(five)->bitmaps[0]->GetPixel(0, 31), kRed);
     EXPECT_EQ(Sprite_Data(five)->bitmaps[4]->GetPixel(18, 0), kGreen); // strip column 94
 
+    // More frames than the strip has columns: one column each.
+    const int32_t many = int32_t(Call(F("sprite_add"), {"strip.png", 1e9, 0, 0, 0, 0}).Real());
+    EXPECT_EQ(Sprite_Data(many)->numFrames, 96);
+    EXPECT_EQ(Sprite_Data(many)->width, 1);
+
     // A missing file gives -1 and its slot back; a real for a name gives -1.
     EXPECT_EQ(Call(F("sprite_add"), {"none.png", 1, 0, 0, 0, 0}).Real(), -1);
     EXPECT_EQ(Call(F("sprite_add"), {7, 1, 0, 0, 0, 0}).Real(), -1);
-    EXPECT_EQ(Sprite_Count(), 2);
+    EXPECT_EQ(Sprite_Count(), 3);
     // A JPEG is decoded as PNG, so it fails.
     Put(save / "photo.jpg", Test_EncodeJPEG(std::vector<uint8_t>(4 * 4 * 3, 90), 4, 4, 3));
     EXPECT_EQ(Call(F("sprite_add"), {"photo.jpg", 1, 0, 0, 0, 0}).Real(), -1);
-    EXPECT_EQ(Call(F("sprite_add"), {"strip.png", 1, 0, 0, 0, 0}).Real(), 2);
+    EXPECT_EQ(Call(F("sprite_add"), {"strip.png", 1, 0, 0, 0, 0}).Real(), 3);
     EXPECT_TRUE(NoError());
 }
 
@@ -221,6 +226,8 @@ TEST_F(SpriteFiles, AlphaFromAnotherSpriteAndPreciseMasksOfRunTimeFrames) {
     Sprite_Data(s)->CreateFromBitmap(half, true, true, false, true, 0, 0, true);
     delete half;
     const CSprite* sprite = Sprite_Data(s);
+    EXPECT_EQ(sprite->index, s); // the registry's place survives the remaking
+    EXPECT_STREQ(sprite->name, "__newsprite0");
     ASSERT_EQ(sprite->numMasks, 1);
     const int32_t box[4] = {0, 0, 3, 3};
     EXPECT_TRUE(sprite->CollidePoint(0, box, 0, 0, 1, 1, 0, 1, 2));

@@ -121,7 +121,8 @@ class CSprite {
     // empty sprite gives the size). Nothing on a sprite whose frames are only on pages.
     void AddFromBitmap(TBitmap* bitmap, bool transparent, bool smooth, bool keepAlpha);
     // The frames cut from a strip of decoded pixels (0xAARRGGBB, top row first): each frame
-    // width / frames wide. False, with no change, for no pixels.
+    // width / frames wide, the count kept between 1 and the strip's width. False, with no
+    // change, for no pixels.
     bool CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
     // The strip cutter behind CreateFromPixels.
     void LoadStrip(const IBitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool keepAlpha);
@@ -204,6 +205,8 @@ class CSprite {
 
   private:
     void FreePageItems();
+    // Clear, with the registry's index and name kept (the creating operations).
+    void ClearKeepingPlace();
     // The texture-id form's texture of a reduced frame (-1 when there is none).
     int32_t FrameTextureId(int32_t frame) const;
     void DrawFailed() const;

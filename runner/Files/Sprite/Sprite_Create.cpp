@@ -54,6 +54,14 @@ CBitmap32* PageFrame(const TexturePageEntry* item) {
 }
 } // namespace
 
+void CSprite::ClearKeepingPlace() {
+    const int32_t keptIndex = index;
+    const char* keptName = name;
+    Clear();
+    index = keptIndex;
+    name = keptName;
+}
+
 void CSprite::Finish() {
     TraceConsole->Output("Init Texture\n");
     InitTextures();
@@ -67,7 +75,7 @@ void CSprite::Finish() {
 
 void CSprite::CreateFromBitmap(TBitmap* bitmap, bool preciseFlag, bool transparentFlag, bool smoothFlag,
                                bool preloadFlag, int32_t x, int32_t y, bool keepAlpha) {
-    Clear();
+    ClearKeepingPlace();
     if (!bitmap) return;
     numFrames = 1;
     width = bitmap->GetWidth();
@@ -107,7 +115,7 @@ void CSprite::LoadStrip(const IBitmapLoader* loader, bool transparentFlag, bool 
     TraceConsole->Output("calling pLoader->Create\n");
     TBitmap* strip = loader ? loader->Create(0) : nullptr;
     TraceConsole->Output("calling Clear()\n");
-    Clear();
+    ClearKeepingPlace();
     numFrames = frames;
     transparent = transparentFlag;
     smooth = smoothFlag;
@@ -117,7 +125,8 @@ void CSprite::LoadStrip(const IBitmapLoader* loader, bool transparentFlag, bool 
         return;
     }
     TraceConsole->Output("About to get widths and heights\n");
-    if (numFrames < 1) numFrames = 1;
+    // Every frame is at least a pixel wide, so the count cannot outgrow the strip.
+    numFrames = std::clamp(numFrames, 1, std::max(strip->GetWidth(), 1));
     width = strip->GetWidth() / numFrames;
     height = strip->GetHeight();
     TraceConsole->Output("TBitmap has w=%d, h=%d\n", strip->GetWidth(), strip->GetHeight());
