@@ -14,6 +14,20 @@
 #include <string>
 #include <vector>
 
+// The runner's trace console, caught while it lives.
+struct TraceCapture {
+    tagIConsole* saved = TraceConsole;
+    TErrStreamConsole console;
+    TraceCapture() { TraceConsole = &console; }
+    ~TraceCapture() { TraceConsole = saved; }
+    std::string Take() {
+        std::string t(console.m_text, console.m_length);
+        console.m_length = 0;
+        console.m_text[0] = 0;
+        return t;
+    }
+};
+
 // A script value that owns what it holds.
 struct Value {
     ScriptValue v{};

@@ -19,19 +19,6 @@
 #include <vector>
 
 namespace {
-struct TraceCapture {
-    tagIConsole* saved = TraceConsole;
-    TErrStreamConsole console;
-    TraceCapture() { TraceConsole = &console; }
-    ~TraceCapture() { TraceConsole = saved; }
-    std::string Take() {
-        std::string t(console.m_text, console.m_length);
-        console.m_length = 0;
-        console.m_text[0] = 0;
-        return t;
-    }
-};
-
 // A resource file holding one "SPRT" chunk payload: a 10 x 3 sprite with two frames on page
 // items and one mask of 2 bytes a row.
 struct SpriteFile {

@@ -20,8 +20,6 @@ void DestroyBackground(CBackground* b) {
 ResourceRegistry<CBackground, DestroyBackground> g_backgrounds;
 
 // Entry fields in file order.
-constexpr int32_t OTHER_ASYNC_IMAGE_LOADED = 60;
-
 enum : uint32_t { kName = 0, kTransparent = 4, kSmooth = 8, kPreload = 12, kPageItem = 16, kEntrySize = 20 };
 
 bool IsUrl(const char* name) {
@@ -34,17 +32,10 @@ int32_t AddSlot(CBackground* b) {
     return g_backgrounds.Add(b, name);
 }
 
-// The save area's file of that name, else the program folder's; false when neither has it.
-bool Resolve(const char* name, char* path, int32_t size) {
-    if (LoadSave_SaveFileExists(name)) return *LoadSave_MapToSaveArea(path, size, name) != 0;
-    if (LoadSave_BundleFileExists(name)) return *LoadSave_MapToBundle(path, size, name) != 0;
-    return false;
-}
-
 // A new background from the file, null when it cannot be found or decoded.
 CBackground* FromFile(const char* name, bool removeBack, bool smooth, bool preload, bool keepAlpha) {
     char path[4096];
-    if (!name || !Resolve(name, path, sizeof path)) return nullptr;
+    if (!name || !LoadSave_MapReadable(path, sizeof path, name)) return nullptr;
     auto* b = new CBackground;
     if (b->AddFromFile(path, removeBack, smooth, preload, keepAlpha)) return b;
     b->Destroy();
@@ -63,22 +54,18 @@ int32_t ImageLoaded(HTTP_REQ_CONTEXT* base, void* user, int32_t* asyncMap) {
     auto* request = dynamic_cast<HttpRequest*>(base);
     auto* record = static_cast<ImageRequest*>(user);
     if (!request || !record) return 0;
-    const DS_MapPairSource pairs[] = {{"filename", 0, request->url.c_str()},
-                                      {"id", double(record->index), nullptr},
-                                      {"http_status", double(request->httpStatus), nullptr},
-                                      {"status", request->received < 1 ? -1.0 : 0.0, nullptr}};
-    *asyncMap = DS_MapCreateFromPairs(4, pairs);
+    *asyncMap = Http_ImageLoadedMap(request, record->index);
 
     CBackground* b = g_backgrounds.Data(record->index);
     if (request->httpStatus != 200 || request->received < 1 || !b) return OTHER_ASYNC_IMAGE_LOADED;
     const auto* bytes = (const uint8_t*)request->data.data();
     const int32_t size = request->received;
     const bool keepAlpha = !record->removeBack;
-    const char* dot = std::strrchr(request->url.c_str(), '.');
+    const HttpImageKind kind = Http_ImageKindOfUrl(request->url.c_str());
     bool done = false;
-    if (dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0))
+    if (kind == HttpImageKind::Jpeg)
         done = b->LoadJPEG(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
-    else if (dot && strcasecmp(dot, ".gif") == 0)
+    else if (kind == HttpImageKind::Gif)
         done = b->LoadGIF(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
     if (!done) b->LoadPNG(bytes, size, record->removeBack, record->smooth, record->preload, keepAlpha);
     return OTHER_ASYNC_IMAGE_LOADED;
@@ -97,7 +84,7 @@ void RequestImage(int32_t index, const char* url, bool removeBack, bool smooth, 
 bool ReplaceFromFile(int32_t index, const char* name, bool removeBack, bool smooth, bool preload, bool keepAlpha) {
     if (index < 0 || index >= g_backgrounds.Count()) return false;
     char path[4096];
-    if (!name || !Resolve(name, path, sizeof path)) return false;
+    if (!name || !LoadSave_MapReadable(path, sizeof path, name)) return false;
     CBackground* b = g_backgrounds.Data(index);
     if (!b) g_backgrounds.Set(index, b = new CBackground, nullptr);
     return b->AddFromFile(path, removeBack, smooth, preload, keepAlpha);

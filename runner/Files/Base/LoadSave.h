@@ -36,6 +36,9 @@ uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 // The mapped name opens for reading as a regular file.
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// The save area's file of that name, else the program folder's, mapped into out; false when
+// neither holds it.
+bool LoadSave_MapReadable(char* out, int32_t outSize, const char* name);
 // Size in bytes of the mapped file, -1 when it cannot be opened.
 int64_t LoadSave_SaveFileSize(const char* name);
 int64_t LoadSave_BundleFileSize(const char* name);

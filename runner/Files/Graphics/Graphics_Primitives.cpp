@@ -6,11 +6,13 @@
 // to a whole right or bottom edge so that the edge pixels' centres fall inside.
 #include "Files/Graphics/Graphics_Primitives.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Path/Path_Main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,6 +461,19 @@ PRIMITIVE_BUILTIN(F_DrawHealthbar, 11, {
     Graphics_DrawHealthbar(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4]), I(a[5]), minColour,
                            Colour_Merge(minColour, maxColour, 0.5f), maxColour, I(a[8]), B(a[9]), B(a[10]));
 })
+// The path's line strip through the builder, which keeps its first 1001 vertices.
+PRIMITIVE_BUILTIN(F_DrawPath, 4, {
+    const CPath* path = Path_Data(Code_RoundDouble(a[0].real));
+    if (!path) {
+        Code_Error_ShowRuntime("Trying to drawn non-existing path.", false);
+        return;
+    }
+    Graphics_PrimitiveBegin(kLineStrip, -1);
+    const bool absolute = Code_ArgFlag(a[3]);
+    if (path->Draw(absolute ? 0 : F(a[1]), absolute ? 0 : F(a[2]), absolute, Graphics_PrimitiveVertex,
+                   kMaxBuilderVertices))
+        Graphics_PrimitiveEnd();
+})
 PRIMITIVE_BUILTIN(F_DrawSetCirclePrecision, 1, Graphics_SetCirclePrecision(Code_RoundDouble(a[0].real)))
 PRIMITIVE_BUILTIN(F_DrawPrimitiveBegin, 1, Graphics_PrimitiveBegin(I(a[0]), -1))
 PRIMITIVE_BUILTIN(F_DrawPrimitiveBeginTexture, 2,
@@ -499,6 +514,7 @@ void Primitive_RegisterFunctions() {
         {"draw_arrow", F_DrawArrow, 5},
         {"draw_button", F_DrawButton, 5},
         {"draw_healthbar", F_DrawHealthbar, 11},
+        {"draw_path", F_DrawPath, 4},
         {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1},
         {"draw_primitive_begin", F_DrawPrimitiveBegin, 1},
         {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2},

@@ -1,11 +1,14 @@
 // Graphics_Services: the graphics calls that have no module of their own yet.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Primitives.h"
 #include "Files/Graphics/Graphics_ScreenGrab.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/Function/Function_Background.h"
 #include "Files/Function/Function_Tile.h"
@@ -29,7 +32,21 @@ void Graphics_RegisterFunctions() {
     Tile_RegisterFunctions();
     Text_RegisterFunctions();
 }
-void D3D_RegisterFunctions() { Transform_RegisterFunctions(); }
+namespace {
+// draw_texture_flush: drawing so far goes out, then every device texture is flushed and every
+// surface freed (scripts make their surfaces again, as after a device reset).
+void F_DrawTextureFlush(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetReal(result, 0);
+    Graphics_FlushBatch();
+    Texture_FlushAll();
+    Surface_FreeAll();
+}
+} // namespace
+
+void D3D_RegisterFunctions() {
+    Code_Function_Add("draw_texture_flush", F_DrawTextureFlush, 0);
+    Transform_RegisterFunctions();
+}
 void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void Shader_RegisterFunctions() {}

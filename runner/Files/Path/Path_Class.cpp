@@ -314,6 +314,26 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
     *speed = a.speed + (b.speed - a.speed) * share;
 }
 
+bool CPath::Draw(float x, float y, bool absolute, void (*vertex)(float, float), int32_t limit) const {
+    const double steps = std::nearbyint(double(m_length) * 0.25);
+    if (!(steps >= 1) || !vertex) return false;
+    float dx = x, dy = y;
+    if (!absolute) {
+        float speed;
+        float startX, startY;
+        GetPosition(0, &startX, &startY, &speed);
+        dx -= startX;
+        dy -= startY;
+    }
+    const double n = std::min(steps, double(INT32_MAX) - 1);
+    for (int32_t i = 0; i <= int32_t(n) && i < limit; ++i) {
+        float px, py, speed;
+        GetPosition(float(i / n), &px, &py, &speed);
+        vertex(px + dx, py + dy);
+    }
+    return true;
+}
+
 float CPath::GetX(float t) const {
     float x, y, s;
     GetPosition(t, &x, &y, &s);

@@ -70,6 +70,12 @@ class CPath {
     float GetY(float fraction) const;
     float GetSpeed(float fraction) const;
 
+    // The line strip that draws the path: N = length / 4 rounded to the nearest integer, then
+    // the positions at fractions i / N for i = 0..N, each moved by the offset, given to vertex
+    // in order (at most limit of them). The offset is (x, y) when absolute, else (x, y) less
+    // the start, so that the path starts there. False, with nothing given, when N is 0.
+    bool Draw(float x, float y, bool absolute, void (*vertex)(float x, float y), int32_t limit) const;
+
     float GetLength() const { return m_length; }
     int32_t GetCount() const { return m_count; }
     int32_t GetKind() const { return m_kind; }

@@ -10,6 +10,19 @@
 struct ResourceBlock;
 struct TexturePageEntry;
 class CBitmap32;
+class TBitmap;
+class IBitmapLoader;
+
+// How an image becomes a sprite's frames: the strip's frame count, the collision flag, the
+// background removal (transparent) with its edge smoothing, the origin, and whether a 32-bit
+// image's own alpha is kept (else every pixel is made opaque first).
+struct SpriteImageOptions {
+    int32_t frames = 1;
+    bool precise = true;
+    bool transparent = false, smooth = false;
+    int32_t xorigin = 0, yorigin = 0;
+    bool keepAlpha = true;
+};
 
 // A frame's box {left, top, right, bottom}.
 struct SpriteFrameBox {
@@ -97,6 +110,47 @@ class CSprite {
     void BuildMask(const uint8_t* previous, uint8_t* target, const CBitmap32* frame, int32_t kind,
                    int32_t tolerance) const;
 
+    // Made at run time (Sprite_Create.cpp). Each creating operation ends with Finish:
+    // textures, own page items, box and masks rebuilt from the frame bitmaps, in that order.
+    void Finish();
+    // One frame from the bitmap: its own alpha with keepAlpha (a 32-bit bitmap only), else
+    // made opaque; then the background removed when transparent, and smoothed when smooth too.
+    void CreateFromBitmap(TBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload,
+                          int32_t xorigin, int32_t yorigin, bool keepAlpha);
+    // Appends a frame made the same way, resized to the sprite's size (the first frame of an
+    // empty sprite gives the size). Nothing on a sprite whose frames are only on pages.
+    void AddFromBitmap(TBitmap* bitmap, bool transparent, bool smooth, bool keepAlpha);
+    // The frames cut from a strip of decoded pixels (0xAARRGGBB, top row first): each frame
+    // width / frames wide, the count kept between 1 and the strip's width. False, with no
+    // change, for no pixels.
+    bool CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
+    // The strip cutter behind CreateFromPixels.
+    void LoadStrip(const IBitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool keepAlpha);
+    // Image files in memory; false, with no change, when they do not decode.
+    bool LoadPNG(const uint8_t* bytes, int32_t size, const SpriteImageOptions& options);
+    bool LoadJPEG(const uint8_t* bytes, int32_t size, const SpriteImageOptions& options);
+    bool LoadGIF(const uint8_t* bytes, int32_t size, const SpriteImageOptions& options);
+    // A file (path absolute, already mapped, or a name in the program's folder) decoded as
+    // PNG whatever its extension; false when it cannot be read or decoded.
+    bool AddFromFile(const char* path, const SpriteImageOptions& options);
+    // Frame bitmaps of the untrimmed size read back from the frames' pages, for a sprite
+    // drawing from pages it does not own; false when a page cannot be read (the bitmaps read
+    // so far stay).
+    bool BuildFrameBitmaps();
+    // The frames of a sprite of the resource file as new bitmaps read back from their pages,
+    // numFrames of them (free with FreeFrameBitmaps); null when a page cannot be read.
+    CBitmap32** ReadPageFrames() const;
+    static void FreeFrameBitmaps(CBitmap32** frames, int32_t count);
+    // Appends copies of the source's frames resized to this sprite's size. Both sprites must
+    // hold frame bitmaps (else a runtime error and no change).
+    void Merge(const CSprite* source);
+    // Frame i's alpha becomes at most the grey level of source frame i modulo its count; both
+    // sprites must hold frame bitmaps of their own.
+    void SetAlphaFromSprite(const CSprite* source);
+    // A new 32-bit bitmap copy of the frame (bytes R, G, B, A), or null for a frame outside 0
+    // to numFrames - 1 or a sprite without frame bitmaps.
+    TBitmap* FrameToBitmap(int32_t frame) const;
+
     // Drawing (Sprite_Draw.cpp). Frames wrap modulo the frame count; a sprite without frames
     // draws nothing. Angles in degrees counter-clockwise, colours 0xBBGGRR, alpha 0 to 1. A
     // quad that cannot be drawn writes "Error attempting to draw sprite <name>" on the trace
@@ -151,6 +205,8 @@ class CSprite {
 
   private:
     void FreePageItems();
+    // Clear, with the registry's index and name kept (the creating operations).
+    void ClearKeepingPlace();
     // The texture-id form's texture of a reduced frame (-1 when there is none).
     int32_t FrameTextureId(int32_t frame) const;
     void DrawFailed() const;

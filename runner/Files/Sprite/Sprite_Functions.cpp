@@ -1,16 +1,23 @@
-// Sprite_Functions: the sprite built-ins: getters, the collision-shape setters, duplicate,
-// assign and delete, the registered stubs, and the sprite frame texture and UV built-ins.
+// Sprite_Functions: the sprite built-ins: getters, the collision-shape setters and masks,
+// sprites made from files, the screen and surfaces, duplicate, assign, merge and delete,
+// saving frames as PNG files, the registered stubs, and the sprite frame texture and UV
+// built-ins.
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_ScreenGrab.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 // Index arguments round to the nearest integer, halves to even.
@@ -94,6 +101,223 @@ void F_SpriteAssign(ScriptValue* result, CInstance*, CInstance*, int32_t count, 
         Code_Error_ShowRuntime("Error assigning a sprite.", false);
 }
 
+// A flag that only a value above one half sets (0.5 itself is false).
+bool StrictFlag(const ScriptValue& v) {
+    return v.real > 0.5;
+}
+
+// The frames the masks of a sprite are built from: its own bitmaps, or for a sprite of the
+// resource file its frames read back from their pages (owned: *owned set). Null when a page
+// cannot be read, so the masks it came with stay.
+CBitmap32** MaskFrames(CSprite* s, bool* owned) {
+    *owned = false;
+    if (s->numBitmaps > 0 || !s->pageItems || s->pageItemsOwned) return s->bitmaps;
+    CBitmap32** frames = s->ReadPageFrames();
+    *owned = frames != nullptr;
+    return frames;
+}
+
+void F_SpriteSetPrecise(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    CSprite* s = Sprite_Data(IndexArg(args[0]));
+    if (!s) return;
+    const bool on = Code_ArgFlag(args[1]);
+    bool owned = false;
+    CBitmap32** frames = MaskFrames(s, &owned);
+    if (frames || s->numBitmaps > 0 || !s->pageItems)
+        s->SetPrecise(on, frames);
+    else
+        s->precise = on;
+    if (owned) CSprite::FreeFrameBitmaps(frames, s->numFrames);
+}
+
+void F_SpriteCollisionMask(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 9)) return;
+    CSprite* s = Sprite_Data(IndexArg(args[0]));
+    if (!s) {
+        Code_Error_ShowRuntime("Trying to set the collision mask of non-existing sprite.", false);
+        return;
+    }
+    s->precise = true;
+    const int32_t box[4] = {Code_RoundDouble(args[3].real), Code_RoundDouble(args[4].real),
+                            Code_RoundDouble(args[5].real), Code_RoundDouble(args[6].real)};
+    bool owned = false;
+    CBitmap32** frames = MaskFrames(s, &owned);
+    if (frames || s->numBitmaps > 0 || !s->pageItems)
+        s->SetCollisionMask(StrictFlag(args[1]), Code_RoundDouble(args[2].real), box, Code_RoundDouble(args[7].real),
+                            Code_RoundDouble(args[8].real), frames);
+    if (owned) CSprite::FreeFrameBitmaps(frames, s->numFrames);
+}
+
+void F_SpriteSetAlphaFromSprite(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    CSprite* s = Sprite_Data(IndexArg(args[0]));
+    const CSprite* from = Sprite_Data(IndexArg(args[1]));
+    if (s && from) s->SetAlphaFromSprite(from);
+}
+
+void F_SpriteAdd(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 6)) return;
+    const char* name = Code_ArgText(args[0]);
+    Code_SetReal(result, name ? Sprite_Add(name, Code_RoundDouble(args[1].real), false, Code_ArgFlag(args[2]),
+                                           StrictFlag(args[3]), false, Code_RoundDouble(args[4].real),
+                                           Code_RoundDouble(args[5].real))
+                              : -1);
+}
+
+void F_SpriteReplace(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 7)) return;
+    const int32_t index = IndexArg(args[0]);
+    if (!Sprite_Exists(index)) {
+        Code_Error_ShowRuntime("Trying to replace non-existing sprite.", false);
+        return;
+    }
+    for (int32_t i = 0; i < 7; ++i)
+        if (i == 1 ? !Code_ArgIsString(args[i]) : !Code_ArgIsReal(args[i])) {
+            Code_Error_ShowRuntime("sprite_replace: illegal argument type", false);
+            return;
+        }
+    const bool done = Sprite_Replace(index, Code_ArgText(args[1]), Code_RoundDouble(args[2].real), true,
+                                     StrictFlag(args[3]), StrictFlag(args[4]), true, Code_RoundDouble(args[5].real),
+                                     Code_RoundDouble(args[6].real));
+    Code_SetReal(result, done ? 1 : 0);
+}
+
+// The rectangle (x, y, w, h) of the drawn screen as a new 32-bit bitmap; null when it is empty.
+TBitmap* ScreenRect(const ScriptValue* args) {
+    return Graphics_ScreenToBitmap(Code_RoundDouble(args[0].real), Code_RoundDouble(args[1].real),
+                                   Code_RoundDouble(args[2].real), Code_RoundDouble(args[3].real));
+}
+
+TBitmap* SurfaceRect(const ScriptValue* args) {
+    return Surface_CopyToBitmap(IndexArg(args[0]), Code_RoundDouble(args[1].real), Code_RoundDouble(args[2].real),
+                                Code_RoundDouble(args[3].real), Code_RoundDouble(args[4].real));
+}
+
+// The creating forms: a new sprite (its index the result, even when no pixels could be taken)
+// with one frame from the rectangle; flags follows the rectangle's arguments: removeback,
+// smooth, x origin, y origin. A screen grab is preloaded, a surface copy not.
+void CreateFromRect(ScriptValue* result, TBitmap* bitmap, const ScriptValue* flags, bool preload) {
+    const int32_t index = Sprite_CreateEmpty();
+    Code_SetReal(result, index);
+    if (!bitmap) return;
+    const bool removeBack = StrictFlag(flags[0]);
+    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack, StrictFlag(flags[1]), preload,
+                                         Code_RoundDouble(flags[2].real), Code_RoundDouble(flags[3].real),
+                                         !removeBack);
+    delete bitmap;
+}
+
+void F_SpriteCreateFromScreen(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (Code_ArgsGiven(result, count, args, 8)) CreateFromRect(result, ScreenRect(args), args + 4, true);
+}
+
+void F_SpriteCreateFromSurface(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (Code_ArgsGiven(result, count, args, 9)) CreateFromRect(result, SurfaceRect(args), args + 5, false);
+}
+
+// The adding forms: one frame appended to sprite ind from the rectangle; flags: removeback,
+// smooth.
+void AddFromRect(CSprite* s, TBitmap* bitmap, const ScriptValue* flags) {
+    if (!bitmap) return;
+    const bool removeBack = StrictFlag(flags[0]);
+    s->AddFromBitmap(bitmap, removeBack, StrictFlag(flags[1]), !removeBack);
+    delete bitmap;
+}
+
+CSprite* AddTarget(const ScriptValue& index) {
+    CSprite* s = Sprite_Data(IndexArg(index));
+    if (!s) Code_Error_ShowRuntime("Trying to add to non-existing sprite.", false);
+    return s;
+}
+
+void F_SpriteAddFromScreen(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 7)) return;
+    if (CSprite* s = AddTarget(args[0])) AddFromRect(s, ScreenRect(args + 1), args + 5);
+}
+
+void F_SpriteAddFromSurface(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 8)) return;
+    if (CSprite* s = AddTarget(args[0])) AddFromRect(s, SurfaceRect(args + 1), args + 6);
+}
+
+void F_SpriteMerge(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    CSprite* s = Sprite_Data(IndexArg(args[0]));
+    if (!s) {
+        Code_Error_ShowRuntime("Trying to merge to non-existing sprite.", false);
+        return;
+    }
+    const CSprite* from = Sprite_Data(IndexArg(args[1]));
+    if (!from) {
+        Code_Error_ShowRuntime("Trying to merge from non-existing sprite.", false);
+        return;
+    }
+    s->Merge(from);
+}
+
+// The sprite and file name of the saving forms; null after reporting a missing sprite or name.
+const CSprite* SaveArgs(const ScriptValue& index, const ScriptValue& file, const char** name) {
+    const CSprite* s = Sprite_Data(IndexArg(index));
+    if (!s) {
+        Code_Error_ShowRuntime("Trying to save non-existing sprite bitmap.", false);
+        return nullptr;
+    }
+    *name = Code_ArgText(file);
+    if (!*name || !**name) {
+        Code_Error_ShowRuntime("Trying to save sprite bitmap to empty image file name.", false);
+        return nullptr;
+    }
+    return s;
+}
+
+// A bitmap of ToTBitmap's layout (bytes R, G, B, A) written as a PNG file.
+void WriteBitmap(const char* name, TBitmap* bitmap) {
+    int32_t pitch = 0;
+    const uint8_t* rows = bitmap ? bitmap->Lock(0, nullptr, &pitch) : nullptr;
+    if (rows) write_png_file(name, rows, bitmap->GetWidth(), bitmap->GetHeight());
+}
+
+void F_SpriteSave(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 3)) return;
+    const char* name = nullptr;
+    const CSprite* s = SaveArgs(args[0], args[2], &name);
+    if (!s) return;
+    TBitmap* frame = s->FrameToBitmap(Code_RoundDouble(args[1].real));
+    if (!frame) {
+        TraceConsole->Output("sprite_save() failed - no bitmap data available\n");
+        return;
+    }
+    WriteBitmap(name, frame);
+    delete frame;
+}
+
+void F_SpriteSaveStrip(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    const char* name = nullptr;
+    const CSprite* s = SaveArgs(args[0], args[1], &name);
+    if (!s || s->numFrames <= 0) return;
+    for (int32_t f = 0; f < s->numFrames; ++f)
+        if (f >= s->numBitmaps || !s->bitmaps[f] || !s->bitmaps[f]->IsValid()) {
+            TraceConsole->Output("sprite_save_strip() failed - Missing bitmap data\n");
+            return;
+        }
+    const int64_t stripWidth = int64_t(s->width) * s->numFrames;
+    if (!Image_SizeAllowed(stripWidth, s->height)) return;
+    CBitmap32* strip = CBitmap32::InitColour(int32_t(stripWidth), s->height, 0);
+    for (int32_t f = 0; f < s->numFrames; ++f) {
+        const CBitmap32* frame = s->bitmaps[f];
+        const int32_t w = std::min(s->width, frame->GetWidth()), h = std::min(s->height, frame->GetHeight());
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(strip->Pixels() + int64_t(y) * stripWidth + int64_t(f) * s->width,
+                        frame->Pixels() + int64_t(y) * frame->GetWidth(), size_t(w) * 4);
+    }
+    TBitmap* bitmap = strip->ToTBitmap();
+    WriteBitmap(name, bitmap);
+    delete bitmap;
+    delete strip;
+}
+
 // Registered so that games calling them still run.
 void F_SpriteNothing(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
     Code_SetReal(result, 0);
@@ -156,17 +380,29 @@ void Sprite_RegisterFunctions() {
         {"sprite_get_bbox_top", Getter<[](const CSprite& s) { return s.bboxTop; }>, 1},
         {"sprite_get_bbox_bottom", Getter<[](const CSprite& s) { return s.bboxBottom; }>, 1},
         {"sprite_get_precise", Getter<[](const CSprite& s) { return int32_t(s.precise); }>, 1},
+        {"sprite_collision_mask", F_SpriteCollisionMask, 9},
         {"sprite_set_cache_size", F_SpriteNothing, 2},
         {"sprite_set_cache_size_ext", F_SpriteNothing, 3},
         {"sprite_get_tpe", F_SpriteNothing, 2},
         {"sprite_set_offset", F_SpriteSetOffset, 3},
         {"sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2},
         {"sprite_set_bbox", F_SpriteSetBBox, 5},
+        {"sprite_set_precise", F_SpriteSetPrecise, 2},
+        {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+        {"sprite_add", F_SpriteAdd, 6},
+        {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
+        {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
+        {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
+        {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
+        {"sprite_replace", F_SpriteReplace, 7},
         {"sprite_add_sprite", F_SpriteUnsupported, 1},
         {"sprite_replace_sprite", F_SpriteUnsupported, 2},
+        {"sprite_save_strip", F_SpriteSaveStrip, 2},
         {"sprite_delete", F_SpriteDelete, 1},
         {"sprite_duplicate", F_SpriteDuplicate, 1},
         {"sprite_assign", F_SpriteAssign, 2},
+        {"sprite_merge", F_SpriteMerge, 2},
+        {"sprite_save", F_SpriteSave, 3},
     };
     Code_Function_AddAll(table);
 }

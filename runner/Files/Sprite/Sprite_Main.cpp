@@ -1,10 +1,12 @@
 // Sprite_Main: the sprite registry. Slots are never removed: a deleted sprite leaves an
 // empty slot, and later indices never move. The registry owns every sprite and its name.
+#include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Support/Support_Http.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -133,8 +135,23 @@ int32_t Sprite_Duplicate(int32_t index) {
     const CSprite* source = Sprite_Data(index);
     if (!source) return -1;
     int32_t copy = NewSlot();
-    g_sprites[copy]->Assign(source);
-    Place(copy, g_sprites[copy]);
+    CSprite* s = g_sprites[copy];
+    s->Assign(source);
+    // A copy of a sprite of the resource file takes its picture from the pages, so that it can
+    // be changed without touching them; where a page cannot be read it keeps drawing from them.
+    if (s->numBitmaps == 0 && s->pageItems && !s->pageItemsOwned) {
+        if (s->BuildFrameBitmaps()) {
+            MemoryManager_Free(s->pageItems);
+            s->pageItems = nullptr;
+            s->InitTextures();
+            s->InitLocalTPE();
+        } else {
+            CSprite::FreeFrameBitmaps(s->bitmaps, s->numBitmaps);
+            s->bitmaps = nullptr;
+            s->numBitmaps = 0;
+        }
+    }
+    Place(copy, s);
     return copy;
 }
 
@@ -149,6 +166,116 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     g_sprites[destination]->Assign(from);
     Place(destination, g_sprites[destination]);
     return true;
+}
+
+namespace {
+// An image file's frames and flags for a slot, and the download request that carries them.
+struct ImageRequest {
+    int32_t index;
+    SpriteImageOptions options;
+};
+
+bool IsUrl(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+// The async_load map of the "Image Loaded" event; the image goes into the slot when it came
+// whole and the slot still holds a sprite.
+int32_t ImageLoaded(HTTP_REQ_CONTEXT* base, void* user, int32_t* asyncMap) {
+    auto* request = dynamic_cast<HttpRequest*>(base);
+    auto* record = static_cast<ImageRequest*>(user);
+    if (!request || !record) return 0;
+    *asyncMap = Http_ImageLoadedMap(request, record->index);
+    CSprite* s = Sprite_Data(record->index);
+    if (request->httpStatus != 200 || request->received < 1 || !s) return OTHER_ASYNC_IMAGE_LOADED;
+    const auto* bytes = (const uint8_t*)request->data.data();
+    const int32_t size = request->received;
+    bool done = false;
+    switch (Http_ImageKindOfUrl(request->url.c_str())) {
+    case HttpImageKind::Jpeg:
+        done = s->LoadJPEG(bytes, size, record->options);
+        break;
+    case HttpImageKind::Gif:
+        done = s->LoadGIF(bytes, size, record->options);
+        break;
+    default:
+        break;
+    }
+    if (!done) s->LoadPNG(bytes, size, record->options);
+    Place(record->index, s);
+    return OTHER_ASYNC_IMAGE_LOADED;
+}
+
+void FreeRequestData(HTTP_REQ_CONTEXT* request) {
+    delete static_cast<ImageRequest*>(request->user);
+    request->user = nullptr;
+}
+
+void RequestImage(int32_t index, const char* url, const SpriteImageOptions& options) {
+    auto* record = new ImageRequest{index, options};
+    if (Http_Get(url, ImageLoaded, FreeRequestData, record) < 0) delete record;
+}
+
+SpriteImageOptions Options(int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xorigin,
+                           int32_t yorigin) {
+    SpriteImageOptions o;
+    o.frames = frames;
+    o.precise = precise;
+    o.transparent = removeBack;
+    o.smooth = smooth;
+    o.xorigin = xorigin;
+    o.yorigin = yorigin;
+    o.keepAlpha = !removeBack;
+    return o;
+}
+
+// Gives back the last slot, made for an addition that failed (the next addition reuses it).
+void DropLastSlot() {
+    --g_count;
+    delete g_sprites[g_count];
+    MemoryManager_Free(g_names[g_count]);
+    g_sprites[g_count] = nullptr;
+    g_names[g_count] = nullptr;
+}
+} // namespace
+
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBack, bool smooth, bool,
+                   int32_t xorigin, int32_t yorigin) {
+    if (!name) return -1;
+    const SpriteImageOptions options = Options(frames, precise, removeBack, smooth, xorigin, yorigin);
+    const int32_t index = NewSlot();
+    if (IsUrl(name)) {
+        RequestImage(index, name, options);
+        return index;
+    }
+    char path[4096];
+    if (!LoadSave_MapReadable(path, sizeof path, name) || !g_sprites[index]->AddFromFile(path, options)) {
+        DropLastSlot();
+        return -1;
+    }
+    Place(index, g_sprites[index]);
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBack, bool smooth,
+                    bool, int32_t xorigin, int32_t yorigin) {
+    if (index < 0 || index >= g_count || !name) return false;
+    const SpriteImageOptions options = Options(frames, precise, removeBack, smooth, xorigin, yorigin);
+    const bool url = IsUrl(name);
+    char path[4096];
+    if (!url && !LoadSave_MapReadable(path, sizeof path, name)) return false;
+    if (!g_sprites[index]) {
+        if (!g_names[index]) g_names[index] = NewName(index);
+        g_sprites[index] = new CSprite;
+    }
+    if (url) {
+        Place(index, g_sprites[index]);
+        RequestImage(index, name, options);
+        return false;
+    }
+    const bool done = g_sprites[index]->AddFromFile(path, options);
+    Place(index, g_sprites[index]);
+    return done;
 }
 
 void Sprite_InvalidateInstanceBoxes(int32_t index) {

@@ -29,9 +29,22 @@ const char* Sprite_Name(int32_t index);
 int32_t Sprite_Count();
 // A new slot at the end holding an empty sprite named "__newsprite<index>"; its index.
 int32_t Sprite_CreateEmpty();
+// A new slot (named "__newsprite<index>") with the image file's frames, the strip cut into
+// frames; -1, giving the slot back, when the file is in neither the save area nor the
+// program's folder or does not decode as PNG. A name beginning "http://" or "https://" gives
+// the new, empty sprite at once and fills it when the download arrives (the asynchronous
+// event 60, decoded by the url's extension). A file's alpha is kept unless removeBack.
+// preload is taken but not used: every frame is ready once made.
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBack, bool smooth, bool preload,
+                   int32_t xorigin, int32_t yorigin);
+// The same into an existing slot (an empty one gets a sprite); false for an index outside the
+// registry, a missing or undecodable file, and at once for a download.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBack, bool smooth,
+                    bool preload, int32_t xorigin, int32_t yorigin);
 // False when no sprite is there; else the sprite goes and its slot stays, empty.
 bool Sprite_Delete(int32_t index);
-// A new slot with a copy of the sprite; -1 when there is none.
+// A new slot with a copy of the sprite; -1 when there is none. A copy of a sprite of the
+// resource file gets frame bitmaps of its own read back from the pages.
 int32_t Sprite_Duplicate(int32_t index);
 // destination (an index inside the registry; an empty slot gets a sprite) becomes a copy of
 // source, keeping its own index and name. False when source does not exist or destination

@@ -5,6 +5,7 @@
 #include "Files/Support/Support_Map.h"
 
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 namespace {
@@ -153,6 +154,21 @@ void Http_Shutdown() {
         r = next;
     }
     g_abort.store(false);
+}
+
+int32_t Http_ImageLoadedMap(const HttpRequest* request, int32_t index) {
+    const DS_MapPairSource pairs[] = {{"filename", 0, request->url.c_str()},
+                                      {"id", double(index), nullptr},
+                                      {"http_status", double(request->httpStatus), nullptr},
+                                      {"status", request->received < 1 ? -1.0 : 0.0, nullptr}};
+    return DS_MapCreateFromPairs(4, pairs);
+}
+
+HttpImageKind Http_ImageKindOfUrl(const char* url) {
+    const char* dot = url ? std::strrchr(url, '.') : nullptr;
+    if (dot && (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0)) return HttpImageKind::Jpeg;
+    if (dot && strcasecmp(dot, ".gif") == 0) return HttpImageKind::Gif;
+    return HttpImageKind::Png;
 }
 
 int32_t Http_ResultToMap(HTTP_REQ_CONTEXT* base, void*, int32_t* asyncMap) {

@@ -48,6 +48,15 @@ int32_t Http_RunningCount();
 // The result callback of the built-ins: the async_load map of a finished request; gives 62.
 int32_t Http_ResultToMap(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncMap);
 
+// Downloads of images into resource slots (sprites, backgrounds): the asynchronous event 60
+// ("Image Loaded") with its map {"filename": url, "id": index, "http_status", "status": 0 when
+// any bytes arrived, else -1}, and the decoder the url's extension names (case ignored).
+constexpr int32_t OTHER_ASYNC_IMAGE_LOADED = 60;
+int32_t Http_ImageLoadedMap(const HttpRequest* request, int32_t index);
+enum class HttpImageKind { Png, Jpeg, Gif };
+// ".jpg" or ".jpeg" JPEG, ".gif" GIF, anything else PNG.
+HttpImageKind Http_ImageKindOfUrl(const char* url);
+
 void F_HttpGet(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                ScriptValue* arguments);
 void F_HttpPostString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,

@@ -228,6 +228,13 @@ bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t size) {
     return WriteReplacing(path, bytes, size, false);
 }
 
+bool LoadSave_MapReadable(char* out, int32_t outSize, const char* name) {
+    if (!name) return false;
+    if (LoadSave_SaveFileExists(name)) return *LoadSave_MapToSaveArea(out, outSize, name) != 0;
+    if (LoadSave_BundleFileExists(name)) return *LoadSave_MapToBundle(out, outSize, name) != 0;
+    return false;
+}
+
 bool _WriteFile(const char* path, const uint8_t* bytes, int32_t size) {
     if (!path || !*path) {
         std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(ENOENT));
