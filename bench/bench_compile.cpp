@@ -1,6 +1,7 @@
 // The script compiler: time to compile generated texts of 1k, 10k and 100k lines (tokens,
 // names, tree, folding and bytecode), side by side so that growth shows; ns per line should
-// stay flat.
+// stay flat. kept_bytes_per_line is the heap a compiled object keeps (its tree, bytecode, line
+// table and text copy); the peak during compilation is the process's, for /usr/bin/time -v.
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
@@ -8,6 +9,8 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <string>
 
@@ -38,18 +41,28 @@ std::string Program(int64_t lines) {
     return text;
 }
 
+// Bytes of the heap in use (small blocks and mapped ones).
+double HeapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
 void BM_CompileLines(benchmark::State& state) {
     Variable_BuiltIn_Init();
     Code_Constant_InitBuiltins();
     Code_Function_Add("f2", nullptr, 2);
     Code_Function_Add("string_of", nullptr, 1);
     std::string text = Program(state.range(0));
+    double kept = 0;
     for (auto _ : state) {
+        double before = HeapInUse();
         CCode code(text.c_str(), false);
         bool ok = code.Compile("bench");
         if (!ok) state.SkipWithError(Code_Error_CompileText ? Code_Error_CompileText : "compile failed");
         benchmark::DoNotOptimize(code.m_bytecode);
+        kept = HeapInUse() - before;
     }
+    state.counters["kept_bytes_per_line"] = kept / double(state.range(0));
     state.counters["ns_per_line"] =
         benchmark::Counter(double(state.range(0)) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -112,3 +112,53 @@ TEST_F(TextGame, ScriptsEventsAndCreationCodeRunFromText) {
     ASSERT_TRUE(Code_Execute(inst, inst, Room_Data(0)->m_resource->instances[0].code, nullptr));
     EXPECT_EQ(TraceOut(), "create 6\nstep 8\nroom 1\ninstance 10 20");
 }
+
+namespace {
+void F_TestReport(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_Error_ShowRuntime("probe", false);
+    result->real = 0;
+}
+} // namespace
+
+// A run-time report names the line of the text where the error happened, in the running
+// script and in every caller (lines count from 0).
+TEST_F(TextGame, RuntimeReportNamesTheLinesOfTheText) {
+    Code_Function_Add("test_report", F_TestReport, 0);
+    ASSERT_TRUE(Load(kGames / "script_text_lines.kxr")) << Trace();
+    ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
+    CInstance* inst = Make(0, 0, AddObject());
+    CCode code("x = 1;\n\ny = scr_outer();\n", false);
+    ASSERT_TRUE(code.Compile("program"));
+    ASSERT_TRUE(Code_Execute(inst, inst, &code, nullptr));
+    std::string out = Output();
+    EXPECT_NE(out.find(" at Script.scr_inner (line 2) - return test_report();\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("called from - Script.scr_outer (line 2) - b = scr_inner();\n"
+                       "called from - program (line 2) - y = scr_outer();\n"),
+              std::string::npos)
+        << out;
+}
+
+// Conditions whose code follows other lines' code (a loop's test after its body or its
+// initialisation) name their own line.
+TEST_F(TextGame, RuntimeReportNamesTheLineOfALoopCondition) {
+    Code_Function_Add("test_report", F_TestReport, 0);
+    struct Case {
+        const char* text;
+        const char* at;
+    } cases[] = {
+        {"test_report()", "(line 0) - test_report()"},
+        {"a = 1;\nif a {\n  b = 2;\n  test_report();\n}", "(line 3) -   test_report();"},
+        {"i = 0;\ndo {\n  i += 1\n} until test_report() == 0", "(line 3) - } until test_report() == 0"},
+        {"i = 0;\nwhile i < 1 {\n  i += 1\n} while test_report() {\n}", "(line 3) - } while test_report() {"},
+        {"for (i = 0;\n  test_report() > 0;\n  i += 1) {}", "(line 1) -   test_report() > 0;"},
+    };
+    CInstance* inst = Make(0, 0, AddObject());
+    for (const Case& c : cases) {
+        size_t before = Output().size();
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("program")) << c.text;
+        ASSERT_TRUE(Code_Execute(inst, inst, &code, nullptr)) << c.text;
+        std::string out = Output().substr(before);
+        EXPECT_NE(out.find(std::string(" at program ") + c.at + "\n"), std::string::npos) << c.text << "\n" << out;
+    }
+}

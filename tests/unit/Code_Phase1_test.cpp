@@ -15,7 +15,7 @@ std::string Tokens(const char* text, bool positions = false) {
     for (const CodeToken& t : list.tokens) {
         if (!s.empty()) s += ' ';
         s += std::to_string(t.kind);
-        if (t.kind >= 0 && t.kind <= 2) s += ":" + t.text;
+        if (t.kind >= 0 && t.kind <= 2) (s += ":") += t.text;
         if (positions) s += "@" + std::to_string(t.position);
     }
     return s;

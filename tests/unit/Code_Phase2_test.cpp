@@ -23,7 +23,7 @@ TEST_F(Resolution, NumbersAreReadDigitByDigit) {
         ResolvedTokenList list;
         ASSERT_TRUE(Resolve(c.text, &list)) << c.text;
         EXPECT_EQ(list.tokens[0].kind, RESOLVED_CONSTANT) << c.text;
-        EXPECT_EQ(list.tokens[0].value.real, c.value) << c.text;
+        EXPECT_EQ(list.Value(list.tokens[0]).real, c.value) << c.text;
     }
 }
 
@@ -37,13 +37,13 @@ TEST_F(Resolution, NamesBindToFunctionsConstantsOrVariables) {
     EXPECT_EQ(t[2].kind, RESOLVED_VARIABLE);
     EXPECT_EQ(t[2].id, 0); // the built-in x
     EXPECT_EQ(t[5].kind, RESOLVED_CONSTANT);
-    EXPECT_EQ(t[5].value.real, -1); // self
+    EXPECT_EQ(list.Value(t[5]).real, -1); // self
     EXPECT_EQ(t[7].kind, RESOLVED_VARIABLE);
     EXPECT_GE(t[7].id, kFirstUserVariableId);
-    EXPECT_EQ(t[9].value.kind, VALUE_STRING);
-    EXPECT_STREQ(t[9].value.str, "str");
-    EXPECT_EQ(t[11].value.kind, VALUE_STRING);
-    EXPECT_STREQ(t[11].value.str, "");
+    EXPECT_EQ(list.Value(t[9]).kind, VALUE_STRING);
+    EXPECT_STREQ(list.Value(t[9]).str, "str");
+    EXPECT_EQ(list.Value(t[11]).kind, VALUE_STRING);
+    EXPECT_STREQ(list.Value(t[11]).str, "");
     EXPECT_EQ(t[12].kind, TOKEN_END);
 
     // The same text again binds foo to the same id.
@@ -61,7 +61,7 @@ TEST_F(Resolution, AResourceNameWinsOverAVariable) {
     ASSERT_TRUE(Resolve("obj_thing", &list));
     EXPECT_NE(variable, -1);
     EXPECT_EQ(list.tokens[0].kind, RESOLVED_CONSTANT);
-    EXPECT_EQ(list.tokens[0].value.real, object);
+    EXPECT_EQ(list.Value(list.tokens[0]).real, object);
 }
 
 TEST_F(Resolution, AnUnknownFunctionStopsAtItsName) {

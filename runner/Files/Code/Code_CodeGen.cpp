@@ -96,6 +96,7 @@ void CodeGen::Program(const CodeNode* root) {
 }
 
 void CodeGen::ExpressionCode(const CodeNode* root) {
+    Line(root);
     Expression(root);
     MakeType(VMT_VAR);
 }
@@ -124,6 +125,10 @@ void CodeGen::MakeType(uint8_t type) {
     if (m_types.empty() || m_types.back() == type) return;
     m_code->EmitOp2(VMOP_CONV, m_types.back(), type);
     m_types.back() = type;
+}
+
+void CodeGen::Line(const CodeNode* n) {
+    m_lines->AddLineEntry(m_code->Offset(), n->position);
 }
 
 void CodeGen::EmitOp(uint8_t opcode, uint8_t type) {
@@ -307,10 +312,12 @@ void CodeGen::Binary(const CodeNode* n) {
 // ---- statements
 
 void CodeGen::Statement(const CodeNode* n) {
-    switch (n->kind) {
-    case NODE_BLOCK:
+    if (n->kind == NODE_BLOCK) {
         for (const CodeNode& c : n->children) Statement(&c);
-        break;
+        return;
+    }
+    Line(n);
+    switch (n->kind) {
     case NODE_CALL:
         Call(n);
         EmitOp(VMOP_POPZ, Pop());
@@ -384,6 +391,7 @@ void CodeGen::While(const CodeNode* n) {
     CodeGenLabel repeat{"Repeat"}, end{"End"};
     repeat.held = end.held = int32_t(m_held.size());
     PlaceLabel(&repeat);
+    Line(&n->children[0]);
     Expression(&n->children[0]);
     MakeType(VMT_BOOL);
     Pop();
@@ -400,6 +408,7 @@ void CodeGen::Do(const CodeNode* n) {
     PlaceLabel(&start);
     Body(&n->children[0], &end, &repeat);
     PlaceLabel(&repeat);
+    Line(&n->children[1]);
     Expression(&n->children[1]);
     MakeType(VMT_BOOL);
     Pop();
@@ -413,6 +422,7 @@ void CodeGen::For(const CodeNode* n) {
     repeat.held = end.held = int32_t(m_held.size());
     Statement(&n->children[0]);
     PlaceLabel(&start);
+    Line(&n->children[1]);
     Expression(&n->children[1]);
     MakeType(VMT_BOOL);
     Pop();

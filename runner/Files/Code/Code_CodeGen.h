@@ -32,7 +32,9 @@ class CodeGen {
     void Program(const CodeNode* root);
     // The expression's value, made .v, left on the stack.
     void ExpressionCode(const CodeNode* root);
-    // Hands over both buffers, their sizes the written lengths (the line table stays empty).
+    // Hands over both buffers, their sizes the written lengths. The line table holds an entry
+    // where each statement's code (and each loop condition's) begins, naming the text position
+    // it came from, so a run-time error reports the line it happened on.
     void Finish(VMBuffer** code, VMBuffer** lineTable);
 
   private:
@@ -62,6 +64,8 @@ class CodeGen {
     bool TargetAndIndex(const CodeNode* variable);
     void ConvertOperand(int32_t op);
     void MakeType(uint8_t type);
+    // A line entry: the code written from here on came from n's place in the text.
+    void Line(const CodeNode* n);
     void Push(uint8_t type);
     uint8_t Pop();
     void EmitOp(uint8_t opcode, uint8_t type);

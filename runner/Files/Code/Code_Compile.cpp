@@ -37,10 +37,10 @@ bool CCode::Compile(const char* name) {
     ResolvedTokenList resolved;
     bool ok = Code_Phase1_Tokenize(this, &tokens) && Code_Phase2_Resolve(this, &tokens, &resolved);
     Code_Phase1_FreeTokens(&tokens);
-    ok = ok &&
-         (m_expression ? Code_Phase3_ParseExpression(this, &resolved, m_root)
-                       : Code_Phase3_ParseProgram(this, &resolved, m_root)) &&
-         Code_Phase4_Fold(this, m_root);
+    ok = ok && (m_expression ? Code_Phase3_ParseExpression(this, &resolved, m_root)
+                             : Code_Phase3_ParseProgram(this, &resolved, m_root));
+    Code_Phase2_FreeResolved(&resolved); // the tree holds its own copies of the values
+    ok = ok && Code_Phase4_Fold(this, m_root);
     if (!ok) {
         delete m_root;
         m_root = nullptr;

@@ -1,5 +1,5 @@
-// Code_Phase1: the lexer. The text is scanned with three blanks appended, so a two-character
-// look-ahead never leaves the buffer.
+// Code_Phase1: the lexer. The text is scanned as if three blanks were appended, so a
+// two-character look-ahead never leaves it.
 #include "Files/Code/Code_Phase1.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
@@ -9,7 +9,7 @@
 namespace {
 
 struct Keyword {
-    const char* word;
+    std::string_view word;
     int32_t kind;
 };
 // The words compared case-sensitively; `true`, `self` and the like are constants, not here.
@@ -54,29 +54,32 @@ bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The scan: the text with three blanks appended, its length and the cursor.
+// The scan: the text, its length, the length with the three blanks and the cursor.
 struct Scan {
-    std::string buffer;
+    const char* text;
     int32_t textLength;
     int32_t length;
     int32_t cursor;
-    char At(int32_t i) const { return i < length ? buffer[size_t(i)] : ' '; }
+    char At(int32_t i) const { return i < textLength ? text[i] : ' '; }
+    std::string_view Slice(int32_t start, int32_t end) const {
+        return std::string_view(text + start, size_t(end - start));
+    }
 };
 
-void Code_Phase1_SetToken(CodeToken* token, int32_t kind, std::string text, int32_t position) {
+void Code_Phase1_SetToken(CodeToken* token, int32_t kind, std::string_view text, int32_t position) {
     token->kind = kind;
-    token->text = std::move(text);
+    token->text = text;
     token->position = position;
 }
 
 void Code_Phase1_ReadName(Scan& s, CodeToken* token) {
     int32_t start = s.cursor;
     while (IsLetter(s.At(s.cursor)) || IsDigit(s.At(s.cursor))) ++s.cursor;
-    std::string word = s.buffer.substr(size_t(start), size_t(s.cursor - start));
+    std::string_view word = s.Slice(start, s.cursor);
     int32_t kind = TOKEN_NAME;
     for (const Keyword& k : kKeywords)
         if (word == k.word) kind = k.kind;
-    Code_Phase1_SetToken(token, kind, std::move(word), start);
+    Code_Phase1_SetToken(token, kind, word, start);
 }
 
 void Code_Phase1_ReadNumber(Scan& s, CodeToken* token) {
@@ -87,13 +90,13 @@ void Code_Phase1_ReadNumber(Scan& s, CodeToken* token) {
         if (c == '.' && !point) point = true;
         else if (!IsDigit(c)) break;
     }
-    Code_Phase1_SetToken(token, TOKEN_NUMBER, s.buffer.substr(size_t(start), size_t(s.cursor - start)), start);
+    Code_Phase1_SetToken(token, TOKEN_NUMBER, s.Slice(start, s.cursor), start);
 }
 
 void Code_Phase1_ReadHex(Scan& s, CodeToken* token) {
     int32_t start = s.cursor++;
     while (IsHexDigit(s.At(s.cursor))) ++s.cursor;
-    Code_Phase1_SetToken(token, TOKEN_NUMBER, s.buffer.substr(size_t(start), size_t(s.cursor - start)), start);
+    Code_Phase1_SetToken(token, TOKEN_NUMBER, s.Slice(start, s.cursor), start);
 }
 
 // No escapes: the other quote, backslashes and line ends are ordinary characters. An
@@ -101,9 +104,9 @@ void Code_Phase1_ReadHex(Scan& s, CodeToken* token) {
 void Code_Phase1_ReadString(Scan& s, CodeToken* token) {
     char quote = s.At(s.cursor++);
     int32_t start = s.cursor;
-    const char* end = (const char*)std::memchr(s.buffer.data() + start, quote, size_t(s.textLength - start));
-    int32_t stop = end ? int32_t(end - s.buffer.data()) : s.textLength;
-    Code_Phase1_SetToken(token, TOKEN_STRING, s.buffer.substr(size_t(start), size_t(stop - start)), start);
+    const char* end = (const char*)std::memchr(s.text + start, quote, size_t(s.textLength - start));
+    int32_t stop = end ? int32_t(end - s.text) : s.textLength;
+    Code_Phase1_SetToken(token, TOKEN_STRING, s.Slice(start, stop), start);
     s.cursor = end ? stop + 1 : s.length;
 }
 
@@ -153,7 +156,7 @@ void Code_Phase1_NextToken(Scan& s, CodeToken* token) {
     else if (IsLetter(c)) Code_Phase1_ReadName(s, token);
     else if (c == '"' || c == '\'') Code_Phase1_ReadString(s, token);
     else if (!Code_Phase1_ReadOperator2(s, token) && !Code_Phase1_ReadOperator1(s, token)) {
-        Code_Phase1_SetToken(token, TOKEN_UNKNOWN, std::string(1, c), s.cursor);
+        Code_Phase1_SetToken(token, TOKEN_UNKNOWN, s.Slice(s.cursor, s.cursor + 1), s.cursor);
         ++s.cursor;
     }
 }
@@ -165,20 +168,19 @@ bool Code_Phase1_Tokenize(const CCode* code, CodeTokenList* list) {
     list->tokens.clear();
     const char* text = code ? code->m_text : nullptr;
     if (!text) {
-        list->tokens.push_back(CodeToken{TOKEN_END, "", 0});
+        list->tokens.push_back(CodeToken{TOKEN_END, 0, ""});
         return true;
     }
     Scan s;
     size_t length = std::strlen(text);
     if (length > size_t(INT32_MAX) - 3) length = size_t(INT32_MAX) - 3;
-    s.buffer.assign(text, length);
-    s.buffer.append("   ");
+    s.text = text;
     s.textLength = int32_t(length);
     s.length = s.textLength + 3;
     s.cursor = 0;
-    // Typical text has a token per three bytes or more; room reserved but not used costs
-    // nothing, and growing a list of millions of tokens would copy it each time.
-    list->tokens.reserve(length / 3 + 16);
+    // Dense code has a token per two or three bytes; room reserved but never written costs
+    // no memory, while growing a list of millions of tokens would copy it and keep both.
+    list->tokens.reserve(length / 2 + 16);
     for (;;) {
         CodeToken token;
         Code_Phase1_NextToken(s, &token);

@@ -2,7 +2,7 @@
 // their text positions.
 #pragma once
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 class CCode;
@@ -77,10 +77,12 @@ enum : int32_t {
 // Names may be at most this long; a longer one is a compile error.
 constexpr size_t kMaxNameLength = 511;
 
+// A token's text is a view into the code's own text (which outlives its token lists), so a
+// list of millions of tokens holds no copies.
 struct CodeToken {
     int32_t kind;
-    std::string text;  // a string token's characters between its quotes
-    int32_t position;  // byte offset of the first character; a string's is after its quote
+    int32_t position;      // byte offset of the first character; a string's is after its quote
+    std::string_view text; // a string token's characters between its quotes
 };
 
 struct CodeTokenList {

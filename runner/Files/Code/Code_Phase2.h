@@ -17,13 +17,16 @@ enum : int32_t {
 
 struct ResolvedToken {
     int32_t kind;
-    int32_t id;        // the function id (kind 6) or the variable id (kind 7), else 0
-    ScriptValue value; // kind 5: the constant (a string owns a copy of its text)
+    int32_t id; // the function id (kind 6), the variable id (kind 7), the constant's index in
+                // the list's values (kind 5), else 0
     int32_t position;
 };
 
+// The constants' values stand beside the tokens, so the tokens of a long text stay small.
 struct ResolvedTokenList {
     std::vector<ResolvedToken> tokens; // as many as the lexer gave, when resolution succeeds
+    std::vector<ScriptValue> values;   // the constants (a string owns a copy of its text)
+    const ScriptValue& Value(const ResolvedToken& token) const { return values[size_t(token.id)]; }
     ResolvedTokenList() = default;
     ResolvedTokenList(const ResolvedTokenList&) = delete;
     ResolvedTokenList& operator=(const ResolvedTokenList&) = delete;

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 CodeNode::CodeNode(CodeNode&& other) noexcept
-    : kind(other.kind), id(other.id), target(other.target), value(other.value),
-      children(std::move(other.children)), position(other.position), height(other.height) {
+    : kind(other.kind), height(other.height), id(other.id), target(other.target), position(other.position),
+      value(other.value), children(std::move(other.children)) {
     other.value = ScriptValue{};
 }
 
@@ -62,6 +62,7 @@ namespace {
 
 struct Parser {
     const CCode* code;
+    const ResolvedTokenList* list;
     const std::vector<ResolvedToken>& tokens;
     int32_t depth = 0; // rules entered and not yet left that may nest without bound
 
@@ -92,7 +93,7 @@ void Start(CodeNode* node, int32_t kind, int32_t position) {
 
 // Appends child; a tree taller than kMaxTreeHeight is refused.
 void AddChild(Parser& p, int32_t t, CodeNode* node, CodeNode&& child) {
-    node->height = std::max(node->height, child.height + 1);
+    node->height = int16_t(std::max(node->height, int16_t(child.height + 1)));
     node->children.push_back(std::move(child));
     if (node->height > kMaxTreeHeight) p.Error(t, "Code nested too deeply.");
 }
@@ -102,6 +103,7 @@ void Wrap(Parser& p, int32_t t, CodeNode* node, int32_t kind, int32_t id) {
     CodeNode inner = std::move(*node);
     Start(node, kind, inner.position);
     node->id = id;
+    node->children.reserve(2); // the operation's right operand follows
     AddChild(p, t, node, std::move(inner));
 }
 
@@ -204,7 +206,7 @@ int32_t Code_Phase3_Primary(Parser& p, int32_t t, CodeNode* node) {
     switch (token.kind) {
     case RESOLVED_CONSTANT:
         Start(node, NODE_CONSTANT, token.position);
-        Code_CopyValue(&node->value, &token.value);
+        Code_CopyValue(&node->value, &p.list->Value(token));
         return t + 1;
     case RESOLVED_FUNCTION: return Code_Phase3_Call(p, t, node);
     case RESOLVED_VARIABLE: return Code_Phase3_Variable(p, t, node);
@@ -236,7 +238,7 @@ int32_t Code_Phase3_Dot(Parser& p, int32_t t, CodeNode* node) {
         if (p.Failed()) return t;
         node->children[0] = std::move(target);
         node->height = 1;
-        for (const CodeNode& c : node->children) node->height = std::max(node->height, c.height + 1);
+        for (const CodeNode& c : node->children) node->height = std::max(node->height, int16_t(c.height + 1));
         if (node->height > kMaxTreeHeight) p.Error(t, "Code nested too deeply.");
     }
     return t;
@@ -311,6 +313,7 @@ int32_t Code_Phase3_Block(Parser& p, int32_t t, CodeNode* node) {
 // assignment -> dot ( '=' | ':=' | '+=' | '-=' | '*=' | '/=' | '|=' | '&=' | '^=' ) expression
 int32_t Code_Phase3_Assignment(Parser& p, int32_t t, CodeNode* node) {
     Start(node, NODE_ASSIGN, p.At(t).position);
+    node->children.reserve(2);
     CodeNode target;
     int32_t next = Code_Phase3_Dot(p, t, &target);
     if (p.Failed()) return next;
@@ -517,7 +520,7 @@ bool Code_Phase3_ParseProgram(const CCode* code, const ResolvedTokenList* list, 
         root->kind = NODE_EMPTY_PROGRAM;
         return true;
     }
-    Parser p{code, list->tokens};
+    Parser p{code, list, list->tokens};
     Code_Phase3_Program(p, 0, root);
     return !Code_Error_CompilePending;
 }
@@ -531,7 +534,7 @@ bool Code_Phase3_ParseExpression(const CCode* code, const ResolvedTokenList* lis
         root->kind = NODE_CONSTANT;
         return true;
     }
-    Parser p{code, list->tokens};
+    Parser p{code, list, list->tokens};
     Code_Phase3_Expression(p, 0, root);
     return !Code_Error_CompilePending;
 }

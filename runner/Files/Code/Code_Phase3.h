@@ -49,14 +49,16 @@ constexpr double kTargetLocal = -7;
 constexpr int32_t kMaxParseNesting = 500;
 constexpr int32_t kMaxTreeHeight = 2000;
 
+// Kind and height fit 16 bits each (heights stop at kMaxTreeHeight), which keeps a node at
+// 64 bytes: a long text makes millions of them.
 struct CodeNode {
-    int32_t kind = NODE_EMPTY;
-    int32_t id = 0;     // function id, variable id or operator token kind
-    int32_t target = 0; // kind 8: the constant instance target
-    ScriptValue value{}; // kind 5; owned
-    std::vector<CodeNode> children;
+    int16_t kind = NODE_EMPTY;
+    int16_t height = 1;   // the levels of this node and its deepest descendant
+    int32_t id = 0;       // function id, variable id or operator token kind
+    int32_t target = 0;   // kind 8: the constant instance target
     int32_t position = 0; // where the node starts in the text (a keyword's: the token after it)
-    int32_t height = 1;   // the levels of this node and its deepest descendant
+    ScriptValue value{};  // kind 5; owned
+    std::vector<CodeNode> children;
 
     CodeNode() = default;
     CodeNode(CodeNode&& other) noexcept;
@@ -65,6 +67,7 @@ struct CodeNode {
     CodeNode& operator=(const CodeNode&) = delete;
     ~CodeNode();
 };
+static_assert(sizeof(CodeNode) == 64);
 
 // Parses a program (or one expression; an empty text is the real 0) into root; false after
 // the first compile error (the tree then holds what was parsed).
