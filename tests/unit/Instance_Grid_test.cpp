@@ -1,8 +1,8 @@
 // The collision grid against a walk of every instance, on random worlds of plain and per-pixel
-// masks, scaled and rotated, some far outside the room or very large: the same first hit from
-// the ordered queries, and the same collision events in the same order, while instances move,
-// turn, change depth, object and mask, are destroyed, made, deactivated and activated between
-// the queries.
+// masks, scaled and rotated, some far outside the room or very large: the same answers from
+// the place tests, the same first hit from the ordered queries, and the same collision events
+// in the same order, while instances move, turn, change depth, object and mask, are destroyed,
+// made, deactivated and activated between the queries.
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Events.h"
@@ -110,6 +110,37 @@ struct GridWorld : MotionTest {
 };
 using Grid = GridWorld;
 } // namespace
+
+// place_free, place_empty and place_meeting(all) answer as the walk does.
+TEST_F(Grid, PlaceTestsAnswerAsTheFullWalk) {
+    AddObjects();
+    seed = 2024;
+    Populate(300);
+    auto walk = [&](CInstance* self, float x, float y, bool solidOnly) {
+        float sx = self->x, sy = self->y;
+        self->SetPosition(x, y);
+        bool any = FirstOf(self, -3, false, [&](CInstance* inst) {
+            return (!solidOnly || inst->solid) && self->CollideInstance(inst, true);
+        });
+        self->SetPosition(sx, sy);
+        return any;
+    };
+    int32_t met = 0;
+    for (int32_t round = 0; round < 12; ++round) {
+        for (int32_t q = 0; q < 60; ++q) {
+            CInstance* self = made[Next() % made.size()];
+            float x = Coordinate(), y = Coordinate();
+            const bool solid = walk(self, x, y, true), any = walk(self, x, y, false);
+            ASSERT_EQ(Collision_PlaceFree(self, x, y), !solid) << round << " " << q;
+            ASSERT_EQ(Collision_PlaceEmpty(self, x, y), !any) << round << " " << q;
+            ASSERT_EQ(Collision_PlaceMeeting(self, -3, x, y), any) << round << " " << q;
+            met += any;
+        }
+        Mutate(40);
+        EndRound();
+    }
+    EXPECT_GT(met, 60); // the queries do meet things
+}
 
 // instance_place, instance_position and the collision_ shapes give the first hit of the walk
 // over all instances and over each object: a crowded room of three depths, so that most hits
