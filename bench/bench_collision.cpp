@@ -1,17 +1,26 @@
 // Collision: us per place_free with 1,000, 5,000 and 20,000 solid instances (half of them with
-// per-pixel masks), the caller moving on every call; and one step of a mover doing 50
-// place_free and 20 place_meeting calls in a room of 2,000 instances.
+// per-pixel masks), the caller moving on every call; one step of a mover doing 50 place_free
+// and 20 place_meeting calls in a room of 2,000 instances; instance_place (over all instances
+// and over one object) and a round of collision_point, _rectangle, _circle and _line at places
+// spread over the room among 1,000 / 5,000 / 20,000 solids; and the collision events between
+// two objects of 5,000 instances each.
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Native.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Events.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Test_World.h"
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -64,6 +73,78 @@ void BM_MoverStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoverStep)->Unit(benchmark::kMicrosecond);
+
+// Places spread over the blocks' rows (and the empty band above them), the same for every run.
+std::vector<float> Places(int32_t count, int32_t n) {
+    std::mt19937 random(11);
+    float bottom = 100 + float((count + 79) / 80) * 40;
+    std::vector<float> xy;
+    for (int32_t i = 0; i < n; ++i) {
+        xy.push_back(float(random() % 3200));
+        xy.push_back(float(random() % uint32_t(bottom)));
+    }
+    return xy;
+}
+
+void BM_InstancePlace(benchmark::State& state) {
+    Room world(int32_t(state.range(0)));
+    int32_t target = state.range(1) ? world.wall : -3;
+    std::vector<float> xy = Places(int32_t(state.range(0)), 4096);
+    size_t i = 0;
+    for (auto _ : state) {
+        i = (i + 2) % xy.size();
+        benchmark::DoNotOptimize(Instance_Place(world.self, xy[i], xy[i + 1], target));
+    }
+    state.SetLabel(target == -3 ? "all" : "object");
+}
+BENCHMARK(BM_InstancePlace)->ArgsProduct({{1000, 5000, 20000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// One round: a point, a 24 x 24 rectangle, a circle of radius 12 and a 96-pixel line, precise,
+// over all instances.
+void BM_CollisionQueries(benchmark::State& state) {
+    Room world(int32_t(state.range(0)));
+    std::vector<float> xy = Places(int32_t(state.range(0)), 4096);
+    size_t i = 0;
+    for (auto _ : state) {
+        i = (i + 2) % xy.size();
+        float x = xy[i], y = xy[i + 1];
+        benchmark::DoNotOptimize(Collision_Point(world.self, x, y, -3, true, true));
+        benchmark::DoNotOptimize(Collision_Rectangle(world.self, x, y, x + 24, y + 24, -3, true, true));
+        benchmark::DoNotOptimize(Collision_Ellipse(world.self, x - 12, y - 12, x + 12, y + 12, -3, true, true));
+        benchmark::DoNotOptimize(Collision_Line(world.self, x, y, x + 80, y + 54, -3, true, true));
+    }
+}
+BENCHMARK(BM_CollisionQueries)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void EmptyHandler(CInstance*, CInstance*) {}
+const NativeFunctionEntry kNatives[] = {{"empty", (void*)&EmptyHandler}};
+
+// Two objects of 5,000 16 x 16 instances each on 40-pixel grids; every tenth instance of the
+// second overlaps one of the first. The first has a collision handler for the second.
+void BM_CollisionEvents(benchmark::State& state) {
+    struct Events : TestWorld {
+        Events() {
+            Begin();
+            Code_SetNativeFunctions(kNatives, 1);
+            int32_t box = Sprite_AddStandIn({"box", 16, 16, 0, 0, 1, 0, 0, 15, 15, false, nullptr});
+            int32_t a = AddObject(box), b = AddObject(box);
+            ObjectEventList& list = VM_FindObject(a)->m_events[EVENT_COLLISION];
+            list.events = (CEvent**)MM_ALLOC(size_t(b + 1) * sizeof(CEvent*), true);
+            list.count = b + 1;
+            list.events[b] = new CEvent();
+            list.events[b]->m_code = new CCode(int32_t(0), false);
+            ObjectLists_Build();
+            for (int32_t i = 0; i < 5000; ++i) Make(float(i % 100) * 40, float(i / 100) * 40, a);
+            for (int32_t i = 0; i < 5000; ++i) {
+                float shift = i % 10 ? 20 : 8;
+                Make(float(i % 100) * 40 + shift, float(i / 100) * 40 + shift, b);
+            }
+        }
+        ~Events() { End(); }
+    } world;
+    for (auto _ : state) Run_CollisionEvents();
+}
+BENCHMARK(BM_CollisionEvents)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

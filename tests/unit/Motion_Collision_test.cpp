@@ -1,8 +1,6 @@
 // Collision queries: shape queries against plain and per-pixel masks, target forms, place
 // tests that move self and back, nearest/furthest rules and instance counting.
 #include "Files/Motion/Motion_Collision.h"
-#include "Files/Object/Instance_Command.h"
-#include "Files/Run/Run_Step.h"
 #include "Motion_Test.h"
 
 namespace {
@@ -155,87 +153,4 @@ TEST_F(Collision, InstanceNumberCountsPendingChangesByExactObject) {
     Instance_MarkForRemoval(self); // destroyed itself this step
     EXPECT_EQ(Call(F_InstanceNumber, self, {-1}), 0);
     EXPECT_EQ(Call(F_InstanceNumber, self, {double(self->id)}), 0);
-}
-
-// The grid behind place_free, place_empty and place_meeting(all) must answer exactly as a walk
-// of the whole active list does. Random worlds of plain and per-pixel masks, scaled and
-// rotated, some far outside the room or very large; between rounds instances move, turn,
-// change mask, change depth, are destroyed, made, deactivated and activated.
-TEST_F(Collision, GridAnswersAsTheFullWalk) {
-    int32_t big = AddSprite(400, 300, 10, 10);
-    int32_t sprites[] = {box16, rightHalf, big, -1};
-    std::vector<int32_t> objects;
-    for (int32_t s : sprites) {
-        objects.push_back(AddObject(s));
-        objects.push_back(AddSolid(s));
-    }
-    uint32_t seed = 2024;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-    auto coordinate = [&] { return next() % 16 == 0 ? float(int32_t(next() % 20000) - 10000) : float(next() % 640); };
-    auto shape = [&](CInstance* inst) {
-        inst->SetImageXScale(next() % 4 == 0 ? -1.5f : 1.0f + float(next() % 3) * 0.5f);
-        inst->SetImageYScale(next() % 5 == 0 ? 0.5f : 1.0f);
-        inst->SetImageAngle(next() % 3 == 0 ? float(next() % 360) : 0.0f);
-        inst->SetMaskIndex(next() % 6 == 0 ? sprites[next() % 3] : -1);
-    };
-    auto walk = [&](CInstance* self, float x, float y, int32_t kind) {
-        float sx = self->x, sy = self->y;
-        self->SetPosition(x, y);
-        bool any = false;
-        for (CInstance* inst = room.m_active.first; inst && !any; inst = inst->next) {
-            bool take = kind == 0 ? inst->solid != 0 : kind == 1 ? true : inst->IsLive();
-            any = take && self->CollideInstance(inst, true);
-        }
-        self->SetPosition(sx, sy);
-        return any;
-    };
-    std::vector<CInstance*> made;
-    for (int32_t i = 0; i < 300; ++i) {
-        made.push_back(Make(coordinate(), coordinate(), objects[next() % objects.size()]));
-        shape(made.back());
-    }
-    int32_t checked = 0, met = 0;
-    for (int32_t round = 0; round < 12; ++round) {
-        for (int32_t q = 0; q < 60; ++q) {
-            CInstance* self = made[next() % made.size()];
-            float x = coordinate(), y = coordinate();
-            const bool expected[3] = {walk(self, x, y, 0), walk(self, x, y, 1), walk(self, x, y, 2)};
-            ASSERT_EQ(Collision_PlaceFree(self, x, y), !expected[0]) << round << " " << q;
-            ASSERT_EQ(Collision_PlaceEmpty(self, x, y), !expected[1]) << round << " " << q;
-            ASSERT_EQ(Collision_PlaceMeeting(self, -3, x, y), expected[2]) << round << " " << q;
-            ++checked;
-            met += expected[1];
-        }
-        for (int32_t k = 0; k < 40; ++k) {
-            CInstance* inst = made[next() % made.size()];
-            switch (next() % 8) {
-            case 0: inst->SetPosition(coordinate(), coordinate()); break;
-            case 1: shape(inst); break;
-            case 2: inst->SetSpeed(float(next() % 9)), inst->SetPosition(inst->x + inst->hspeed, inst->y); break;
-            case 3:
-                inst->depth = float(next() % 5);
-                PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
-                break;
-            case 4: Instance_MarkForRemoval(inst); break;
-            case 5:
-                if (!inst->marked) Instance_Deactivate(inst);
-                break;
-            case 6:
-                if (inst->deactivated) Instance_Activate(inst);
-                break;
-            default: made.push_back(Make(coordinate(), coordinate(), objects[next() % objects.size()])); break;
-            }
-        }
-        Run_ApplyDepthChanges();
-        room.ApplyActivations();
-        PendingActivationList.Clear();
-        room.RemoveMarkedInstances();
-        made.clear();
-        for (InstanceList* list : {&room.m_active, &room.m_deactivated})
-            for (CInstance* inst = list->first; inst; inst = inst->next)
-                made.push_back(inst);
-        ASSERT_FALSE(made.empty());
-    }
-    EXPECT_EQ(checked, 720);
-    EXPECT_GT(met, 60); // the queries do meet things
 }

@@ -9,6 +9,10 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_PendingLists.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 // The first live candidate of target that passes test; see the header for the forms.
@@ -34,6 +38,107 @@ template <class Test> CInstance* Walk(CInstance* self, int32_t target, bool notm
         if (test(inst)) return inst;
     }
     return nullptr;
+}
+
+// An object list this short is walked: the grid would cost more than it saves.
+constexpr int32_t kFewInstances = 16;
+// The longest piece of a line whose box goes to the grid.
+constexpr float kLinePiece = 32;
+constexpr int32_t kMostLinePieces = 256;
+
+// An integer box holding {x1, y1} to {x2, y2} (either order) with a pixel to spare on every
+// side, clamped to the integers; false when a coordinate is not a number.
+bool BoxAround(float x1, float y1, float x2, float y2, int32_t out[4]) {
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return false;
+    auto edge = [](double v) {
+        return int32_t(std::clamp(std::floor(v), double(INT32_MIN), double(INT32_MAX)));
+    };
+    out[0] = edge(double(std::min(x1, x2)) - 1);
+    out[1] = edge(double(std::min(y1, y2)) - 1);
+    out[2] = edge(double(std::max(x1, x2)) + 1);
+    out[3] = edge(double(std::max(y1, y2)) + 1);
+    return true;
+}
+
+// The boxes of a query: one, or a line's pieces.
+struct Boxes {
+    int32_t box[kMostLinePieces][4];
+    int32_t count = 0;
+};
+
+// A line as the boxes of its pieces, so that a long slanted line takes only the cells along
+// it; none when a coordinate is not a number.
+void LineBoxes(float x1, float y1, float x2, float y2, Boxes* out) {
+    double dx = double(x2) - x1, dy = double(y2) - y1;
+    double pieces = std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / kLinePiece);
+    if (!(pieces <= kMostLinePieces)) { // very long, or not a number: one box
+        out->count = BoxAround(x1, y1, x2, y2, out->box[0]) ? 1 : 0;
+        return;
+    }
+    int32_t n = std::max(1, int32_t(pieces));
+    out->count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        double t0 = double(i) / n, t1 = double(i + 1) / n;
+        if (!BoxAround(float(x1 + dx * t0), float(y1 + dy * t0), float(x1 + dx * t1), float(y1 + dy * t1),
+                       out->box[out->count]))
+            return;
+        ++out->count;
+    }
+}
+
+// A candidate from the grid with its place in the walk's order: list depth then link order
+// over the room's list, the link order alone over an object's list.
+struct Candidate {
+    CInstance* inst;
+    float depth;
+    uint64_t order;
+};
+
+// What Walk gives, the candidates taken from the grid cells of the boxes instead of the whole
+// list and tested in the walk's order. Instance ids, short object lists, large regions and
+// depths that are not numbers (their place in the list has no key) go to Walk.
+template <class Test>
+CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*boxes)[4], int32_t boxCount, Test test) {
+    if (!Run_Room || boxCount == 0 || (target != -3 && target < 0) || target >= kFirstInstanceId)
+        return Walk(self, target, notme, test);
+    InstanceList* list = &Run_Room->m_active;
+    const SLinkedList<CInstance>* objectList = nullptr;
+    int64_t walked = list->count;
+    if (target != -3) {
+        CObject* object = VM_FindObject(target);
+        if (!object) return nullptr;
+        objectList = &object->m_recursiveInstances;
+        walked = objectList->count;
+    }
+    if (walked <= kFewInstances) return Walk(self, target, notme, test);
+    // The tests run no scripts, so no query starts inside another: one buffer serves all.
+    static std::vector<CInstance*> found;
+    static std::vector<Candidate> ordered;
+    found.clear();
+    if (!InstanceGrid_Collect(list, boxes, boxCount, std::max<int64_t>(kFewInstances, walked / 4), &found))
+        return Walk(self, target, notme, test);
+    ordered.clear();
+    for (CInstance* inst : found) {
+        if ((notme && inst == self) || !inst->IsLive()) continue;
+        if (objectList) {
+            if (uint64_t order = inst->ObjectListOrder(objectList)) ordered.push_back({inst, 0, order});
+        } else {
+            if (std::isnan(inst->listDepth)) return Walk(self, target, notme, test);
+            ordered.push_back({inst, inst->listDepth, inst->listOrder});
+        }
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
+        return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
+    });
+    for (const Candidate& c : ordered)
+        if (test(c.inst)) return c.inst;
+    return nullptr;
+}
+
+template <class Test>
+CInstance* FindInBox(CInstance* self, int32_t target, bool notme, float x1, float y1, float x2, float y2, Test test) {
+    int32_t box[1][4];
+    return Find(self, target, notme, box, BoxAround(x1, y1, x2, y2, box[0]) ? 1 : 0, test);
 }
 
 // Self stands at (x, y) while this lives, and back where it stood afterwards.
@@ -96,32 +201,39 @@ int32_t SelfOrOther(int32_t target, const CInstance* self, const CInstance* othe
 } // namespace
 
 CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bool precise, bool notme) {
-    return Walk(self, target, notme, [&](CInstance* i) { return i->CollidePoint(x, y, precise); });
+    return FindInBox(self, target, notme, x, y, x, y, [&](CInstance* i) { return i->CollidePoint(x, y, precise); });
 }
 
 CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                bool precise, bool notme) {
-    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); });
+    return FindInBox(self, target, notme, x1, y1, x2, y2,
+                     [&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                              bool precise, bool notme) {
-    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); });
+    return FindInBox(self, target, notme, x1, y1, x2, y2,
+                     [&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                           bool notme) {
-    return Walk(self, target, notme, [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); });
+    Boxes boxes;
+    LineBoxes(x1, y1, x2, y2, &boxes);
+    return Find(self, target, notme, boxes.box, boxes.count,
+                [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Instance_Position(float x, float y, int32_t target) {
-    return Walk(nullptr, target, false, [&](CInstance* i) { return i->CollidePoint(x, y, true); });
+    return FindInBox(nullptr, target, false, x, y, x, y, [&](CInstance* i) { return i->CollidePoint(x, y, true); });
 }
 
 CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
     if (!self) return nullptr;
     MovedSelf moved(self, x, y);
-    return Walk(self, target, false, [&](CInstance* i) { return self->CollideInstance(i, true); });
+    if (self->boxDirty) self->ComputeBoundingBox();
+    const int32_t box[1][4] = {{self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom}};
+    return Find(self, target, false, box, 1, [&](CInstance* i) { return self->CollideInstance(i, true); });
 }
 
 bool Collision_PlaceFree(CInstance* self, float x, float y) {

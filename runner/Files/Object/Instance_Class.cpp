@@ -24,6 +24,10 @@
 uint32_t Instance_MarksSinceSweep = 0;
 
 namespace {
+// Counts every link into a list (the room's list or an object list), so that the stamps
+// taken from it order the links of any one list as that list stands.
+uint64_t Instance_ListStamp = 0;
+
 int32_t FrameCount(int32_t sprite) {
     const CSprite* s = Sprite_Data(sprite);
     return s ? s->numFrames : 0;
@@ -101,7 +105,13 @@ void CInstance::JoinList(SLinkedList<CInstance>* list) {
                                    MemoryManager_ArraySize(size_t(listLinkCapacity), sizeof(ListLink)), __FILE__,
                                    __LINE__);
     }
-    listLinks[listLinkCount++] = {list, list->Add(this)};
+    listLinks[listLinkCount++] = {list, list->Add(this), ++Instance_ListStamp};
+}
+
+uint64_t CInstance::ObjectListOrder(const SLinkedList<CInstance>* list) const {
+    for (int32_t i = 0; i < listLinkCount; ++i)
+        if (listLinks[i].list == list) return listLinks[i].order;
+    return 0;
 }
 
 void CInstance::LeaveObjectLists() {
@@ -559,6 +569,7 @@ CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
     (inst->prev ? inst->prev->next : first) = inst;
     (at ? at->prev : last) = inst;
     inst->listDepth = inst->depth;
+    inst->listOrder = ++Instance_ListStamp;
     InstanceGrid_Joined(this, inst); // nothing for an instance that kept its cells
     return inst;
 }

@@ -108,6 +108,9 @@ class CInstance {
     void JoinList(SLinkedList<CInstance>* list);
     void LeaveObjectLists();
     void ForgetListsOf(const CObject* object);
+    // When the instance joined that object list (its place in the list: a larger value
+    // stands later), 0 when it is not in it.
+    uint64_t ObjectListOrder(const SLinkedList<CInstance>* list) const;
 
     // Live: neither marked for deletion nor deactivated.
     bool IsLive() const { return !marked && !deactivated; }
@@ -155,6 +158,9 @@ class CInstance {
     CInstance* prev = nullptr;
     float depth = 0;
     float listDepth = 0; // the depth the room's list is ordered by
+    // When it was last linked into a room's list: of two instances of equal list depth the
+    // one linked later stands later.
+    uint64_t listOrder = 0;
 
     // Its place in the collision grid (Instance_Grid): 0 not in it, 1 under gridCells
     // {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in the queue
@@ -167,6 +173,7 @@ class CInstance {
     struct ListLink {
         SLinkedList<CInstance>* list;
         SLinkedListNode<CInstance>* node;
+        uint64_t order; // when it joined: the lists append, so later joins stand later
     };
     ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
     int32_t listLinkCount = 0, listLinkCapacity = 0;

@@ -137,12 +137,16 @@ void Flush() {
         Place(inst);
     }
 }
+
+uint32_t NewVisit() {
+    return ++g.visit == 0 ? ++g.visit : g.visit;
+}
 } // namespace
 
 bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context) {
     if (!Follows(list)) Build(list);
     Flush();
-    const uint32_t stamp = ++g.visit == 0 ? ++g.visit : g.visit;
+    const uint32_t stamp = NewVisit();
     auto take = [&](CInstance* inst) {
         if (inst->gridVisit == stamp) return false;
         inst->gridVisit = stamp;
@@ -158,6 +162,37 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
     for (CInstance* inst : g.wide)
         if (take(inst)) return true;
     return false;
+}
+
+bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t maxCells,
+                          std::vector<CInstance*>* out) {
+    if (!Follows(list)) Build(list);
+    Flush();
+    int64_t cells = 0;
+    for (int32_t b = 0; b < count; ++b) {
+        int32_t r[4];
+        RangeOf(boxes[b], r);
+        cells += int64_t(r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+        if (cells > maxCells) return false;
+    }
+    const uint32_t stamp = NewVisit();
+    for (int32_t b = 0; b < count; ++b) {
+        int32_t r[4];
+        RangeOf(boxes[b], r);
+        for (int32_t cy = r[1]; cy <= r[3]; ++cy)
+            for (int32_t cx = r[0]; cx <= r[2]; ++cx)
+                for (CInstance* inst : Cell(cx, cy))
+                    if (inst->gridVisit != stamp) {
+                        inst->gridVisit = stamp;
+                        out->push_back(inst);
+                    }
+    }
+    for (CInstance* inst : g.wide)
+        if (inst->gridVisit != stamp) {
+            inst->gridVisit = stamp;
+            out->push_back(inst);
+        }
+    return true;
 }
 
 void InstanceGrid_Joined(InstanceList* list, CInstance* inst) {

@@ -8,6 +8,7 @@
 // run on those only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 struct InstanceList;
@@ -16,6 +17,11 @@ struct InstanceList;
 // right, bottom}, each once, until visit returns true (then true). list must be the current
 // room's active list; the grid is made for it when it is not the list the grid follows.
 bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context);
+// Appends to out every instance of list whose cells meet any of the count boxes, each once.
+// False, with out as it was, when the boxes cover more than maxCells cells between them: a
+// walk of the instances is cheaper then.
+bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t maxCells,
+                          std::vector<CInstance*>* out);
 
 // The hooks that keep the grid right: an instance joining or leaving a list, an instance
 // whose box may have changed, an instance going away.

@@ -3,6 +3,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
@@ -12,6 +13,10 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/TimeLine/TimeLine_Main.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 int32_t Run_AsyncLoadMap = -1;
 int32_t Run_MouseX = 0, Run_MouseY = 0, Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;
@@ -300,35 +305,90 @@ void Run_AsyncEvents() {
     }
 }
 
+namespace {
+// An object list this short is walked for each instance of the other object.
+constexpr int32_t kFewInstances = 16;
+
+// The collision events of i with the instances of b's own list, in that list's order: each
+// pair that meets raises i's event with j, then j's with i; when either is solid both go back
+// to where they were, move on again, and go back once more if they still meet.
+struct CollisionPass {
+    const CObject* b;
+    uint64_t pass;
+    // The candidates of one walk from the grid, reused from one instance to the next.
+    std::vector<CInstance*> found;
+    std::vector<std::pair<uint64_t, CInstance*>> ordered;
+
+    // True when the events ran: the world may have changed.
+    bool Meet(CInstance* i, CInstance* j) {
+        if (i == j || !i->CollideInstance(j, true)) return false;
+        bool solid = i->solid || j->solid;
+        if (solid) {
+            PutBack(i);
+            PutBack(j);
+        }
+        PerformInstanceEvent(i, j, EVENT_COLLISION, j->object_index);
+        PerformInstanceEvent(j, i, EVENT_COLLISION, i->object_index);
+        if (solid) {
+            for (CInstance* k : {i, j}) {
+                k->FollowPath();
+                k->SetPosition(k->x + k->hspeed, k->y + k->vspeed);
+            }
+            if (i->CollideInstance(j, true)) {
+                PutBack(i);
+                PutBack(j);
+            }
+        }
+        return true;
+    }
+
+    // The walk of b's list from the instances that joined it after `after`.
+    void Walk(CInstance* i, uint64_t after) {
+        WalkObject(b, pass, [&](CInstance* j) {
+            if (after == 0 || j->ObjectListOrder(&b->m_instances) > after) Meet(i, j);
+        });
+    }
+
+    // The same, the candidates taken from the grid cells around i's box. Whenever events
+    // run they may move, make or destroy anything, so the candidates after that pair are
+    // gathered again from the world as it is then.
+    void Visit(CInstance* i) {
+        if (b->m_instances.count <= kFewInstances || !Run_Room) return Walk(i, 0);
+        InstanceList* list = &Run_Room->m_active;
+        int64_t maxCells = std::max<int64_t>(kFewInstances, b->m_instances.count / 4);
+        for (uint64_t after = 0;;) {
+            if (i->boxDirty) i->ComputeBoundingBox();
+            const int32_t box[1][4] = {{i->bbox_left, i->bbox_top, i->bbox_right, i->bbox_bottom}};
+            found.clear();
+            if (!InstanceGrid_Collect(list, box, 1, maxCells, &found)) return Walk(i, after);
+            ordered.clear();
+            for (CInstance* j : found) {
+                if (Skipped(j, pass)) continue;
+                uint64_t order = j->ObjectListOrder(&b->m_instances);
+                if (order > after) ordered.emplace_back(order, j);
+            }
+            std::sort(ordered.begin(), ordered.end());
+            bool ran = false;
+            for (const auto& [order, j] : ordered) {
+                after = order;
+                if ((ran = Meet(i, j))) break;
+            }
+            if (!ran) return;
+        }
+    }
+};
+} // namespace
+
 void Run_CollisionEvents() {
     int32_t count;
     const CollisionPair* pairs = ObjectLists_CollisionPairs(&count);
+    CollisionPass walk;
     for (int32_t p = 0; p < count; ++p) {
         const CObject* a = VM_FindObject(pairs[p].first);
         const CObject* b = VM_FindObject(pairs[p].second);
         if (!a || !b) continue;
-        uint64_t pass = EventPassStamp++;
-        WalkObject(a, pass, [&](CInstance* i) {
-            WalkObject(b, pass, [&](CInstance* j) {
-                if (i == j || !i->CollideInstance(j, true)) return;
-                bool solid = i->solid || j->solid;
-                if (solid) {
-                    PutBack(i);
-                    PutBack(j);
-                }
-                PerformInstanceEvent(i, j, EVENT_COLLISION, j->object_index);
-                PerformInstanceEvent(j, i, EVENT_COLLISION, i->object_index);
-                if (solid) {
-                    for (CInstance* k : {i, j}) {
-                        k->FollowPath();
-                        k->SetPosition(k->x + k->hspeed, k->y + k->vspeed);
-                    }
-                    if (i->CollideInstance(j, true)) {
-                        PutBack(i);
-                        PutBack(j);
-                    }
-                }
-            });
-        });
+        walk.b = b;
+        walk.pass = EventPassStamp++;
+        WalkObject(a, walk.pass, [&](CInstance* i) { walk.Visit(i); });
     }
 }

@@ -1,0 +1,323 @@
+// The collision grid against a walk of every instance, on random worlds of plain and per-pixel
+// masks, scaled and rotated, some far outside the room or very large: the same answers from
+// the place tests, the same first hit from the ordered queries, and the same collision events
+// in the same order, while instances move, turn, change depth, object and mask, are destroyed,
+// made, deactivated and activated between the queries.
+#include "Files/Motion/Motion_Collision.h"
+#include "Files/Object/Instance_Command.h"
+#include "Files/Object/Object_Events.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_Step.h"
+#include "Motion_Test.h"
+
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+namespace {
+struct GridWorld : MotionTest {
+    uint32_t seed = 1;
+    float span = 640;             // most places fall in 0..span
+    std::vector<int32_t> sprites; // plain, per-pixel, very large, none
+    std::vector<int32_t> objects; // every sprite plain and solid, under one parent, and the parent
+    std::vector<CInstance*> made; // the room's instances, active and deactivated
+
+    uint32_t Next() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; }
+    float Coordinate() {
+        return Next() % 16 == 0 ? float(int32_t(Next() % 20000) - 10000) : float(Next() % uint32_t(span));
+    }
+    void Shape(CInstance* inst) {
+        inst->SetImageXScale(Next() % 4 == 0 ? -1.5f : 1.0f + float(Next() % 3) * 0.5f);
+        inst->SetImageYScale(Next() % 5 == 0 ? 0.5f : 1.0f);
+        inst->SetImageAngle(Next() % 3 == 0 ? float(Next() % 360) : 0.0f);
+        inst->SetMaskIndex(Next() % 6 == 0 ? sprites[Next() % 3] : -1);
+    }
+    void AddObjects() {
+        sprites = {box16, rightHalf, AddSprite(400, 300, 10, 10), -1};
+        int32_t parent = AddObject(box16);
+        for (int32_t s : sprites) {
+            objects.push_back(AddObject(s, 0, parent));
+            objects.push_back(AddSolid(s));
+        }
+        objects.push_back(parent);
+    }
+    void Populate(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            made.push_back(Make(Coordinate(), Coordinate(), objects[Next() % objects.size()]));
+            Shape(made.back());
+        }
+    }
+    // Changes that wait for the end of the step stay pending until EndRound.
+    void Mutate(int32_t count) {
+        for (int32_t k = 0; k < count; ++k) {
+            CInstance* inst = made[Next() % made.size()];
+            switch (Next() % 10) {
+            case 0: inst->SetPosition(Coordinate(), Coordinate()); break;
+            case 1: Shape(inst); break;
+            case 2: inst->SetSpeed(float(Next() % 9)), inst->SetPosition(inst->x + inst->hspeed, inst->y); break;
+            case 3:
+                inst->depth = Next() % 40 == 0 ? std::numeric_limits<float>::quiet_NaN() : float(Next() % 3);
+                PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
+                break;
+            case 4: Instance_MarkForRemoval(inst); break;
+            case 5:
+                if (!inst->marked) Instance_Deactivate(inst);
+                break;
+            case 6:
+                if (inst->deactivated) Instance_Activate(inst);
+                break;
+            case 7:
+                if (inst->IsLive()) inst->ChangeObject(objects[Next() % objects.size()]);
+                break;
+            default: made.push_back(Make(Coordinate(), Coordinate(), objects[Next() % objects.size()])); break;
+            }
+        }
+    }
+    void EndRound() {
+        Run_ApplyObjectChanges();
+        Run_ApplyDepthChanges();
+        room.ApplyActivations();
+        PendingActivationList.Clear();
+        room.RemoveMarkedInstances();
+        made.clear();
+        for (InstanceList* list : {&room.m_active, &room.m_deactivated})
+            for (CInstance* inst = list->first; inst; inst = inst->next)
+                made.push_back(inst);
+        ASSERT_FALSE(made.empty());
+    }
+    // Every instance goes; the next one made takes the first id again.
+    void Clear() {
+        Run_ClearPendingLists();
+        room.ClearActiveInstances();
+        room.ClearDeactivatedInstances();
+        Instance_SetIdCounter(kFirstInstanceId - 1);
+        made.clear();
+    }
+
+    // The walk the grid stands in for: the room's list for all, else the object's list with
+    // its descendants.
+    CInstance* FirstOf(CInstance* self, int32_t target, bool notme, const std::function<bool(CInstance*)>& test) {
+        std::vector<CInstance*> walk;
+        if (target == -3)
+            for (CInstance* inst = room.m_active.first; inst; inst = inst->next) walk.push_back(inst);
+        else
+            for (auto* node = VM_FindObject(target)->m_recursiveInstances.head; node; node = node->next)
+                walk.push_back(node->data);
+        for (CInstance* inst : walk)
+            if (!(notme && inst == self) && inst->IsLive() && test(inst)) return inst;
+        return nullptr;
+    }
+};
+using Grid = GridWorld;
+} // namespace
+
+// place_free, place_empty and place_meeting(all) answer as the walk does.
+TEST_F(Grid, PlaceTestsAnswerAsTheFullWalk) {
+    AddObjects();
+    seed = 2024;
+    Populate(300);
+    auto walk = [&](CInstance* self, float x, float y, bool solidOnly) {
+        float sx = self->x, sy = self->y;
+        self->SetPosition(x, y);
+        bool any = FirstOf(self, -3, false, [&](CInstance* inst) {
+            return (!solidOnly || inst->solid) && self->CollideInstance(inst, true);
+        });
+        self->SetPosition(sx, sy);
+        return any;
+    };
+    int32_t met = 0;
+    for (int32_t round = 0; round < 12; ++round) {
+        for (int32_t q = 0; q < 60; ++q) {
+            CInstance* self = made[Next() % made.size()];
+            float x = Coordinate(), y = Coordinate();
+            const bool solid = walk(self, x, y, true), any = walk(self, x, y, false);
+            ASSERT_EQ(Collision_PlaceFree(self, x, y), !solid) << round << " " << q;
+            ASSERT_EQ(Collision_PlaceEmpty(self, x, y), !any) << round << " " << q;
+            ASSERT_EQ(Collision_PlaceMeeting(self, -3, x, y), any) << round << " " << q;
+            met += any;
+        }
+        Mutate(40);
+        EndRound();
+    }
+    EXPECT_GT(met, 60); // the queries do meet things
+}
+
+// instance_place, instance_position and the collision_ shapes give the first hit of the walk
+// over all instances and over each object: a crowded room of three depths, so that most hits
+// have rivals of the same depth before or after them in the list. Queried with changes
+// pending and again once they are applied.
+TEST_F(Grid, OrderedQueriesGiveTheWalksFirstHit) {
+    AddObjects();
+    std::vector<int32_t> targets = objects;
+    targets.push_back(-3);
+    span = 200;
+    for (uint32_t start : {7u, 99u, 31337u}) {
+        SCOPED_TRACE(start);
+        seed = start;
+        Populate(400);
+        int32_t hits = 0, checked = 0;
+        auto query = [&](int32_t round) {
+            for (int32_t q = 0; q < 120; ++q) {
+                CInstance* self = made[Next() % made.size()];
+                int32_t target = targets[Next() % targets.size()];
+                float x1 = Coordinate(), y1 = Coordinate();
+                float x2 = x1 + float(int32_t(Next() % 81) - 40), y2 = y1 + float(int32_t(Next() % 81) - 40);
+                if (Next() % 8 == 0) x2 = Coordinate(), y2 = Coordinate(); // long lines and large boxes
+                bool precise = Next() % 2, notme = Next() % 2;
+                std::function<bool(CInstance*)> test;
+                CInstance* got = nullptr;
+                const char* what = "";
+                switch (Next() % 6) {
+                case 0:
+                    what = "point";
+                    test = [&](CInstance* i) { return i->CollidePoint(x1, y1, precise); };
+                    got = Collision_Point(self, x1, y1, target, precise, notme);
+                    break;
+                case 1:
+                    what = "rectangle";
+                    test = [&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); };
+                    got = Collision_Rectangle(self, x1, y1, x2, y2, target, precise, notme);
+                    break;
+                case 2:
+                    what = "ellipse";
+                    test = [&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); };
+                    got = Collision_Ellipse(self, x1, y1, x2, y2, target, precise, notme);
+                    break;
+                case 3:
+                    what = "line";
+                    test = [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); };
+                    got = Collision_Line(self, x1, y1, x2, y2, target, precise, notme);
+                    break;
+                case 4:
+                    what = "instance_position";
+                    notme = false;
+                    test = [&](CInstance* i) { return i->CollidePoint(x1, y1, true); };
+                    got = Instance_Position(x1, y1, target);
+                    break;
+                default: {
+                    what = "instance_place";
+                    got = Instance_Place(self, x1, y1, target);
+                    float sx = self->x, sy = self->y;
+                    self->SetPosition(x1, y1);
+                    CInstance* expected = FirstOf(self, target, false, [&](CInstance* i) {
+                        return self->CollideInstance(i, true);
+                    });
+                    self->SetPosition(sx, sy);
+                    ASSERT_EQ(got, expected) << what << " round " << round << " query " << q;
+                    hits += got != nullptr;
+                    ++checked;
+                    continue;
+                }
+                }
+                ASSERT_EQ(got, FirstOf(self, target, notme, test)) << what << " round " << round << " query " << q;
+                hits += got != nullptr;
+                ++checked;
+            }
+        };
+        for (int32_t round = 0; round < 8; ++round) {
+            Mutate(60);
+            query(round);
+            EndRound();
+            query(round);
+        }
+        EXPECT_EQ(checked, 8 * 2 * 120);
+        EXPECT_GT(hits, checked / 4);
+        Clear();
+    }
+}
+
+namespace {
+// The collision events as a walk over both objects' lists raises them, for the reference.
+void WalkCollisionEvents() {
+    auto skipped = [](const CInstance* inst, uint64_t pass) {
+        return !inst || inst->marked || inst->deactivated || inst->creationPass > pass;
+    };
+    auto putBack = [](CInstance* inst) {
+        inst->SetPosition(inst->xprevious, inst->yprevious);
+        inst->SetPathPosition(inst->path_positionprevious);
+    };
+    int32_t count;
+    const CollisionPair* pairs = ObjectLists_CollisionPairs(&count);
+    for (int32_t p = 0; p < count; ++p) {
+        const CObject* a = VM_FindObject(pairs[p].first);
+        const CObject* b = VM_FindObject(pairs[p].second);
+        uint64_t pass = EventPassStamp++;
+        for (auto *n = a->m_instances.head, *nextA = n; n; n = nextA) {
+            nextA = n->next;
+            CInstance* i = n->data;
+            if (skipped(i, pass)) continue;
+            for (auto *m = b->m_instances.head, *nextB = m; m; m = nextB) {
+                nextB = m->next;
+                CInstance* j = m->data;
+                if (skipped(j, pass) || i == j || !i->CollideInstance(j, true)) continue;
+                bool solid = i->solid || j->solid;
+                if (solid) putBack(i), putBack(j);
+                PerformInstanceEvent(i, j, EVENT_COLLISION, j->object_index);
+                PerformInstanceEvent(j, i, EVENT_COLLISION, i->object_index);
+                if (solid) {
+                    for (CInstance* k : {i, j}) {
+                        k->FollowPath();
+                        k->SetPosition(k->x + k->hspeed, k->y + k->vspeed);
+                    }
+                    if (i->CollideInstance(j, true)) putBack(i), putBack(j);
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+// Three objects, two of them crowded enough for the grid: A meets B (and B meets A), a solid
+// C meets A. A's handler moves its instance, destroys it or makes a new B beside it, so the
+// candidates change while the phase runs. The same world stepped through the phase and
+// through the walk raises the same events in the same order and ends in the same state.
+TEST_F(Grid, CollisionEventsComeInTheWalksOrder) {
+    int32_t a = AddObject(box16), b = AddObject(rightHalf), c = AddSolid(box16);
+    Handle(a, EVENT_COLLISION, b, 0);
+    Handle(b, EVENT_COLLISION, a, 1);
+    Handle(c, EVENT_COLLISION, a, 2);
+    ObjectLists_Build();
+    for (uint32_t start : {3u, 4242u, 900001u}) {
+        SCOPED_TRACE(start);
+        uint32_t actions = 0;
+        Action(0) = [&](CInstance* self) {
+            actions = actions * 1103515245u + 12345u;
+            switch ((actions >> 8) % 8) {
+            case 0: self->SetPosition(self->x + float((actions >> 12) % 33) - 16, self->y + 7); break;
+            case 1: Instance_MarkForRemoval(self); break;
+            case 2: Make(self->x + 4, self->y + 4, b); break;
+            default: break;
+            }
+        };
+        using Step = std::vector<std::tuple<int32_t, int32_t, float, float, bool>>;
+        auto run = [&](bool reference) {
+            seed = start;
+            actions = start;
+            Step seen;
+            for (int32_t i = 0; i < 360; ++i) {
+                int32_t o = i % 12 == 0 ? c : i % 2 ? a : b;
+                CInstance* inst = Make(float(Next() % 240), float(Next() % 240), o);
+                inst->SetImageAngle(Next() % 4 == 0 ? float(Next() % 360) : 0.0f);
+                if (o == c) inst->SetHSpeed(float(Next() % 5) - 2);
+            }
+            for (int32_t step = 0; step < 3; ++step) {
+                Calls().clear();
+                reference ? WalkCollisionEvents() : Run_CollisionEvents();
+                for (const EventCall& call : Calls()) seen.emplace_back(call.handler, call.self->id, 0.0f, 0.0f, false);
+                for (CInstance* inst = room.m_active.first; inst; inst = inst->next) {
+                    seen.emplace_back(-1, inst->id, inst->x, inst->y, inst->marked != 0);
+                    if (!inst->marked) inst->SetPosition(inst->x + float(Next() % 9) - 4, inst->y + float(Next() % 9) - 4);
+                }
+                room.RemoveMarkedInstances();
+            }
+            Clear();
+            return seen;
+        };
+        Step walked = run(true), gridded = run(false);
+        size_t events = 0;
+        for (const auto& entry : walked) events += std::get<0>(entry) >= 0;
+        EXPECT_GT(events, 100u);
+        ASSERT_EQ(gridded.size(), walked.size());
+        for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(gridded[k], walked[k]) << "entry " << k;
+    }
+}
