@@ -222,30 +222,6 @@ uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w
     return pixels;
 }
 
-TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h) {
-    // The picture's size, and the target's when that is smaller, so the read is not cut further.
-    int32_t pw = Graphics_Device.screenWidth, ph = Graphics_Device.screenHeight;
-    if (const TextureM* screen = Graphics_Device.screenTarget) {
-        pw = std::min(pw, screen->Width());
-        ph = std::min(ph, screen->Height());
-    }
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    w = int32_t(std::min<int64_t>(w, int64_t(pw) - x));
-    h = int32_t(std::min<int64_t>(h, int64_t(ph) - y));
-    if (w <= 0 || h <= 0) return nullptr;
-    auto* bitmap = new TBitmap;
-    bitmap->SetFormat(BITMAP_FORMAT_32);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    int32_t pitch = 0;
-    uint8_t* rows = bitmap->Lock(0, nullptr, &pitch);
-    uint8_t* pixels = Graphics_ReadScreen(pw, ph, x, y, w, h);
-    if (rows && pixels) CopyRows(rows, pitch, pixels, w * 4, w, h);
-    MemoryManager_Free(pixels);
-    return bitmap;
-}
-
 void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows) {
     if (!pixels || width <= 0 || rows <= 0) return;
     for (size_t i = 0, n = size_t(width) * size_t(rows); i < n; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-class TBitmap;
 struct TextureM;
 class TBitmap;
 
@@ -24,10 +23,6 @@ TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h);
 // A w x h buffer with the texture's rectangle at (x, y) (negative x, y read from 0); the part
 // outside the texture stays zero. Null for an empty rectangle or a failed read.
 uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w, int32_t h);
-// The rectangle (x, y, w, h) of the game picture as a new 32-bit bitmap (words 0xAARRGGBB),
-// owned by the caller: negative x, y become 0 and the size is cut to the picture; null when
-// nothing is left. A rectangle the device cannot read gives a bitmap left transparent black.
-TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h);
 // Exchanges bytes 0 and 2 of every pixel, in place.
 void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows);
 // An 8-bit RGBA PNG of the pixels (R, G, B, A) written as the save-area file of that name, its
