@@ -51,22 +51,47 @@ inline bool Picture_WritePng(const std::string& path, const Picture& p) {
     return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
 }
 
+// A rectangle of a picture, right and bottom outside.
+struct PictureArea {
+    int left, top, right, bottom;
+    bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// Whether pixel i of a and pixel j of b differ by at most tolerance in every colour channel.
+inline bool Picture_Near(const Picture& a, size_t i, const Picture& b, size_t j, int tolerance) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.bgra[i * 4 + c]) - int(b.bgra[j * 4 + c])) > tolerance) return false;
+    return true;
+}
+
 // Pixels of a and b (the same size) where a colour channel differs by more than tolerance.
-inline int Picture_Differences(const Picture& a, const Picture& b, int tolerance) {
+// Inside the loose areas (where the rasteriser may place an edge a pixel either way) a pixel of
+// a may instead match one of b's pixels next to it.
+inline int Picture_Differences(const Picture& a, const Picture& b, int tolerance,
+                               const std::vector<PictureArea>& loose = {}) {
     int count = 0;
-    for (size_t i = 0; i + 3 < a.bgra.size() && i + 3 < b.bgra.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a.bgra[i + c]) - int(b.bgra[i + c])) > tolerance) {
-                ++count;
-                break;
-            }
+    for (int y = 0; y < a.h && y < b.h; ++y)
+        for (int x = 0; x < a.w && x < b.w; ++x) {
+            const size_t i = size_t(y) * size_t(a.w) + size_t(x);
+            if (Picture_Near(a, i, b, size_t(y) * size_t(b.w) + size_t(x), tolerance)) continue;
+            bool near = false;
+            for (const PictureArea& area : loose)
+                if (area.Holds(x, y))
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            near = nx >= 0 && ny >= 0 && nx < b.w && ny < b.h &&
+                                   Picture_Near(a, i, b, size_t(ny) * size_t(b.w) + size_t(nx), tolerance);
+                        }
+            if (!near) ++count;
+        }
     return count;
 }
 
 // Compares the picture with tests/reference/NAME.png under sourceDir (see above). tolerance is
-// per channel; allowed is the number of pixels that may differ beyond it.
+// per channel; allowed is the number of pixels that may differ beyond it; loose as above.
 inline void ExpectMatchesReference(const Picture& got, const std::string& sourceDir, const std::string& name,
-                                   int tolerance = 0, int allowed = 0) {
+                                   int tolerance = 0, int allowed = 0, const std::vector<PictureArea>& loose = {}) {
     const std::string path = sourceDir + "/tests/reference/" + name + ".png";
     if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
         EXPECT_TRUE(Picture_WritePng(path, got)) << path;
@@ -76,7 +101,7 @@ inline void ExpectMatchesReference(const Picture& got, const std::string& source
     ASSERT_TRUE(Picture_ReadPng(path, &want)) << "no reference " << path
                                               << " (make it with WARPLINE_UPDATE_REFERENCES=1)";
     bool same = got.w == want.w && got.h == want.h;
-    int differing = same ? Picture_Differences(got, want, tolerance) : -1;
+    int differing = same ? Picture_Differences(got, want, tolerance, loose) : -1;
     if (!same || differing > allowed) {
         Picture_WritePng(name + ".actual.png", got);
         ADD_FAILURE() << name << ": " << got.w << "x" << got.h << " against the reference's " << want.w << "x"

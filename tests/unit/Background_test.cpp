@@ -4,7 +4,10 @@
 #include "Files/Function/Function_Background.h"
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_ImageDecode.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "unit/Builtin_Call.h"
+#include "unit/File_Test.h"
 #include "unit/Image_Test.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +218,37 @@ TEST_F(Backgrounds, BuiltinsCheckTheirBackgroundAndRoundTheIndex) {
     EXPECT_EQ(Call(F_BackgroundGetWidth, {1}).Real(), -1);
     EXPECT_EQ(Call(F_BackgroundAdd, {"missing.png", 0, 0}).Real(), -1);
     EXPECT_TRUE(Quiet());
+}
+
+using BackgroundFiles = FileFoldersT<Backgrounds>;
+
+TEST_F(BackgroundFiles, SaveWritesOnlyAPictureOfItsOwnAsPng) {
+    Output().clear(); // the folders' own trace lines
+    Call(F_BackgroundCreateGradient, {5, 3, 0x0000FF, 0x00FF00, 0});
+    Call(F_BackgroundSave, {0, "shots/back.png"});
+    const std::string bytes = Read(save / "shots/back.png");
+    int32_t w = 0, h = 0;
+    const uint32_t* pixels = Image_DecodePNG((const uint8_t*)bytes.data(), int32_t(bytes.size()), &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    const CBitmap32* image = Background_Data(0)->Bitmap();
+    EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 15), std::vector<uint32_t>(image->Pixels(), image->Pixels() + 15));
+    Image_FreePNG();
+    EXPECT_TRUE(Quiet());
+
+    // A background of the resource file has no picture of its own to save.
+    static TexturePageEntry item{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0};
+    const int32_t paged = Background_CreateEmpty();
+    Background_Data(paged)->LoadFromItem(&item, false, false, false);
+    Call(F_BackgroundSave, {paged, "paged.png"});
+    EXPECT_EQ(Output(), "background_save() failed - no bitmap data available\n");
+    EXPECT_FALSE(std::filesystem::exists(save / "paged.png"));
+
+    Call(F_BackgroundSave, {9, "x.png"});
+    EXPECT_TRUE(Reported("Trying to save non-existing background bitmap."));
+    Call(F_BackgroundSave, {0, ""});
+    EXPECT_TRUE(Reported("Trying to save background bitmap to empty image file name."));
+    Call(F_BackgroundSave, {0, 7});
+    EXPECT_TRUE(Reported("Trying to save background bitmap to empty image file name."));
 }

@@ -1,6 +1,6 @@
 // Room drawing without a device: views following instances, the port scale, the screen fit,
 // the depth merge of tiles and instances, and the Draw and Draw GUI events seen from native
-// handlers (which view, culling rectangle, camera and 3-D state each one ran under).
+// handlers (which view, culling rectangle, port, camera and 3-D state each one ran under).
 #include "Files/Code/Code_Native.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
@@ -21,6 +21,7 @@ struct Seen {
     std::vector<int32_t> area;
     std::vector<float> camera; // x, y, width, height, angle
     bool mode3D;
+    std::vector<int32_t> port = {};
     bool operator==(const Seen&) const = default;
 };
 std::vector<Seen> g_seen;
@@ -29,7 +30,8 @@ void Record(const char* event, CInstance* self) {
     const float* c = Graphics_Frame.viewArea;
     g_seen.push_back({event, self->id, RunGlobal.currentView,
                       std::vector<int32_t>(Draw_CurrentViewArea, Draw_CurrentViewArea + 4),
-                      std::vector<float>(c, c + 5), Graphics_Frame.mode3D});
+                      std::vector<float>(c, c + 5), Graphics_Frame.mode3D,
+                      std::vector<int32_t>(Draw_CurrentPortRect, Draw_CurrentPortRect + 4)});
 }
 void draw(CInstance* self, CInstance*) { Record("draw", self); }
 void draw_gui(CInstance* self, CInstance*) { Record("gui", self); }
@@ -180,6 +182,8 @@ TEST_F(RoomDraw, ScreenFitsThePortsOrTheRoom) {
     Room_FitScreenSize();
     EXPECT_EQ(Graphics_Device.screenWidth, 720);
     EXPECT_EQ(Graphics_Device.screenHeight, 240);
+    // Screen reads before the first drawing are cut to the whole screen.
+    EXPECT_EQ(std::vector<int32_t>(Draw_CurrentPortRect, Draw_CurrentPortRect + 4), (std::vector<int32_t>{0, 0, 720, 240}));
     room.m_views[0]->visible = 0;
     second.wport = second.hport = 2;
     second.xport = second.yport = 0;
@@ -227,10 +231,13 @@ TEST_F(RoomDraw, ViewsRunDrawEventsPerViewThenTheGuiPassOnce) {
     const std::vector<int32_t> first = {100, 50, 420, 290}, turned = {350, 200, 650, 500};
     const std::vector<float> firstCamera = {100, 50, 320, 240, 0}, turnedCamera = {400, 300, 200, 100, 90},
                              gui = {0, 0, 640, 480, 0};
+    // The ports span 520 x 240 of the 640 x 480 screen: each is scaled by 640 / 520 and 2,
+    // then truncated; the GUI pass has the whole screen.
+    const std::vector<int32_t> firstPort = {0, 0, 393, 480}, turnedPort = {393, 0, 639, 200}, screen = {0, 0, 640, 480};
     const std::vector<Seen> expected = {
-        {"draw", b, 0, first, firstCamera, true},   {"draw", f, 0, first, firstCamera, true},
-        {"draw", b, 1, turned, turnedCamera, true}, {"draw", f, 1, turned, turnedCamera, true},
-        {"gui", f, 1, {0, 0, 640, 480}, gui, false}, // view_current goes back to 0 only at the end
+        {"draw", b, 0, first, firstCamera, true, firstPort},   {"draw", f, 0, first, firstCamera, true, firstPort},
+        {"draw", b, 1, turned, turnedCamera, true, turnedPort}, {"draw", f, 1, turned, turnedCamera, true, turnedPort},
+        {"gui", f, 1, screen, gui, false, screen}, // view_current goes back to 0 only at the end
     };
     EXPECT_EQ(g_seen, expected);
     EXPECT_TRUE(Graphics_Frame.mode3D) << "3-D mode is back after the GUI pass";
@@ -247,8 +254,8 @@ TEST_F(RoomDraw, WithoutViewsTheRoomFillsTheScreenAndTheGuiUsesItsOwnSize) {
     Platform_GuiWidth = 320;
     Run_DrawViews();
     const std::vector<Seen> expected = {
-        {"draw", id, 0, {0, 0, 2000, 1500}, {0, 0, 2000, 1500, 0}, false},
-        {"gui", id, 0, {0, 0, 320, 480}, {0, 0, 320, 480, 0}, false},
+        {"draw", id, 0, {0, 0, 2000, 1500}, {0, 0, 2000, 1500, 0}, false, {0, 0, 640, 480}},
+        {"gui", id, 0, {0, 0, 320, 480}, {0, 0, 320, 480, 0}, false, {0, 0, 640, 480}},
     };
     EXPECT_EQ(g_seen, expected);
 }

@@ -1,11 +1,16 @@
 // Backgrounds drawn on the game window under Xvfb: draw_background_tiled repeats the picture
 // from the copy at its position over the room and no further, for a background with its own
 // texture and for one on a texture page (a copy that starts inside the room is drawn whole); the
-// pixels read back are those expected.
+// pixels read back are those expected. A copy of a paged background takes its picture from the
+// page; backgrounds are made from rectangles of the screen (cut to the port being drawn) and of
+// surfaces.
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_Background.h"
 #include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
@@ -156,4 +161,106 @@ TEST_F(BackgroundWindow, TextureAndUVsNameThePageItemOrTheOwnTexture) {
     EXPECT_EQ(uvs(paged), (std::vector<double>{4 / pw, 2 / ph, 6 / pw, 4 / ph}));
     EXPECT_EQ(uvs(own), (std::vector<double>{0, 0, float(3 / double(ownTexture->Width())),
                                              float(3 / double(ownTexture->Height()))}));
+}
+
+TEST_F(BackgroundWindow, ACopyOfAPagedBackgroundOwnsItsPictureWithTheTrimmedMarginsClear) {
+    // The same 2 x 2 picture trimmed out of a 4 x 3 frame at (1, 1).
+    static TexturePageEntry trimmed{4, 2, 2, 2, 1, 1, 2, 2, 4, 3, 0};
+    trimmed.page = int16_t(page);
+    const int32_t plain = Background_CreateEmpty();
+    Background_Data(plain)->LoadFromItem(&item, false, false, false);
+    const int32_t framed = Background_CreateEmpty();
+    Background_Data(framed)->LoadFromItem(&trimmed, true, false, false);
+
+    const int32_t copy = Background_Duplicate(plain);
+    const CBackground* c = Background_Data(copy);
+    ASSERT_NE(c->Bitmap(), nullptr);
+    EXPECT_EQ(c->PageItem(), nullptr);
+    EXPECT_EQ(c->GetPageItem(), c->Texture());
+    EXPECT_GE(c->Texture(), 0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(c->Bitmap()->GetPixel(i, j), 0xFF000000u | T(i, j)) << i << "," << j;
+    // It draws as its source does, from its own texture.
+    EXPECT_EQ(DrawTiled(copy, 1, 2), DrawTiled(plain, 1, 2));
+
+    const CBackground* f = Background_Data(Background_Duplicate(framed));
+    ASSERT_NE(f->Bitmap(), nullptr);
+    EXPECT_EQ(f->GetWidth(), 4);
+    EXPECT_EQ(f->GetHeight(), 3);
+    EXPECT_TRUE(f->GetTransparent());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(f->Bitmap()->GetPixel(x, y), inside ? 0xFF000000u | T(x - 1, y - 1) : 0u) << x << "," << y;
+        }
+    // A background with a picture of its own is not copied again.
+    CBackground* own = Background_Data(copy);
+    EXPECT_FALSE(own->CopyPageToBitmap());
+}
+
+TEST_F(BackgroundWindow, ScreenAndSurfaceRectanglesBecomeBackgrounds) {
+    auto call = [](BuiltinFunction f, std::vector<double> values) {
+        std::vector<ScriptValue> args(values.size());
+        for (size_t i = 0; i < values.size(); ++i) args[i].real = values[i];
+        ScriptValue result{};
+        f(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return int32_t(result.real);
+    };
+    auto pixel = [](int32_t index, int x, int y) { return Background_Data(index)->Bitmap()->GetPixel(x, y); };
+    // The page drawn whole at (10, 6): its blue border around the picture at (14, 8).
+    const std::vector<int32_t> port(Draw_CurrentPortRect, Draw_CurrentPortRect + 4);
+    int32_t fromScreen = -1, cut = -1, past = -1, empty = -1;
+    Graphics_BeginFrame();
+    Graphics_SetViewport(0, 0, W, H);
+    Graphics_SetViewProjection(0, 0, W, H, 0);
+    Graphics_Clear(0xFF000000, 1);
+    Texture_Draw(page, 10, 6);
+    const int32_t whole[4] = {0, 0, W, H};
+    std::copy(whole, whole + 4, Draw_CurrentPortRect);
+    fromScreen = call(F_BackgroundCreateFromScreen, {13, 7, 4, 4, 0, 0.5});
+    empty = call(F_BackgroundCreateFromScreen, {13, 7, 0, 4, 0, 0});
+    // A port of 16 x 10 cuts the rectangle to its size, wherever the port lies.
+    const int32_t small[4] = {20, 20, 36, 30};
+    std::copy(small, small + 4, Draw_CurrentPortRect);
+    cut = call(F_BackgroundCreateFromScreen, {13, 7, 8, 8, 0, 0});
+    past = call(F_BackgroundCreateFromScreen, {16, 0, 4, 4, 0, 0});
+    Graphics_EndFrame(true);
+    std::copy(port.begin(), port.end(), Draw_CurrentPortRect);
+
+    ASSERT_NE(Background_Data(fromScreen)->Bitmap(), nullptr);
+    EXPECT_EQ(Background_GetWidth(fromScreen), 4);
+    EXPECT_FALSE(Background_Data(fromScreen)->GetSmooth()); // 0.5 is not set for these flags
+    EXPECT_FALSE(Background_Data(fromScreen)->GetPreload());
+    EXPECT_EQ(pixel(fromScreen, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(pixel(fromScreen, 1, 1), 0xFF000000u | T(0, 0));
+    EXPECT_EQ(pixel(fromScreen, 2, 2), 0xFF000000u | T(1, 1));
+    EXPECT_EQ(pixel(fromScreen, 3, 3), 0xFF0000FFu);
+    EXPECT_EQ(Background_GetWidth(cut), 3);
+    EXPECT_EQ(Background_GetHeight(cut), 3);
+    EXPECT_EQ(pixel(cut, 1, 1), 0xFF000000u | T(0, 0));
+    // An empty rectangle still gives a new, empty background.
+    for (int32_t index : {empty, past}) {
+        EXPECT_TRUE(Background_Exists(index));
+        EXPECT_EQ(Background_GetWidth(index), 0);
+        EXPECT_EQ(Background_Data(index)->Bitmap(), nullptr);
+    }
+
+    // A surface holding the page: its rectangle with the background colour removed.
+    const int32_t s = Surface_Create(8, 8);
+    ASSERT_GE(s, 0);
+    Graphics_BeginFrame();
+    ASSERT_TRUE(Surface_SetTarget(0, s));
+    Graphics_Clear(0xFF000000, 1);
+    Texture_Draw(page, 0, 0);
+    Surface_ResetTarget();
+    Graphics_EndFrame(true);
+    const int32_t fromSurface = call(F_BackgroundCreateFromSurface, {double(s), 3, 1, 4, 4, 1, 0});
+    ASSERT_NE(Background_Data(fromSurface)->Bitmap(), nullptr);
+    EXPECT_EQ(Background_GetWidth(fromSurface), 4);
+    EXPECT_TRUE(Background_Data(fromSurface)->GetTransparent());
+    // The bottom-left pixel's colour (the blue border) is gone; the picture stays.
+    EXPECT_EQ(pixel(fromSurface, 0, 0) >> 24, 0u);
+    EXPECT_EQ(pixel(fromSurface, 1, 1), 0xFF000000u | T(0, 0));
+    EXPECT_EQ(Background_GetWidth(call(F_BackgroundCreateFromSurface, {99, 0, 0, 4, 4, 0, 0})), 0);
+    Surface_Free(s);
 }

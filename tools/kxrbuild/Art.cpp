@@ -87,6 +87,13 @@ void OpaqueBox(const SpriteArt& s, const std::vector<Image>& frames, int64_t box
                 }
 }
 
+// The frames of a "paint" or "grid" line.
+bool MakeFrames(Context& ctx, const Line& source, int w, int h, int frames, std::vector<Image>& out) {
+    return source.tokens[0].text == "paint"
+               ? Paint(ctx, source, w, h, frames, out)
+               : ReadGrid(ctx, source, source.tokens.size() > 1 ? source.tokens[1].text : "", w, h, frames, out);
+}
+
 bool PrepareSprite(Context& ctx, const Block& b, SpriteArt& s) {
     s.name = b.head.tokens[1].text;
     s.line = b.head.number;
@@ -105,11 +112,7 @@ bool PrepareSprite(Context& ctx, const Block& b, SpriteArt& s) {
         return ctx.Fail(b.head, "sprite " + s.name + ": size and frames are missing or out of range");
     if (!source) return ctx.Fail(b.head, "sprite " + s.name + " has no paint or grid line");
     std::vector<Image> frames;
-    bool ok = source->tokens[0].text == "paint"
-                  ? Paint(ctx, *source, int(s.w), int(s.h), int(s.frames), frames)
-                  : ReadGrid(ctx, *source, source->tokens.size() > 1 ? source->tokens[1].text : "", int(s.w),
-                             int(s.h), int(s.frames), frames);
-    if (!ok) return false;
+    if (!MakeFrames(ctx, *source, int(s.w), int(s.h), int(s.frames), frames)) return false;
     if (frames.size() != size_t(s.frames))
         return ctx.Fail(*source, "sprite " + s.name + ": the source made " + std::to_string(frames.size()) +
                                      " frames, the sprite has " + std::to_string(s.frames));
@@ -126,6 +129,40 @@ bool PrepareSprite(Context& ctx, const Block& b, SpriteArt& s) {
     s.firstItem = int(ctx.art.items.size());
     for (Image& f : frames)
         ctx.art.items.push_back(std::move(f));
+    return true;
+}
+
+// A background: "size W H  transparent T  smooth S  preload P" and one paint or grid line
+// making its one picture.
+bool PrepareBackground(Context& ctx, const Block& b, BackgroundArt& g) {
+    g.name = b.head.tokens.size() > 1 ? b.head.tokens[1].text : "";
+    g.line = b.head.number;
+    const Line* source = nullptr;
+    for (const Line& l : b.lines) {
+        const std::string& k = l.tokens[0].text;
+        if (k == "paint" || k == "grid") {
+            if (source) return ctx.Fail(l, "a background has one source: paint or grid");
+            source = &l;
+            continue;
+        }
+        for (size_t i = 0; i < l.tokens.size(); i += 2) {
+            const std::string& f = l.tokens[i].text;
+            bool ok = f == "size"          ? ctx.Int(l, i + 1, g.w) && ctx.Int(l, i + 2, g.h) && (++i, true)
+                      : f == "transparent" ? ctx.Int(l, i + 1, g.transparent)
+                      : f == "smooth"      ? ctx.Int(l, i + 1, g.smooth)
+                      : f == "preload"     ? ctx.Int(l, i + 1, g.preload)
+                                           : ctx.Fail(l, "\"" + f + "\" is not a background field");
+            if (!ok) return false;
+        }
+    }
+    if (g.name.empty() || g.w <= 0 || g.h <= 0 || g.w > 2048 || g.h > 2048)
+        return ctx.Fail(b.head, "background " + g.name + ": a name and a size of 1 to 2048 are needed");
+    if (!source) return ctx.Fail(b.head, "background " + g.name + " has no paint or grid line");
+    std::vector<Image> frames;
+    if (!MakeFrames(ctx, *source, int(g.w), int(g.h), 1, frames)) return false;
+    if (frames.size() != 1) return ctx.Fail(*source, "background " + g.name + ": the source must make one picture");
+    g.item = int(ctx.art.items.size());
+    ctx.art.items.push_back(std::move(frames[0]));
     return true;
 }
 
@@ -291,6 +328,16 @@ bool PrepareArt(Context& ctx) {
                 }
             }
             if (facts && !CheckSpriteFacts(ctx, *facts, facts->tokens[1].text)) return false;
+        } else if (tag == "BGND") {
+            any = true;
+            for (int item : b.order) {
+                ctx.art.backgrounds.emplace_back();
+                if (item >= 0) {
+                    if (!PrepareBackground(ctx, b.children[size_t(item)], ctx.art.backgrounds.back())) return false;
+                } else if (b.lines[size_t(-1 - item)].tokens[0].text != "none") {
+                    return ctx.Fail(b.lines[size_t(-1 - item)], "expected: background NAME ... end, or none");
+                }
+            }
         } else if (tag == "FONT") {
             any = true;
             for (int item : b.order) {
@@ -309,7 +356,7 @@ bool PrepareArt(Context& ctx) {
         }
     }
     if (!any || ctx.art.items.empty()) return true;
-    if (ctx.art.tpagChunk < 0) return ctx.Fail(chunks.front().head, "sprites and fonts need a TPAG section");
+    if (ctx.art.tpagChunk < 0) return ctx.Fail(chunks.front().head, "sprites, backgrounds and fonts need a TPAG section");
     return Pack(ctx);
 }
 

@@ -1,6 +1,6 @@
 // Art: the pictures a resource file carries (sprite frames, font pictures), made at build
 // time from readable sources: a named palette, text pixel grids and the painter's families.
-// Every picture becomes one texture-page item; the pages are packed here and written as PNG.
+// Every picture (backgrounds too) becomes one texture-page item; the pages are packed here and written as PNG.
 #pragma once
 #include "Manifest.h"
 
@@ -52,6 +52,14 @@ struct SpriteArt {
     std::vector<std::vector<uint8_t>> masks; // packed rows, bit 7 leftmost
 };
 
+// One background as the BGND chunk carries it.
+struct BackgroundArt {
+    std::string name;
+    int line = 0;
+    int64_t w = 0, h = 0, transparent = 0, smooth = 0, preload = 1;
+    int item = -1;
+};
+
 // One font as the FONT chunk carries it.
 struct FontGlyphArt {
     int code, x, y, w, h, advance, offset;
@@ -80,6 +88,7 @@ struct ArtState {
     std::vector<std::pair<int, int>> pages; // width, height
     std::vector<SpriteArt> sprites;         // SPRT order (empty names: "none" slots)
     std::vector<FontArt> fonts;             // FONT order
+    std::vector<BackgroundArt> backgrounds; // BGND order (item -1: "none" slots)
     int tpagChunk = -1;
     bool packed = false;
 };
@@ -92,7 +101,7 @@ bool Paint(Context& ctx, const Line& line, int w, int h, int frames, std::vector
 bool ReadGrid(Context& ctx, const Line& line, const std::string& path, int w, int h, int frames,
               std::vector<Image>& out);
 
-// Before any chunk is written: every picture of SPRT and FONT made, checked and packed.
+// Before any chunk is written: every picture of SPRT, BGND and FONT made, checked and packed.
 bool PrepareArt(Context& ctx);
 // The fixed facts a game's sprites must match ("facts NAME" in SPRT); false with a message
 // for each difference.

@@ -122,11 +122,20 @@ bool WriteFonts(Context& ctx, const Block& block, int chunk) {
 }
 
 bool WriteBackgrounds(Context& ctx, const Block& block, int chunk) {
-    // This builder makes no background pictures: only empty slots ("none" lines).
+    (void)block;
     Blob& b = ctx.blobs[size_t(chunk)];
-    for (const Line& l : block.lines)
-        if (l.tokens[0].text != "none") return ctx.Fail(l, "expected: none");
-    StartOffsetList(b, block.lines.size());
+    const std::vector<BackgroundArt>& all = ctx.art.backgrounds;
+    uint32_t table = StartOffsetList(b, all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const BackgroundArt& g = all[i];
+        if (g.item < 0) continue;
+        b.OffsetAt(table + 4 * uint32_t(i), chunk, b.Size());
+        b.Text(ctx.Intern(g.name));
+        b.U32(g.transparent != 0);
+        b.U32(g.smooth != 0);
+        b.U32(g.preload != 0);
+        b.Offset(ctx.art.tpagChunk, ItemLocal(ctx, g.item));
+    }
     return true;
 }
 

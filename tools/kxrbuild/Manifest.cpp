@@ -14,7 +14,8 @@ bool OpensBlock(const std::string& word, bool topLevel) {
     static const char* const top[] = {"GEN8", "GEN7", "GENL", "OPTN", "CODE", "SCPT",
                                       "OBJT", "ROOM", "DBGI", "TPAG", "TXTR", "SOND", "AUDO", "raw", "PATH", "TMLN",
                                       "SPRT", "BGND", "FONT", "SHDR"};
-    static const char* const inner[] = {"entry", "object", "room", "info", "path", "timeline", "sprite", "font"};
+    static const char* const inner[] = {"entry", "object", "room", "info", "path", "timeline", "sprite", "font",
+                                        "background"};
     if (topLevel) {
         for (const char* w : top)
             if (word == w) return true;

@@ -122,9 +122,13 @@ void CBackground::Assign(const CBackground& source) {
 }
 
 bool CBackground::CopyPageToBitmap() {
-    // Texture pages cannot be read back from the device yet, so the copy keeps drawing
-    // through the source's page item.
-    return false;
+    if (bitmap) return false;
+    CBitmap32* image = TexturePage_ItemToBitmap(pageItem);
+    if (!image) return false;
+    // From here on the background draws from its own copy.
+    pageItem = nullptr;
+    TakeImage(image);
+    return true;
 }
 
 void CBackground::TakeImage(CBitmap32* image) {

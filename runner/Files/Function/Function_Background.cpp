@@ -5,10 +5,18 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_Bitmap.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_ScreenGrab.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/Room/Room_Main.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 int32_t Index(const ScriptValue& v) {
@@ -33,6 +41,22 @@ CBackground* ToDraw(const ScriptValue& index) {
     CBackground* b = Background_Data(Index(index));
     if (!b) Code_Error_ShowRuntime("Trying to draw non-existing background.", false);
     return b;
+}
+
+// A flag that is set only above 0.5.
+bool StrictFlag(const ScriptValue& v) {
+    return v.real > 0.5;
+}
+
+// A new background made from a bitmap of the screen or a surface (null: it stays empty); the
+// alpha read back is kept unless the background colour is to be removed.
+void CreateFromGrab(ScriptValue* result, TBitmap* grab, const ScriptValue& removeBack, const ScriptValue& smooth) {
+    const int32_t index = Background_CreateEmpty();
+    Code_SetReal(result, index);
+    if (!grab) return;
+    const bool remove = StrictFlag(removeBack);
+    Background_Data(index)->CreateFromBitmap(grab, remove, StrictFlag(smooth), false, !remove);
+    delete grab;
 }
 
 void RoomArea(float* width, float* height) {
@@ -89,6 +113,21 @@ void F_BackgroundCreateColor(ScriptValue* result, CInstance*, CInstance*, int32_
 }
 
 // Gradients are preloaded as colours are: a made background is meant to be drawn.
+void F_BackgroundCreateFromScreen(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 6)) return;
+    CreateFromGrab(result, Graphics_ScreenToBitmap(Index(args[0]), Index(args[1]), Index(args[2]), Index(args[3])),
+                   args[4], args[5]);
+}
+
+// Not preloaded, as a background taken from the screen is not.
+void F_BackgroundCreateFromSurface(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 7)) return;
+    CreateFromGrab(result,
+                   Surface_CopyToBitmap(Index(args[0]), Index(args[1]), Index(args[2]), Index(args[3]),
+                                        Index(args[4])),
+                   args[5], args[6]);
+}
+
 void F_BackgroundCreateGradient(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 5)) return;
     const int32_t index = Background_CreateEmpty();
@@ -140,6 +179,31 @@ void F_BackgroundAssign(ScriptValue* result, CInstance*, CInstance*, int32_t cou
         Code_Error_ShowRuntime("Error assigning a background.", false);
 }
 
+void F_BackgroundSave(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
+    if (!Code_ArgsGiven(result, count, args, 2)) return;
+    const CBackground* b = Background_Data(Index(args[0]));
+    if (!b) return Code_Error_ShowRuntime("Trying to save non-existing background bitmap.", false);
+    const char* name = Code_ArgText(args[1]);
+    if (!name || !*name) return Code_Error_ShowRuntime("Trying to save background bitmap to empty image file name.", false);
+    TBitmap* image = b->Bitmap() ? b->Bitmap()->ToTBitmap() : nullptr;
+    int32_t pitch = 0;
+    const uint8_t* rows = image ? image->Lock(0, nullptr, &pitch) : nullptr;
+    if (!rows) {
+        delete image;
+        TraceConsole->Output("background_save() failed - no bitmap data available\n");
+        return;
+    }
+    // The background's size, never more than its image holds.
+    const int32_t w = std::min(b->GetWidth(), image->GetWidth()), h = std::min(b->GetHeight(), image->GetHeight());
+    if (w > 0 && h > 0) {
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(pixels.data() + size_t(y) * size_t(w) * 4, rows + size_t(y) * size_t(pitch), size_t(w) * 4);
+        write_png_file(name, pixels.data(), w, h);
+    }
+    delete image;
+}
+
 void Background_RegisterFunctions() {
     static const BuiltinRegistration table[] = {
         {"background_name", F_BackgroundGetName, 1},
@@ -153,6 +217,8 @@ void Background_RegisterFunctions() {
         {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
         {"background_create_color", F_BackgroundCreateColor, 3},
         {"background_replace", F_BackgroundReplace, 4},
+        {"background_create_from_screen", F_BackgroundCreateFromScreen, 6},
+        {"background_create_from_surface", F_BackgroundCreateFromSurface, 7},
         {"background_create_gradient", F_BackgroundCreateGradient, 5},
         {"background_add", F_BackgroundAdd, 3},
         {"background_add_background", F_BackgroundAddBackground, 1},
@@ -160,6 +226,7 @@ void Background_RegisterFunctions() {
         {"background_delete", F_BackgroundDelete, 1},
         {"background_duplicate", F_BackgroundDuplicate, 1},
         {"background_assign", F_BackgroundAssign, 2},
+        {"background_save", F_BackgroundSave, 2},
     };
     Code_Function_AddAll(table);
 }

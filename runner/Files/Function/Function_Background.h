@@ -11,7 +11,8 @@ void Background_RegisterDrawFunctions();
 BuiltinSignature F_BackgroundExists, F_BackgroundGetName, F_BackgroundGetWidth, F_BackgroundGetHeight,
     F_BackgroundGetTransparent, F_BackgroundGetSmooth, F_BackgroundGetPreload, F_BackgroundSetAlphaFromBackground,
     F_BackgroundCreateColor, F_BackgroundReplace, F_BackgroundCreateGradient, F_BackgroundAdd,
-    F_BackgroundAddBackground, F_BackgroundDelete, F_BackgroundDuplicate, F_BackgroundAssign;
+    F_BackgroundAddBackground, F_BackgroundDelete, F_BackgroundDuplicate, F_BackgroundAssign,
+    F_BackgroundCreateFromScreen, F_BackgroundCreateFromSurface, F_BackgroundSave;
 BuiltinSignature F_DrawBackground, F_DrawBackgroundExt, F_DrawBackgroundStretched, F_DrawBackgroundStretchedExt,
     F_DrawBackgroundPart, F_DrawBackgroundPartExt, F_DrawBackgroundGeneral, F_DrawBackgroundTiled,
     F_DrawBackgroundTiledExt, F_BackgroundGetTexture, F_BackgroundGetUVs;

@@ -62,6 +62,12 @@ CBitmap32* CBitmap32::InitColour(int32_t width, int32_t height, int32_t colour) 
     return b;
 }
 
+CBitmap32* CBitmap32::InitClear(int32_t width, int32_t height) {
+    CBitmap32* b = new CBitmap32;
+    b->Allocate(std::clamp(width, 1, kImageMaxSide), std::clamp(height, 1, kImageMaxSide));
+    return b;
+}
+
 CBitmap32* CBitmap32::InitRect(const CBitmap32* source, int32_t x, int32_t y, int32_t width, int32_t height) {
     CBitmap32* b = new CBitmap32;
     if (!source || !source->m_valid || x < 0 || y < 0 || width <= 0 || height <= 0 ||

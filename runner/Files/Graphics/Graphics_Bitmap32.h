@@ -25,6 +25,8 @@ public:
 
     // Every pixel the script colour 0xBBGGRR, opaque; a width or height of 0 or less becomes 1.
     static CBitmap32* InitColour(int32_t width, int32_t height, int32_t colour);
+    // Every pixel transparent black; a width or height of 0 or less becomes 1.
+    static CBitmap32* InitClear(int32_t width, int32_t height);
     // A copy of the rectangle, or an invalid image when it does not lie inside the source.
     static CBitmap32* InitRect(const CBitmap32* source, int32_t x, int32_t y, int32_t width, int32_t height);
     // From a format 6 or 7 bitmap, made opaque; then RemoveBack when removeBack, and Smooth

@@ -161,6 +161,34 @@ uint8_t* Graphics_ReadScreen(int32_t limitWidth, int32_t limitHeight, int32_t x,
     return pixels;
 }
 
+TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const int32_t pw = Draw_CurrentPortRect[2] - Draw_CurrentPortRect[0];
+    const int32_t ph = Draw_CurrentPortRect[3] - Draw_CurrentPortRect[1];
+    w = int32_t(std::min<int64_t>(w, int64_t(pw) - x));
+    h = int32_t(std::min<int64_t>(h, int64_t(ph) - y));
+    // A port larger than the picture (a view drawn into a surface) is read only where the
+    // picture is, so the read-back block has the bitmap's size.
+    if (const TextureM* screen = Graphics_Device.screenTarget) {
+        w = int32_t(std::min<int64_t>(w, int64_t(screen->Width()) - x));
+        h = int32_t(std::min<int64_t>(h, int64_t(screen->Height()) - y));
+    }
+    if (w <= 0 || h <= 0 || !Image_SizeAllowed(w, h)) return nullptr;
+    auto* bitmap = new TBitmap;
+    bitmap->SetFormat(BITMAP_FORMAT_32);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    int32_t pitch = 0;
+    uint8_t* rows = bitmap->Lock(0, nullptr, &pitch);
+    uint8_t* pixels = Graphics_ReadScreen(pw, ph, x, y, w, h);
+    if (rows && pixels)
+        for (int32_t row = 0; row < h; ++row)
+            std::memcpy(rows + size_t(row) * size_t(pitch), pixels + size_t(row) * size_t(w) * 4, size_t(w) * 4);
+    MemoryManager_Free(pixels);
+    return bitmap;
+}
+
 uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w, int32_t h) {
     Graphics_FlushBatch();
     x = std::max(x, 0);
@@ -192,30 +220,6 @@ uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w
     }
     gd::Release(lockable);
     return pixels;
-}
-
-TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h) {
-    // The picture's size, and the target's when that is smaller, so the read is not cut further.
-    int32_t pw = Graphics_Device.screenWidth, ph = Graphics_Device.screenHeight;
-    if (const TextureM* screen = Graphics_Device.screenTarget) {
-        pw = std::min(pw, screen->Width());
-        ph = std::min(ph, screen->Height());
-    }
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    w = int32_t(std::min<int64_t>(w, int64_t(pw) - x));
-    h = int32_t(std::min<int64_t>(h, int64_t(ph) - y));
-    if (w <= 0 || h <= 0) return nullptr;
-    auto* bitmap = new TBitmap;
-    bitmap->SetFormat(BITMAP_FORMAT_32);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    int32_t pitch = 0;
-    uint8_t* rows = bitmap->Lock(0, nullptr, &pitch);
-    uint8_t* pixels = Graphics_ReadScreen(pw, ph, x, y, w, h);
-    if (rows && pixels) CopyRows(rows, pitch, pixels, w * 4, w, h);
-    MemoryManager_Free(pixels);
-    return bitmap;
 }
 
 void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows) {

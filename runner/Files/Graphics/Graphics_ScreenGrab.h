@@ -16,13 +16,13 @@ class TBitmap;
 // The rectangle (x, y, w, h) of the game picture, cut to the limit size and to the picture;
 // null when nothing is left or the device cannot read it.
 uint8_t* Graphics_ReadScreen(int32_t limitWidth, int32_t limitHeight, int32_t x, int32_t y, int32_t w, int32_t h);
+// A new 32-bit bitmap (bytes B, G, R, A) of the rectangle of the game picture, cut to the size
+// of the port being drawn (x and y below 0 read from 0); null when nothing is left. When the
+// picture cannot be read the bitmap is still made, all zero. The caller deletes it.
+TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h);
 // A w x h buffer with the texture's rectangle at (x, y) (negative x, y read from 0); the part
 // outside the texture stays zero. Null for an empty rectangle or a failed read.
 uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w, int32_t h);
-// The rectangle (x, y, w, h) of the game picture as a new 32-bit bitmap (words 0xAARRGGBB),
-// owned by the caller: negative x, y become 0 and the size is cut to the picture; null when
-// nothing is left. A rectangle the device cannot read gives a bitmap left transparent black.
-TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h);
 // Exchanges bytes 0 and 2 of every pixel, in place.
 void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows);
 // An 8-bit RGBA PNG of the pixels (R, G, B, A) written as the save-area file of that name, its

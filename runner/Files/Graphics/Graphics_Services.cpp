@@ -59,6 +59,7 @@ int32_t Graphics_DisplayAA = 0;
 void Effect_Clear() {}
 
 int32_t Draw_CurrentViewArea[4] = {0, 0, 0, 0};
+int32_t Draw_CurrentPortRect[4] = {0, 0, 0, 0};
 double Particles_TopDepth() { return -1e9; }
 double Particles_NextDepth(double) { return -1e9; }
 void Particles_DrawAtDepth(double) {}

@@ -61,6 +61,9 @@ void Effect_Clear();
 // The view being drawn's culling rectangle {left, top, right, bottom}: room drawing sets it
 // before each view's draw events; the sprite drawing skips frames wholly outside it.
 extern int32_t Draw_CurrentViewArea[4];
+// The port being drawn {left, top, right, bottom} in screen pixels: each view's viewport while
+// it draws, the whole screen otherwise. Reads of the screen into bitmaps are cut to its size.
+extern int32_t Draw_CurrentPortRect[4];
 // The table that maps window positions back into room coordinates through the views (index
 // 0 to 31; others are ignored), and a window position in the game picture (unchanged while
 // the window has no client area).

@@ -255,6 +255,25 @@ void TexturePage_ClearRegistry() {
     g_itemIndex.clear();
 }
 
+CBitmap32* TexturePage_ItemToBitmap(const TexturePageEntry* item) {
+    if (!item || item->w <= 0 || item->h <= 0) return nullptr;
+    uint8_t* pixels = Texture_ReadPixels(Texture_GetDeviceTexture(item->page), item->x, item->y, item->w, item->h);
+    if (!pixels) return nullptr;
+    CBitmap32* image = CBitmap32::InitClear(item->untrimmedW, item->untrimmedH);
+    // Read back as B, G, R, A bytes: the image's 0xAARRGGBB words. The content goes where the
+    // trimming took it from, cut to the frame.
+    const int32_t fw = image->GetWidth(), fh = image->GetHeight();
+    const int32_t left = std::max<int32_t>(item->tx, 0), top = std::max<int32_t>(item->ty, 0);
+    const int32_t w = std::min<int32_t>(item->w - (left - item->tx), fw - left);
+    const int32_t h = std::min<int32_t>(item->h - (top - item->ty), fh - top);
+    for (int32_t row = 0; w > 0 && row < h; ++row) {
+        const uint8_t* from = pixels + (size_t(row + top - item->ty) * size_t(item->w) + size_t(left - item->tx)) * 4;
+        std::memcpy(image->Pixels() + int64_t(row + top) * fw + left, from, size_t(w) * 4);
+    }
+    MemoryManager_Free(pixels);
+    return image;
+}
+
 TextureM* Texture_FromHandle(int32_t handle, TexturePageEntry** item) {
     if (item) *item = nullptr;
     if (TextureEntry* e = Texture_GetEntry(handle)) return e->texture;

@@ -78,6 +78,9 @@ TexturePageEntry* TexturePage_Find(int32_t handle);
 // The item goes (its owner frees it); its handle names nothing afterwards.
 void TexturePage_Forget(TexturePageEntry* entry);
 void TexturePage_ClearRegistry();
+// The item's whole untrimmed frame as a new image read back from its page: transparent black
+// where the page holds nothing of it. Null without an item or when the page cannot be read.
+CBitmap32* TexturePage_ItemToBitmap(const TexturePageEntry* item);
 
 // The device texture a texture handle names (a slot in use, or the page of a page item); null
 // for -1 and for anything unknown. With item given, the page item when the handle was one.

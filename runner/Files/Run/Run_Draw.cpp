@@ -144,6 +144,13 @@ void SetCullingRectangle(const int32_t rect[4]) {
     std::copy(rect, rect + 4, Draw_CurrentViewArea);
 }
 
+// The viewport and the port rectangle that screen reads are cut to, together.
+void SetPort(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Graphics_SetViewport(x, y, width, height);
+    Draw_CurrentPortRect[0] = x, Draw_CurrentPortRect[1] = y;
+    Draw_CurrentPortRect[2] = Clamp32(int64_t(x) + width), Draw_CurrentPortRect[3] = Clamp32(int64_t(y) + height);
+}
+
 void DrawCursorSprite() {
     CSprite* sprite = Sprite_Data(RunGlobal.cursorSprite);
     if (!sprite) return;
@@ -197,6 +204,9 @@ void Room_FitScreenSize() {
     int32_t screenWidth = 0, screenHeight = 0;
     Graphics_GetScreenSize(&screenWidth, &screenHeight);
     if (width != screenWidth || height != screenHeight) Graphics_SetScreenSize(width, height);
+    Graphics_GetScreenSize(&screenWidth, &screenHeight);
+    const int32_t port[4] = {0, 0, screenWidth, screenHeight};
+    std::copy(port, port + 4, Draw_CurrentPortRect);
 }
 
 void Run_UpdateViews() {
@@ -276,10 +286,8 @@ void Run_DrawViews() {
                 sx = sy = 1;
             }
             Graphics_SetViewProjection(float(v->xview), float(v->yview), float(v->wview), float(v->hview), v->angle);
-            Graphics_SetViewport(Code_TruncToInt(double(float(v->xport) * sx)),
-                                 Code_TruncToInt(double(float(v->yport) * sy)),
-                                 Code_TruncToInt(double(float(v->wport) * sx)),
-                                 Code_TruncToInt(double(float(v->hport) * sy)));
+            SetPort(Code_TruncToInt(double(float(v->xport) * sx)), Code_TruncToInt(double(float(v->yport) * sy)),
+                    Code_TruncToInt(double(float(v->wport) * sx)), Code_TruncToInt(double(float(v->hport) * sy)));
             int32_t area[4];
             ViewArea(*v, area);
             Run_DrawRoom(area);
@@ -288,14 +296,14 @@ void Run_DrawViews() {
             if (onSurface) RenderTarget_Pop();
         }
         Graphics_FlushBatch();
-        Graphics_SetViewport(0, 0, screenWidth, screenHeight);
+        SetPort(0, 0, screenWidth, screenHeight);
         Graphics_SetViewProjection(0, 0, float(screenWidth), float(screenHeight), 0);
         const int32_t screen[4] = {0, 0, screenWidth, screenHeight};
         SetCullingRectangle(screen);
     } else {
         RunGlobal.currentView = 0;
         Graphics_FlushBatch();
-        Graphics_SetViewport(0, 0, screenWidth, screenHeight);
+        SetPort(0, 0, screenWidth, screenHeight);
         Graphics_SetViewProjection(0, 0, float(room->m_width), float(room->m_height), 0);
         const int32_t whole[4] = {0, 0, room->m_width, room->m_height};
         Run_DrawRoom(whole);
@@ -305,7 +313,7 @@ void Run_DrawViews() {
     Graphics_Set3DMode(false);
     int32_t guiWidth = Platform_GuiWidth < 0 ? screenWidth : Platform_GuiWidth;
     int32_t guiHeight = Platform_GuiHeight < 0 ? screenHeight : Platform_GuiHeight;
-    Graphics_SetViewport(0, 0, screenWidth, screenHeight);
+    SetPort(0, 0, screenWidth, screenHeight);
     Graphics_SetViewProjection(0, 0, float(guiWidth), float(guiHeight), 0);
     const int32_t gui[4] = {0, 0, guiWidth, guiHeight};
     Run_DrawGui(gui);
