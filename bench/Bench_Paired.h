@@ -27,6 +27,18 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// A windowed w x h device's present parameters: 32-bit, copied, presented at once.
+inline host::d3d9::PresentParameters WindowedPresent(int w, int h) {
+    host::d3d9::PresentParameters pp{};
+    pp.BackBufferWidth = host::d3d9::UINT(w);
+    pp.BackBufferHeight = host::d3d9::UINT(h);
+    pp.BackBufferFormat = host::d3d9::D3DFMT_A8R8G8B8;
+    pp.SwapEffect = host::d3d9::D3DSWAPEFFECT_COPY;
+    pp.Windowed = 1;
+    pp.PresentationInterval = host::d3d9::D3DPRESENT_INTERVAL_IMMEDIATE;
+    return pp;
+}
+
 struct PairedTimes {
     double bareMs, engineMs, overheadPercent; // medians
     // The same in CPU time, which a loaded machine disturbs less than wall time.

@@ -50,13 +50,7 @@ int OnePresent() {
     using namespace host::d3d9;
     WindowHandle win = dt::MakeWindow(Width, Height, true);
     Direct3D9* d3d = win ? Direct3D9::Create(false) : nullptr;
-    PresentParameters pp{};
-    pp.BackBufferWidth = Width;
-    pp.BackBufferHeight = Height;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.Windowed = 1;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    PresentParameters pp = bench::WindowedPresent(Width, Height);
     Device9* dev = nullptr;
     if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, win, 0x42, &pp, &dev) != D3D_OK) return 1;
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
