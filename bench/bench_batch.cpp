@@ -4,7 +4,9 @@
 // and draws it with one glDrawArrays. Each frame waits for GL to finish; frames alternate between
 // the two so that both see the same load; the overhead is the median of the paired ratios.
 // Then the start-up: `warpline -game` on a one-room game that presents one frame and quits in
-// the next step, from the spawn to the exit (an upper bound of start to first present).
+// the next step, from the spawn to the exit (an upper bound of start to first present), beside
+// the floor of any program on these libraries: this program started again to open a window,
+// make a device, present one clear and quit. The machine's load is printed with them.
 // Each pool buffer holds at least 16,384 vertices, so the 60,000 vertices of a frame fill four
 // buffers: four draws a frame.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
@@ -27,23 +29,59 @@ namespace dt = host::d3d9::testing;
 namespace {
 constexpr int Width = 640, Height = 480, Quads = 10000, Pairs = 300;
 
-// Milliseconds from spawning the program to its exit; negative when it failed.
-double RunOnce(const char* binary, const char* game) {
+// Milliseconds from spawning the program (binary with one or two arguments) to its exit;
+// negative when it failed.
+double RunOnce(const char* binary, const char* arg1, const char* arg2) {
     std::fflush(stdout);
     double t = bench::NowMs();
     pid_t pid = fork();
     if (pid == 0) {
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
-        execl(binary, binary, "-game", game, static_cast<char*>(nullptr));
+        execl(binary, binary, arg1, arg2, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return bench::NowMs() - t;
 }
+// The floor under any program of these libraries: a shown window, a device on it, one clear
+// presented, and out (this program started again with "--one-present").
+int OnePresent() {
+    using namespace host::d3d9;
+    WindowHandle win = dt::MakeWindow(Width, Height, true);
+    Direct3D9* d3d = win ? Direct3D9::Create(false) : nullptr;
+    PresentParameters pp = bench::WindowedPresent(Width, Height);
+    Device9* dev = nullptr;
+    if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, win, 0x42, &pp, &dev) != D3D_OK) return 1;
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+    bool ok = dev->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK;
+    dev->Release();
+    d3d->Release();
+    dt::DestroyWindow(win);
+    return ok ? 0 : 1;
+}
+
+// The median of 11 runs; negative when a run failed.
+double MedianRun(const char* binary, const char* arg1, const char* arg2) {
+    std::vector<double> runs;
+    for (int i = 0; i < 11; ++i) {
+        double ms = RunOnce(binary, arg1, arg2);
+        if (ms < 0) return -1;
+        runs.push_back(ms);
+    }
+    return bench::Median(runs);
+}
+
+void PrintLoad() {
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("%-50s %5.1f %5.1f %5.1f (%ld cores)\n", "machine load (1, 5, 15 min)", load[0], load[1], load[2],
+                    sysconf(_SC_NPROCESSORS_ONLN));
+}
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--one-present") == 0) return OnePresent();
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     std::vector<VertexPosColourUV> verts;
     verts.reserve(Quads * 6);
@@ -98,6 +136,9 @@ int main() {
     std::printf("%-50s %10.3f %10d\n", "bare GL (ceiling)", b, 1);
     std::printf("%-50s %10.3f %10d\n", "engine batcher (10,000 requests)", e, batches);
     std::printf("%-50s %9.1f%%\n", "engine over bare GL (median of 300 pairs)", overhead);
+    std::printf("%-50s %10.3f\n", "bare GL: CPU ms/frame, all threads", t.bareCpuMs);
+    std::printf("%-50s %10.3f\n", "engine: CPU ms/frame, all threads", t.engineCpuMs);
+    std::printf("%-50s %9.1f%%\n", "engine over bare GL in CPU time (median)", t.cpuOverheadPercent);
     std::printf("%-50s %10s\n", "target: under 10% over bare GL", overhead < 10.0 ? "met" : "NOT met");
 
     TextureM_Free(texture);
@@ -105,17 +146,15 @@ int main() {
     host::EventPump_Stop();
 
 #if defined(WARPLINE_BINARY) && defined(WARPLINE_ONE_FRAME_GAME)
-    std::vector<double> runs;
-    for (int i = 0; i < 11; ++i) {
-        double ms = RunOnce(WARPLINE_BINARY, WARPLINE_ONE_FRAME_GAME);
-        if (ms < 0) {
-            std::printf("warpline -game one_frame.kxr failed\n");
-            return 1;
-        }
-        runs.push_back(ms);
+    PrintLoad();
+    double start = MedianRun(WARPLINE_BINARY, "-game", WARPLINE_ONE_FRAME_GAME);
+    double floor = MedianRun("/proc/self/exe", "--one-present", nullptr);
+    if (start < 0 || floor < 0) {
+        std::printf("%s failed\n", start < 0 ? "warpline -game one_frame.kxr" : "the one-present floor");
+        return 1;
     }
-    double start = bench::Median(runs);
     std::printf("%-50s %10.1f\n", "warpline -game, one frame then quit: ms (median 11)", start);
+    std::printf("%-50s %10.1f\n", "floor: window, device, one present: ms (median 11)", floor);
     std::printf("%-50s %10s\n", "target: start to first present under 150 ms", start < 150.0 ? "met" : "NOT met");
 #endif
     return 0;

@@ -44,13 +44,7 @@ int main() {
         return 0;
     }
     Direct3D9* d3d = Direct3D9::Create(false);
-    PresentParameters pp{};
-    pp.BackBufferWidth = Width;
-    pp.BackBufferHeight = Height;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.Windowed = 1;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    PresentParameters pp = bench::WindowedPresent(Width, Height);
     Device9* dev = nullptr;
     if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, win, 0x42, &pp, &dev) != D3D_OK) {
         std::printf("no device: nothing measured\n");

@@ -1,6 +1,7 @@
 // D3D9_Device: the interface object, device creation on the window's GL context, the back
 // buffer, Present, and the simulated loss and reset.
 #include "d3d9/D3D9_Internal.h"
+#include "win32/Win32.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,8 +105,9 @@ void CompleteParams(SDL_Window* win, PresentParameters& pp) {
 void ApplyPresentation(State& s) {
     SDL_GL_SetSwapInterval(s.pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     bool fullscreen = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (fullscreen != !s.pp.Windowed)
-        SDL_SetWindowFullscreen(s.window, s.pp.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Full screen is the desktop stretched, unless the display was changed to a mode of its own.
+    uint32_t full = SDL_GetWindowData(s.window, DisplayModeWindowData) ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen != !s.pp.Windowed) SDL_SetWindowFullscreen(s.window, s.pp.Windowed ? 0 : full);
 }
 
 GLuint NewRenderbuffer(GLenum internal, UINT w, UINT h, int samples) {
@@ -204,7 +206,7 @@ HRESULT Direct3D9::GetAdapterIdentifier(UINT adapter, DWORD flags, AdapterIdenti
 
 HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, DisplayMode* mode) {
     SDL_DisplayMode dm{};
-    if (adapter != 0 || !mode || !SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &dm) != 0)
+    if (adapter != 0 || !mode || !SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetCurrentDisplayMode(0, &dm) != 0)
         D3D_RETURN("GetAdapterDisplayMode", D3DERR_INVALIDCALL, "%u", adapter);
     mode->Width = static_cast<UINT>(dm.w);
     mode->Height = static_cast<UINT>(dm.h);
@@ -507,7 +509,7 @@ HRESULT Device9::GetDisplayMode(UINT swapChain, DisplayMode* mode) {
     if (swapChain != 0 || !mode) D3D_RETURN("GetDisplayMode", D3DERR_INVALIDCALL, "%u", swapChain);
     SDL_DisplayMode dm{};
     int index = SDL_GetWindowDisplayIndex(s_->window);
-    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &dm) != 0) {
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &dm) != 0) {
         dm.w = static_cast<int>(s_->pp.BackBufferWidth);
         dm.h = static_cast<int>(s_->pp.BackBufferHeight);
     }

@@ -332,6 +332,15 @@ bool PrepareDraw(Device9* d, State& s) {
     return true;
 }
 
+// Vertices from memory go up through the streaming buffer. Its storage is orphaned first: a
+// driver that cannot rename storage in use would otherwise wait for the previous draw from it
+// to finish, so that consecutive draws of one frame (batches of equal size) would run one by one.
+void StreamUpload(State& s, const void* data, GLsizeiptr bytes) {
+    if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
 void CountDraw(UINT primitives) {
     testing::Counters& c = MutableCounters();
     ++c.draws;
@@ -636,8 +645,7 @@ HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primit
     } else {
         // System-memory vertices go up through the streaming buffer, the drawn range only.
         size_t offset = s.streamOffset + size_t(startVertex) * stride;
-        if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * stride, vb->data_ + offset, GL_STREAM_DRAW);
+        StreamUpload(s, vb->data_ + offset, GLsizeiptr(n) * stride);
         ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
     }
     glDrawArrays(DrawMode(type), first, static_cast<GLsizei>(n));
@@ -658,8 +666,7 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     s.streamOffset = s.streamStride = 0;
     if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
     if (!PrepareDraw(this, s)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
-    if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * stride, vertices, GL_STREAM_DRAW);
+    StreamUpload(s, vertices, GLsizeiptr(n) * stride);
     ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
     glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));
     CountDraw(primitiveCount);

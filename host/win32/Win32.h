@@ -179,8 +179,36 @@ bool SetWindowPos(HWND window, int32_t x, int32_t y, int32_t width, int32_t heig
 SDL_Window* Window_SDLWindow(HWND window);
 // The window's X11 id (0 in the headless twin or when unknown).
 uint64_t Window_NativeId(HWND window);
+// The window's client area: (0, 0, width, height) of what the window shows now (the user may
+// have sized it); false for no window.
+bool GetClientRect(HWND window, Rect* rect);
 // The screen size (SM_CXSCREEN, SM_CYSCREEN); the twin's screen is 1920 x 1080.
 int32_t GetSystemMetrics(int index);
+
+// Display modes of the first display. A mode record names the fields it sets in `fields`;
+// bitsPerPel counts the bytes of a pixel (a depth-24 display has 32), frequency is 60 when
+// the display does not say.
+struct DevMode {
+    uint32_t fields = 0;
+    int32_t width = 0, height = 0, bitsPerPel = 0, frequency = 0;
+};
+enum : uint32_t { DM_BITSPERPEL = 0x40000, DM_PELSWIDTH = 0x80000, DM_PELSHEIGHT = 0x100000, DM_DISPLAYFREQUENCY = 0x400000 };
+enum : uint32_t { CDS_TEST = 2 };
+enum : int32_t { DISP_CHANGE_SUCCESSFUL = 0, DISP_CHANGE_FAILED = -1, DISP_CHANGE_BADMODE = -2 };
+constexpr int32_t ENUM_CURRENT_SETTINGS = -1;
+// Mode `index` of the display's list, or with ENUM_CURRENT_SETTINGS the mode in use (a mode
+// changed to counts from the change on); false past the end or without a display.
+bool EnumDisplaySettings(int32_t index, DevMode* mode);
+// Changes to the display's listed mode that has every field the record sets (the fields it
+// does not set stay as in the mode in use); a null record goes back to the desktop's own mode.
+// The game window shows the mode whenever it is full screen (at once when it is now); while it
+// is in a window the desktop keeps its mode. CDS_TEST only asks whether the mode is listed.
+// DISP_CHANGE_BADMODE for a mode the display does not list, DISP_CHANGE_FAILED when the
+// display refused it.
+int32_t ChangeDisplaySettings(const DevMode* mode, uint32_t flags);
+// The name under which a game window's SDL window carries a changed display mode (its full
+// screen is then the mode itself, not the desktop stretched).
+constexpr const char* DisplayModeWindowData = "warpline.displaymode";
 // The frame around a client rectangle is unknown before the window is mapped: unchanged.
 bool AdjustWindowRectEx(Rect* rect, uint32_t style, bool menu, uint32_t exStyle);
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -43,6 +44,12 @@ public:
     // A quit request waits among the backend's events (they stay waiting).
     virtual bool QuitWaiting() = 0;
     virtual void ScreenSize(int32_t* w, int32_t* h) = 0;
+    // The size of what the window shows now; false when unknown.
+    virtual bool ClientSize(WindowRecord& w, int32_t* width, int32_t* height) = 0;
+    // The display's modes, the mode it shows now and the desktop's own mode; false without a display.
+    virtual bool DisplayModes(std::vector<DevMode>* modes, DevMode* current, DevMode* desktop) = 0;
+    // The window shows `mode` when full screen (null: the desktop's mode); false when refused.
+    virtual bool UseDisplayMode(WindowRecord& w, const DevMode* mode) = 0;
     virtual bool CursorPos(int32_t* x, int32_t* y) = 0;
     virtual bool WarpCursor(int32_t x, int32_t y) = 0;
     // The screen position of the window's client area; false when unknown.

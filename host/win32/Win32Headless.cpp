@@ -22,6 +22,18 @@ public:
         *w = 1920;
         *h = 1080;
     }
+    bool ClientSize(WindowRecord& w, int32_t* width, int32_t* height) override {
+        *width = w.rect.right - w.rect.left;
+        *height = w.rect.bottom - w.rect.top;
+        return true;
+    }
+    bool DisplayModes(std::vector<DevMode>* modes, DevMode* current, DevMode* desktop) override {
+        uint32_t all = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
+        *current = *desktop = DevMode{all, 1920, 1080, 32, 60};
+        *modes = {*desktop};
+        return true;
+    }
+    bool UseDisplayMode(WindowRecord&, const DevMode*) override { return true; }
     bool CursorPos(int32_t* x, int32_t* y) override {
         *x = *y = 0;
         return false;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -367,6 +368,51 @@ uint64_t Window_NativeId(HWND window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return uint64_t(info.info.x11.window);
+}
+
+bool GetClientRect(HWND window, Rect* rect) {
+    WindowRecord* w = Live(window);
+    int32_t width = 0, height = 0;
+    if (!w || !rect || !Backend().ClientSize(*w, &width, &height)) return false;
+    *rect = Rect{0, 0, width, height};
+    return true;
+}
+
+bool EnumDisplaySettings(int32_t index, DevMode* mode) {
+    std::vector<DevMode> modes;
+    DevMode current, desktop;
+    if (!mode || !Backend().DisplayModes(&modes, &current, &desktop)) return false;
+    if (index == ENUM_CURRENT_SETTINGS) {
+        *mode = current;
+        return true;
+    }
+    if (index < 0 || size_t(index) >= modes.size()) return false;
+    *mode = modes[size_t(index)];
+    return true;
+}
+
+int32_t ChangeDisplaySettings(const DevMode* mode, uint32_t flags) {
+    std::vector<DevMode> modes;
+    DevMode current, desktop;
+    if (!Backend().DisplayModes(&modes, &current, &desktop)) return DISP_CHANGE_FAILED;
+    const DevMode* use = nullptr; // null: the desktop's own mode
+    if (mode) {
+        DevMode want = current;
+        if (mode->fields & DM_PELSWIDTH) want.width = mode->width;
+        if (mode->fields & DM_PELSHEIGHT) want.height = mode->height;
+        if (mode->fields & DM_BITSPERPEL) want.bitsPerPel = mode->bitsPerPel;
+        if (mode->fields & DM_DISPLAYFREQUENCY) want.frequency = mode->frequency;
+        auto same = [](const DevMode& a, const DevMode& b) {
+            return a.width == b.width && a.height == b.height && a.bitsPerPel == b.bitsPerPel && a.frequency == b.frequency;
+        };
+        auto it = std::find_if(modes.begin(), modes.end(), [&](const DevMode& m) { return same(m, want); });
+        if (it == modes.end()) return DISP_CHANGE_BADMODE;
+        if (!same(*it, desktop)) use = &*it;
+    }
+    if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+    for (auto& w : S().windows)
+        if (!w->destroyed && !Backend().UseDisplayMode(*w, use)) return DISP_CHANGE_FAILED;
+    return DISP_CHANGE_SUCCESSFUL;
 }
 
 int32_t GetSystemMetrics(int index) {

@@ -160,6 +160,46 @@ public:
         }
         Backend_Headless().ScreenSize(w, h);
     }
+    bool ClientSize(WindowRecord& w, int32_t* width, int32_t* height) override {
+        if (!w.native) return false;
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(w.native, &cw, &ch);
+        *width = cw;
+        *height = ch;
+        return true;
+    }
+    bool DisplayModes(std::vector<DevMode>* modes, DevMode* current, DevMode* desktop) override {
+        if (!Video()) return false;
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+        *desktop = ModeOf(m);
+        if (SDL_GetCurrentDisplayMode(0, &m) != 0) return false;
+        *current = ModeOf(m);
+        modes->clear();
+        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+            if (SDL_GetDisplayMode(0, i, &m) == 0) modes->push_back(ModeOf(m));
+        return true;
+    }
+    bool UseDisplayMode(WindowRecord& w, const DevMode* mode) override {
+        if (!w.native) return mode == nullptr;
+        SDL_DisplayMode m{};
+        if (mode) {
+            m.w = mode->width;
+            m.h = mode->height;
+            // Asked for by size and rate: the pixel format stays the display's.
+            m.refresh_rate = mode->frequency;
+            SDL_DisplayMode closest;
+            if (!SDL_GetClosestDisplayMode(0, &m, &closest)) return false;
+            m = closest;
+        }
+        if (SDL_SetWindowDisplayMode(w.native, mode ? &m : nullptr) != 0) return false;
+        SDL_SetWindowData(w.native, DisplayModeWindowData, mode ? w.native : nullptr);
+        // A full-screen window goes over to the mode now.
+        uint32_t flags = SDL_GetWindowFlags(w.native);
+        if (flags & SDL_WINDOW_FULLSCREEN)
+            return SDL_SetWindowFullscreen(w.native, mode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        return true;
+    }
     bool CursorPos(int32_t* x, int32_t* y) override {
         if (!m_video) return false;
         int cx = 0, cy = 0;
@@ -200,6 +240,10 @@ private:
         m_video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         m_videoFailed = !m_video;
         return m_video;
+    }
+    static DevMode ModeOf(const SDL_DisplayMode& m) {
+        return DevMode{DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY, m.w, m.h,
+                       int32_t(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate > 0 ? m.refresh_rate : 60};
     }
     static SDL_SystemCursor SystemCursorOf(int id) {
         switch (id) {

@@ -134,6 +134,23 @@ bool WindowDrawable(void* window) {
     return window && host::Window_SDLWindow(static_cast<host::HWND>(window)) != nullptr;
 }
 
+bool GetClientSize(void* window, int32_t* width, int32_t* height) {
+    host::Rect r;
+    if (!window || !host::GetClientRect(static_cast<host::HWND>(window), &r)) return false;
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    return true;
+}
+
+int32_t ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t bits, bool test) {
+    host::DevMode mode;
+    if (width > 0) mode.fields |= host::DM_PELSWIDTH, mode.width = width;
+    if (height > 0) mode.fields |= host::DM_PELSHEIGHT, mode.height = height;
+    if (frequency > 0) mode.fields |= host::DM_DISPLAYFREQUENCY, mode.frequency = frequency;
+    if (bits > 0) mode.fields |= host::DM_BITSPERPEL, mode.bitsPerPel = bits;
+    return host::ChangeDisplaySettings(&mode, test ? uint32_t(host::CDS_TEST) : 0u);
+}
+
 HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params) {
     if (!g_interface) return D3DERR_INVALIDCALL;
     g_window = window ? static_cast<void*>(host::Window_SDLWindow(static_cast<host::HWND>(window))) : nullptr;

@@ -298,3 +298,46 @@ TEST_F(Queue, SyntheticKeysWithoutADisplayArriveThroughTheQueue) {
     keybd_event(VK_NUMLOCK, 0, KEYEVENTF_KEYUP);
     Pump();
 }
+
+TEST_F(Queue, ADisplayModeChangeMustNameAListedModeAndKeepsTheFieldsItLeavesOut) {
+    // The twin's display lists one mode, 1920 x 1080, 32 bits, 60 Hz.
+    DevMode current;
+    ASSERT_TRUE(EnumDisplaySettings(ENUM_CURRENT_SETTINGS, &current));
+    EXPECT_EQ(current.width, 1920);
+    EXPECT_EQ(current.bitsPerPel, 32);
+    DevMode listed;
+    EXPECT_TRUE(EnumDisplaySettings(0, &listed));
+    EXPECT_FALSE(EnumDisplaySettings(1, &listed));
+    struct Case {
+        uint32_t fields;
+        int32_t width, height, bits, frequency, result;
+    } cases[] = {
+        {0, 0, 0, 0, 0, DISP_CHANGE_SUCCESSFUL}, // nothing asked: the mode in use
+        {DM_PELSWIDTH | DM_PELSHEIGHT, 1920, 1080, 0, 0, DISP_CHANGE_SUCCESSFUL},
+        {DM_PELSWIDTH | DM_PELSHEIGHT, 800, 600, 0, 0, DISP_CHANGE_BADMODE},
+        {DM_PELSWIDTH, 1920, 600, 0, 0, DISP_CHANGE_SUCCESSFUL}, // the height is not asked for
+        {DM_BITSPERPEL, 0, 0, 16, 0, DISP_CHANGE_BADMODE},
+        {DM_DISPLAYFREQUENCY, 0, 0, 0, 75, DISP_CHANGE_BADMODE},
+        {DM_DISPLAYFREQUENCY | DM_BITSPERPEL, 0, 0, 32, 60, DISP_CHANGE_SUCCESSFUL},
+    };
+    for (const Case& c : cases) {
+        DevMode m;
+        m.fields = c.fields, m.width = c.width, m.height = c.height, m.bitsPerPel = c.bits, m.frequency = c.frequency;
+        EXPECT_EQ(ChangeDisplaySettings(&m, CDS_TEST), c.result) << c.width << "x" << c.height << " " << c.bits;
+        EXPECT_EQ(ChangeDisplaySettings(&m, 0), c.result) << c.width << "x" << c.height << " " << c.bits;
+    }
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+TEST_F(Queue, TheClientAreaIsTheWindowsSize) {
+    Rect r;
+    ASSERT_TRUE(GetClientRect(window, &r));
+    EXPECT_EQ(r.right - r.left, 64);
+    EXPECT_EQ(r.bottom - r.top, 48);
+    ASSERT_TRUE(SetWindowPos(window, 10, 10, 80, 60));
+    ASSERT_TRUE(GetClientRect(window, &r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(r.bottom, 60);
+    EXPECT_FALSE(GetClientRect(nullptr, &r));
+}

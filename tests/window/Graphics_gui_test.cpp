@@ -340,3 +340,45 @@ TEST_F(Graphics, ScriptCamerasAndTheWorldTransformReachTheDevice) {
     EXPECT_EQ(p.At(25, 15), 0x00FF00u);
     EXPECT_EQ(p.At(26, 15), 0xFF0000u);
 }
+
+TEST_F(Graphics, TheClientSizeIsMeasuredFromTheWindowWhenAFrameBegins) {
+    // The window sized behind the device's back (as a user does): the back buffer keeps its size.
+    ASSERT_TRUE(SetWindowPos(Window_State.handle, 40, 40, W + 16, H + 8));
+    Frame(0xFF000000u, [] {});
+    EXPECT_EQ(Graphics_Device.clientWidth, W + 16);
+    EXPECT_EQ(Graphics_Device.clientHeight, H + 8);
+    EXPECT_EQ(Graphics_Device.backBufferWidth, W);
+    ASSERT_TRUE(SetWindowPos(Window_State.handle, 40, 40, W, H));
+    Frame(0xFF000000u, [] {});
+    EXPECT_EQ(Graphics_Device.clientWidth, W);
+    EXPECT_EQ(Graphics_Device.clientHeight, H);
+}
+
+TEST_F(Graphics, OnlyModesTheDisplayListsAreAcceptedAndARefusalChangesNothing) {
+    // Xvfb lists the one mode it runs in; a real display would list more and switch to them.
+    DevMode current;
+    ASSERT_TRUE(EnumDisplaySettings(ENUM_CURRENT_SETTINGS, &current));
+    std::vector<DevMode> listed;
+    for (DevMode m; EnumDisplaySettings(int32_t(listed.size()), &m);) listed.push_back(m);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(Display_GetScreenWidth(), current.width);
+    EXPECT_EQ(Display_GetColourDepth(), current.bitsPerPel);
+    EXPECT_EQ(Display_GetFrequency(), current.frequency);
+
+    EXPECT_TRUE(Display_TestAll(current.width, current.height, current.frequency, current.bitsPerPel));
+    EXPECT_TRUE(Display_TestAll(-1, 0, -1, 0)); // nothing asked for
+    EXPECT_TRUE(Display_SetAll(current.width, current.height, current.frequency, current.bitsPerPel));
+    EXPECT_TRUE(Display_SetSize(current.width, current.height));
+    EXPECT_FALSE(Display_TestAll(current.width + 7, current.height, -1, -1));
+    EXPECT_FALSE(Display_SetSize(current.width + 7, current.height + 3));
+    EXPECT_FALSE(Display_SetColourDepth(8));
+    EXPECT_FALSE(Display_SetFrequency(current.frequency + 1));
+    EXPECT_EQ(Display_GetScreenWidth(), current.width);
+    EXPECT_EQ(Display_GetScreenHeight(), current.height);
+    // The device goes on drawing after the reset the built-ins run.
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Frame(0xFF0000FFu, [] { Rectangle(10, 10, 20, 20, 0xFF00FF00); });
+    Picture p = BackBuffer();
+    EXPECT_EQ(p.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(p.At(15, 15), 0x00FF00u);
+}

@@ -67,6 +67,12 @@ HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode);
 HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples);
 // Whether a device can draw into the game window (false for none or a window without a display).
 bool WindowDrawable(void* window);
+// The game window's client size as it is now; false when the window cannot say.
+bool GetClientSize(void* window, int32_t* width, int32_t* height);
+// A change of the display's mode (a field of 0 or less is not asked for), or with `test` only
+// the question whether the display has it: 0 when it does (DISP_CHANGE_SUCCESSFUL), else the
+// display's refusal (-2 a mode it does not have, -1 a change it refused).
+int32_t ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t bits, bool test);
 // The window is the game window's handle; the device draws into it.
 HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params);
 void ReleaseDevice();

@@ -56,19 +56,19 @@ int32_t Display_GetFrequency() {
     return g_desktop.refreshRate ? int32_t(g_desktop.refreshRate) : 60;
 }
 
-// No desktop mode switching here: a change succeeds only when it asks for the mode in use.
+// The mode record sets only the fields asked for (greater than 0); the rest stay as they are.
 bool Display_TestAll(int32_t width, int32_t height, int32_t frequency, int32_t bits) {
-    if (!ReadDesktop()) return false;
-    return (width <= 0 || width == int32_t(g_desktop.width)) && (height <= 0 || height == int32_t(g_desktop.height)) &&
-           (frequency <= 0 || frequency == Display_GetFrequency()) &&
-           (bits <= 0 || bits == int32_t(ColourDepthOf(g_desktop.format)));
+    return gd::ChangeDisplayMode(width, height, frequency, bits, true) == 0;
 }
 bool Display_SetAll(int32_t width, int32_t height, int32_t frequency, int32_t bits) {
-    return Display_TestAll(width, height, frequency, bits);
+    if (gd::ChangeDisplayMode(width, height, frequency, bits, false) != 0) return false;
+    // The desktop size that full screen takes comes from the adapter list: read it again.
+    if (gd::HasInterface()) Display_EnumerateAdapters();
+    return true;
 }
-bool Display_SetSize(int32_t width, int32_t height) { return Display_TestAll(width, height, -1, -1); }
-bool Display_SetFrequency(int32_t frequency) { return Display_TestAll(-1, -1, frequency, -1); }
-bool Display_SetColourDepth(int32_t bits) { return Display_TestAll(-1, -1, -1, bits); }
+bool Display_SetSize(int32_t width, int32_t height) { return Display_SetAll(width, height, -1, -1); }
+bool Display_SetFrequency(int32_t frequency) { return Display_SetAll(-1, -1, frequency, -1); }
+bool Display_SetColourDepth(int32_t bits) { return Display_SetAll(-1, -1, -1, bits); }
 
 void Display_SetMultisample(int32_t level) {
     bool ok = level == 2 || level == 4 || level == 8 || level == 16;

@@ -68,8 +68,11 @@ void Graphics_BeginScene() {
     RenderTarget_PopAll();
     RenderTarget_Push();
     RenderTarget_Set(0, d.screenTarget);
-    d.clientWidth = d.backBufferWidth;
-    d.clientHeight = d.backBufferHeight;
+    // The window's client area as it is now: the user may have sized the window.
+    if (!gd::GetClientSize(d.window, &d.clientWidth, &d.clientHeight)) {
+        d.clientWidth = d.backBufferWidth;
+        d.clientHeight = d.backBufferHeight;
+    }
     Graphics_FrameStats = {};
     Graphics_Frame.sceneDepth = 1;
 }
