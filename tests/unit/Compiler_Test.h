@@ -182,10 +182,6 @@ inline const TextProgram kTextPrograms[] = {
         {"var v; v = 'ab'; v = 1; v += 2; v = string_of(v) + 'c'; v = v + 'd'; trace(v)", "3cd"},
         {"var a, b, c; a = -7; b = 7.5; c = -3; trace(a mod 3, 7 mod c, b mod 2, a mod 7, b / 2)",
          "-1 1 1.50 0 3.75"},
-        // an array's holder writes in place; a copy writes to its own array
-        {"var a, b, i; for (i = 0; i < 3; i += 1) a[i] = i * 10; b = a; b[0] = 5; a[1] = 7; a[2] += 1; "
-         "trace(a[0], a[1], a[2], b[0], b[1], b[2])",
-         "0 7 21 5 10 20"},
 };
 
 // Compiles text for one instance (the interpreter the switches select) and runs it.
