@@ -64,6 +64,14 @@ TEST_F(Programs, TextRunsThroughTheInterpreter) {
     for (const TextProgram& c : kTextPrograms) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }
 
+// Local arrays: the array's holder writes its elements in place; a copy that writes gets an
+// array of its own first.
+TEST_F(Programs, ALocalArraysHolderWritesInPlaceAndACopyWritesItsOwn) {
+    EXPECT_EQ(Run("var a, b, i; for (i = 0; i < 3; i += 1) a[i] = i * 10; b = a; b[0] = 5; a[1] = 7; a[2] += 1; "
+                  "trace(a[0], a[1], a[2], b[0], b[1], b[2])"),
+              "0 7 21 5 10 20");
+}
+
 // A return from inside a switch on a text, a repeat and a with frees what they hold.
 TEST_F(Programs, ReturnFromHeldValuesGivesTheValueAndFreesThem) {
     struct Case {

@@ -525,6 +525,24 @@ TEST_F(VMScripts, TheCallersArgumentsAreTheSameAfterTheCall) {
     EXPECT_EQ(ScriptArgumentCount, 1);
 }
 
+// Slots a callee writes above its arguments are released and empty again for the caller;
+// the caller's own slots above its count come back as they were.
+TEST_F(VMScripts, SlotsWrittenAboveTheArgumentsStayWithTheirCall) {
+    ScriptArgumentSlots[5].real = 9;
+    ScriptArgumentCount = 1;
+    VMWriteBuffer b;
+    Push(b, V(4));
+    b.EmitCall(Script("scr_setarg"), 1);
+    b.EmitPushVariable(Variable_FindBuiltIn("argument3"), -1, false);
+    b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
+    b.EmitPushVariable(Variable_FindBuiltIn("argument5"), -1, false);
+    b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
+    b.EmitOp(VMOP_RET, VMT_VAR);
+    EXPECT_EQ(Run(b), "17");
+    EXPECT_EQ(Value_Kind(&ScriptArgumentSlots[3]), VALUE_REAL);
+    EXPECT_EQ(ScriptArgumentSlots[3].str, nullptr);
+}
+
 TEST_F(VMScripts, MoreThanSixteenArgumentsAreRefused) {
     VMWriteBuffer b;
     for (int i = 0; i < 17; ++i) Push(b, VS("arg"));

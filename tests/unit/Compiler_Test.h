@@ -178,6 +178,10 @@ inline const TextProgram kTextPrograms[] = {
         {"with (self) { trace('with'); exit } trace('not reached')", "with"},
         {"break; continue; trace('ignored jumps')", "ignored jumps", ""},
         {"var s; s = ''; repeat 3 s += 'x'; trace(s, string_of(s == 'xxx'))", "xxx 1"},
+        // a local changing kind, and the remainders of whole and fractional operands
+        {"var v; v = 'ab'; v = 1; v += 2; v = string_of(v) + 'c'; v = v + 'd'; trace(v)", "3cd"},
+        {"var a, b, c; a = -7; b = 7.5; c = -3; trace(a mod 3, 7 mod c, b mod 2, a mod 7, b / 2)",
+         "-1 1 1.50 0 3.75"},
 };
 
 // Compiles text for one instance (the interpreter the switches select) and runs it.

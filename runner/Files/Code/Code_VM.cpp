@@ -12,6 +12,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Files/Variable/Variable_Target.h"
@@ -217,9 +218,34 @@ struct VMCallFrame {
     CVariableList* locals;
     int32_t callerLine;
     int32_t withMark;
+    int32_t savedSlots;    // how many of the caller's slots were saved; the rest were empty
     ScriptValue slots[16]; // the caller's argument slots, moved
 };
 static_assert(sizeof(VMCallFrame) % kSlot == 0);
+
+// Copies and clears of a few values, field by field: a block copy of a count the compiler
+// can bound becomes a string instruction whose start-up costs more than these moves.
+inline void CopyValues(ScriptValue* to, const ScriptValue* from, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        to[i].kind = from[i].kind;
+        to[i].ptr = from[i].ptr;
+        to[i].real = from[i].real;
+    }
+}
+inline void ClearValues(ScriptValue* values, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        values[i].kind = 0;
+        values[i].ptr = nullptr;
+        values[i].real = 0;
+    }
+}
+
+// An argument slot with nothing in it: every field zero (the real 0, as a new slot is).
+inline bool IsEmptySlot(const ScriptValue& v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v.real, 8);
+    return v.kind == 0 && v.ptr == nullptr && bits == 0;
+}
 
 inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
 inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
@@ -253,9 +279,16 @@ uint8_t* PopFrame(VMContext* ctx) {
     ReleaseLocals(ctx->locals);
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
-    for (ScriptValue& v : ScriptArgumentSlots)
+    int32_t used = 0;
+    for (int32_t i = 0; i < kMaxScriptArguments; ++i) {
+        ScriptValue& v = ScriptArgumentSlots[i];
+        if (IsEmptySlot(v)) continue;
+        used = i + 1;
         if (Value_Kind(&v) != VALUE_REAL) Code_FreeValue(&v);
-    std::memcpy(ScriptArgumentSlots, f->slots, sizeof ScriptArgumentSlots);
+    }
+    int32_t saved = f->savedSlots;
+    CopyValues(ScriptArgumentSlots, f->slots, saved);
+    ClearValues(ScriptArgumentSlots + saved, used - saved);
     VM_WithRelease(f->withMark);
     return reinterpret_cast<uint8_t*>(f) + sizeof(VMCallFrame);
 }
@@ -396,14 +429,19 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
             return ReplaceArguments(sp, n, result);
         }
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
-        // The frame takes the place of the arguments: they move to the slots first.
+        // The frame takes the place of the arguments: they move aside first. Only the
+        // caller's slots up to the last one in use are saved; the callee's slots above its
+        // arguments start empty.
         ScriptValue moved[kMaxScriptArguments];
-        std::memcpy(moved, args, size_t(n) * sizeof(ScriptValue));
+        CopyValues(moved, args, n);
+        int32_t used = kMaxScriptArguments;
+        while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
         uint8_t* end = sp + n * kValue;
         auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
-        std::memcpy(f->slots, ScriptArgumentSlots, sizeof ScriptArgumentSlots);
-        std::memcpy(ScriptArgumentSlots, moved, size_t(n) * sizeof(ScriptValue));
-        std::memset(ScriptArgumentSlots + n, 0, size_t(kMaxScriptArguments - n) * sizeof(ScriptValue));
+        f->savedSlots = used;
+        CopyValues(f->slots, ScriptArgumentSlots, used);
+        CopyValues(ScriptArgumentSlots, moved, n);
+        ClearValues(ScriptArgumentSlots + n, used - n);
         f->returnPosition = ctx->position;
         f->argumentCount = ScriptArgumentCount;
         f->self = ctx->self;
@@ -520,6 +558,169 @@ inline void CountBranch() {
     if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessages();
 }
 
+// ---------------------------------------------------------------------------------------
+// The forms the run loop handles itself.
+
+// push.v / pop.v of a local named in the word, no index.
+inline bool IsPlainLocal(uint32_t word, uint32_t varWord) {
+    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
+    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && VM_Operand(word) == -7;
+}
+
+// push.v of a variable of self named in the word (or not yet known as a local or a global),
+// no index.
+inline bool IsPlainSelf(uint32_t word, uint32_t varWord) {
+    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
+    int32_t target = VM_Operand(word);
+    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && (target == -1 || target == -6);
+}
+
+// The argument slot a built-in variable id reads (argument0 ... argument15), or -1. The ids
+// are looked up again whenever the table of built-in variables changes size.
+inline int32_t ArgumentSlot(int32_t id) {
+    static int32_t first = -1, tableSize = -1;
+    if (tableSize != BuiltinVariableCount) {
+        tableSize = BuiltinVariableCount;
+        first = Variable_FindBuiltIn("argument0");
+        if (first >= 0 && Variable_FindBuiltIn("argument15") != first + 15) first = -1;
+    }
+    uint32_t k = uint32_t(id - first);
+    return first >= 0 && k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
+}
+
+// push.v / pop.v.v whose target and index lie on the stack: the target -7, an index of 0 or
+// more.
+inline bool IsIndexedLocal(uint32_t varWord, const uint8_t* sp) {
+    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
+    return (varWord & mask) == 0 && ReadI(sp + kSlot) == -7 && ReadI(sp) >= 0;
+}
+
+// An existing element of a local array, or null (no such local, no array, outside it). A
+// read makes the array's holder its owner when it has none.
+inline ScriptValue* LocalElement(CVariableList* locals, int32_t id, int32_t index) {
+    VariableNode* node = locals->Find(id);
+    if (!node || Value_Kind(&node->value) != VALUE_ARRAY || !node->value.arr) return nullptr;
+    ArrayRef* ref = node->value.arr;
+    if (!ref->owner) ref->owner = &node->value;
+    int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
+    if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
+    return &ref->rows[row].items[column];
+}
+
+// The same for a write: only an array its local owns (nothing to copy first).
+inline ScriptValue* LocalElementToWrite(CVariableList* locals, int32_t id, int32_t index) {
+    VariableNode* node = locals->Find(id);
+    if (!node || Value_Kind(&node->value) != VALUE_ARRAY || !node->value.arr) return nullptr;
+    ArrayRef* ref = node->value.arr;
+    if (ref->owner != &node->value) return nullptr;
+    int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
+    if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
+    return &ref->rows[row].items[column];
+}
+
+// The item of type `type` at p as the real value a store copies; false when it is no number.
+inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
+    out->ptr = nullptr;
+    out->kind = VALUE_REAL;
+    switch (type) {
+    case VMT_DOUBLE: out->real = ReadD(p); return true;
+    case VMT_INT: out->real = ReadI(p); return true;
+    case VMT_LONG: out->real = double(ReadL(p)); return true;
+    case VMT_BOOL: out->real = p[0] ? 1 : 0; return true;
+    case VMT_VAR: {
+        const ScriptValue* v = Value(const_cast<uint8_t*>(p));
+        if (Value_Kind(v) != VALUE_REAL) return false;
+        out->kind = v->kind;
+        out->real = v->real;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// pop.v.T into a plain local: the value moves into it. False (nothing done) for the forms
+// the general store handles: an array on either side, a type it refuses. The fields are
+// written one by one (a whole-value copy through a temporary stalls on its narrow parts).
+inline bool StoreLocal(CVariableList* locals, int32_t id, uint8_t type, uint8_t* item) {
+    if (type == VMT_FLOAT || type >= 7) return false;
+    if (type == VMT_VAR && Value_Kind(Value(item)) == VALUE_ARRAY) return false;
+    VariableNode* node = locals->FindOrAdd(id);
+    ScriptValue* to = &node->value;
+    if (Value_Kind(to) != VALUE_REAL) {
+        if (Value_Kind(to) == VALUE_ARRAY) return false;
+        Code_FreeValue(to);
+    }
+    switch (type) {
+    case VMT_DOUBLE: to->real = ReadD(item); break;
+    case VMT_INT: to->real = ReadI(item); break;
+    case VMT_LONG: to->real = double(ReadL(item)); break;
+    case VMT_BOOL: to->real = item[0] ? 1 : 0; break;
+    case VMT_STRING:
+        to->kind = VALUE_STRING;
+        to->str = ReadS(item);
+        to->real = 0;
+        return true;
+    default: { // a variable value
+        const ScriptValue* v = Value(item);
+        to->kind = v->kind;
+        to->ptr = v->ptr;
+        to->real = v->real;
+        return true;
+    }
+    }
+    to->kind = VALUE_REAL;
+    to->ptr = nullptr;
+    return true;
+}
+
+// fmod, with whole operands below 2^53 taken as integers (the same result, sign of a zero
+// included).
+inline double Remainder(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        int64_t x = int64_t(a), y = int64_t(b);
+        if (double(x) == a && double(y) == b) {
+            int64_t r = x % y;
+            return r == 0 ? std::copysign(0.0, a) : double(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// conv between a real variable value and the scalar numbers, in place; false for every other
+// form.
+inline bool FastConv(uint32_t word, uint8_t*& sp) {
+    uint8_t from = VM_FirstType(word), to = VM_SecondType(word);
+    if (from == VMT_VAR) {
+        const ScriptValue* v = Value(sp);
+        if (Value_Kind(v) != VALUE_REAL) return false;
+        double x = v->real;
+        switch (to) {
+        case VMT_INT: sp += kValue - kSlot; WriteI(sp, Trunc32(x)); return true;
+        case VMT_BOOL: sp += kValue - kSlot; WriteI(sp, x > 0.5 ? 1 : 0); return true;
+        case VMT_DOUBLE: sp += kValue - kSlot; WriteD(sp, x); return true;
+        default: return false;
+        }
+    }
+    if (to == VMT_VAR) {
+        double x;
+        switch (from) {
+        case VMT_INT: x = ReadI(sp); break;
+        case VMT_DOUBLE: x = ReadD(sp); break;
+        case VMT_BOOL: x = sp[0] != 0 ? 1 : 0; break;
+        default: return false;
+        }
+        sp -= kValue - kSlot;
+        WriteRealValue(sp, x);
+        return true;
+    }
+    if (from == VMT_INT && to == VMT_DOUBLE) {
+        WriteD(sp, double(ReadI(sp)));
+        return true;
+    }
+    return false;
+}
+
 // One instruction; position already points past the word.
 inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, const uint8_t* inlineData,
                                                     VMContext* ctx) {
@@ -585,6 +786,207 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
     default: return sp;
     }
 }
+
+// The run loop. The common forms run here with the position, the stack top and the code in
+// locals: pushes of constants, of plain locals and of the arguments, stores into locals and
+// into local array elements, real arithmetic and comparisons, branches and the usual
+// conversions. Every other instruction, and every form here whose operands are not the
+// plain case, goes to Exec with the context brought up to date first (a form never changes
+// anything before it hands over). The next form is found through a table by opcode and
+// first type (one indirect jump).
+void Run(VMContext& ctx, uint8_t*& sp) {
+    static void* table[4096];
+    if (!table[0]) {
+        auto set = [](uint8_t opcode, void* label) {
+            for (int32_t t = 0; t < 16; ++t) table[opcode << 4 | t] = label;
+        };
+        for (void*& entry : table) entry = &&general;
+        table[VMOP_PUSH << 4 | VMT_DOUBLE] = table[VMOP_PUSH << 4 | VMT_LONG] = &&push8;
+        table[VMOP_PUSH << 4 | VMT_FLOAT] = table[VMOP_PUSH << 4 | VMT_INT] = table[VMOP_PUSH << 4 | VMT_BOOL] = &&push4;
+        table[VMOP_PUSH << 4 | VMT_SPECIAL] = &&pushE;
+        table[VMOP_PUSH << 4 | VMT_VAR] = &&pushV;
+        table[VMOP_POP << 4 | VMT_VAR] = &&popV;
+        set(VMOP_ADD, &&add);
+        set(VMOP_SUB, &&sub);
+        set(VMOP_MUL, &&mul);
+        set(VMOP_DIV, &&divide);
+        set(VMOP_MOD, &&mod);
+        for (uint8_t op = VMOP_SLT; op <= VMOP_SGT; ++op) set(op, &&compare);
+        set(VMOP_CONV, &&conv);
+        set(VMOP_B, &&branch);
+        set(VMOP_BT, &&branchTrue);
+        set(VMOP_BF, &&branchFalse);
+        set(VMOP_POPZ, &&popz);
+    }
+
+    const uint8_t* code = ctx.code;
+    int32_t pos = ctx.position, size = ctx.codeSize;
+    uint8_t* limit = ctx.stackBase + kVMStackHeadroom;
+    CVariableList* locals = ctx.locals;
+    int32_t at;
+    uint32_t word;
+    const uint8_t* inlineData;
+    double l, r;
+    uint8_t* rest;
+    bool var;
+
+next:
+    if (pos >= size) {
+        ctx.position = pos;
+        if (ctx.stopping) {
+            Unwind(&ctx);
+            return;
+        }
+        if (ctx.depth == 0) return;
+        sp = VM_ReturnFromCall(&ctx);
+        code = ctx.code, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
+        goto next;
+    }
+    if (sp < limit) {
+        ctx.position = pos;
+        if (!Grow(&ctx, &sp, kVMStackHeadroom)) {
+            Overflow(&ctx);
+            pos = ctx.position;
+            goto next;
+        }
+        limit = ctx.stackBase + kVMStackHeadroom;
+        if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+    }
+    at = pos;
+    std::memcpy(&word, code + pos, 4);
+    pos += 4;
+    inlineData = code + pos;
+    goto* table[(word >> 20 & 0xFF0) | (word >> 16 & 0xF)];
+
+push8:
+    sp -= kSlot;
+    std::memcpy(sp, inlineData, 8);
+    pos += 8;
+    goto next;
+push4:
+    sp -= kSlot;
+    std::memcpy(sp, inlineData, 4);
+    pos += 4;
+    goto next;
+pushE:
+    sp -= kSlot;
+    WriteI(sp, VM_Operand(word));
+    goto next;
+pushV: {
+    uint32_t varWord = uint32_t(ReadI(inlineData));
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
+    if (IsPlainLocal(word, varWord)) {
+        const VariableNode* node = locals->Find(id);
+        if (!node || Value_Kind(&node->value) != VALUE_REAL) goto general;
+        sp -= kValue;
+        *Value(sp) = node->value;
+        pos += 4;
+        goto next;
+    }
+    if (IsPlainSelf(word, varWord)) {
+        int32_t k = ArgumentSlot(id);
+        if (k < 0 || Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
+        sp -= kValue;
+        Value(sp)->kind = ScriptArgumentSlots[k].kind;
+        Value(sp)->ptr = nullptr;
+        Value(sp)->real = ScriptArgumentSlots[k].real;
+        pos += 4;
+        goto next;
+    }
+    if (IsIndexedLocal(varWord, sp)) {
+        const ScriptValue* element = LocalElement(locals, id, ReadI(sp));
+        if (!element || Value_Kind(element) != VALUE_REAL) goto general;
+        sp += 2 * kSlot - kValue;
+        Value(sp)->kind = element->kind;
+        Value(sp)->ptr = nullptr;
+        Value(sp)->real = element->real;
+        pos += 4;
+        goto next;
+    }
+    goto general;
+}
+popV: {
+    uint32_t varWord = uint32_t(ReadI(inlineData));
+    uint8_t type = VM_SecondType(word);
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
+    if (IsPlainLocal(word, varWord)) {
+        if (!StoreLocal(locals, id, type, sp)) goto general;
+        sp += kItemSize[type];
+        pos += 4;
+        goto next;
+    }
+    if (IsIndexedLocal(varWord, sp)) {
+        ScriptValue* element = LocalElementToWrite(locals, id, ReadI(sp));
+        if (!element || Value_Kind(element) != VALUE_REAL) goto general;
+        uint8_t* value = sp + 2 * kSlot;
+        ScriptValue v;
+        if (!StoredReal(type, value, &v)) goto general;
+        *element = v;
+        sp = value + kItemSize[type];
+        pos += 4;
+        goto next;
+    }
+    goto general;
+}
+add:
+    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    sp = PushNumber(rest, K_DOUBLE, var, l + r, 0, 0);
+    goto next;
+sub:
+    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    sp = PushNumber(rest, K_DOUBLE, var, l - r, 0, 0);
+    goto next;
+mul:
+    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    sp = PushNumber(rest, K_DOUBLE, var, l * r, 0, 0);
+    goto next;
+divide: // a divisor near zero gives the general form's error
+    if (!FastReals(word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
+    sp = PushNumber(rest, K_DOUBLE, var, l / r, 0, 0);
+    goto next;
+mod:
+    if (!FastReals(word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
+    sp = PushNumber(rest, K_DOUBLE, var, Remainder(l, r), 0, 0);
+    goto next;
+compare:
+    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    sp = PushBool(rest, Holds(VM_Opcode(word), l - r));
+    goto next;
+conv:
+    if (!FastConv(word, sp)) goto general;
+    goto next;
+branchTrue:
+    sp += kSlot;
+    if (sp[-kSlot] == 0) goto counted;
+    goto branch;
+branchFalse:
+    sp += kSlot;
+    if (sp[-kSlot] != 0) goto counted;
+branch:
+    pos = at + 4 * VM_BranchCount(word);
+counted:
+    if ((++VM_BranchCounter & 0xFFF) == 0) {
+        ctx.position = pos;
+        ctx.at = at;
+        PumpMessages();
+    }
+    goto next;
+popz: {
+    uint8_t type = VM_FirstType(word);
+    if (type == VMT_STRING || (type == VMT_VAR && Value_Kind(Value(sp)) != VALUE_REAL)) goto general;
+    sp += kItemSize[type];
+    goto next;
+}
+
+general: // everything else, with the context brought up to date
+    ctx.position = pos;
+    ctx.at = at;
+    if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+    sp = Exec(word, sp, inlineData, &ctx);
+    code = ctx.code, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
+    limit = ctx.stackBase + kVMStackHeadroom;
+    goto next;
+}
 } // namespace
 
 uint8_t* VM_ExecInstruction(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* context) {
@@ -641,36 +1043,11 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
     VM_CurrentContext = &ctx;
     ctx.locals = VM_GetLocalsList();
 
-    uint8_t* start = StackTop(&ctx);
-    uint8_t* sp = start;
-    for (;;) {
-        if (ctx.position >= ctx.codeSize) {
-            if (ctx.stopping) {
-                Unwind(&ctx);
-                break;
-            }
-            if (ctx.depth == 0) break;
-            sp = VM_ReturnFromCall(&ctx);
-            continue;
-        }
-        if (sp - ctx.stackBase < kVMStackHeadroom) {
-            int64_t distance = StackTop(&ctx) - start;
-            if (!Grow(&ctx, &sp, kVMStackHeadroom)) {
-                Overflow(&ctx);
-                continue;
-            }
-            start = StackTop(&ctx) - distance;
-        }
-        if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
-        ctx.at = ctx.position;
-        uint32_t word;
-        std::memcpy(&word, ctx.code + ctx.position, 4);
-        ctx.position += 4;
-        sp = Exec(word, sp, ctx.code + ctx.position, &ctx);
-    }
+    uint8_t* sp = StackTop(&ctx);
+    Run(ctx, sp);
 
     ScriptArgumentCount = savedCount;
-    start = StackTop(&ctx);
+    uint8_t* start = StackTop(&ctx);
     if (result && !ctx.stopping && (ctx.returned || expression) && sp + kValue <= start) {
         Code_FreeValue(result);
         *result = *Value(sp);

@@ -63,17 +63,6 @@ VariableNode* CVariableList::NewNode(int32_t id) {
     return n;
 }
 
-VariableNode* CVariableList::Find(int32_t id) const {
-    for (VariableNode* n = m_buckets[BucketOf(id)]; n; n = n->bucketNext)
-        if (n->id == id) return n;
-    return nullptr;
-}
-
-VariableNode* CVariableList::FindOrAdd(int32_t id) {
-    VariableNode* n = Find(id);
-    return n ? n : NewNode(id);
-}
-
 bool CVariableList::Get(int32_t id, int32_t index, ScriptValue* out) {
     ArrayErrorInfo.set = false;
     if (VariableNode* n = Find(id)) return Code_GetArrayElement(out, &n->value, index);

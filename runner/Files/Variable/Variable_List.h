@@ -44,9 +44,16 @@ class CVariableList {
     // Stores a copy of in as element index (-1: the whole value), making the variable.
     void Set(int32_t id, int32_t index, const ScriptValue* in);
     // The node of id, made with the real 0 when absent.
-    VariableNode* FindOrAdd(int32_t id);
-    // The node of id, null when absent.
-    VariableNode* Find(int32_t id) const;
+    VariableNode* FindOrAdd(int32_t id) {
+        VariableNode* n = Find(id);
+        return n ? n : NewNode(id);
+    }
+    // The node of id, null when absent. Inline: the interpreter looks up every local by it.
+    VariableNode* Find(int32_t id) const {
+        for (VariableNode* n = m_buckets[uint32_t(id) & (kBuckets - 1)]; n; n = n->bucketNext)
+            if (n->id == id) return n;
+        return nullptr;
+    }
     // This list becomes a copy of source (each bucket's order reversed by the copy).
     void CopyFrom(const CVariableList* source);
     // s32 count, then per node its name and its value.
