@@ -508,6 +508,14 @@ TEST_F(VMScripts, AScriptCallingAScriptCallingABuiltin) {
     b.EmitOp(VMOP_RET, VMT_VAR);
     EXPECT_EQ(Run(b), "7");
     EXPECT_EQ(g_builtinCalls, 2);
+    // A call whose arguments were never made variables finds too few bytes on the stack: an
+    // error, and nothing read past it.
+    VMWriteBuffer bad;
+    bad.EmitPushString("text");
+    bad.EmitCall(sum, 1);
+    bad.EmitOp(VMOP_RET, VMT_VAR);
+    EXPECT_EQ(Run(bad), "error: DoCall :: Execution Engine type error");
+    EXPECT_EQ(g_builtinCalls, 2);
 }
 
 TEST_F(VMScripts, TheCallersArgumentsAreTheSameAfterTheCall) {

@@ -397,6 +397,12 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
     }
     int32_t id = ReadI(inlineData);
     int32_t n = int32_t(uint16_t(word));
+    // Arguments are variable items; code that pushed fewer bytes than n of them (a malformed
+    // resource file) is stopped before the call reads or frees past the stack.
+    if (StackTop(ctx) - sp < int64_t(n) * kValue) {
+        VM_Error(ctx, "DoCall :: Execution Engine type error");
+        return sp;
+    }
     ScriptValue* args = Value(sp);
     ScriptValue result{};
     if (id >= 0 && id < kFirstScriptFunctionId) {
