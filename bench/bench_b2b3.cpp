@@ -31,7 +31,6 @@ constexpr int Width = 800, Height = 600, Size = 32;
 struct Figures {
     bool ok = false;
     double msPerFrame = 0, updateMs = 0; // updateMs: the peer's update share (B3)
-    std::string checksum;
 };
 
 // Where the value of "key=" starts in a line of space-separated fields; npos when absent.
@@ -48,16 +47,10 @@ double Field(const std::string& line, const char* key) {
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at);
 }
 
-std::string Word(const std::string& line, const char* key) {
-    size_t at = ValueAt(line, key);
-    return at == std::string::npos ? "" : line.substr(at, line.find(' ', at) - at);
-}
-
 Figures Parse(const std::string& line) {
     Figures f;
     f.msPerFrame = Field(line, "ms_per_frame");
     f.updateMs = Field(line, "update_ms");
-    f.checksum = Word(line, "checksum");
     f.ok = f.msPerFrame > 0;
     return f;
 }
@@ -185,9 +178,6 @@ int main(int argc, char** argv) {
         if (ceiling > 0) std::snprintf(c, sizeof c, "%.2f", ceiling);
         std::printf("%8d %10s %10s %10s %9s %9s\n", n, Ms(ours).c_str(), Ms(peer).c_str(), c,
                     Ratio(ours.msPerFrame, peer.ok ? peer.msPerFrame : -1).c_str(), Ratio(ours.msPerFrame, ceiling).c_str());
-        if (ours.ok && peer.ok && ours.checksum != peer.checksum)
-            std::printf("%8s positions after the run: ours %s, love %s (the random starts differ)\n", "",
-                        ours.checksum.c_str(), peer.checksum.c_str());
     }
     std::printf("targets: ours/love <= 0.90 at every N; ours/bare <= 1.05\n\n");
 
