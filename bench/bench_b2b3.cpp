@@ -1,0 +1,201 @@
+// B2 and B3 side by side, whole programs in one run.
+// B2: N moving 32x32 sprites (N = 1,000, 5,000, 20,000), a Step event each that moves the
+// instance and bounces it inside 800x600, drawn by the default drawing, unpaced frames: ms per
+// frame of our runner on the game in b2/b2.manifest, of `love sprites draw N F` and of a bare
+// GL program drawing the same N textured quads each frame (the ceiling: no per-entity work).
+// B3: the same instances invisible (Step dispatch only) at 10,000 and 50,000: ns per instance
+// per step, ours from the frame time over an empty room's, against the peer's update time
+// (`love sprites update N F`).
+// Our side is this program run again as the runner ("run" and the runner's command line): the
+// game is script text, which the program with the game's compiled functions does not take.
+// Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none), with the
+// software renderer on two threads for every side. Usage: bench_b2b3 [frames] (default 600).
+#include "Bench_Paired.h"
+#include "Drellwick/Drellwick.h"
+#include "d3d9/testing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace dt = host::d3d9::testing;
+
+namespace {
+constexpr int Width = 800, Height = 600, Size = 32;
+
+struct Figures {
+    bool ok = false;
+    double msPerFrame = 0, updateMs = 0; // updateMs: the peer's update share (B3)
+};
+
+// Where the value of "key=" starts in a line of space-separated fields; npos when absent.
+size_t ValueAt(const std::string& line, const char* key) {
+    std::string k = key;
+    k += '=';
+    for (size_t at = line.find(k); at != std::string::npos; at = line.find(k, at + 1))
+        if (at == 0 || line[at - 1] == ' ') return at + k.size();
+    return std::string::npos;
+}
+
+double Field(const std::string& line, const char* key) {
+    size_t at = ValueAt(line, key);
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at);
+}
+
+Figures Parse(const std::string& line) {
+    Figures f;
+    f.msPerFrame = Field(line, "ms_per_frame");
+    f.updateMs = Field(line, "update_ms");
+    f.ok = f.msPerFrame > 0;
+    return f;
+}
+
+// Runs a command and returns the last line of its output that starts with "sprites ".
+std::string RunForLine(const std::string& command) {
+    std::fflush(stdout);
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return "";
+    std::string last;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, p))
+        if (std::strncmp(buffer, "sprites ", 8) == 0) last = buffer;
+    pclose(p);
+    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+    return last;
+}
+
+std::string Self() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    path[n] = 0;
+    return path;
+}
+
+Figures Ours(const char* mode, int n, int frames) {
+    char out[] = "/tmp/warpline_b2b3_XXXXXX";
+    int fd = mkstemp(out);
+    if (fd < 0) return {};
+    close(fd);
+    std::string command = "WARPLINE_SPRITES_MODE=" + std::string(mode) + " WARPLINE_SPRITES_N=" + std::to_string(n) +
+                          " WARPLINE_SPRITES_FRAMES=" + std::to_string(frames) + " '" + Self() + "' run -game '" +
+                          WARPLINE_SPRITES_GAME + "' -output '" + out + "' >/dev/null";
+    RunForLine(command);
+    std::ifstream in(out);
+    std::string text, last;
+    while (std::getline(in, text))
+        if (text.rfind("sprites ", 0) == 0) last = text;
+    std::remove(out);
+    return Parse(last);
+}
+
+Figures Peer(const char* mode, int n, int frames) {
+    return Parse(RunForLine("love '" + std::string(WARPLINE_SPRITES_PEERS) + "' " + mode + " " + std::to_string(n) +
+                                  " " + std::to_string(frames)));
+}
+
+// The same disc as the game's sprite, BGRA.
+std::vector<uint32_t> Disc() {
+    std::vector<uint32_t> texels(Size * Size);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
+            texels[size_t(y * Size + x)] = d < 14 ? 0xFFFF9C33u : 0;
+        }
+    return texels;
+}
+
+// The ceiling: n quads at the room's random places, streamed and drawn each frame.
+double Bare(dt::BareQuads& bare, int n, int frames) {
+    struct Vertex { float x, y, z; uint32_t c; float u, v; };
+    std::vector<Vertex> verts;
+    verts.reserve(size_t(n) * 6);
+    uint32_t seed = 1;
+    auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * range;
+    };
+    for (int i = 0; i < n; ++i) {
+        float x = next(Width - Size), y = next(Height - Size);
+        Vertex a{x, y, 0, 0xFFFFFFFFu, 0, 0}, b{x + Size, y, 0, 0xFFFFFFFFu, 1, 0},
+            c{x + Size, y + Size, 0, 0xFFFFFFFFu, 1, 1}, d{x, y + Size, 0, 0xFFFFFFFFu, 0, 1};
+        Vertex q[6] = {a, b, c, a, c, d};
+        verts.insert(verts.end(), q, q + 6);
+    }
+    bare.MakeCurrent();
+    bare.Frame(verts.data(), verts.size()); // warm-up
+    double start = bench::NowMs();
+    for (int f = 0; f < frames; ++f) bare.Frame(verts.data(), verts.size());
+    return (bench::NowMs() - start) / frames;
+}
+
+std::string Ms(const Figures& f) {
+    if (!f.ok) return "-";
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2f", f.msPerFrame);
+    return s;
+}
+
+std::string Ratio(double ours, double theirs) {
+    if (ours <= 0 || theirs <= 0) return "-";
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2fx", ours / theirs);
+    return s;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0) return WinMain(argc - 1, argv + 1);
+
+    int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    if (frames < 1) frames = 600;
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("LP_NUM_THREADS", "2", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("WARPLINE_DIALOGS", "headless", 1);
+    if (!std::getenv("DISPLAY")) {
+        std::printf("no display: nothing measured\n");
+        return 0;
+    }
+    bool love = std::system("command -v love >/dev/null 2>&1") == 0;
+
+    std::vector<uint32_t> texels = Disc();
+    dt::BareQuads bare(Width, Height, texels.data(), Size);
+
+    std::printf("B2: moving 32x32 sprites, 800x600, %d unpaced frames, ms per frame\n", frames);
+    std::printf("%8s %10s %10s %10s %9s %9s\n", "N", "ours", "love", "bare GL", "ours/love", "ours/bare");
+    for (int n : {1000, 5000, 20000}) {
+        Figures ours = Ours("draw", n, frames);
+        Figures peer = love ? Peer("draw", n, frames) : Figures{};
+        double ceiling = bare.Ok() ? Bare(bare, n, frames) : -1;
+        char c[32] = "-";
+        if (ceiling > 0) std::snprintf(c, sizeof c, "%.2f", ceiling);
+        std::printf("%8d %10s %10s %10s %9s %9s\n", n, Ms(ours).c_str(), Ms(peer).c_str(), c,
+                    Ratio(ours.msPerFrame, peer.ok ? peer.msPerFrame : -1).c_str(), Ratio(ours.msPerFrame, ceiling).c_str());
+    }
+    std::printf("targets: ours/love <= 0.90 at every N; ours/bare <= 1.05\n\n");
+
+    std::printf("B3: invisible instances, a Step event each, nothing drawn; ns per instance per step\n");
+    Figures empty = Ours("update", 0, frames);
+    std::printf("%8s %10s %10s %10s %9s   (ours: frame over the empty room's %s ms)\n", "N", "ours", "love", "love ms",
+                "ours/love", Ms(empty).c_str());
+    for (int n : {10000, 50000}) {
+        Figures ours = Ours("update", n, frames);
+        Figures peer = love ? Peer("update", n, frames) : Figures{};
+        double oursNs = ours.ok && empty.ok ? (ours.msPerFrame - empty.msPerFrame) * 1e6 / n : -1;
+        double peerNs = peer.ok ? peer.updateMs * 1e6 / n : -1;
+        char a[32] = "-", b[32] = "-";
+        if (oursNs > 0) std::snprintf(a, sizeof a, "%.1f", oursNs);
+        if (peerNs > 0) std::snprintf(b, sizeof b, "%.1f", peerNs);
+        std::printf("%8d %10s %10s %10s %9s\n", n, a, b, Ms(peer).c_str(), Ratio(oursNs, peerNs).c_str());
+    }
+    std::printf("target: ours/love <= 1.00\n");
+    if (!love) std::printf("(love is not installed: scripts/bench installs it)\n");
+    return 0;
+}
