@@ -175,13 +175,16 @@ TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h) {
         h = int32_t(std::min<int64_t>(h, int64_t(screen->Height()) - y));
     }
     if (w <= 0 || h <= 0 || !Image_SizeAllowed(w, h)) return nullptr;
+    return Graphics_PixelsToBitmap(Graphics_ReadScreen(pw, ph, x, y, w, h), w, h);
+}
+
+TBitmap* Graphics_PixelsToBitmap(uint8_t* pixels, int32_t w, int32_t h) {
     auto* bitmap = new TBitmap;
     bitmap->SetFormat(BITMAP_FORMAT_32);
     bitmap->SetWidth(w);
     bitmap->SetHeight(h);
     int32_t pitch = 0;
     uint8_t* rows = bitmap->Lock(0, nullptr, &pitch);
-    uint8_t* pixels = Graphics_ReadScreen(pw, ph, x, y, w, h);
     if (rows && pixels)
         for (int32_t row = 0; row < h; ++row)
             std::memcpy(rows + size_t(row) * size_t(pitch), pixels + size_t(row) * size_t(w) * 4, size_t(w) * 4);

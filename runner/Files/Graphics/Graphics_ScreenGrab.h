@@ -20,6 +20,9 @@ uint8_t* Graphics_ReadScreen(int32_t limitWidth, int32_t limitHeight, int32_t x,
 // of the port being drawn (x and y below 0 read from 0); null when nothing is left. When the
 // picture cannot be read the bitmap is still made, all zero. The caller deletes it.
 TBitmap* Graphics_ScreenToBitmap(int32_t x, int32_t y, int32_t w, int32_t h);
+// A new 32-bit w x h bitmap holding a read-back buffer's pixels; takes and frees the buffer
+// (a null buffer leaves the bitmap's pixels as they were made).
+TBitmap* Graphics_PixelsToBitmap(uint8_t* pixels, int32_t w, int32_t h);
 // A w x h buffer with the texture's rectangle at (x, y) (negative x, y read from 0); the part
 // outside the texture stays zero. Null for an empty rectangle or a failed read.
 uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -221,18 +221,7 @@ TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32
     TextureM* texture = DeviceTexture(id);
     if (!texture) return nullptr;
     uint8_t* pixels = Graphics_ReadTexture(texture, x, y, w, h);
-    if (!pixels) return nullptr;
-    auto* bitmap = new TBitmap;
-    bitmap->SetFormat(BITMAP_FORMAT_32);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    int32_t pitch = 0;
-    uint8_t* rows = bitmap->Lock(0, nullptr, &pitch);
-    if (rows)
-        for (int32_t row = 0; row < h; ++row)
-            std::memcpy(rows + size_t(row) * size_t(pitch), pixels + size_t(row) * size_t(w) * 4, size_t(w) * 4);
-    MemoryManager_Free(pixels);
-    return bitmap;
+    return pixels ? Graphics_PixelsToBitmap(pixels, w, h) : nullptr;
 }
 
 // ---- Built-ins --------------------------------------------------------------------------------
