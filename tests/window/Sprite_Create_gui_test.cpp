@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -83,6 +85,9 @@ struct MadeSprites : BuiltinTest {
 } // namespace
 
 TEST_F(MadeSprites, SurfaceAndScreenRectanglesDrawBackAsSprites) {
+    // Screen reads are cut to the port being drawn: here the whole window, as outside a view.
+    const int32_t whole[4] = {0, 0, W, H};
+    std::copy(whole, whole + 4, Draw_CurrentPortRect);
     const int32_t surface = Surface_Create(6, 6);
     DrawFrame(W, H, [&] {
         ASSERT_TRUE(Surface_SetTarget(0, surface));
