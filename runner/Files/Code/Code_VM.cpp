@@ -736,16 +736,7 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
     case VMOP_CONV: return DoConv(word, sp, ctx);
     case VMOP_ADD:
     case VMOP_SUB:
-    case VMOP_MUL: {
-        double l, r;
-        uint8_t* rest;
-        bool var;
-        if (FastReals(word, sp, &l, &r, &rest, &var)) {
-            double v = opcode == VMOP_ADD ? l + r : opcode == VMOP_SUB ? l - r : l * r;
-            return PushNumber(rest, K_DOUBLE, var, v, 0, 0);
-        }
-        return DoArithmetic(opcode, word, sp, ctx);
-    }
+    case VMOP_MUL:
     case VMOP_DIV:
     case VMOP_REM:
     case VMOP_MOD:
@@ -761,13 +752,7 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
     case VMOP_SEQ:
     case VMOP_SNE:
     case VMOP_SGE:
-    case VMOP_SGT: {
-        double l, r;
-        uint8_t* rest;
-        bool var;
-        if (FastReals(word, sp, &l, &r, &rest, &var)) return PushBool(rest, Holds(opcode, l - r));
-        return DoSet(opcode, word, sp, ctx);
-    }
+    case VMOP_SGT: return DoSet(opcode, word, sp, ctx); // real operands never get here (see Run)
     case VMOP_POP: return DoPop(word, sp, inlineData, ctx);
     case VMOP_DUP: return DoDup(word, sp, ctx);
     case VMOP_RET: return DoRet(word, sp, ctx);
@@ -977,12 +962,9 @@ counted:
         PumpMessages();
     }
     goto next;
-popz: {
-    uint8_t type = VM_FirstType(word);
-    if (type == VMT_STRING || (type == VMT_VAR && Value_Kind(Value(sp)) != VALUE_REAL)) goto general;
-    sp += kItemSize[type];
+popz:
+    sp = DoPopz(word, sp);
     goto next;
-}
 
 general: // everything else, with the context brought up to date
     ctx.position = pos;

@@ -14,10 +14,6 @@
 #include "Files/Graphics/TextureM.h"
 #include "Files/Room/Room_Main.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 namespace {
 int32_t Index(const ScriptValue& v) {
     return Code_RoundDouble(v.real);
@@ -186,21 +182,13 @@ void F_BackgroundSave(ScriptValue* result, CInstance*, CInstance*, int32_t count
     const char* name = Code_ArgText(args[1]);
     if (!name || !*name) return Code_Error_ShowRuntime("Trying to save background bitmap to empty image file name.", false);
     TBitmap* image = b->Bitmap() ? b->Bitmap()->ToTBitmap() : nullptr;
-    int32_t pitch = 0;
-    const uint8_t* rows = image ? image->Lock(0, nullptr, &pitch) : nullptr;
-    if (!rows) {
+    if (!image || !image->Lock(0, nullptr, nullptr)) {
         delete image;
         TraceConsole->Output("background_save() failed - no bitmap data available\n");
         return;
     }
     // The background's size, never more than its image holds.
-    const int32_t w = std::min(b->GetWidth(), image->GetWidth()), h = std::min(b->GetHeight(), image->GetHeight());
-    if (w > 0 && h > 0) {
-        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(pixels.data() + size_t(y) * size_t(w) * 4, rows + size_t(y) * size_t(pitch), size_t(w) * 4);
-        write_png_file(name, pixels.data(), w, h);
-    }
+    write_png_bitmap(name, image, b->GetWidth(), b->GetHeight());
     delete image;
 }
 

@@ -84,7 +84,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // The PNG of the pixels in out (a malloc block); false after a trace line naming the stage
 // that failed. Every path destroys what libpng made.
-bool EncodePng(PngBytes* out, const uint8_t* pixels, int32_t width, int32_t height, png_bytep* rows) {
+bool EncodePng(PngBytes* out, const uint8_t* pixels, int32_t width, int32_t height, size_t stride, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) {
         TraceConsole->Output("[write_png_file] png_create_write_struct failed\n");
@@ -108,7 +108,7 @@ bool EncodePng(PngBytes* out, const uint8_t* pixels, int32_t width, int32_t heig
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     failure = "[write_png_file] Error during writing bytes";
-    for (int32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels + size_t(y) * size_t(width) * 4);
+    for (int32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels + size_t(y) * stride);
     png_write_image(png, rows);
     failure = "[write_png_file] Error during end of write";
     png_write_end(png, nullptr);
@@ -230,16 +230,30 @@ void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows) {
     for (size_t i = 0, n = size_t(width) * size_t(rows); i < n; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
 }
 
-bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
+namespace {
+bool WritePng(const char* name, const uint8_t* pixels, int32_t width, int32_t height, size_t stride) {
     if (!name || !*name || !pixels || width <= 0 || height <= 0) return false;
     auto* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(height)));
     if (!rows) return false;
     PngBytes out{nullptr, 0, 0};
-    bool ok = EncodePng(&out, pixels, width, height, rows);
+    bool ok = EncodePng(&out, pixels, width, height, stride, rows);
     std::free(rows);
     ok = ok && LoadSave_WriteFile(name, out.data, int32_t(out.size));
     std::free(out.data);
     return ok;
+}
+} // namespace
+
+bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
+    return WritePng(name, pixels, width, height, size_t(width) * 4);
+}
+
+bool write_png_bitmap(const char* name, TBitmap* bitmap, int32_t width, int32_t height) {
+    int32_t pitch = 0;
+    const uint8_t* rows = bitmap ? bitmap->Lock(0, nullptr, &pitch) : nullptr;
+    if (!rows) return false;
+    return WritePng(name, rows, std::min(width, bitmap->GetWidth()), std::min(height, bitmap->GetHeight()),
+                    size_t(pitch));
 }
 
 int32_t Graphics_PixelColour(const uint8_t* bgra) {

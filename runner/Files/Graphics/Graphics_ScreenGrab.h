@@ -32,6 +32,9 @@ void Graphics_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t rows);
 // folders made first. The file is written under a temporary name and renamed when complete.
 // False, leaving any earlier file as it was, when it cannot be written.
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);
+// The top-left width x height of a bitmap of ToTBitmap's layout (bytes R, G, B, A), cut to the
+// bitmap, written as write_png_file writes. False when nothing could be written.
+bool write_png_bitmap(const char* name, TBitmap* bitmap, int32_t width, int32_t height);
 // One pixel of the game picture as 0xBBGGRR; 0 when it cannot be read.
 int32_t Graphics_GetPixel(int32_t x, int32_t y);
 // The first pixel of a read-back buffer as 0xBBGGRR.

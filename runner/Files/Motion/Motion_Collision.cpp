@@ -40,8 +40,6 @@ template <class Test> CInstance* Walk(CInstance* self, int32_t target, bool notm
     return nullptr;
 }
 
-// An object list this short is walked: the grid would cost more than it saves.
-constexpr int32_t kFewInstances = 16;
 // The longest piece of a line whose box goes to the grid.
 constexpr float kLinePiece = 32;
 constexpr int32_t kMostLinePieces = 256;
@@ -110,12 +108,11 @@ CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*box
         objectList = &object->m_recursiveInstances;
         walked = objectList->count;
     }
-    if (walked <= kFewInstances) return Walk(self, target, notme, test);
     // The tests run no scripts, so no query starts inside another: one buffer serves all.
     static std::vector<CInstance*> found;
     static std::vector<Candidate> ordered;
     found.clear();
-    if (!InstanceGrid_Collect(list, boxes, boxCount, std::max<int64_t>(kFewInstances, walked / 4), &found))
+    if (!InstanceGrid_Collect(list, boxes, boxCount, walked, &found))
         return Walk(self, target, notme, test);
     ordered.clear();
     for (CInstance* inst : found) {

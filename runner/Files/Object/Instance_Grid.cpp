@@ -164,8 +164,12 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
     return false;
 }
 
-bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t maxCells,
+bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out) {
+    // A list this short is walked: the grid would cost more than it saves.
+    constexpr int64_t kFewInstances = 16;
+    if (walked <= kFewInstances) return false;
+    const int64_t maxCells = std::max(kFewInstances, walked / 4);
     if (!Follows(list)) Build(list);
     Flush();
     int64_t cells = 0;

@@ -18,9 +18,10 @@ struct InstanceList;
 // room's active list; the grid is made for it when it is not the list the grid follows.
 bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context);
 // Appends to out every instance of list whose cells meet any of the count boxes, each once.
-// False, with out as it was, when the boxes cover more than maxCells cells between them: a
-// walk of the instances is cheaper then.
-bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t maxCells,
+// walked is the length of the list the caller would walk instead. False, with out as it was,
+// when that walk is cheaper: a list of a few instances, or boxes covering more cells between
+// them than a quarter of its length (and more than that few).
+bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out);
 
 // The hooks that keep the grid right: an instance joining or leaving a list, an instance

@@ -306,9 +306,6 @@ void Run_AsyncEvents() {
 }
 
 namespace {
-// An object list this short is walked for each instance of the other object.
-constexpr int32_t kFewInstances = 16;
-
 // The collision events of i with the instances of b's own list, in that list's order: each
 // pair that meets raises i's event with j, then j's with i; when either is solid both go back
 // to where they were, move on again, and go back once more if they still meet.
@@ -353,14 +350,13 @@ struct CollisionPass {
     // run they may move, make or destroy anything, so the candidates after that pair are
     // gathered again from the world as it is then.
     void Visit(CInstance* i) {
-        if (b->m_instances.count <= kFewInstances || !Run_Room) return Walk(i, 0);
+        if (!Run_Room) return Walk(i, 0);
         InstanceList* list = &Run_Room->m_active;
-        int64_t maxCells = std::max<int64_t>(kFewInstances, b->m_instances.count / 4);
         for (uint64_t after = 0;;) {
             if (i->boxDirty) i->ComputeBoundingBox();
             const int32_t box[1][4] = {{i->bbox_left, i->bbox_top, i->bbox_right, i->bbox_bottom}};
             found.clear();
-            if (!InstanceGrid_Collect(list, box, 1, maxCells, &found)) return Walk(i, after);
+            if (!InstanceGrid_Collect(list, box, 1, b->m_instances.count, &found)) return Walk(i, after);
             ordered.clear();
             for (CInstance* j : found) {
                 if (Skipped(j, pass)) continue;

@@ -27,30 +27,12 @@ void GrowBitmapTable(CBitmap32*** table, int32_t count, int32_t more) {
 }
 
 // A frame bitmap of the untrimmed size: transparent black with the item's rectangle of its
-// page at the item's place; null when the page cannot be read.
+// page at the item's place (all transparent for an item trimmed to nothing); null when the page
+// cannot be read.
 CBitmap32* PageFrame(const TexturePageEntry* item) {
     if (!item || item->untrimmedW <= 0 || item->untrimmedH <= 0) return nullptr;
-    uint8_t* pixels = nullptr;
-    if (item->w > 0 && item->h > 0) {
-        pixels = Texture_ReadPixels(Texture_GetDeviceTexture(item->page), item->x, item->y, item->w, item->h);
-        if (!pixels) return nullptr;
-    }
-    TBitmap frame;
-    frame.SetFormat(BITMAP_FORMAT_32);
-    frame.SetWidth(item->untrimmedW);
-    frame.SetHeight(item->untrimmedH);
-    int32_t pitch = 0;
-    uint8_t* rows = frame.Lock(0, nullptr, &pitch);
-    if (rows && pixels) {
-        // The part of the rectangle that lies inside the frame.
-        const int32_t w = std::min<int32_t>(item->w, item->untrimmedW - item->tx);
-        const int32_t h = std::min<int32_t>(item->h, item->untrimmedH - item->ty);
-        for (int32_t y = 0; y < h && item->tx >= 0 && item->ty >= 0; ++y)
-            std::memcpy(rows + size_t(item->ty + y) * size_t(pitch) + size_t(item->tx) * 4,
-                        pixels + size_t(y) * size_t(item->w) * 4, size_t(std::max(w, 0)) * 4);
-    }
-    MemoryManager_Free(pixels);
-    return rows ? CBitmap32::InitKeepAlpha(&frame, false, false) : nullptr;
+    if (item->w <= 0 || item->h <= 0) return CBitmap32::InitClear(item->untrimmedW, item->untrimmedH);
+    return TexturePage_ItemToBitmap(item);
 }
 } // namespace
 

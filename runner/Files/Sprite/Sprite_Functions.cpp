@@ -273,9 +273,7 @@ const CSprite* SaveArgs(const ScriptValue& index, const ScriptValue& file, const
 
 // A bitmap of ToTBitmap's layout (bytes R, G, B, A) written as a PNG file.
 void WriteBitmap(const char* name, TBitmap* bitmap) {
-    int32_t pitch = 0;
-    const uint8_t* rows = bitmap ? bitmap->Lock(0, nullptr, &pitch) : nullptr;
-    if (rows) write_png_file(name, rows, bitmap->GetWidth(), bitmap->GetHeight());
+    if (bitmap) write_png_bitmap(name, bitmap, bitmap->GetWidth(), bitmap->GetHeight());
 }
 
 void F_SpriteSave(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {

@@ -12,10 +12,6 @@
 namespace {
 // Nodes released by every list, linked through chainNext; never given back to the system.
 VariableNode* g_freeNodes = nullptr;
-
-int32_t BucketOf(int32_t id) {
-    return int32_t(uint32_t(id) & (CVariableList::kBuckets - 1));
-}
 } // namespace
 
 void* CVariableList::operator new(size_t size) {

@@ -23,6 +23,7 @@ struct VariableNode {
 class CVariableList {
   public:
     static constexpr int32_t kBuckets = 64;
+    static int32_t BucketOf(int32_t id) { return int32_t(uint32_t(id) & (kBuckets - 1)); }
 
     static void* operator new(size_t size);
     static void operator delete(void* p);
@@ -50,7 +51,7 @@ class CVariableList {
     }
     // The node of id, null when absent. Inline: the interpreter looks up every local by it.
     VariableNode* Find(int32_t id) const {
-        for (VariableNode* n = m_buckets[uint32_t(id) & (kBuckets - 1)]; n; n = n->bucketNext)
+        for (VariableNode* n = m_buckets[BucketOf(id)]; n; n = n->bucketNext)
             if (n->id == id) return n;
         return nullptr;
     }
