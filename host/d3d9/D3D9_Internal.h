@@ -40,7 +40,7 @@ struct GLCache {
 struct ProgramSlots {
     GLuint program = 0;
     GLint pixelShift = -1, wvp = -1;
-    float shiftW = 0, shiftH = 0; // the viewport size the shift was computed for
+    float shiftX = 0, shiftY = 0; // the pixel shift last sent
     uint64_t wvpGeneration = 0;
 };
 

@@ -255,7 +255,12 @@ void ApplyTextures(State& s) {
     s.textureDirty = s.samplerDirty = 0;
 }
 
-bool ApplyProgram(Device9* d, State& s) {
+// A point lights the pixel its square covers from the top-left edge in; GL takes the pixel that
+// the point's position falls in, which for a point lying exactly between two pixel centres is the
+// one right of and below it. Points therefore move a hair less than half a pixel.
+constexpr float kPointShift = 1.0f - 1.0f / 64;
+
+bool ApplyProgram(Device9* d, State& s, bool points) {
     ProgramSlots* slots;
     if (s.program) {
         slots = &s.program->data_->slots;
@@ -267,11 +272,12 @@ bool ApplyProgram(Device9* d, State& s) {
     }
     if (!slots->program) return false;
     if (s.gl.program != slots->program) glUseProgram(s.gl.program = slots->program);
-    float w = static_cast<float>(s.vp.Width), h = static_cast<float>(s.vp.Height);
-    if (slots->shiftW != w || slots->shiftH != h) {
-        glUniform2f(slots->pixelShift, 1.0f / w, -1.0f / h);
-        slots->shiftW = w;
-        slots->shiftH = h;
+    const float k = points ? kPointShift : 1.0f;
+    const float sx = k / static_cast<float>(s.vp.Width), sy = -k / static_cast<float>(s.vp.Height);
+    if (slots->shiftX != sx || slots->shiftY != sy) {
+        glUniform2f(slots->pixelShift, sx, sy);
+        slots->shiftX = sx;
+        slots->shiftY = sy;
     }
     if (slots->wvp >= 0) {
         if (s.wvpDirty) {
@@ -322,11 +328,11 @@ const VertexLayout* CurrentLayout(const State& s) {
 }
 
 // Everything but the vertices: targets, viewport, states, program, textures.
-bool PrepareDraw(Device9* d, State& s) {
+bool PrepareDraw(Device9* d, State& s, PrimitiveType type) {
     Device_ApplyTargets(d);
     ApplyViewport(s);
     ApplyRenderStates(s);
-    if (!ApplyProgram(d, s)) return false;
+    if (!ApplyProgram(d, s, type == D3DPT_POINTLIST)) return false;
     ApplyTextures(s);
     s.gl.valid = true;
     return true;
@@ -637,7 +643,7 @@ HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primit
         (uint64_t(startVertex) + n) * stride > vb->size_ - s.streamOffset)
         DRAW_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) DRAW_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s)) DRAW_RETURN(D3DERR_INVALIDCALL);
+    if (!PrepareDraw(this, s, type)) DRAW_RETURN(D3DERR_INVALIDCALL);
     GLint first = 0;
     if (vb->buffer_) {
         ApplyAttributes(s, *l, vb->buffer_, s.streamOffset, stride);
@@ -665,7 +671,7 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     s.stream = nullptr;
     s.streamOffset = s.streamStride = 0;
     if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
+    if (!PrepareDraw(this, s, type)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
     StreamUpload(s, vertices, GLsizeiptr(n) * stride);
     ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
     glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));

@@ -99,12 +99,12 @@ TEST_F(Primitives, EveryShapeLightsItsPixels) {
          [] {
              Script("draw_point", {10, 10});
          },
-         {{10, 10, kWhite, true}, {13, 10, kBlack}, {8, 10, kBlack}, {10, 13, kBlack}, {10, 8, kBlack}}},
+         {{10, 10, kWhite}, {13, 10, kBlack}, {8, 10, kBlack}, {10, 13, kBlack}, {10, 8, kBlack}}},
         {"point in red",
          [] {
              Script("draw_point_colour", {3, 40, kRed});
          },
-         {{3, 40, 0xFF0000, true}}},
+         {{3, 40, 0xFF0000}}},
         {"line",
          [] {
              Script("draw_line", {5, 20, 15, 20});
