@@ -402,8 +402,11 @@ HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, 
         Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
         Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
+        // Without scaling both filters give the same pixels, and a nearest copy of equal formats
+        // can go through the driver's plain copy instead of a drawn pass.
+        bool scaled = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
         glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
-                          (filter == D3DTEXF_LINEAR && !multisampled) ? GL_LINEAR : GL_NEAREST);
+                          (filter == D3DTEXF_LINEAR && scaled && !multisampled) ? GL_LINEAR : GL_NEAREST);
         // Leave no texture attached to the scratch framebuffers.
         Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
         Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);

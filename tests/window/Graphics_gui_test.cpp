@@ -94,6 +94,33 @@ TEST_F(Graphics, ClearAndRectanglesReachTheWindowThroughTheComposite) {
     EXPECT_EQ(p.At(34, 40), 0xFF0000u);
 }
 
+// A picture the size of the back buffer is copied into it whole, unless the composite's quad
+// would not write every pixel as it stands: an alpha test or a write mask a script left on.
+TEST_F(Graphics, TheCompositeKeepsAnAlphaTestAndAWriteMaskLeftOn) {
+    int32_t windowColour = Graphics_GetWindowColour();
+    Graphics_SetWindowColour(0xFF0000); // blue (0xBBGGRR)
+    struct Case { bool alphaTest; bool writeRed; uint32_t expected; };
+    const Case cases[] = {
+        {false, true, 0x00FF00u},  // the picture's translucent green, copied
+        {true, true, 0x0000FFu},   // every texel fails the test: the window colour stays
+        {false, false, 0x000000u}, // only blue written: the picture's blue over the window colour
+    };
+    for (const Case& c : cases) {
+        Graphics_BeginFrame();
+        Graphics_SetViewport(0, 0, W, H);
+        Graphics_SetViewProjection(0, 0, W, H, 0);
+        Graphics_Clear(0x1000FF00, 1); // green, alpha 16
+        Graphics_SetAlphaTest(c.alphaTest);
+        Graphics_SetAlphaTestRef(128);
+        Graphics_SetColourWriteEnable(c.writeRed, c.writeRed, true, true);
+        Graphics_EndFrame(true);
+        Graphics_SetAlphaTest(false);
+        Graphics_SetColourWriteEnable(true, true, true, true);
+        EXPECT_EQ(BackBuffer().At(W / 2, H / 2), c.expected) << c.alphaTest << c.writeRed;
+    }
+    Graphics_SetWindowColour(windowColour);
+}
+
 TEST_F(Graphics, CompatibleRequestsJoinOneBatchAndStateChangesSplitIt) {
     Graphics_BeginFrame();
     calls.Start();

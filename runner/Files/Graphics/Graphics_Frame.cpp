@@ -21,6 +21,30 @@ GraphicsViewInfo (*Graphics_ViewInfo)() = nullptr;
 
 namespace {
 constexpr float kDegToRad = 0.01745329238474369f;
+
+// The composite as a copy: when the picture is exactly the size of the target it covers from its
+// corner, is drawn opaque and whole (no alpha test, every colour channel written, solid fill) and
+// nothing is multisampled, the quad in opaque white puts each texel on its own pixel, which is
+// what a copy of the picture's surface gives, without a drawn pass and without resolving the
+// picture's texture first. False when the quad must be drawn.
+bool CopyScreenTarget(const GraphicsDevice& d, float x1, float y1, float x2, float y2) {
+    TextureM* t = d.screenTarget;
+    if (!t || !t->surface || RenderTarget_Depth() != 0 || d.wantedMultisample > 1 || d.present.multiSampleType > 1)
+        return false;
+    int32_t w = t->Width(), h = t->Height();
+    if (w != d.backBufferWidth || h != d.backBufferHeight || x1 != 0 || y1 != 0 || x2 != float(w) || y2 != float(h))
+        return false;
+    const uint32_t* rs = RenderStates.applied;
+    if (rs[RS_ALPHATESTENABLE] != 0 || (rs[RS_COLORWRITEENABLE] & 15) != 15 || rs[RS_FILLMODE] == 1 ||
+        rs[RS_FILLMODE] == 2)
+        return false;
+    gd::Surface* target = nullptr;
+    if (gd::Failed(gd::GetRenderTarget(0, &target))) return false;
+    const gd::Rect all{0, 0, w, h};
+    bool copied = !gd::Failed(gd::StretchRect(t->surface, &all, target, &all, gd::D3DTEXF_POINT));
+    gd::Release(target);
+    return copied;
+}
 } // namespace
 
 bool Graphics_BeginFrame() {
@@ -129,7 +153,8 @@ void Graphics_DrawScreenTarget() {
             x1 = l, x2 = l + w;
         }
     }
-    Graphics_DrawQuadImmediate(d.screenTarget, x1, y1, x2, y2, 0, 0, 1, 1, 0xFFFFFFFFu);
+    if (CopyScreenTarget(d, x1, y1, x2, y2)) Graphics_LastVertexFormat = 0x142;
+    else Graphics_DrawQuadImmediate(d.screenTarget, x1, y1, x2, y2, 0, 0, 1, 1, 0xFFFFFFFFu);
     Graphics_FlushBatch();
     gd::SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
     Graphics_SetInterpolationExt(0, interpolation);
