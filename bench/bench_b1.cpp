@@ -87,7 +87,10 @@ int main() {
     bool lua = Have("lua5.4"), luajit = Have("luajit");
     std::printf("%-8s %10s %10s %7s %10s %7s  %s\n", "program", "ours ms", "lua5.4 ms", "ratio", "luajit ms", "ratio",
                 "checksum");
+    // WARPLINE_B1_ONLY=name runs that program alone (for profiles and instruction counts).
+    const char* only = std::getenv("WARPLINE_B1_ONLY");
     for (const char* name : {"fib", "loop", "array", "strings", "map"}) {
+        if (only && *only && std::string(only) != name) continue;
         std::string script = std::string("b1_") + name;
         int32_t index = Script_Find(script.c_str());
         if (index < 0) {

@@ -1,6 +1,7 @@
 // Code_VM: the bytecode interpreter.
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMItems.h"
+#include "Files/Code/Code_VMFuse.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
@@ -255,6 +256,7 @@ inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
 void SwitchCode(VMContext* ctx, VMBuffer* code) {
     ctx->codeBuffer = code;
     ctx->code = code ? code->m_data : nullptr;
+    ctx->form = VM_FusedForm(code);
     ctx->codeSize = code ? code->m_size : 0;
 }
 
@@ -567,33 +569,6 @@ inline void CountBranch() {
 // ---------------------------------------------------------------------------------------
 // The forms the run loop handles itself.
 
-// push.v / pop.v of a local named in the word, no index.
-inline bool IsPlainLocal(uint32_t word, uint32_t varWord) {
-    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
-    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && VM_Operand(word) == -7;
-}
-
-// push.v of a variable of self named in the word (or not yet known as a local or a global),
-// no index.
-inline bool IsPlainSelf(uint32_t word, uint32_t varWord) {
-    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
-    int32_t target = VM_Operand(word);
-    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && (target == -1 || target == -6);
-}
-
-// The argument slot a built-in variable id reads (argument0 ... argument15), or -1. The ids
-// are looked up again whenever the table of built-in variables changes size.
-inline int32_t ArgumentSlot(int32_t id) {
-    static int32_t first = -1, tableSize = -1;
-    if (tableSize != BuiltinVariableCount) {
-        tableSize = BuiltinVariableCount;
-        first = Variable_FindBuiltIn("argument0");
-        if (first >= 0 && Variable_FindBuiltIn("argument15") != first + 15) first = -1;
-    }
-    uint32_t k = uint32_t(id - first);
-    return first >= 0 && k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
-}
-
 // push.v / pop.v.v whose target and index lie on the stack: the target -7, an index of 0 or
 // more.
 inline bool IsIndexedLocal(uint32_t varWord, const uint8_t* sp) {
@@ -693,6 +668,42 @@ inline double Remainder(double a, double b) {
     return std::fmod(a, b);
 }
 
+// x of a fused run: a plain local or argumentN holding a real; false for anything else.
+inline bool ReadReal(const VMFusedOp* op, CVariableList* locals, double* x) {
+    const ScriptValue* v;
+    if (op->argument) {
+        int32_t k = ArgumentSlot(op->id);
+        if (k < 0) return false;
+        v = &ScriptArgumentSlots[k];
+    } else {
+        const VariableNode* node = locals->Find(op->id);
+        if (!node) return false;
+        v = &node->value;
+    }
+    if (Value_Kind(v) != VALUE_REAL) return false;
+    *x = v->real;
+    return true;
+}
+
+// l op r for the arithmetic the loop does with reals; false for a divisor near zero (the
+// general form's error).
+inline bool Arithmetic(uint8_t opcode, double l, double r, double* out) {
+    switch (opcode) {
+    case VMOP_ADD: *out = l + r; return true;
+    case VMOP_SUB: *out = l - r; return true;
+    case VMOP_MUL: *out = l * r; return true;
+    case VMOP_DIV:
+        if (std::fabs(r) < 1e-10) return false;
+        *out = l / r;
+        return true;
+    case VMOP_MOD:
+        if (std::fabs(r) < 1e-10) return false;
+        *out = Remainder(l, r);
+        return true;
+    default: return false;
+    }
+}
+
 // conv between a real variable value and the scalar numbers, in place; false for every other
 // form.
 inline bool FastConv(uint32_t word, uint8_t*& sp) {
@@ -785,8 +796,8 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
 // plain case, goes to Exec with the context brought up to date first (a form never changes
 // anything before it hands over). The next form is found through a table by opcode and
 // first type (one indirect jump).
-void Run(VMContext& ctx, uint8_t*& sp) {
-    static void* table[4096];
+void Run(VMContext& ctx, uint8_t*& top) {
+    static void* table[kVMFusedEntryBase + VMFUSE_KINDS];
     if (!table[0]) {
         auto set = [](uint8_t opcode, void* label) {
             for (int32_t t = 0; t < 16; ++t) table[opcode << 4 | t] = label;
@@ -808,9 +819,21 @@ void Run(VMContext& ctx, uint8_t*& sp) {
         set(VMOP_BT, &&branchTrue);
         set(VMOP_BF, &&branchFalse);
         set(VMOP_POPZ, &&popz);
+        table[kVMFusedEntryBase + VMFUSE_NONE] = &&single;
+        table[kVMFusedEntryBase + VMFUSE_READ_CONST_OP] = &&readConstOp;
+        table[kVMFusedEntryBase + VMFUSE_CONST_READ_OP] = &&constReadOp;
+        table[kVMFusedEntryBase + VMFUSE_CONST_OP] = &&constOp;
+        table[kVMFusedEntryBase + VMFUSE_OP_STORE] = &&opStore;
+        table[kVMFusedEntryBase + VMFUSE_LOCAL_ADD_CONST] = &&localAddConst;
+        table[kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH] = &&compareBranch;
+        table[kVMFusedEntryBase + VMFUSE_ELEMENT_READ] = &&elementRead;
+        table[kVMFusedEntryBase + VMFUSE_ELEMENT_STORE] = &&elementStore;
     }
 
+    uint8_t* sp = top;
     const uint8_t* code = ctx.code;
+    const VMFusedOp* form = ctx.form;
+    const VMFusedOp* op;
     int32_t pos = ctx.position, size = ctx.codeSize;
     uint8_t* limit = ctx.stackBase + kVMStackHeadroom;
     CVariableList* locals = ctx.locals;
@@ -822,20 +845,27 @@ void Run(VMContext& ctx, uint8_t*& sp) {
     bool var;
 
 next:
-    if (pos >= size) {
+    if (uint32_t(pos) >= uint32_t(size)) { // past either end: the code has run out
         ctx.position = pos;
         if (ctx.stopping) {
             Unwind(&ctx);
+            top = sp;
             return;
         }
-        if (ctx.depth == 0) return;
+        if (ctx.depth == 0) {
+            top = sp;
+            return;
+        }
         sp = VM_ReturnFromCall(&ctx);
-        code = ctx.code, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
+        code = ctx.code, form = ctx.form, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
         goto next;
     }
     if (sp < limit) {
         ctx.position = pos;
-        if (!Grow(&ctx, &sp, kVMStackHeadroom)) {
+        uint8_t* moved = sp; // sp itself stays in a register
+        bool grown = Grow(&ctx, &moved, kVMStackHeadroom);
+        sp = moved;
+        if (!grown) {
             Overflow(&ctx);
             pos = ctx.position;
             goto next;
@@ -847,7 +877,92 @@ next:
     std::memcpy(&word, code + pos, 4);
     pos += 4;
     inlineData = code + pos;
+    op = &form[at >> 2];
+    goto* table[op->entry];
+
+single: // the first instruction of a fused run, alone
     goto* table[(word >> 20 & 0xFF0) | (word >> 16 & 0xF)];
+
+    // The fused runs (Code_VMFuse). Each checks everything first and changes nothing before
+    // it knows the whole run takes the plain path; otherwise its first instruction runs alone.
+readConstOp: {
+    double x, v;
+    if (!ReadReal(op, locals, &x) || !Arithmetic(op->opcode, x, op->k, &v)) goto single;
+    sp -= kValue;
+    WriteRealValue(sp, v);
+    pos = op->end;
+    goto next;
+}
+constReadOp: {
+    double x, v;
+    if (!ReadReal(op, locals, &x) || !Arithmetic(op->opcode, op->k, x, &v)) goto single;
+    sp -= kValue;
+    WriteRealValue(sp, v);
+    pos = op->end;
+    goto next;
+}
+constOp: {
+    double v;
+    if (Value_Kind(Value(sp)) != VALUE_REAL || !Arithmetic(op->opcode, Value(sp)->real, op->k, &v)) goto single;
+    WriteRealValue(sp, v);
+    pos = op->end;
+    goto next;
+}
+opStore: {
+    double v;
+    VariableNode* node;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var) || !Arithmetic(op->opcode, l, r, &v) ||
+        !(node = locals->Find(op->id2)) || Value_Kind(&node->value) != VALUE_REAL)
+        goto single;
+    Code_SetReal(&node->value, v);
+    sp = rest;
+    pos = op->end;
+    goto next;
+}
+localAddConst: {
+    VariableNode* node = locals->Find(op->id);
+    if (!node || Value_Kind(&node->value) != VALUE_REAL) goto single;
+    double x = node->value.real;
+    Code_SetReal(&node->value, op->opcode == VMOP_ADD ? x + op->k : x - op->k);
+    pos = op->end;
+    goto next;
+}
+compareBranch: {
+    double x;
+    if (!ReadReal(op, locals, &x)) goto single;
+    pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
+    if ((++VM_BranchCounter & 0xFFF) == 0) {
+        ctx.position = pos;
+        ctx.at = op->branchAt;
+        PumpMessages();
+    }
+    goto next;
+}
+elementRead: {
+    double x;
+    if (!ReadReal(op, locals, &x)) goto single;
+    int32_t index = Trunc32(x);
+    const ScriptValue* element = index >= 0 ? LocalElement(locals, op->id2, index) : nullptr;
+    if (!element || Value_Kind(element) != VALUE_REAL) goto single;
+    sp -= kValue;
+    Value(sp)->kind = element->kind;
+    Value(sp)->ptr = nullptr;
+    Value(sp)->real = element->real;
+    pos = op->end;
+    goto next;
+}
+elementStore: {
+    double x;
+    if (!ReadReal(op, locals, &x)) goto single;
+    int32_t index = Trunc32(x);
+    ScriptValue* element = index >= 0 ? LocalElementToWrite(locals, op->id2, index) : nullptr;
+    ScriptValue v;
+    if (!element || Value_Kind(element) != VALUE_REAL || !StoredReal(op->type, sp, &v)) goto single;
+    *element = v;
+    sp += kItemSize[op->type];
+    pos = op->end;
+    goto next;
+}
 
 push8:
     sp -= kSlot;
@@ -869,8 +984,10 @@ pushV: {
     if (IsPlainLocal(word, varWord)) {
         const VariableNode* node = locals->Find(id);
         if (!node || Value_Kind(&node->value) != VALUE_REAL) goto general;
-        sp -= kValue;
-        *Value(sp) = node->value;
+        sp -= kValue; // field by field: the local's fields were just written one by one
+        Value(sp)->kind = node->value.kind;
+        Value(sp)->ptr = node->value.ptr;
+        Value(sp)->real = node->value.real;
         pos += 4;
         goto next;
     }
@@ -971,7 +1088,7 @@ general: // everything else, with the context brought up to date
     ctx.at = at;
     if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
     sp = Exec(word, sp, inlineData, &ctx);
-    code = ctx.code, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
+    code = ctx.code, form = ctx.form, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
     limit = ctx.stackBase + kVMStackHeadroom;
     goto next;
 }

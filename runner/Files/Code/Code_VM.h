@@ -34,6 +34,7 @@ struct VMContext {
     CInstance* self;
     CInstance* other;
     const uint8_t* code;    // the running code's bytes
+    const struct VMFusedOp* form; // the interpreter's form of them (Code_VMFuse), one entry a word
     int64_t frame;          // the innermost call frame as its distance from the stack's top end
     VMBuffer* codeBuffer;
     const char* name;

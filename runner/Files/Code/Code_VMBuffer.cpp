@@ -1,5 +1,6 @@
 // Code_VMBuffer: code and line-table buffers, the emitter, and line lookups.
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Code/Code_VMFuse.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
 
@@ -28,6 +29,7 @@ void VMBuffer::operator delete(void* p) {
 VMBuffer::VMBuffer(uint8_t* data, int32_t size) : m_size(size), m_data(data), m_ownsData(false) {}
 
 VMBuffer::~VMBuffer() {
+    VM_DropFusedForm(this);
     if (m_ownsData) MemoryManager_Free(m_data);
     for (int32_t i = 0; i < m_stringCount; ++i) MemoryManager_Free(m_strings[i]);
     MemoryManager_Free(m_strings);
@@ -66,20 +68,24 @@ uint32_t VMWriteBuffer::WordAt(int32_t offset) const {
 }
 
 void VMWriteBuffer::SetWordAt(int32_t offset, uint32_t word) {
+    VM_DropFusedForm(this);
     std::memcpy(m_data + offset, &word, 4);
 }
 
 void VMWriteBuffer::Finish() {
+    VM_DropFusedForm(this);
     m_size = Offset();
 }
 
 void VMWriteBuffer::EmitWord(uint32_t word) {
+    VM_DropFusedForm(this);
     Reserve(4);
     std::memcpy(m_write, &word, 4);
     m_write += 4;
 }
 
 void VMWriteBuffer::EmitWords(int32_t count, const uint32_t* words) {
+    VM_DropFusedForm(this);
     Reserve(4 * count);
     std::memcpy(m_write, words, size_t(4 * count));
     m_write += 4 * count;

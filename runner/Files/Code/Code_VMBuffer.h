@@ -153,6 +153,7 @@ class VMBuffer {
     int32_t m_stringCount = 0;
     int32_t m_stringCapacity = 0;
     bool m_ownsData = true;
+    void* m_form = nullptr;     // the interpreter's own form of the bytes (Code_VMFuse)
 };
 
 // One line-table entry: a code offset and the offset in the source text it came from. Entries

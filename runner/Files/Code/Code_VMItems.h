@@ -9,6 +9,8 @@
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Function/Function_Math.h"
 #include "Platform/MemoryManager.h"
 
@@ -142,6 +144,33 @@ inline bool FastReals(uint32_t word, uint8_t* sp, double* l, double* r, uint8_t*
     *rest = p;
     *var = rt == VMT_VAR || lt == VMT_VAR;
     return true;
+}
+
+// push.v / pop.v of a local named in the word, no index.
+inline bool IsPlainLocal(uint32_t word, uint32_t varWord) {
+    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
+    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && VM_Operand(word) == -7;
+}
+
+// push.v of a variable of self named in the word (or not yet known as a local or a global),
+// no index.
+inline bool IsPlainSelf(uint32_t word, uint32_t varWord) {
+    constexpr uint32_t mask = VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX | VMVAR_INSTANCE_ID;
+    int32_t target = VM_Operand(word);
+    return (varWord & mask) == (VMVAR_TARGET_IN_OPERAND | VMVAR_NO_INDEX) && (target == -1 || target == -6);
+}
+
+// The argument slot a built-in variable id reads (argument0 ... argument15), or -1. The ids
+// are looked up again whenever the table of built-in variables changes size.
+inline int32_t ArgumentSlot(int32_t id) {
+    static int32_t first = -1, tableSize = -1;
+    if (tableSize != BuiltinVariableCount) {
+        tableSize = BuiltinVariableCount;
+        first = Variable_FindBuiltIn("argument0");
+        if (first >= 0 && Variable_FindBuiltIn("argument15") != first + 15) first = -1;
+    }
+    uint32_t k = uint32_t(id - first);
+    return first >= 0 && k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
 }
 
 // The typed operations (Code_VMOps): each pops its operands and pushes its result.

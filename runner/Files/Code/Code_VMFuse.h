@@ -1,0 +1,72 @@
+// Code_VMFuse: the interpreter's own form of a code buffer. Made once per buffer, on its first
+// run, from its bytecode (which stays as it is): for every instruction word the run loop's
+// entry for it, and, where a common run of instructions starts, one fused instruction that
+// does the work of the whole run:
+//   push.v x; push k; op.K.v                    -> [x op k]        (x a plain local or argumentN)
+//   push k; push.v x; op.v.K                    -> [k op x]
+//   push k; op.K.v                              -> [top op k]
+//   op.R.L; pop.v.T local                       -> local = l op r
+//   push.v l; push k; add/sub.K.v; pop.v.v l    -> l += k
+//   push.v x; push k; compare.K.v; bt/bf        -> branch on x compare k
+//   push.e -7; push.v x; conv.v.i; push.v a[]   -> [a[x]]          (a a local array)
+//   push.e -7; push.v x; conv.v.i; pop.v.T a[]  -> a[x] = top
+// (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) A run never takes in an
+// instruction that a branch leads to, so every path into its middle still finds the single
+// instructions. A fused instruction first checks that every instruction of its run would take
+// the loop's plain path (reals, existing locals, elements inside their array, divisors away
+// from zero); when one would not, the run's first instruction runs alone, as it always did,
+// so errors and their positions are those of the single instructions.
+#pragma once
+#include "Files/Code/Code_VMBuffer.h"
+
+#include <cstdint>
+
+enum VMFusedKind : uint8_t {
+    VMFUSE_NONE = 0,
+    VMFUSE_READ_CONST_OP,
+    VMFUSE_CONST_READ_OP,
+    VMFUSE_CONST_OP,
+    VMFUSE_OP_STORE,
+    VMFUSE_LOCAL_ADD_CONST,
+    VMFUSE_COMPARE_BRANCH,
+    VMFUSE_ELEMENT_READ,
+    VMFUSE_ELEMENT_STORE,
+    VMFUSE_KINDS
+};
+
+// The run loop's entry of one instruction word.
+struct VMFusedOp {
+    uint16_t entry;  // the loop's table index: opcode << 4 | first type, or 4096 + a VMFusedKind
+    uint8_t opcode;  // the run's operation (arithmetic or comparison)
+    uint8_t type;    // the stored item's type (element stores), the branch's opcode (compares)
+    int32_t end;     // byte offset just past the run
+    int32_t id;      // the variable id of x (or of the local that is read and stored)
+    int32_t id2;     // the stored local, or the array local
+    int32_t target;  // compares: the branch target offset
+    int32_t branchAt; // compares: the branch word's offset
+    uint32_t word;   // the operation's instruction word (its operand types)
+    bool argument;   // x is argumentN (else a local)
+    double k;        // the constant
+};
+
+constexpr uint16_t kVMFusedEntryBase = 4096;
+
+// A form: the bytes it was made from, then one entry per 4-byte word.
+struct VMFusedForm {
+    const uint8_t* data;
+    int32_t size;
+    VMFusedOp ops[1];
+};
+
+// Makes the form of code's current bytes (Code_VMFuse.cpp).
+const VMFusedOp* VM_MakeFusedForm(VMBuffer* code);
+// The form of code's current bytes (made on first use, again after the bytes change). Null
+// for code without bytes.
+inline const VMFusedOp* VM_FusedForm(VMBuffer* code) {
+    if (!code) return nullptr;
+    auto* form = static_cast<const VMFusedForm*>(code->m_form);
+    if (form && form->data == code->m_data && form->size == code->m_size) return form->ops;
+    return VM_MakeFusedForm(code);
+}
+// Releases a buffer's form (its bytes changed or it goes away).
+void VM_DropFusedForm(VMBuffer* code);

@@ -1,0 +1,75 @@
+// The interpreter's fused runs: the same values, stores and errors as the single instructions
+// they stand for, whatever the locals hold when a run starts.
+#include "Compiler_Test.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMBuffer.h"
+
+#include <string>
+
+TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
+    const TextProgram cases[] = {
+        // local op constant, constant op local, op then store, += constant, compare and branch
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) s += (i mod 7) * 0.5; trace(s)", "12"},
+        {"var w, n; n = 0; for (w = 0; w < 2.5; w += 0.5) n += 1; trace(n, 10 - w, w / 0.5, w mod 2)", "5 7.50 5 0.50"},
+        // a local that is no real when a run starts: the run's first instruction goes alone
+        {"var w, n; w = 'a'; w = w + 'b'; trace(w); w = 3; n = w * 2 + 1; trace(w, n)", "ab\n3 7"},
+        {"var a, b; a[0] = 2; b = a; b = 4; b -= 1; trace(b, a[0])", "3 2"},
+        // a divisor at zero in a run: the single division's result
+        {"var w; w = 4; trace(w / 0.5, w mod 3, w * 0)", "8 1 0"},
+        // elements: growth past the end, a non-real element, a copy that writes its own array
+        {"var a, i, s; for (i = 0; i < 5; i += 1) a[i] = 2 * i; s = 0; for (i = 4; i >= 0; i -= 1) s += a[i]; "
+         "trace(s, a[4])",
+         "20 8"},
+        {"var a, i, t; a[0] = 'x'; a[1] = 2; t = ''; for (i = 0; i < 2; i += 1) t += string_of(a[i]); trace(t)", "x2"},
+        {"var a, b, i; a[0] = 1; a[1] = 1; b = a; for (i = 0; i < 2; i += 1) b[i] = i + 5; trace(a[0], a[1], b[0], b[1])",
+         "1 1 5 6"},
+        {"var a, i; i = 1.7; a[i] = 3; a[0] = 'k'; trace(a[i], a[0])", "3 k"},
+    };
+    for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
+}
+
+// An error in a run stops the program at the same line and with the same message as the single
+// instructions did.
+TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+        const char* at;
+    } cases[] = {
+        {"var a;\na = 'x';\na -= 1", "DoSub :: Execution Engine - Cannot operate on string type", " at program (line 2) - a -= 1\n"},
+        {"var a, i;\na[0] = 1; i = 3;\nx = a[i]", "Variable Index [0,3] out of range", " at program (line 2) - x = a[i]\n"},
+        {"var a, i;\na = 1;\nfor (i = 0; a < 'z'; i += 1) {}", "", " at program (line 2) - for (i = 0; a < 'z'; i += 1) {}\n"},
+    };
+    for (const Case& c : cases) {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("program")) << c.text;
+        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << c.text;
+        std::string out = Output();
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
+        EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
+    }
+}
+
+// A branch into what would be the middle of a run finds the single instructions there.
+TEST_F(Programs, ABranchIntoARunFindsItsSingleInstructions) {
+    constexpr int32_t kLocal = 100000;
+    VMWriteBuffer b;
+    b.EmitPushDouble(7);
+    b.EmitPopVariable(VMT_DOUBLE, kLocal, -7, false);             // x = 7
+    b.EmitPushDouble(100);
+    b.EmitOp2(VMOP_CONV, VMT_DOUBLE, VMT_VAR);                     // [100]
+    int32_t jump = b.EmitBranchForward(VMOP_B);
+    b.EmitPushVariable(kLocal, -7, false);                         // [x] (skipped)
+    b.PatchBranch(jump, b.Offset());
+    b.EmitPushE(1);
+    b.EmitOp2(VMOP_ADD, VMT_INT, VMT_VAR);
+    b.EmitPopVariable(VMT_VAR, kLocal, -7, false);                 // x = top + 1
+    b.EmitPushVariable(kLocal, -7, false);
+    b.EmitOp(VMOP_RET, VMT_VAR);
+    b.Finish();
+    ScriptValue result{};
+    VM_Execute("branch", self, self, &b, &result, nullptr, "", false);
+    EXPECT_EQ(Value_Kind(&result), VALUE_REAL);
+    EXPECT_EQ(result.real, 101);
+    Code_FreeValue(&result);
+}
