@@ -87,7 +87,7 @@ struct World : TestWorld {
         for (CInstance* inst : order) {
             VM_FindObject(object)->AddInstance(inst);
             Run_Room->m_active.InsertByDepth(inst);
-            InstancesById.Insert(inst->id, inst);
+            InstancesById.Insert(inst);
         }
         made = order;
     }

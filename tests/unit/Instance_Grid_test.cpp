@@ -234,7 +234,7 @@ void WalkCollisionEvents() {
     };
     auto putBack = [](CInstance* inst) {
         inst->SetPosition(inst->xprevious, inst->yprevious);
-        inst->SetPathPosition(inst->path_positionprevious);
+        inst->SetPathPosition(inst->Extras().path_positionprevious);
     };
     int32_t count;
     const CollisionPair* pairs = ObjectLists_CollisionPairs(&count);

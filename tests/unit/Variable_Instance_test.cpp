@@ -68,7 +68,7 @@ TEST_F(InstanceVariables, SetThenGetNarrowsRoundsAndClamps) {
         EXPECT_TRUE(Set(inst, c.name, c.value, c.setIndex));
         EXPECT_EQ(Get(inst, c.name, c.getIndex), c.expected);
     }
-    EXPECT_EQ(inst->alarm[0], 7);
+    EXPECT_EQ(inst->GetAlarm(0), 7);
 }
 
 TEST_F(InstanceVariables, ReadOnlyAndPhysicsVariablesRefuseWrites) {
