@@ -3,6 +3,7 @@
 #include "Files/Object/Instance_Class.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -20,6 +21,7 @@ struct Grid {
     std::vector<CInstance*> wide;
     std::vector<CInstance*> queued;
     uint32_t visit = 0;
+    double slack = 0; // the furthest a placed instance's position stood from its box
 };
 Grid& g = *new Grid; // lives until exit: instances may leave it from static destructors
 
@@ -78,6 +80,13 @@ void Unqueue(CInstance* inst) {
 void Place(CInstance* inst) {
     if (inst->boxDirty) inst->ComputeBoundingBox();
     const int32_t box[4] = {inst->bbox_left, inst->bbox_top, inst->bbox_right, inst->bbox_bottom};
+    if (std::isfinite(inst->x) && std::isfinite(inst->y)) {
+        auto outside = [](double v, int32_t a, int32_t b) {
+            double lo = std::min(a, b), hi = std::max(a, b);
+            return v < lo ? lo - v : v > hi ? v - hi : 0.0;
+        };
+        g.slack = std::max({g.slack, outside(inst->x, box[0], box[2]), outside(inst->y, box[1], box[3])});
+    }
     int32_t r[4];
     RangeOf(box, r);
     if (int64_t(r[2] - r[0] + 1) * (r[3] - r[1] + 1) > kWideCells) {
@@ -119,6 +128,7 @@ void Build(InstanceList* list) {
     g.columns = int32_t(std::min<int64_t>(span(left, right), kMaxCells));
     g.rows = int32_t(std::min<int64_t>(span(top, bottom), kMaxCells / g.columns));
     g.cells.assign(size_t(g.columns) * size_t(g.rows), {});
+    g.slack = 0;
     g.list = list;
     g.id = ++g.nextId == 0 ? ++g.nextId : g.nextId;
     list->gridId = g.id;
@@ -197,6 +207,13 @@ bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t
             out->push_back(inst);
         }
     return true;
+}
+
+void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack) {
+    if (!Follows(list)) Build(list);
+    Flush();
+    *cellSize = 1 << g.shift;
+    *slack = g.slack;
 }
 
 void InstanceGrid_Joined(InstanceList* list, CInstance* inst) {

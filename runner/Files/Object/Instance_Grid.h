@@ -24,6 +24,12 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
 bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out);
 
+// For queries by position: makes the grid for list when needed and places the queued boxes,
+// then gives the cell size and how far from its box the position of an instance of the list
+// may stand (the most seen since the grid was made; positions that are not finite numbers do
+// not count).
+void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack);
+
 // The hooks that keep the grid right: an instance joining or leaving a list, an instance
 // whose box may have changed, an instance going away.
 void InstanceGrid_Joined(InstanceList* list, CInstance* instance);
