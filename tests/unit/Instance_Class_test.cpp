@@ -624,6 +624,95 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
 }
 
+// The blocks of rarely used fields: a plain instance carries none, nor does its save record
+// or its copy make one; a copy of a plain instance puts the start values back on one that
+// had them, keeping its own path start.
+TEST_F(Instances, PlainInstancesCarryNoExtrasThroughCopyAndSaveRecord) {
+    int32_t obj = AddObject();
+    CInstance* plain = Make(1, 2, obj);
+    plain->SetAlarm(3, -1);
+    plain->SetPathPosition(0);
+    plain->StartPath(-1, 0, 1, 0, false, 0);
+    EXPECT_EQ(plain->extras, nullptr);
+    EXPECT_EQ(plain->alarms, nullptr);
+
+    Buffer_Standard buffer(16);
+    plain->Serialise(&buffer);
+    buffer.Seek(0, 0);
+    CInstance loaded(0, 0, 0, 0, false);
+    ASSERT_TRUE(loaded.Deserialise(&buffer));
+    EXPECT_EQ(loaded.extras, nullptr);
+    EXPECT_EQ(loaded.alarms, nullptr);
+
+    CInstance copy(0, 0, 0, 0, false);
+    copy.SetAlarm(0, 5);
+    copy.ExtrasToWrite().timeline_speed = -2;
+    copy.ExtrasToWrite().path_index = 4;
+    copy.ExtrasToWrite().pathStartY = 6;
+    copy.CopyFrom(plain, false);
+    EXPECT_EQ(copy.GetAlarm(0), -1);
+    EXPECT_EQ(copy.Extras().timeline_speed, 1.0f);
+    EXPECT_EQ(copy.Extras().path_index, -1);
+    EXPECT_EQ(copy.Extras().pathStartY, 6.0f);
+    CInstance second(0, 0, 0, 0, false);
+    second.CopyFrom(plain, false);
+    EXPECT_EQ(second.extras, nullptr);
+    EXPECT_EQ(second.alarms, nullptr);
+}
+
+// The table of instances by id grows past its first buckets and still finds every instance;
+// of instances that share an id the first entered is found, before and after the growth, and
+// each leaves by itself (taking out one that is not in the table, or deleting one that is,
+// leaves the others alone).
+TEST_F(Instances, InstanceTableGrowsAndKeepsEachInstanceApart) {
+    int32_t obj = AddObject();
+    InstanceTable table;
+    const int32_t first = table.BucketCount();
+    std::vector<CInstance*> made;
+    auto enter = [&](int32_t id) {
+        made.push_back(new CInstance(0, 0, id, obj, false));
+        table.Insert(made.back());
+        return made.back();
+    };
+    CInstance* early = enter(7);
+    for (int32_t id = 1000; id < 1000 + 3 * first; ++id)
+        enter(id);
+    CInstance* late = enter(7);
+    table.Insert(early); // already in: stays where it is
+    EXPECT_GT(table.BucketCount(), first);
+    EXPECT_EQ(table.Count(), 3 * first + 2);
+    for (int32_t id = 1000; id < 1000 + 3 * first; ++id)
+        ASSERT_NE(table.Find(id), nullptr) << id;
+    EXPECT_EQ(table.Find(7), early);
+    EXPECT_EQ(table.Find(999), nullptr);
+
+    CInstance stranger(0, 0, 7, obj, false);
+    table.Remove(&stranger);
+    EXPECT_EQ(table.Find(7), early);
+    table.Remove(early);
+    EXPECT_EQ(table.Find(7), late);
+    table.Insert(early);
+    EXPECT_EQ(table.Find(7), late);
+    table.Remove(late);
+    EXPECT_EQ(table.Find(7), early);
+
+    int32_t visited = 0;
+    table.ForEach([&](CInstance*) { ++visited; });
+    EXPECT_EQ(visited, table.Count());
+    table.Clear(false);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Find(1000), nullptr);
+    for (CInstance* inst : made)
+        delete inst;
+
+    // An instance deleted while still in the room's table leaves it.
+    CInstance* gone = Make(0, 0, obj);
+    const int32_t id = gone->id;
+    room.m_active.Remove(gone);
+    delete gone;
+    EXPECT_EQ(VM_FindInstance(id), nullptr);
+}
+
 // Instances of a three-level family leave in random order, by every way out (removal of a
 // destroyed instance, deactivation, an object change, the room's clearing, the deletion of
 // their object), and every object list keeps exactly the others in join order.
