@@ -237,7 +237,6 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
     objects.push_back(AddObject(AddSprite(8, 8, -40, 30), 0, objects.back()));
     std::vector<int32_t> targets = objects;
     targets.push_back(-3);
-    span = 48;
     auto walk = [&](float x, float y, int32_t target, bool furthest) {
         float best = furthest ? -1.0f : 100000000.0f;
         CInstance* found = nullptr;
@@ -249,11 +248,21 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
         });
         return found;
     };
-    for (auto [start, far] : {std::pair{5u, true}, {1234u, true}, {777777u, false}, {31u, false}}) {
-        SCOPED_TRACE(start);
-        seed = start;
-        farAway = far;
-        Populate(500);
+    // Seed, whether some lie far away, lattice span, instances: the larger worlds are where
+    // furthest goes through the grid.
+    struct World {
+        uint32_t seed;
+        bool far;
+        float span;
+        int32_t count;
+    };
+    for (const World& w : {World{5, true, 48, 500}, {1234, true, 48, 500}, {777777, false, 48, 500},
+                           {31, false, 400, 3000}, {8080, false, 640, 4000}}) {
+        SCOPED_TRACE(w.seed);
+        seed = w.seed;
+        farAway = w.far;
+        span = w.span;
+        Populate(w.count);
         for (CInstance* inst : made) // onto a lattice of 4 pixels
             inst->SetPosition(std::floor(inst->x / 4) * 4 * 5, std::floor(inst->y / 4) * 4 * 5);
         int32_t found = 0;

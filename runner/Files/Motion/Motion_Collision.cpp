@@ -116,18 +116,18 @@ bool GridTarget(int32_t target, Target* out) {
     return true;
 }
 
-// The live instances of the target whose grid cells meet the boxes and that keep accepts,
-// in the order Walk takes them. False when the walk is cheaper, or when a depth that is not
-// a number leaves the room's list without an order to sort by: Walk answers then. The
-// queries run no scripts, so no query starts inside another: the one buffer returned serves
-// all.
-template <class Keep>
-bool Candidates(CInstance* self, bool notme, const Target& t, const int32_t (*boxes)[4], int32_t boxCount,
-                Keep keep, std::vector<Candidate>** out) {
+// The live instances of the target that the grid gives (collect fills a vector from it, or
+// returns false when the walk is cheaper) and that keep accepts, in the order Walk takes
+// them. False when the walk is cheaper, or when a depth that is not a number leaves the
+// room's list without an order to sort by: Walk answers then. The queries run no scripts, so
+// no query starts inside another: the one buffer returned serves all.
+template <class Collect, class Keep>
+bool Candidates(CInstance* self, bool notme, const Target& t, Collect collect, Keep keep,
+                std::vector<Candidate>** out) {
     static std::vector<CInstance*> found;
     static std::vector<Candidate> ordered;
     found.clear();
-    if (!InstanceGrid_Collect(t.list, boxes, boxCount, t.walked, &found)) return false;
+    if (!collect(&found)) return false;
     ordered.clear();
     for (CInstance* inst : found) {
         if ((notme && inst == self) || !inst->IsLive() || !keep(inst)) continue;
@@ -153,7 +153,10 @@ CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*box
     if (boxCount == 0 || !GridTarget(target, &t)) return Walk(self, target, notme, test);
     if (t.none) return nullptr;
     std::vector<Candidate>* ordered = nullptr;
-    if (!Candidates(self, notme, t, boxes, boxCount, [](CInstance*) { return true; }, &ordered))
+    auto inBoxes = [&](std::vector<CInstance*>* found) {
+        return InstanceGrid_Collect(t.list, boxes, boxCount, t.walked, found);
+    };
+    if (!Candidates(self, notme, t, inBoxes, [](CInstance*) { return true; }, &ordered))
         return Walk(self, target, notme, test);
     for (const Candidate& c : *ordered)
         if (test(c.inst)) return c.inst;
@@ -236,8 +239,8 @@ bool WholeBox(double x1, double y1, double x2, double y2, int32_t out[4]) {
 // answer over every instance as over those beyond T alone (nearer than T for nearest, further
 // for furthest) whenever there is at least one: before the first of those the best stands
 // beyond every one of them, so the first is taken; from then on the best stands on their side
-// of T, where no other instance is taken. So T is moved (by powers of two, whose squares are
-// exact) until some instance lies beyond it, and the grid gives every instance that may.
+// of T, where no other instance is taken. So T is moved until some instance lies beyond it,
+// and the grid gives every instance that may.
 bool ExtremeByGrid(Extreme& e, int32_t target) {
     Target t;
     if (!GridTarget(target, &t)) return false;
@@ -246,49 +249,51 @@ bool ExtremeByGrid(Extreme& e, int32_t target) {
     int32_t cell = 0;
     double slack = 0;
     InstanceGrid_Positions(t.list, &cell, &slack);
-    // Offers the candidates of the boxes beyond the bound: true when there was one, false
-    // with none; -1 when the walk answers instead.
-    auto offer = [&](const int32_t (*boxes)[4], int32_t count, double bound) {
+    // Offers the candidates beyond the bound: 1 when there was one, 0 with none, -1 when the
+    // walk answers instead.
+    auto offer = [&](auto collect, double bound) {
         std::vector<Candidate>* ordered = nullptr;
         auto beyond = [&](CInstance* inst) {
             double d = e.SquaredDistance(inst);
             return e.furthest ? d > bound : d < bound;
         };
-        if (!Candidates(nullptr, false, t, boxes, count, beyond, &ordered)) return -1;
+        if (!Candidates(nullptr, false, t, collect, beyond, &ordered)) return -1;
         for (const Candidate& c : *ordered)
             e.Offer(c.inst, e.SquaredDistance(c.inst));
         return ordered->empty() ? 0 : 1;
     };
-    const double start = double(kNearestStart);
     if (!e.furthest) {
         // A position nearer than sqrt(bound) stands in the square of that half side around
         // the point, and its box meets the square widened by the slack.
+        const double start = double(kNearestStart);
         for (double bound = std::exp2(std::ceil(std::log2(double(cell) * cell)));; bound *= 2) {
             bound = std::min(bound, start);
             double w = std::sqrt(bound) + slack;
             int32_t box[1][4];
             if (!WholeBox(e.x - w, e.y - w, e.x + w, e.y + w, box[0])) return false;
-            int32_t got = offer(box, 1, bound);
+            auto inBox = [&](std::vector<CInstance*>* found) {
+                return InstanceGrid_Collect(t.list, box, 1, t.walked, found);
+            };
+            int32_t got = offer(inBox, bound);
             if (got < 0) return false;
             if (got > 0 || bound == start) return true;
         }
     }
-    // A position further than sqrt(bound) stands outside the square of half side
-    // sqrt(bound / 2) around the point, in one of the four bands beyond its edges, and its box
-    // reaches the band widened by the slack. From the room's far corner inwards.
+    // From beyond the room's far corner inwards, in small steps: the grid gives the cells
+    // that reach beyond the bound, so a bound just short of the answer takes few of them. The
+    // bounds are single-precision values.
     double far = 1;
     if (const CRoom* room = Run_Room)
         for (double cx : {0.0, double(room->m_width)})
             for (double cy : {0.0, double(room->m_height)})
                 far = std::max(far, std::hypot(cx - e.x, cy - e.y));
-    for (double bound = std::exp2(std::ceil(std::log2(far * far))); bound >= 1; bound /= 2) {
-        double in = std::sqrt(bound / 2) - slack - 1;
-        int32_t square[4];
-        if (in <= 0 || !WholeBox(e.x - in, e.y - in, e.x + in, e.y + in, square)) return false;
-        const int32_t lo = INT32_MIN, hi = INT32_MAX;
-        const int32_t left = square[0] + 2, top = square[1] + 2, right = square[2] - 2, bottom = square[3] - 2;
-        const int32_t bands[4][4] = {{lo, lo, left, hi}, {right, lo, hi, hi}, {lo, lo, hi, top}, {lo, bottom, hi, hi}};
-        int32_t got = offer(bands, 4, bound);
+    for (double bound = double(float(far * far)); bound >= 1; bound = double(float(bound * 0.875))) {
+        auto beyond = [&](std::vector<CInstance*>* found) {
+            // Several steps come before the answer: each may cost a quarter of what a walk
+            // would.
+            return InstanceGrid_CollectBeyond(t.list, e.x, e.y, bound, t.walked / 4, found);
+        };
+        int32_t got = offer(beyond, bound);
         if (got != 0) return got > 0;
     }
     return false;

@@ -22,6 +22,8 @@ struct Grid {
     std::vector<CInstance*> queued;
     uint32_t visit = 0;
     double slack = 0; // the furthest a placed instance's position stood from its box
+    // The span of every box placed since the grid was made: the edge cells reach this far.
+    int64_t reach[4] = {0, 0, -1, -1};
 };
 Grid& g = *new Grid; // lives until exit: instances may leave it from static destructors
 
@@ -87,6 +89,10 @@ void Place(CInstance* inst) {
         };
         g.slack = std::max({g.slack, outside(inst->x, box[0], box[2]), outside(inst->y, box[1], box[3])});
     }
+    g.reach[0] = std::min<int64_t>({g.reach[0], box[0], box[2]});
+    g.reach[1] = std::min<int64_t>({g.reach[1], box[1], box[3]});
+    g.reach[2] = std::max<int64_t>({g.reach[2], box[0], box[2]});
+    g.reach[3] = std::max<int64_t>({g.reach[3], box[1], box[3]});
     int32_t r[4];
     RangeOf(box, r);
     if (int64_t(r[2] - r[0] + 1) * (r[3] - r[1] + 1) > kWideCells) {
@@ -129,6 +135,8 @@ void Build(InstanceList* list) {
     g.rows = int32_t(std::min<int64_t>(span(top, bottom), kMaxCells / g.columns));
     g.cells.assign(size_t(g.columns) * size_t(g.rows), {});
     g.slack = 0;
+    g.reach[0] = g.reach[2] = left;
+    g.reach[1] = g.reach[3] = top;
     g.list = list;
     g.id = ++g.nextId == 0 ? ++g.nextId : g.nextId;
     list->gridId = g.id;
@@ -214,6 +222,78 @@ void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack
     Flush();
     *cellSize = 1 << g.shift;
     *slack = g.slack;
+}
+
+bool InstanceGrid_CollectBeyond(InstanceList* list, double x, double y, double bound, int64_t walked,
+                                std::vector<CInstance*>* out) {
+    constexpr int64_t kFewInstances = 16;
+    if (walked <= kFewInstances) return false;
+    const int64_t maxCells = std::max(kFewInstances, walked / 4);
+    if (!Follows(list)) Build(list);
+    Flush();
+    // A cell is passed over when every point of it, widened by the slack, lies within
+    // sqrt(bound): no position of an instance under it alone can be further. Per row, the
+    // cells passed over are one run of columns; the rest are taken.
+    const int64_t size = int64_t(1) << g.shift;
+    const double margin = g.slack + 1;
+    auto span = [&](int32_t c, int64_t origin, int32_t count, int64_t low, int64_t high, double* lo, double* hi) {
+        *lo = double(c == 0 ? std::min(low, origin) : origin + c * size) - margin;
+        *hi = double(c == count - 1 ? std::max(high, origin + int64_t(count) * size - 1)
+                                     : origin + (c + 1) * size - 1) + margin;
+    };
+    struct Run {
+        int32_t row, from, to; // columns taken: 0..from-1 and to+1..columns-1
+    };
+    static std::vector<Run> runs;
+    runs.clear();
+    int64_t cells = g.rows; // each row costs about as much as a cell
+    if (cells > maxCells) return false;
+    for (int32_t cy = 0; cy < g.rows; ++cy) {
+        double top, bottom;
+        span(cy, g.originY, g.rows, g.reach[1], g.reach[3], &top, &bottom);
+        double dy = std::max(std::fabs(top - y), std::fabs(bottom - y));
+        double rest = bound - dy * dy;
+        int32_t from = 0, to = -1; // the run passed over, none yet
+        if (rest > 0) {
+            double w = std::sqrt(rest);
+            // Interior columns whose span lies within [x - w, x + w].
+            double first = std::ceil((x - w + margin - double(g.originX)) / double(size));
+            double last = std::floor((x + w - margin - double(g.originX) + 1) / double(size)) - 1;
+            from = int32_t(std::clamp(first, 0.0, double(g.columns)));
+            to = int32_t(std::clamp(last, -1.0, double(g.columns) - 1));
+            double lo, hi;
+            while (from <= to) { // the end columns may reach further than their span
+                span(from, g.originX, g.columns, g.reach[0], g.reach[2], &lo, &hi);
+                if (lo >= x - w && hi <= x + w) break;
+                ++from;
+            }
+            while (to >= from) {
+                span(to, g.originX, g.columns, g.reach[0], g.reach[2], &lo, &hi);
+                if (lo >= x - w && hi <= x + w) break;
+                --to;
+            }
+        }
+        if (from > to) from = g.columns, to = g.columns - 1; // nothing passed over
+        cells += from + (g.columns - 1 - to);
+        if (cells > maxCells) return false;
+        runs.push_back({cy, from, to});
+    }
+    const uint32_t stamp = NewVisit();
+    auto take = [&](CInstance* inst) {
+        if (inst->gridVisit == stamp) return;
+        inst->gridVisit = stamp;
+        out->push_back(inst);
+    };
+    for (const Run& r : runs)
+        for (int32_t cx = 0; cx < g.columns; ++cx) {
+            if (cx == r.from) cx = r.to + 1;
+            if (cx >= g.columns) break;
+            for (CInstance* inst : Cell(cx, r.row))
+                take(inst);
+        }
+    for (CInstance* inst : g.wide)
+        take(inst);
+    return true;
 }
 
 void InstanceGrid_Joined(InstanceList* list, CInstance* inst) {
