@@ -159,6 +159,24 @@ void Flush() {
 uint32_t NewVisit() {
     return ++g.visit == 0 ? ++g.visit : g.visit;
 }
+
+// Before a collection for a caller that would walk walked instances instead: false when a
+// list that short is walked (the grid would cost more than it saves), else the grid made and
+// up to date, and the most cells worth taking.
+bool ReadyToCollect(InstanceList* list, int64_t walked, int64_t* maxCells) {
+    constexpr int64_t kFewInstances = 16;
+    if (walked <= kFewInstances) return false;
+    *maxCells = std::max(kFewInstances, walked / 4);
+    if (!Follows(list)) Build(list);
+    Flush();
+    return true;
+}
+
+void Take(CInstance* inst, uint32_t stamp, std::vector<CInstance*>* out) {
+    if (inst->gridVisit == stamp) return;
+    inst->gridVisit = stamp;
+    out->push_back(inst);
+}
 } // namespace
 
 bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context) {
@@ -184,12 +202,8 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
 
 bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out) {
-    // A list this short is walked: the grid would cost more than it saves.
-    constexpr int64_t kFewInstances = 16;
-    if (walked <= kFewInstances) return false;
-    const int64_t maxCells = std::max(kFewInstances, walked / 4);
-    if (!Follows(list)) Build(list);
-    Flush();
+    int64_t maxCells = 0;
+    if (!ReadyToCollect(list, walked, &maxCells)) return false;
     int64_t cells = 0;
     for (int32_t b = 0; b < count; ++b) {
         int32_t r[4];
@@ -204,16 +218,10 @@ bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t
         for (int32_t cy = r[1]; cy <= r[3]; ++cy)
             for (int32_t cx = r[0]; cx <= r[2]; ++cx)
                 for (CInstance* inst : Cell(cx, cy))
-                    if (inst->gridVisit != stamp) {
-                        inst->gridVisit = stamp;
-                        out->push_back(inst);
-                    }
+                    Take(inst, stamp, out);
     }
     for (CInstance* inst : g.wide)
-        if (inst->gridVisit != stamp) {
-            inst->gridVisit = stamp;
-            out->push_back(inst);
-        }
+        Take(inst, stamp, out);
     return true;
 }
 
@@ -226,11 +234,8 @@ void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack
 
 bool InstanceGrid_CollectBeyond(InstanceList* list, double x, double y, double bound, int64_t walked,
                                 std::vector<CInstance*>* out) {
-    constexpr int64_t kFewInstances = 16;
-    if (walked <= kFewInstances) return false;
-    const int64_t maxCells = std::max(kFewInstances, walked / 4);
-    if (!Follows(list)) Build(list);
-    Flush();
+    int64_t maxCells = 0;
+    if (!ReadyToCollect(list, walked, &maxCells)) return false;
     // A cell is passed over when every point of it, widened by the slack, lies within
     // sqrt(bound): no position of an instance under it alone can be further. Per row, the
     // cells passed over are one run of columns; the rest are taken.
@@ -279,20 +284,15 @@ bool InstanceGrid_CollectBeyond(InstanceList* list, double x, double y, double b
         runs.push_back({cy, from, to});
     }
     const uint32_t stamp = NewVisit();
-    auto take = [&](CInstance* inst) {
-        if (inst->gridVisit == stamp) return;
-        inst->gridVisit = stamp;
-        out->push_back(inst);
-    };
     for (const Run& r : runs)
         for (int32_t cx = 0; cx < g.columns; ++cx) {
             if (cx == r.from) cx = r.to + 1;
             if (cx >= g.columns) break;
             for (CInstance* inst : Cell(cx, r.row))
-                take(inst);
+                Take(inst, stamp, out);
         }
     for (CInstance* inst : g.wide)
-        take(inst);
+        Take(inst, stamp, out);
     return true;
 }
 

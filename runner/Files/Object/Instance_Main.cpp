@@ -59,7 +59,7 @@ template <class Test> List* Collect(void (*callback)(CInstance*), Test test) {
 
 InstanceTable::InstanceTable() {
     mask = 511;
-    buckets = (CInstance**)MM_ALLOC(MemoryManager_ArraySize(size_t(mask) + 1, sizeof(CInstance*)), true);
+    buckets = (Bucket*)MM_ALLOC(MemoryManager_ArraySize(size_t(mask) + 1, sizeof(Bucket)), true);
 }
 
 InstanceTable::~InstanceTable() {
@@ -71,33 +71,51 @@ CInstance* InstanceTable::Next(const CInstance* inst) {
     return inst->idNext;
 }
 
+void InstanceTable::SetFirst(Bucket& bucket, CInstance* first) {
+    bucket.first = first;
+    bucket.firstId = first ? first->id : 0;
+}
+
 void InstanceTable::Insert(CInstance* inst) {
     if (inst->inIdTable) return;
     if (count > mask) Grow();
     // At the end of its bucket: of equal ids the first entered stays first.
-    CInstance** at = &buckets[inst->id & mask];
-    while (*at)
-        at = &(*at)->idNext;
-    *at = inst;
+    Bucket& bucket = buckets[inst->id & mask];
     inst->idNext = nullptr;
     inst->inIdTable = 1;
     ++count;
+    if (!bucket.first) {
+        SetFirst(bucket, inst);
+        return;
+    }
+    CInstance* last = bucket.first;
+    while (last->idNext)
+        last = last->idNext;
+    last->idNext = inst;
 }
 
 void InstanceTable::Remove(CInstance* inst) {
     if (!inst->inIdTable) return;
-    for (CInstance** at = &buckets[inst->id & mask]; *at; at = &(*at)->idNext)
-        if (*at == inst) {
-            *at = inst->idNext;
-            inst->idNext = nullptr;
-            inst->inIdTable = 0;
-            --count;
-            return;
-        }
+    Bucket& bucket = buckets[inst->id & mask];
+    if (bucket.first == inst) {
+        SetFirst(bucket, inst->idNext);
+    } else {
+        CInstance* before = bucket.first;
+        while (before && before->idNext != inst)
+            before = before->idNext;
+        if (!before) return;
+        before->idNext = inst->idNext;
+    }
+    inst->idNext = nullptr;
+    inst->inIdTable = 0;
+    --count;
 }
 
 CInstance* InstanceTable::Find(int32_t id) const {
-    for (CInstance* inst = buckets[id & mask]; inst; inst = inst->idNext)
+    const Bucket& bucket = buckets[id & mask];
+    if (!bucket.first) return nullptr;
+    if (bucket.firstId == id) return bucket.first;
+    for (CInstance* inst = bucket.first->idNext; inst; inst = inst->idNext)
         if (inst->id == id) return inst;
     return nullptr;
 }
@@ -105,15 +123,18 @@ CInstance* InstanceTable::Find(int32_t id) const {
 void InstanceTable::Grow() {
     // Bucket i splits into i and i + old count, each keeping its instances' order.
     const int32_t old = mask + 1;
-    CInstance** grown = (CInstance**)MM_ALLOC(MemoryManager_ArraySize(size_t(old) * 2, sizeof(CInstance*)), true);
+    auto* grown = (Bucket*)MM_ALLOC(MemoryManager_ArraySize(size_t(old) * 2, sizeof(Bucket)), true);
     for (int32_t i = 0; i < old; ++i) {
-        CInstance** tails[2] = {&grown[i], &grown[i + old]};
-        for (CInstance* inst = buckets[i]; inst;) {
+        CInstance* last[2] = {nullptr, nullptr};
+        for (CInstance* inst = buckets[i].first; inst;) {
             CInstance* next = inst->idNext;
-            CInstance**& tail = tails[(inst->id & old) ? 1 : 0];
-            *tail = inst;
+            const int32_t half = (inst->id & old) ? 1 : 0;
             inst->idNext = nullptr;
-            tail = &inst->idNext;
+            if (last[half])
+                last[half]->idNext = inst;
+            else
+                SetFirst(grown[i + half * old], inst);
+            last[half] = inst;
             inst = next;
         }
     }
@@ -124,8 +145,8 @@ void InstanceTable::Grow() {
 
 void InstanceTable::Clear(bool destroy) {
     for (int32_t i = mask; i >= 0; --i) {
-        CInstance* inst = buckets[i];
-        buckets[i] = nullptr;
+        CInstance* inst = buckets[i].first;
+        SetFirst(buckets[i], nullptr);
         while (inst) {
             CInstance* next = inst->idNext;
             inst->idNext = nullptr;

@@ -12,9 +12,11 @@ struct ScriptValue;
 constexpr int32_t kFirstInstanceId = 100000;
 
 // Instances by id in chained buckets threaded through the instances themselves
-// (CInstance::idNext), so an entry costs its instance one pointer. The bucket count starts at
-// 512 and doubles whenever the table holds more instances than buckets, so a lookup stays
-// short at any size. Of instances that share an id, the one entered first is found.
+// (CInstance::idNext), so an entry costs its instance one pointer. Each bucket keeps the id of
+// its first instance beside it, so a lookup reads the instance only when the bucket holds
+// more than one. The bucket count starts at 512 and doubles whenever the table holds more
+// instances than buckets, so a lookup stays short at any size. Of instances that share an
+// id, the one entered first is found.
 class InstanceTable {
   public:
     InstanceTable();
@@ -34,7 +36,7 @@ class InstanceTable {
     // Every instance in the table, bucket by bucket; f must not change the table.
     template <class F> void ForEach(F f) const {
         for (int32_t i = 0; i <= mask; ++i)
-            for (CInstance* inst = buckets[i]; inst; inst = Next(inst))
+            for (CInstance* inst = buckets[i].first; inst; inst = Next(inst))
                 f(inst);
     }
     // Takes every instance out, last bucket first, and deletes each when destroy is set. Each
@@ -43,10 +45,16 @@ class InstanceTable {
     void Clear(bool destroy);
 
   private:
+    struct Bucket {
+        CInstance* first;
+        int32_t firstId;
+    };
     static CInstance* Next(const CInstance* instance);
+    // The bucket's first instance is now first (null for none).
+    static void SetFirst(Bucket& bucket, CInstance* first);
     void Grow();
 
-    CInstance** buckets;
+    Bucket* buckets;
     int32_t mask;
     int32_t count = 0;
 };
