@@ -134,23 +134,45 @@ class CInstance {
     // Live: neither marked for deletion nor deactivated.
     bool IsLive() const { return !marked && !deactivated; }
 
-    // Every field starts at zero; the constructor sets the start values. The fields the step
-    // walks read come first, the per-byte flags last, so the instance packs without holes.
+    // Every field starts at zero; the constructor sets the start values. What the walks of
+    // the room's list read for every instance (the links, the object, the pass it was made
+    // in, whether it is live) shares the first 64 bytes; the instance packs without holes.
     CInstance* next = nullptr;
     CInstance* prev = nullptr;
     CObject* object = nullptr;
-    CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
+    uint64_t creationPass = 0;
     int32_t id = 0;
     int32_t object_index = 0;
+    uint8_t marked = 0; // destroyed; removed from the room later in the step
+    uint8_t deactivated = 0;
+    uint8_t boxDirty = 0;
+    uint8_t visible = 0, solid = 0, persistent = 0;
+    uint8_t precise = 0;      // the per-pixel flag of the sprite the box was last computed from
+    uint8_t destroyDone = 0;  // the Destroy event was raised
+    uint8_t carriedOver = 0;  // took a carried persistent copy at room entry
+    uint8_t created = 0;      // its Create event and creation code ran
+    uint8_t leaving = 0;      // being removed from the room (CRoom::RemoveMarkedInstances)
+    uint8_t outsideLatch = 0; // outside the room: the outside event is raised once per exit
+    uint8_t gridState = 0;    // see gridQueue
+    uint8_t inIdTable = 0;    // linked into the instance table (InstanceTable)
+    uint16_t listLinkCount = 0, listLinkCapacity = 0; // see listLinks
+    float listDepth = 0; // the depth the room's list is ordered by
+
+    CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
     // The game's instance variables (Instance_SlotCount values), null when it declares none.
     ScriptValue* slots = nullptr;
     CVariableList* variables = nullptr;
     InstanceExtras* extras = nullptr; // see InstanceExtras; null until first written
     int32_t* alarms = nullptr;        // 12 alarms, made when the first is set to other than -1
-    uint64_t creationPass = 0;
     // When it was last linked into a room's list: of two instances of equal list depth the
     // one linked later stands later.
     uint64_t listOrder = 0;
+    struct ListLink {
+        SLinkedList<CInstance>* list;
+        SLinkedListNode<CInstance>* node;
+        uint64_t order; // when it joined: the lists append, so later joins stand later
+    };
+    ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
     // Which filling of each pending list holds the instance (Run_PendingLists).
     uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
     int32_t sprite_index = 0;
@@ -162,35 +184,13 @@ class CInstance {
     float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     float depth = 0;
-    float listDepth = 0; // the depth the room's list is ordered by
 
-    // Its place in the collision grid (Instance_Grid): gridState (below) 0 not in it, 1 under
+    // Its place in the collision grid (Instance_Grid): gridState 0 not in it, 1 under
     // gridCells {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in
     // the queue of boxes to place again; gridVisit the last query that took it.
     int32_t gridQueue = 0;
     int32_t gridCells[4] = {};
     uint32_t gridVisit = 0;
-
-    struct ListLink {
-        SLinkedList<CInstance>* list;
-        SLinkedListNode<CInstance>* node;
-        uint64_t order; // when it joined: the lists append, so later joins stand later
-    };
-    ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
-    uint16_t listLinkCount = 0, listLinkCapacity = 0;
-
-    uint8_t marked = 0; // destroyed; removed from the room later in the step
-    uint8_t deactivated = 0;
-    uint8_t boxDirty = 0;
-    uint8_t visible = 0, solid = 0, persistent = 0;
-    uint8_t precise = 0;     // the per-pixel flag of the sprite the box was last computed from
-    uint8_t destroyDone = 0; // the Destroy event was raised
-    uint8_t carriedOver = 0; // took a carried persistent copy at room entry
-    uint8_t created = 0;     // its Create event and creation code ran
-    uint8_t leaving = 0;     // being removed from the room (CRoom::RemoveMarkedInstances)
-    uint8_t outsideLatch = 0; // outside the room: the outside event is raised once per exit
-    uint8_t gridState = 0;
-    uint8_t inIdTable = 0; // linked into the instance table (InstanceTable)
 
     // The extras as they stand: the instance's block, or the start values when it has none.
     const InstanceExtras& Extras() const { return extras ? *extras : kInstanceExtrasStart; }
