@@ -69,7 +69,7 @@ void BM_CreateDestroy10000(benchmark::State& state) {
             if (ownDepth) object->m_depth = kCount - i;
             int32_t id = Instance_NewId();
             auto* inst = new CInstance(float(i), 0, id, world.object, true);
-            InstancesById.Insert(id, inst);
+            InstancesById.Insert(inst);
             room.m_active.InsertByDepth(inst);
             made[size_t(i)] = inst;
         }
@@ -77,7 +77,8 @@ void BM_CreateDestroy10000(benchmark::State& state) {
         bytes = MemoryManager_Total() - before;
         for (CInstance* inst : made) {
             room.m_active.Remove(inst);
-            InstancesById.Delete(inst->id, DISPOSE_DELETE);
+            InstancesById.Remove(inst);
+            delete inst;
         }
         auto t2 = Clock::now();
         createUs += std::chrono::duration<double, std::micro>(t1 - t0).count();

@@ -48,7 +48,7 @@ struct World : TestWorld {
         for (int32_t i = 1; i <= 6 && i < objectCount; ++i) Handle(objects[i], EVENT_STEP, STEP_NORMAL);
         ObjectLists_Build();
         for (int32_t i = 0; i < instances; ++i)
-            Make(float(i % 640), float(i / 640), objects[i % objectCount])->path_index = -1;
+            Make(float(i % 640), float(i / 640), objects[i % objectCount]);
     }
     ~World() { End(); }
 };

@@ -129,7 +129,7 @@ void BM_WithOver1000(benchmark::State& state) {
     for (int32_t k = 0; k < kInstances; ++k) {
         int32_t id = Instance_NewId();
         auto* inst = new CInstance(0, 0, id, object, true);
-        InstancesById.Insert(id, inst);
+        InstancesById.Insert(inst);
         room.m_active.InsertByDepth(inst);
     }
     int32_t n = Code_Variable_Find("n");

@@ -6,11 +6,14 @@
 // - bulk work at 1,000 / 10,000 / 50,000: room end, game end, destroy-all in random order,
 //   every depth changed in one step, finding by id; ns per instance and the growth from one
 //   size to the next against the growth in instances (a linear figure stays near 1);
+// - instance_nearest and instance_furthest over all instances at 1,000 / 10,000 / 50,000,
+//   queries spread over the room, beside the walk of the room's list that answered them before;
 // - bytes per instance with no user variables, with 16, and with 287 slots.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Instance_Main.h"
@@ -87,7 +90,7 @@ struct World : TestWorld {
         for (CInstance* inst : order) {
             VM_FindObject(object)->AddInstance(inst);
             Run_Room->m_active.InsertByDepth(inst);
-            InstancesById.Insert(inst->id, inst);
+            InstancesById.Insert(inst);
         }
         made = order;
     }
@@ -220,6 +223,44 @@ void BulkWork() {
     });
 }
 
+// ns per query: nearest and furthest over all instances, and the walk of the room's list that
+// answered them before (the same fold over every instance).
+void Nearest() {
+    std::printf("\n%-8s %14s %14s %14s %14s\n", "n", "nearest_ns", "furthest_ns", "walk_ns", "walk/nearest");
+    for (int32_t n : {1000, 10000, 50000}) {
+        World world(n, false);
+        Run_Room->m_width = Run_Room->m_height = 4000;
+        const int32_t queries = 2000;
+        std::mt19937 random(11);
+        std::vector<float> points;
+        for (int32_t i = 0; i < 2 * queries; ++i)
+            points.push_back(float(random() % 4000));
+        int64_t sum = 0;
+        auto time = [&](auto query) {
+            double t0 = NowMs();
+            for (int32_t q = 0; q < queries; ++q)
+                if (CInstance* inst = query(points[size_t(2 * q)], points[size_t(2 * q + 1)])) sum += inst->id;
+            return (NowMs() - t0) * 1e6 / queries;
+        };
+        time([](float x, float y) { return Instance_Nearest(x, y, -3); }); // makes the grid
+        double nearest = time([](float x, float y) { return Instance_Nearest(x, y, -3); });
+        double furthest = time([](float x, float y) { return Instance_Furthest(x, y, -3); });
+        double walk = time([](float x, float y) {
+            float best = 100000000.0f;
+            CInstance* found = nullptr;
+            for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next) {
+                if (!inst->IsLive()) continue;
+                double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
+                double d = dx * dx + dy * dy;
+                if (d < best) best = float(d), found = inst;
+            }
+            return found;
+        });
+        std::printf("%-8d %14.1f %14.1f %14.1f %14.1f\n", n, nearest, furthest, walk, walk / nearest);
+        if (sum == 0) std::printf("?");
+    }
+}
+
 void Bytes() {
     std::printf("\nbytes per instance (memory manager, 10,000 instances):\n");
     for (int32_t variables : {0, 16}) {
@@ -247,7 +288,7 @@ void Bytes() {
 }
 } // namespace
 
-// Arguments name the parts to run (dispatch, bulk, bytes); none runs them all.
+// Arguments name the parts to run (dispatch, bulk, nearest, bytes); none runs them all.
 int main(int argc, char** argv) {
     Variable_Init();
     auto wanted = [&](const char* part) {
@@ -258,6 +299,7 @@ int main(int argc, char** argv) {
     };
     if (wanted("dispatch")) Dispatch();
     if (wanted("bulk")) BulkWork();
+    if (wanted("nearest")) Nearest();
     if (wanted("bytes")) Bytes();
     return 0;
 }

@@ -1,9 +1,9 @@
-// Hash: records by integer key in chained buckets (instances by id, objects by index, physics
-// joints and fixtures, ds_map). The bucket count is a power of two fixed at construction; a
+// Hash: records by integer key in chained buckets (objects by index, physics joints and
+// fixtures, ds_map). The bucket count is a power of two fixed at construction; a
 // key's bucket is key AND (count - 1), negative keys included. Nodes are appended at the tail
 // of their bucket, so keys need not be unique and the first node of a key wins a lookup.
 // Iteration runs bucket 0 to the last, and within a bucket in insertion order. A growing table
-// (the instances by id) doubles its buckets whenever it holds more records than buckets, so a
+// doubles its buckets whenever it holds more records than buckets, so a
 // lookup stays short at any size; its iteration order then follows the new bucket count.
 #pragma once
 #include "Platform/Container_Dispose.h"

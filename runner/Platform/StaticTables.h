@@ -31,7 +31,7 @@ enum class StaticTable : int32_t {
     OggAudio,                // the Ogg streaming engine, no threads yet
     OldSoundSystem,          // sounds, sound names, play records
     RandomState,             // WELL512, seeded with 0
-    InstancesById,           // Hash, 512 buckets; Clear(1) at exit
+    InstancesById,           // InstanceTable, 512 buckets to start; its instances deleted at exit
     PendingObjectChangeList, // List, capacity 32
     PendingDepthChangeList,  // List, capacity 32
     PendingActivationList,   // List, capacity 32

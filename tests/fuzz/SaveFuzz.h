@@ -34,7 +34,7 @@ inline void Fuzz_SaveWorldBegin() {
     for (int i = 0; i < 3; ++i) {
         auto* inst = new CInstance(float(i), 0, Instance_NewId(), i % 2, true);
         room->m_active.InsertByDepth(inst);
-        InstancesById.Insert(inst->id, inst);
+        InstancesById.Insert(inst);
     }
 }
 

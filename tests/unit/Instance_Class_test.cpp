@@ -51,8 +51,8 @@ TEST_F(Instances, ConstructionTakesTheObjectsFieldsAndTheStartValues) {
     EXPECT_EQ(inst->image_blend, 0xFFFFFFu);
     EXPECT_EQ(inst->GetAlarm(0), -1);
     EXPECT_EQ(inst->GetAlarm(12), -1);
-    EXPECT_EQ(inst->path_index, -1);
-    EXPECT_EQ(inst->timeline_index, -1);
+    EXPECT_EQ(inst->Extras().path_index, -1);
+    EXPECT_EQ(inst->Extras().timeline_index, -1);
     EXPECT_EQ(inst->GetImageNumber(), 3);
     EXPECT_EQ(inst->variables, nullptr); // no slots declared: a list comes with the first variable
     EXPECT_EQ(inst->slots, nullptr);
@@ -208,7 +208,7 @@ TEST_F(Instances, EqualDepthsJoinAfterTheOnesAlreadyThere) {
         int32_t id = Instance_NewId();
         auto* inst = new CInstance(0, 0, id, obj, true);
         inst->depth = depth;
-        InstancesById.Insert(id, inst);
+        InstancesById.Insert(inst);
         room.m_active.InsertByDepth(inst);
         return id;
     };
@@ -325,7 +325,7 @@ TEST_F(Instances, ObjectChangeWaitsForTheStep) {
     EXPECT_EQ(first->object_index, b);
     EXPECT_EQ(first->sprite_index, spriteB);
     EXPECT_EQ(first->depth, 9.0f);
-    EXPECT_EQ(first->previousObject, VM_FindObject(a));
+    EXPECT_EQ(first->Extras().previousObject, VM_FindObject(a));
     EXPECT_EQ(PendingObjectChangeList.count, 1);
     EXPECT_EQ(PendingDepthChangeList.count, 1);
     first->ChangeObject(b); // queued once
@@ -335,7 +335,7 @@ TEST_F(Instances, ObjectChangeWaitsForTheStep) {
     EXPECT_TRUE(VM_FindObject(b)->m_instances.count == 0);
 
     first->ApplyObjectChange();
-    EXPECT_EQ(first->previousObject, nullptr);
+    EXPECT_EQ(first->Extras().previousObject, nullptr);
     EXPECT_EQ(Ids(VM_FindObject(a)->m_instances), std::vector<int32_t>{other->id});
     EXPECT_EQ(Ids(VM_FindObject(b)->m_instances), std::vector<int32_t>{first->id});
     EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{other->id, first->id})); // re-sorted by depth 9
@@ -351,7 +351,8 @@ TEST_F(Instances, RecursiveListsFollowTheParentChain) {
     // Removed as the room removes an instance: out of its list and the table, then deleted,
     // which takes it out of every object list.
     room.m_active.Remove(l);
-    InstancesById.Delete(l->id, DISPOSE_DELETE);
+    InstancesById.Remove(l);
+    delete l;
     EXPECT_EQ(Ids(VM_FindObject(base)->m_recursiveInstances), std::vector<int32_t>{m->id});
 }
 
@@ -453,20 +454,20 @@ TEST_F(Instances, SaveRecordRoundTripsEveryField) {
     src->persistent = 1;
     for (int32_t i = 0; i < 12; ++i)
         src->SetAlarm(i, i * 10 - 1);
-    src->path_index = 2;
-    src->path_position = 0.5f;
-    src->path_positionprevious = 0.25f;
-    src->path_speed = 3;
-    src->path_scale = 1.5f;
-    src->path_orientation = 90;
-    src->path_endaction = 3;
-    src->pathStartX = 8;
-    src->pathStartY = 9;
-    src->timeline_index = 1;
-    src->timeline_position = 5;
-    src->timeline_speed = 2;
-    src->timeline_running = 1;
-    src->timeline_loop = 1;
+    src->ExtrasToWrite().path_index = 2;
+    src->ExtrasToWrite().path_position = 0.5f;
+    src->ExtrasToWrite().path_positionprevious = 0.25f;
+    src->ExtrasToWrite().path_speed = 3;
+    src->ExtrasToWrite().path_scale = 1.5f;
+    src->ExtrasToWrite().path_orientation = 90;
+    src->ExtrasToWrite().path_endaction = 3;
+    src->ExtrasToWrite().pathStartX = 8;
+    src->ExtrasToWrite().pathStartY = 9;
+    src->ExtrasToWrite().timeline_index = 1;
+    src->ExtrasToWrite().timeline_position = 5;
+    src->ExtrasToWrite().timeline_speed = 2;
+    src->ExtrasToWrite().timeline_running = 1;
+    src->ExtrasToWrite().timeline_loop = 1;
     src->outsideLatch = 1;
     OwnedValue text("slot text"), real(6.5);
     Code_CopyValue(&src->slots[0], &text.v);
@@ -519,20 +520,20 @@ TEST_F(Instances, SaveRecordRoundTripsEveryField) {
         EXPECT_EQ(dst.GetAlarm(i), i * 10 - 1);
     EXPECT_EQ(dst.marked, 0);
     EXPECT_EQ(dst.deactivated, 0);
-    EXPECT_EQ(dst.path_index, 2);
-    EXPECT_EQ(dst.path_position, 0.5f);
-    EXPECT_EQ(dst.path_positionprevious, 0.25f);
-    EXPECT_EQ(dst.path_speed, 3.0f);
-    EXPECT_EQ(dst.path_scale, 1.5f);
-    EXPECT_EQ(dst.path_orientation, 90.0f);
-    EXPECT_EQ(dst.path_endaction, 3);
-    EXPECT_EQ(dst.pathStartX, 8.0f);
-    EXPECT_EQ(dst.pathStartY, 9.0f);
-    EXPECT_EQ(dst.timeline_index, 1);
-    EXPECT_EQ(dst.timeline_position, 5.0f);
-    EXPECT_EQ(dst.timeline_speed, 2.0f);
-    EXPECT_EQ(dst.timeline_running, 1);
-    EXPECT_EQ(dst.timeline_loop, 1);
+    EXPECT_EQ(dst.Extras().path_index, 2);
+    EXPECT_EQ(dst.Extras().path_position, 0.5f);
+    EXPECT_EQ(dst.Extras().path_positionprevious, 0.25f);
+    EXPECT_EQ(dst.Extras().path_speed, 3.0f);
+    EXPECT_EQ(dst.Extras().path_scale, 1.5f);
+    EXPECT_EQ(dst.Extras().path_orientation, 90.0f);
+    EXPECT_EQ(dst.Extras().path_endaction, 3);
+    EXPECT_EQ(dst.Extras().pathStartX, 8.0f);
+    EXPECT_EQ(dst.Extras().pathStartY, 9.0f);
+    EXPECT_EQ(dst.Extras().timeline_index, 1);
+    EXPECT_EQ(dst.Extras().timeline_position, 5.0f);
+    EXPECT_EQ(dst.Extras().timeline_speed, 2.0f);
+    EXPECT_EQ(dst.Extras().timeline_running, 1);
+    EXPECT_EQ(dst.Extras().timeline_loop, 1);
     EXPECT_EQ(dst.outsideLatch, 1);
     ASSERT_EQ(dst.slots[0].kind, VALUE_STRING);
     EXPECT_STREQ(dst.slots[0].str, "slot text");
@@ -604,7 +605,7 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     CInstance* src = Make(4, 5, obj);
     src->SetSpeed(3);
     src->SetAlarm(2, 9);
-    src->pathStartX = 77;
+    src->ExtrasToWrite().pathStartX = 77;
     src->creationPass = 9;
     OwnedValue text("copied");
     Code_CopyValue(&src->slots[0], &text.v);
@@ -616,11 +617,100 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     EXPECT_EQ(copy.hspeed, 3.0f);
     EXPECT_EQ(copy.GetAlarm(2), 9);
     EXPECT_EQ(copy.carriedOver, 0);
-    EXPECT_EQ(copy.pathStartX, 0.0f);
+    EXPECT_EQ(copy.Extras().pathStartX, 0.0f);
     EXPECT_EQ(copy.creationPass, 0u);
     EXPECT_STREQ(copy.slots[0].str, "copied");
     EXPECT_NE(copy.slots[0].str, src->slots[0].str);
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
+}
+
+// The blocks of rarely used fields: a plain instance carries none, nor does its save record
+// or its copy make one; a copy of a plain instance puts the start values back on one that
+// had them, keeping its own path start.
+TEST_F(Instances, PlainInstancesCarryNoExtrasThroughCopyAndSaveRecord) {
+    int32_t obj = AddObject();
+    CInstance* plain = Make(1, 2, obj);
+    plain->SetAlarm(3, -1);
+    plain->SetPathPosition(0);
+    plain->StartPath(-1, 0, 1, 0, false, 0);
+    EXPECT_EQ(plain->extras, nullptr);
+    EXPECT_EQ(plain->alarms, nullptr);
+
+    Buffer_Standard buffer(16);
+    plain->Serialise(&buffer);
+    buffer.Seek(0, 0);
+    CInstance loaded(0, 0, 0, 0, false);
+    ASSERT_TRUE(loaded.Deserialise(&buffer));
+    EXPECT_EQ(loaded.extras, nullptr);
+    EXPECT_EQ(loaded.alarms, nullptr);
+
+    CInstance copy(0, 0, 0, 0, false);
+    copy.SetAlarm(0, 5);
+    copy.ExtrasToWrite().timeline_speed = -2;
+    copy.ExtrasToWrite().path_index = 4;
+    copy.ExtrasToWrite().pathStartY = 6;
+    copy.CopyFrom(plain, false);
+    EXPECT_EQ(copy.GetAlarm(0), -1);
+    EXPECT_EQ(copy.Extras().timeline_speed, 1.0f);
+    EXPECT_EQ(copy.Extras().path_index, -1);
+    EXPECT_EQ(copy.Extras().pathStartY, 6.0f);
+    CInstance second(0, 0, 0, 0, false);
+    second.CopyFrom(plain, false);
+    EXPECT_EQ(second.extras, nullptr);
+    EXPECT_EQ(second.alarms, nullptr);
+}
+
+// The table of instances by id grows past its first buckets and still finds every instance;
+// of instances that share an id the first entered is found, before and after the growth, and
+// each leaves by itself (taking out one that is not in the table, or deleting one that is,
+// leaves the others alone).
+TEST_F(Instances, InstanceTableGrowsAndKeepsEachInstanceApart) {
+    int32_t obj = AddObject();
+    InstanceTable table;
+    const int32_t first = table.BucketCount();
+    std::vector<CInstance*> made;
+    auto enter = [&](int32_t id) {
+        made.push_back(new CInstance(0, 0, id, obj, false));
+        table.Insert(made.back());
+        return made.back();
+    };
+    CInstance* early = enter(7);
+    for (int32_t id = 1000; id < 1000 + 3 * first; ++id)
+        enter(id);
+    CInstance* late = enter(7);
+    table.Insert(early); // already in: stays where it is
+    EXPECT_GT(table.BucketCount(), first);
+    EXPECT_EQ(table.Count(), 3 * first + 2);
+    for (int32_t id = 1000; id < 1000 + 3 * first; ++id)
+        ASSERT_NE(table.Find(id), nullptr) << id;
+    EXPECT_EQ(table.Find(7), early);
+    EXPECT_EQ(table.Find(999), nullptr);
+
+    CInstance stranger(0, 0, 7, obj, false);
+    table.Remove(&stranger);
+    EXPECT_EQ(table.Find(7), early);
+    table.Remove(early);
+    EXPECT_EQ(table.Find(7), late);
+    table.Insert(early);
+    EXPECT_EQ(table.Find(7), late);
+    table.Remove(late);
+    EXPECT_EQ(table.Find(7), early);
+
+    int32_t visited = 0;
+    table.ForEach([&](CInstance*) { ++visited; });
+    EXPECT_EQ(visited, table.Count());
+    table.Clear(false);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.Find(1000), nullptr);
+    for (CInstance* inst : made)
+        delete inst;
+
+    // An instance deleted while still in the room's table leaves it.
+    CInstance* gone = Make(0, 0, obj);
+    const int32_t id = gone->id;
+    room.m_active.Remove(gone);
+    delete gone;
+    EXPECT_EQ(VM_FindInstance(id), nullptr);
 }
 
 // Instances of a three-level family leave in random order, by every way out (removal of a

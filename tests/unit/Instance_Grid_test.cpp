@@ -18,13 +18,14 @@ namespace {
 struct GridWorld : MotionTest {
     uint32_t seed = 1;
     float span = 640;             // most places fall in 0..span
+    bool farAway = true;          // and one in 16 far outside the room
     std::vector<int32_t> sprites; // plain, per-pixel, very large, none
     std::vector<int32_t> objects; // every sprite plain and solid, under one parent, and the parent
     std::vector<CInstance*> made; // the room's instances, active and deactivated
 
     uint32_t Next() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; }
     float Coordinate() {
-        return Next() % 16 == 0 ? float(int32_t(Next() % 20000) - 10000) : float(Next() % uint32_t(span));
+        return farAway && Next() % 16 == 0 ? float(int32_t(Next() % 20000) - 10000) : float(Next() % uint32_t(span));
     }
     void Shape(CInstance* inst) {
         inst->SetImageXScale(Next() % 4 == 0 ? -1.5f : 1.0f + float(Next() % 3) * 0.5f);
@@ -226,6 +227,67 @@ TEST_F(Grid, OrderedQueriesGiveTheWalksFirstHit) {
     }
 }
 
+// instance_nearest and instance_furthest give the walk's answer: the first of equal distances
+// in the walk's order, nothing at 10000 or more for nearest, only live instances, parents
+// taking their children. Positions on a coarse lattice make ties common; a sprite whose
+// origin lies far outside its box makes positions stand away from their boxes; some
+// instances and query points lie far outside the room.
+TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
+    AddObjects();
+    objects.push_back(AddObject(AddSprite(8, 8, -40, 30), 0, objects.back()));
+    std::vector<int32_t> targets = objects;
+    targets.push_back(-3);
+    auto walk = [&](float x, float y, int32_t target, bool furthest) {
+        float best = furthest ? -1.0f : 100000000.0f;
+        CInstance* found = nullptr;
+        FirstOf(nullptr, target, false, [&](CInstance* inst) {
+            double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
+            double d = dx * dx + dy * dy;
+            if (furthest ? d > best : d < best) best = float(d), found = inst;
+            return false;
+        });
+        return found;
+    };
+    // Seed, whether some lie far away, lattice span, instances: the larger worlds are where
+    // furthest goes through the grid.
+    struct World {
+        uint32_t seed;
+        bool far;
+        float span;
+        int32_t count;
+    };
+    for (const World& w : {World{5, true, 48, 500}, {1234, true, 48, 500}, {777777, false, 48, 500},
+                           {31, false, 400, 3000}, {8080, false, 640, 4000}}) {
+        SCOPED_TRACE(w.seed);
+        seed = w.seed;
+        farAway = w.far;
+        span = w.span;
+        Populate(w.count);
+        for (CInstance* inst : made) // onto a lattice of 4 pixels
+            inst->SetPosition(std::floor(inst->x / 4) * 4 * 5, std::floor(inst->y / 4) * 4 * 5);
+        int32_t found = 0;
+        auto query = [&](int32_t round) {
+            for (int32_t q = 0; q < 100; ++q) {
+                int32_t target = targets[Next() % targets.size()];
+                float x = Coordinate() * 5 + float(Next() % 4) * 0.25f, y = Coordinate() * 5;
+                bool furthest = Next() % 2;
+                CInstance* got = furthest ? Instance_Furthest(x, y, target) : Instance_Nearest(x, y, target);
+                ASSERT_EQ(got, walk(x, y, target, furthest))
+                    << (furthest ? "furthest" : "nearest") << " round " << round << " query " << q;
+                found += got != nullptr;
+            }
+        };
+        for (int32_t round = 0; round < 6; ++round) {
+            Mutate(60);
+            query(round);
+            EndRound();
+            query(round);
+        }
+        EXPECT_GT(found, 6 * 2 * 100 / 2);
+        Clear();
+    }
+}
+
 namespace {
 // The collision events as a walk over both objects' lists raises them, for the reference.
 void WalkCollisionEvents() {
@@ -234,7 +296,7 @@ void WalkCollisionEvents() {
     };
     auto putBack = [](CInstance* inst) {
         inst->SetPosition(inst->xprevious, inst->yprevious);
-        inst->SetPathPosition(inst->path_positionprevious);
+        inst->SetPathPosition(inst->Extras().path_positionprevious);
     };
     int32_t count;
     const CollisionPair* pairs = ObjectLists_CollisionPairs(&count);

@@ -279,7 +279,7 @@ TEST_F(Objects, AddedAndDeletedObjects) {
     EXPECT_FALSE(Object_Exists(5));
     EXPECT_EQ(wall->object, nullptr);
     EXPECT_EQ(child->object, nullptr);
-    EXPECT_EQ(child->previousObject, VM_FindObject(6));
+    EXPECT_EQ(child->Extras().previousObject, VM_FindObject(6));
     EXPECT_EQ(VM_FindObject(6)->m_parent, nullptr);
     EXPECT_EQ(VM_FindObject(0)->FindEvent(4, 6), nullptr);
     EXPECT_EQ(ObjectCount, 12); // the count stays

@@ -426,12 +426,12 @@ TEST_F(PathFollow, StartPlacesTheInstanceAndSetsTheOrigin) {
     // Absolute with a negative speed: put at the end, which becomes the origin.
     inst->StartPath(line, -2, 1, 0, false, 3);
     EXPECT_EQ(inst->x, 100);
-    EXPECT_EQ(inst->path_position, 1);
+    EXPECT_EQ(inst->Extras().path_position, 1);
     inst->FollowPath();
     EXPECT_FLOAT_EQ(inst->x, 198);
     EXPECT_EQ(inst->speed, 0);
     EXPECT_EQ(inst->direction, 0); // the motion points along the move
-    EXPECT_FLOAT_EQ(inst->path_positionprevious, 1);
+    EXPECT_FLOAT_EQ(inst->Extras().path_positionprevious, 1);
 
     // Relative, scaled and turned a quarter: the path runs up the screen from where it stands.
     inst = Make(10, 20, object);
@@ -443,9 +443,9 @@ TEST_F(PathFollow, StartPlacesTheInstanceAndSetsTheOrigin) {
 
     // path_end only clears the index.
     inst->StartPath(-1, 0, 1, 0, true, 0);
-    EXPECT_EQ(inst->path_index, -1);
-    EXPECT_FLOAT_EQ(inst->path_position, 0.25f);
-    EXPECT_EQ(inst->path_speed, 50);
+    EXPECT_EQ(inst->Extras().path_index, -1);
+    EXPECT_FLOAT_EQ(inst->Extras().path_position, 0.25f);
+    EXPECT_EQ(inst->Extras().path_speed, 50);
     EXPECT_FALSE(inst->FollowPath());
 
     // A missing or empty path, or a negative scale, leaves the instance without a path.
@@ -456,7 +456,7 @@ TEST_F(PathFollow, StartPlacesTheInstanceAndSetsTheOrigin) {
     } refused[] = {{7, 1}, {empty, 1}, {line, -1}};
     for (const Refused& r : refused) {
         inst->StartPath(r.path, 3, r.scale, 0, false, 0);
-        EXPECT_EQ(inst->path_index, -1) << r.path;
+        EXPECT_EQ(inst->Extras().path_index, -1) << r.path;
     }
 }
 
@@ -465,7 +465,7 @@ TEST_F(PathFollow, ScaleZeroWithoutSpeedStaysPut) {
     inst->StartPath(line, 0, 0, 0, true, 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(inst->FollowPath());
-    EXPECT_FALSE(std::isnan(inst->path_position));
+    EXPECT_FALSE(std::isnan(inst->Extras().path_position));
     EXPECT_EQ(inst->x, 10);
     EXPECT_EQ(inst->y, 20);
 }
@@ -485,14 +485,14 @@ TEST_F(PathFollow, ClosedSmoothPathOfPrecisionZeroCannotBeStarted) {
     args[0].real = index;
     args[1].real = 4;
     F_PathStart(&result.v, inst, inst, 4, args);
-    EXPECT_EQ(inst->path_index, -1);
+    EXPECT_EQ(inst->Extras().path_index, -1);
     // The built-in on a usable path: absolute below 0.5 means relative.
     args[0].real = line;
     args[3].real = 0.4;
     inst->SetPosition(30, 30);
     F_PathStart(&result.v, inst, inst, 4, args);
-    EXPECT_EQ(inst->path_index, line);
+    EXPECT_EQ(inst->Extras().path_index, line);
     EXPECT_EQ(inst->x, 30);
     F_PathEnd(&result.v, inst, inst, 0, nullptr);
-    EXPECT_EQ(inst->path_index, -1);
+    EXPECT_EQ(inst->Extras().path_index, -1);
 }

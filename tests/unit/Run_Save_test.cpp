@@ -53,9 +53,10 @@ std::string InstanceDigest(const CInstance* i) {
     std::ostringstream o;
     o << i->id << " obj" << i->object_index << " deact" << int(i->deactivated) << " at " << i->x << "," << i->y
       << " d" << i->depth << " sp" << i->speed << "/" << i->direction << " pers" << int(i->persistent) << " alarms";
-    for (int32_t a : i->alarm) o << " " << a;
-    o << " path " << i->path_index << "@" << i->path_position << "x" << i->path_speed << " end" << i->path_endaction
-      << " tl " << i->timeline_index << "@" << i->timeline_position << (i->timeline_running ? " running" : "")
+    for (int32_t n = 0; n < 12; ++n) o << " " << i->GetAlarm(n);
+    const InstanceExtras& e = i->Extras();
+    o << " path " << e.path_index << "@" << e.path_position << "x" << e.path_speed << " end" << e.path_endaction
+      << " tl " << e.timeline_index << "@" << e.timeline_position << (e.timeline_running ? " running" : "")
       << " vars " << ListDigest(i->variables);
     return o.str();
 }
@@ -133,7 +134,7 @@ struct SaveLoad : WorldTest {
     static CInstance* Add(CRoom* room, float x, float y, int32_t object, bool current) {
         auto* inst = new CInstance(x, y, Instance_NewId(), object, current);
         room->m_active.InsertByDepth(inst);
-        if (current) InstancesById.Insert(inst->id, inst);
+        if (current) InstancesById.Insert(inst);
         return inst;
     }
 
@@ -151,15 +152,15 @@ struct SaveLoad : WorldTest {
         SetCurrentRoom(room);
         Run_RoomIndex = 0;
         CInstance* p = Add(room, 100, 50, player, true);
-        p->alarm[0] = 7;
-        p->alarm[11] = 1;
-        p->path_index = 2;
-        p->path_position = 0.25f;
-        p->path_speed = 3;
-        p->path_endaction = 1;
-        p->timeline_index = 1;
-        p->timeline_position = 12;
-        p->timeline_running = 1;
+        p->SetAlarm(0, 7);
+        p->SetAlarm(11, 1);
+        p->ExtrasToWrite().path_index = 2;
+        p->ExtrasToWrite().path_position = 0.25f;
+        p->ExtrasToWrite().path_speed = 3;
+        p->ExtrasToWrite().path_endaction = 1;
+        p->ExtrasToWrite().timeline_index = 1;
+        p->ExtrasToWrite().timeline_position = 12;
+        p->ExtrasToWrite().timeline_running = 1;
         p->speed = 4;
         p->direction = 90;
         SetVar(p, "inventory", 0, 1);

@@ -99,7 +99,7 @@ struct Step : WorldTest {
 
     CInstance* MakeOf(int32_t object, float x = 10, float y = 10) {
         CInstance* inst = Make(x, y, object);
-        inst->alarm[0] = -1;
+        inst->SetAlarm(0, -1);
         return inst;
     }
 };
@@ -115,7 +115,7 @@ TEST_F(Step, PhasesRunInTheirOrderEveryStep) {
         Handle(o, type, subtype, code);
     ObjectLists_Build();
     CInstance* inst = MakeOf(o, -50, 10); // outside the room, without a sprite: n = 0
-    inst->alarm[0] = 1;
+    inst->SetAlarm(0, 1);
     int32_t steps = RunGlobal.stepCounter;
     Run_Step();
     EXPECT_EQ(g_log, (std::vector<std::string>{"animation_end", "begin_step", "alarm0", "no_key", "no_press",
@@ -125,7 +125,7 @@ TEST_F(Step, PhasesRunInTheirOrderEveryStep) {
     Run_Step(); // the outside event comes once per exit, the alarm has run out
     EXPECT_EQ(g_log, (std::vector<std::string>{"animation_end", "begin_step", "no_key", "no_press", "no_release",
                                                 "step", "end_step"}));
-    EXPECT_EQ(inst->alarm[0], -1);
+    EXPECT_EQ(inst->GetAlarm(0), -1);
 }
 
 TEST_F(Step, AlarmsCountDownOnlyWhereAHandlerListens) {
@@ -135,9 +135,9 @@ TEST_F(Step, AlarmsCountDownOnlyWhereAHandlerListens) {
     CInstance* a = MakeOf(listening);
     CInstance* b = MakeOf(deaf);
     CInstance* zero = MakeOf(listening);
-    a->alarm[0] = 3;
-    b->alarm[0] = 3;
-    zero->alarm[0] = 0;
+    a->SetAlarm(0, 3);
+    b->SetAlarm(0, 3);
+    zero->SetAlarm(0, 0);
     std::vector<int32_t> fired;
     for (int32_t s = 1; s <= 4; ++s) {
         g_log.clear();
@@ -146,9 +146,9 @@ TEST_F(Step, AlarmsCountDownOnlyWhereAHandlerListens) {
     }
     EXPECT_EQ(fired, std::vector<int32_t>{3});
     EXPECT_EQ(g_lastSelf, a);
-    EXPECT_EQ(a->alarm[0], -1);
-    EXPECT_EQ(b->alarm[0], 3);
-    EXPECT_EQ(zero->alarm[0], -1); // 0 drops to -1 without an event
+    EXPECT_EQ(a->GetAlarm(0), -1);
+    EXPECT_EQ(b->GetAlarm(0), 3);
+    EXPECT_EQ(zero->GetAlarm(0), -1); // 0 drops to -1 without an event
 }
 
 TEST_F(Step, InheritedHandlersRunAsTheirOwnerAndTheEventIsRestored) {
@@ -491,7 +491,7 @@ TEST_F(Step, DepthChangesLandWhereOneByOneInsertionPutsThem) {
             int32_t id = Instance_NewId();
             auto* inst = new CInstance(10, 10, id, o, true);
             inst->depth = (c.withNaN && i % 40 == 5) ? nan : float(int32_t(next() % 7) - 3);
-            InstancesById.Insert(id, inst);
+            InstancesById.Insert(inst);
             room.m_active.InsertByDepth(inst);
             insert(inst);
             all.push_back(inst);

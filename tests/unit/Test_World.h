@@ -42,7 +42,7 @@ struct TestWorld {
     CInstance* Make(float x, float y, int32_t object) {
         int32_t id = Instance_NewId();
         auto* inst = new CInstance(x, y, id, object, true);
-        InstancesById.Insert(id, inst);
+        InstancesById.Insert(inst);
         room.m_active.InsertByDepth(inst);
         return inst;
     }

@@ -49,15 +49,15 @@ struct TimeLines : WorldTest {
     // Runs the time-line phase for steps 1..steps with one instance on tl_steps.
     std::vector<std::pair<int, int>> Run(float position, float speed, bool loop, int steps) {
         CInstance* inst = Make(0, 0, AddObject());
-        inst->timeline_index = kSteps;
-        inst->timeline_position = position;
-        inst->timeline_speed = speed;
-        inst->timeline_running = 1;
-        inst->timeline_loop = loop;
+        inst->ExtrasToWrite().timeline_index = kSteps;
+        inst->ExtrasToWrite().timeline_position = position;
+        inst->ExtrasToWrite().timeline_speed = speed;
+        inst->ExtrasToWrite().timeline_running = 1;
+        inst->ExtrasToWrite().timeline_loop = loop;
         g_ran.clear();
         for (g_step = 1; g_step <= steps; ++g_step)
             Run_TimeLines();
-        inst->timeline_running = 0; // out of the next run's way
+        inst->ExtrasToWrite().timeline_running = 0; // out of the next run's way
         return g_ran;
     }
 };

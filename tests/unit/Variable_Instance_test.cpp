@@ -4,6 +4,7 @@
 #include "World_Test.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 struct InstanceVariables : WorldTest {
@@ -68,7 +69,35 @@ TEST_F(InstanceVariables, SetThenGetNarrowsRoundsAndClamps) {
         EXPECT_TRUE(Set(inst, c.name, c.value, c.setIndex));
         EXPECT_EQ(Get(inst, c.name, c.getIndex), c.expected);
     }
-    EXPECT_EQ(inst->alarm[0], 7);
+    EXPECT_EQ(inst->GetAlarm(0), 7);
+}
+
+// The path, time-line and alarm variables read their start values from an instance that has
+// no block for them, and writing a start value makes none; another value (a -0 too) does.
+TEST_F(InstanceVariables, StartValuesNeedNoBlock) {
+    CInstance* inst = Make(0, 0, AddObject());
+    struct Case {
+        const char* name;
+        double start;
+    } cases[] = {{"path_index", -1},    {"path_position", 0},       {"path_positionprevious", 0},
+                 {"path_speed", 0},     {"path_scale", 1},          {"path_orientation", 0},
+                 {"path_endaction", 0}, {"timeline_index", -1},     {"timeline_position", 0},
+                 {"timeline_speed", 1}, {"timeline_running", 0},    {"timeline_loop", 0},
+                 {"alarm", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Get(inst, c.name, 5), c.start);
+        if (std::string(c.name) != "path_index") Set(inst, c.name, c.start, 5);
+        EXPECT_EQ(inst->extras, nullptr);
+        EXPECT_EQ(inst->alarms, nullptr);
+    }
+    EXPECT_TRUE(Set(inst, "timeline_position", -0.0));
+    ASSERT_NE(inst->extras, nullptr);
+    EXPECT_TRUE(std::signbit(Get(inst, "timeline_position")));
+    EXPECT_EQ(Get(inst, "path_scale"), 1);
+    EXPECT_TRUE(Set(inst, "alarm", 4, 2));
+    EXPECT_EQ(Get(inst, "alarm", 2), 4);
+    EXPECT_EQ(Get(inst, "alarm", 1), -1);
 }
 
 TEST_F(InstanceVariables, ReadOnlyAndPhysicsVariablesRefuseWrites) {

@@ -92,42 +92,73 @@ struct Candidate {
     uint64_t order;
 };
 
-// What Walk gives, the candidates taken from the grid cells of the boxes instead of the whole
-// list and tested in the walk's order. Instance ids, short object lists, large regions and
-// depths that are not numbers (their place in the list has no key) go to Walk.
-template <class Test>
-CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*boxes)[4], int32_t boxCount, Test test) {
-    if (!Run_Room || boxCount == 0 || (target != -3 && target < 0) || target >= kFirstInstanceId)
-        return Walk(self, target, notme, test);
-    InstanceList* list = &Run_Room->m_active;
-    const SLinkedList<CInstance>* objectList = nullptr;
-    int64_t walked = list->count;
+// How a query over target goes: through the grid, or (false) by Walk: instance ids and
+// negative targets other than -3 are walked. A target naming no object is found in neither.
+struct Target {
+    InstanceList* list = nullptr;
+    const SLinkedList<CInstance>* objectList = nullptr; // null for -3
+    int64_t walked = 0;                                // the length of the list Walk takes
+    bool none = false;
+};
+bool GridTarget(int32_t target, Target* out) {
+    if (!Run_Room || (target != -3 && target < 0) || target >= kFirstInstanceId) return false;
+    out->list = &Run_Room->m_active;
+    out->walked = out->list->count;
     if (target != -3) {
         CObject* object = VM_FindObject(target);
-        if (!object) return nullptr;
-        objectList = &object->m_recursiveInstances;
-        walked = objectList->count;
+        if (!object) {
+            out->none = true;
+            return true;
+        }
+        out->objectList = &object->m_recursiveInstances;
+        out->walked = out->objectList->count;
     }
-    // The tests run no scripts, so no query starts inside another: one buffer serves all.
+    return true;
+}
+
+// The live instances of the target that the grid gives (collect fills a vector from it, or
+// returns false when the walk is cheaper) and that keep accepts, in the order Walk takes
+// them. False when the walk is cheaper, or when a depth that is not a number leaves the
+// room's list without an order to sort by: Walk answers then. The queries run no scripts, so
+// no query starts inside another: the one buffer returned serves all.
+template <class Collect, class Keep>
+bool Candidates(CInstance* self, bool notme, const Target& t, Collect collect, Keep keep,
+                std::vector<Candidate>** out) {
     static std::vector<CInstance*> found;
     static std::vector<Candidate> ordered;
     found.clear();
-    if (!InstanceGrid_Collect(list, boxes, boxCount, walked, &found))
-        return Walk(self, target, notme, test);
+    if (!collect(&found)) return false;
     ordered.clear();
     for (CInstance* inst : found) {
-        if ((notme && inst == self) || !inst->IsLive()) continue;
-        if (objectList) {
-            if (uint64_t order = inst->ObjectListOrder(objectList)) ordered.push_back({inst, 0, order});
+        if ((notme && inst == self) || !inst->IsLive() || !keep(inst)) continue;
+        if (t.objectList) {
+            if (uint64_t order = inst->ObjectListOrder(t.objectList)) ordered.push_back({inst, 0, order});
         } else {
-            if (std::isnan(inst->listDepth)) return Walk(self, target, notme, test);
+            if (std::isnan(inst->listDepth)) return false;
             ordered.push_back({inst, inst->listDepth, inst->listOrder});
         }
     }
     std::sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
         return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
     });
-    for (const Candidate& c : ordered)
+    *out = &ordered;
+    return true;
+}
+
+// What Walk gives, the candidates taken from the grid cells of the boxes instead of the whole
+// list and tested in the walk's order. Short lists and large regions go to Walk.
+template <class Test>
+CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*boxes)[4], int32_t boxCount, Test test) {
+    Target t;
+    if (boxCount == 0 || !GridTarget(target, &t)) return Walk(self, target, notme, test);
+    if (t.none) return nullptr;
+    std::vector<Candidate>* ordered = nullptr;
+    auto inBoxes = [&](std::vector<CInstance*>* found) {
+        return InstanceGrid_Collect(t.list, boxes, boxCount, t.walked, found);
+    };
+    if (!Candidates(self, notme, t, inBoxes, [](CInstance*) { return true; }, &ordered))
+        return Walk(self, target, notme, test);
+    for (const Candidate& c : *ordered)
         if (test(c.inst)) return c.inst;
     return nullptr;
 }
@@ -168,22 +199,116 @@ template <class Filter> bool PlaceMeetsAny(CInstance* self, float x, float y, Fi
     }, &query);
 }
 
-// Nearest (larger false) or furthest: strict comparisons from the start value, so the
-// first of equal candidates stays; the best value is kept in single precision.
-CInstance* Extreme(float x, float y, int32_t target, bool furthest) {
-    if (target >= kFirstInstanceId) return nullptr;
-    float best = furthest ? -1.0f : 100000000.0f;
+// Nearest or furthest, offered the instances in the walk's order: strict comparisons from
+// the start value, so the first of equal candidates stays; the best value is kept in single
+// precision. Nothing at a squared distance of kNearestStart or more is ever nearest.
+constexpr float kNearestStart = 100000000.0f;
+struct Extreme {
+    double x, y;
+    bool furthest;
+    float best;
     CInstance* found = nullptr;
-    Walk(nullptr, target, false, [&](CInstance* inst) {
-        double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
-        double d = dx * dx + dy * dy;
+
+    Extreme(float x0, float y0, bool far) : x(x0), y(y0), furthest(far), best(far ? -1.0f : kNearestStart) {}
+    double SquaredDistance(const CInstance* inst) const {
+        double dx = double(inst->x) - x, dy = double(inst->y) - y;
+        return dx * dx + dy * dy;
+    }
+    void Offer(CInstance* inst, double d) {
         if (furthest ? d > best : d < best) {
             best = float(d);
             found = inst;
         }
+    }
+};
+
+// The integer box {x1, y1} to {x2, y2} widened to whole pixels; false when it leaves the
+// integers.
+bool WholeBox(double x1, double y1, double x2, double y2, int32_t out[4]) {
+    const double lo = double(INT32_MIN), hi = double(INT32_MAX);
+    double b[4] = {std::floor(x1) - 1, std::floor(y1) - 1, std::ceil(x2) + 1, std::ceil(y2) + 1};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!(b[i] >= lo && b[i] <= hi)) return false;
+        out[i] = int32_t(b[i]);
+    }
+    return true;
+}
+
+// The answer of the walk, from the grid: true with e.found set, or false when the walk is
+// the cheaper way. For a bound T that is a single-precision value, the walk gives the same
+// answer over every instance as over those beyond T alone (nearer than T for nearest, further
+// for furthest) whenever there is at least one: before the first of those the best stands
+// beyond every one of them, so the first is taken; from then on the best stands on their side
+// of T, where no other instance is taken. So T is moved until some instance lies beyond it,
+// and the grid gives every instance that may.
+bool ExtremeByGrid(Extreme& e, int32_t target) {
+    Target t;
+    if (!GridTarget(target, &t)) return false;
+    if (t.none) return true;
+    if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+    int32_t cell = 0;
+    double slack = 0;
+    InstanceGrid_Positions(t.list, &cell, &slack);
+    // Offers the candidates beyond the bound: 1 when there was one, 0 with none, -1 when the
+    // walk answers instead.
+    auto offer = [&](auto collect, double bound) {
+        std::vector<Candidate>* ordered = nullptr;
+        auto beyond = [&](CInstance* inst) {
+            double d = e.SquaredDistance(inst);
+            return e.furthest ? d > bound : d < bound;
+        };
+        if (!Candidates(nullptr, false, t, collect, beyond, &ordered)) return -1;
+        for (const Candidate& c : *ordered)
+            e.Offer(c.inst, e.SquaredDistance(c.inst));
+        return ordered->empty() ? 0 : 1;
+    };
+    if (!e.furthest) {
+        // A position nearer than sqrt(bound) stands in the square of that half side around
+        // the point, and its box meets the square widened by the slack.
+        const double start = double(kNearestStart);
+        for (double bound = std::exp2(std::ceil(std::log2(double(cell) * cell)));; bound *= 2) {
+            bound = std::min(bound, start);
+            double w = std::sqrt(bound) + slack;
+            int32_t box[1][4];
+            if (!WholeBox(e.x - w, e.y - w, e.x + w, e.y + w, box[0])) return false;
+            auto inBox = [&](std::vector<CInstance*>* found) {
+                return InstanceGrid_Collect(t.list, box, 1, t.walked, found);
+            };
+            int32_t got = offer(inBox, bound);
+            if (got < 0) return false;
+            if (got > 0 || bound == start) return true;
+        }
+    }
+    // From beyond the room's far corner inwards, in small steps: the grid gives the cells
+    // that reach beyond the bound, so a bound just short of the answer takes few of them. The
+    // bounds are single-precision values.
+    double far = 1;
+    if (const CRoom* room = Run_Room)
+        for (double cx : {0.0, double(room->m_width)})
+            for (double cy : {0.0, double(room->m_height)})
+                far = std::max(far, std::hypot(cx - e.x, cy - e.y));
+    for (double bound = double(float(far * far)); bound >= 1; bound = double(float(bound * 0.875))) {
+        auto beyond = [&](std::vector<CInstance*>* found) {
+            // Several steps come before the answer: each may cost a quarter of what a walk
+            // would.
+            return InstanceGrid_CollectBeyond(t.list, e.x, e.y, bound, t.walked / 4, found);
+        };
+        int32_t got = offer(beyond, bound);
+        if (got != 0) return got > 0;
+    }
+    return false;
+}
+
+CInstance* Nearest(float x, float y, int32_t target, bool furthest) {
+    if (target >= kFirstInstanceId) return nullptr;
+    Extreme e(x, y, furthest);
+    if (ExtremeByGrid(e, target)) return e.found;
+    e = Extreme(x, y, furthest);
+    Walk(nullptr, target, false, [&](CInstance* inst) {
+        e.Offer(inst, e.SquaredDistance(inst));
         return false;
     });
-    return found;
+    return e.found;
 }
 
 double IdOrNoone(const CInstance* inst) { return inst ? inst->id : -4; }
@@ -248,9 +373,9 @@ bool Collision_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
 
 bool Collision_PositionMeeting(float x, float y, int32_t target) { return Instance_Position(x, y, target) != nullptr; }
 
-CInstance* Instance_Nearest(float x, float y, int32_t target) { return Extreme(x, y, target, false); }
+CInstance* Instance_Nearest(float x, float y, int32_t target) { return Nearest(x, y, target, false); }
 
-CInstance* Instance_Furthest(float x, float y, int32_t target) { return Extreme(x, y, target, true); }
+CInstance* Instance_Furthest(float x, float y, int32_t target) { return Nearest(x, y, target, true); }
 
 int32_t Instance_Number(int32_t target) {
     if (target >= kFirstInstanceId) {

@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <utility>
 
 uint32_t Instance_MarksSinceSweep = 0;
+const InstanceExtras kInstanceExtrasStart{};
 
 namespace {
 // Counts every link into a list (the room's list or an object list), so that the stamps
@@ -63,21 +65,16 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     ystart = yprevious = y;
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
-    std::fill(std::begin(alarm), std::end(alarm), -1);
     // Without slots the variable list is made by the first user variable set.
     if (int32_t n = Instance_SlotCount())
         slots = (ScriptValue*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), true);
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
-    path_index = -1;
-    path_position = path_positionprevious = path_speed = 0;
-    path_scale = 1;
-    path_orientation = 0;
-    path_endaction = 0;
-    timeline_index = -1;
-    timeline_position = 0;
-    timeline_speed = 1;
-    timeline_running = timeline_loop = 0;
+}
+
+InstanceExtras& CInstance::ExtrasToWrite() {
+    if (!extras) extras = new (MM_ALLOC(sizeof(InstanceExtras), false)) InstanceExtras;
+    return *extras;
 }
 
 void CInstance::MarkBoxDirty() {
@@ -86,10 +83,13 @@ void CInstance::MarkBoxDirty() {
 }
 
 CInstance::~CInstance() {
+    InstancesById.Remove(this); // nothing when the caller took it out
     if (gridState || gridQueue) InstanceGrid_Left(this);
     // A change still pending leaves the instance in its previous object's lists: those go too.
     LeaveObjectLists();
     MemoryManager_Free(listLinks);
+    MemoryManager_Free(extras);
+    MemoryManager_Free(alarms);
     delete variables;
     if (slots) {
         for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
@@ -100,7 +100,7 @@ CInstance::~CInstance() {
 
 void CInstance::JoinList(SLinkedList<CInstance>* list) {
     if (listLinkCount == listLinkCapacity) {
-        listLinkCapacity = listLinkCapacity ? 2 * listLinkCapacity : 2;
+        listLinkCapacity = uint16_t(listLinkCapacity ? 2 * listLinkCapacity : 2);
         MemoryManager_ReAllocField((void**)&listLinks,
                                    MemoryManager_ArraySize(size_t(listLinkCapacity), sizeof(ListLink)), __FILE__,
                                    __LINE__);
@@ -161,7 +161,7 @@ void CInstance::SetObject(int32_t objectIndex, bool join) {
 void CInstance::ChangeObject(int32_t objectIndex) {
     PendingObjectChangeList.AddOnce(this, queuedObjectChange);
     object_index = objectIndex;
-    if (!previousObject) previousObject = object;
+    if (!Extras().previousObject) SetExtra(&InstanceExtras::previousObject, object);
     CObject* o = VM_FindObject(objectIndex);
     if (!o) {
         object = nullptr;
@@ -174,8 +174,8 @@ void CInstance::ChangeObject(int32_t objectIndex) {
 }
 
 void CInstance::ApplyObjectChange() {
-    if (previousObject) previousObject->RemoveInstance(this);
-    previousObject = nullptr;
+    if (CObject* previous = Extras().previousObject) previous->RemoveInstance(this);
+    SetExtra(&InstanceExtras::previousObject, nullptr);
     if (object) object->AddInstance(this);
     if (!deactivated && Run_Room) {
         Run_Room->m_active.Remove(this);
@@ -301,11 +301,17 @@ void CInstance::ApplyFrictionGravity() {
 }
 
 int32_t CInstance::GetAlarm(int32_t index) const {
-    return uint32_t(index) > 11 ? -1 : alarm[index];
+    return uint32_t(index) > 11 || !alarms ? -1 : alarms[index];
 }
 
 void CInstance::SetAlarm(int32_t index, int32_t value) {
-    if (uint32_t(index) <= 11) alarm[index] = value;
+    if (uint32_t(index) > 11) return;
+    if (!alarms) {
+        if (value == -1) return;
+        alarms = (int32_t*)MM_ALLOC(12 * sizeof(int32_t), false);
+        std::fill(alarms, alarms + 12, -1);
+    }
+    alarms[index] = value;
 }
 
 int32_t CInstance::GetImageNumber() const {
@@ -313,15 +319,15 @@ int32_t CInstance::GetImageNumber() const {
 }
 
 void CInstance::SetPathPosition(float p) {
-    path_position = p < 0 ? 0 : p > 1 ? 1 : p;
+    SetExtra(&InstanceExtras::path_position, p < 0 ? 0 : p > 1 ? 1 : p);
 }
 
 void CInstance::SetPathPositionPrevious(float p) {
-    path_positionprevious = p < 0 ? 0 : p > 1 ? 1 : p;
+    SetExtra(&InstanceExtras::path_positionprevious, p < 0 ? 0 : p > 1 ? 1 : p);
 }
 
 void CInstance::SetPathSpeed(float s) {
-    path_speed = s;
+    SetExtra(&InstanceExtras::path_speed, s);
 }
 
 void CInstance::ComputeBoundingBox() {
@@ -405,7 +411,9 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     object_index = src->object_index;
     object = src->object;
     if (join && object) object->AddInstance(this);
-    std::copy(std::begin(src->alarm), std::end(src->alarm), std::begin(alarm));
+    if (src->alarms || alarms)
+        for (int32_t i = 0; i < 12; ++i)
+            SetAlarm(i, src->GetAlarm(i));
     if (src->variables) {
         if (!variables) variables = new CVariableList;
         variables->CopyFrom(src->variables);
@@ -420,19 +428,16 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     marked = src->marked;
     Instance_MarksSinceSweep += marked;
     deactivated = src->deactivated;
-    path_index = src->path_index;
-    path_position = src->path_position;
-    path_positionprevious = src->path_positionprevious;
-    path_speed = src->path_speed;
-    path_scale = src->path_scale;
-    path_orientation = src->path_orientation;
-    path_endaction = src->path_endaction;
-    timeline_index = src->timeline_index;
-    timeline_position = src->timeline_position;
-    timeline_speed = src->timeline_speed;
-    timeline_running = src->timeline_running;
-    timeline_loop = src->timeline_loop;
-    creationCode = src->creationCode;
+    if (src->extras || extras) {
+        // Where path_start left it, a pending change and the physics body stay the copy's own.
+        InstanceExtras taken = src->Extras();
+        const InstanceExtras& own = Extras();
+        taken.pathStartX = own.pathStartX;
+        taken.pathStartY = own.pathStartY;
+        taken.previousObject = own.previousObject;
+        taken.physicsBody = own.physicsBody;
+        ExtrasToWrite() = taken;
+    }
     outsideLatch = src->outsideLatch;
     if (gridState) InstanceGrid_BoxChanged(this);
 }
@@ -457,20 +462,21 @@ void CInstance::Serialise(IBuffer* b) {
         Buffer_Put(b, S, i);
     for (uint8_t f : {visible, solid, persistent})
         Buffer_Put(b, S, f ? 1 : 0);
-    for (int32_t a : alarm)
-        Buffer_Put(b, S, a);
+    for (int32_t i = 0; i < 12; ++i)
+        Buffer_Put(b, S, GetAlarm(i));
     Buffer_Put(b, S, marked ? 1 : 0);
-    Buffer_Put(b, S, path_index);
-    for (float f : {path_position, path_positionprevious, path_speed, path_scale, path_orientation})
+    const InstanceExtras& e = Extras();
+    Buffer_Put(b, S, e.path_index);
+    for (float f : {e.path_position, e.path_positionprevious, e.path_speed, e.path_scale, e.path_orientation})
         Buffer_Put(b, F, f);
-    Buffer_Put(b, S, path_endaction);
-    Buffer_Put(b, F, pathStartX);
-    Buffer_Put(b, F, pathStartY);
-    Buffer_Put(b, S, timeline_index);
-    Buffer_Put(b, F, timeline_position);
-    Buffer_Put(b, F, timeline_speed);
-    Buffer_Put(b, S, timeline_running ? 1 : 0);
-    Buffer_Put(b, S, timeline_loop ? 1 : 0);
+    Buffer_Put(b, S, e.path_endaction);
+    Buffer_Put(b, F, e.pathStartX);
+    Buffer_Put(b, F, e.pathStartY);
+    Buffer_Put(b, S, e.timeline_index);
+    Buffer_Put(b, F, e.timeline_position);
+    Buffer_Put(b, F, e.timeline_speed);
+    Buffer_Put(b, S, e.timeline_running ? 1 : 0);
+    Buffer_Put(b, S, e.timeline_loop ? 1 : 0);
     Buffer_Put(b, S, outsideLatch ? 1 : 0);
     // The form follows the game: slots when it declares them (a list made on such an
     // instance by a variable built-in is not part of the record), else the list.
@@ -508,21 +514,25 @@ bool CInstance::Deserialise(IBuffer* b) {
         *i = r.Int();
     for (uint8_t* f : {&visible, &solid, &persistent})
         *f = r.Flag();
-    for (int32_t& a : alarm)
-        a = r.Int();
+    for (int32_t i = 0; i < 12; ++i)
+        SetAlarm(i, r.Int());
     marked = r.Flag();
     Instance_MarksSinceSweep += marked;
-    path_index = r.Int();
-    for (float* f : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation})
-        *f = r.Float();
-    path_endaction = r.Int();
-    pathStartX = r.Float();
-    pathStartY = r.Float();
-    timeline_index = r.Int();
-    timeline_position = r.Float();
-    timeline_speed = r.Float();
-    timeline_running = r.Flag();
-    timeline_loop = r.Flag();
+    // Each value goes through SetExtra: a record of an instance that followed no path and ran
+    // no time line makes no block.
+    using E = InstanceExtras;
+    SetExtra(&E::path_index, r.Int());
+    for (float E::*f : {&E::path_position, &E::path_positionprevious, &E::path_speed, &E::path_scale,
+                        &E::path_orientation})
+        SetExtra(f, r.Float());
+    SetExtra(&E::path_endaction, r.Int());
+    for (float E::*f : {&E::pathStartX, &E::pathStartY})
+        SetExtra(f, r.Float());
+    SetExtra(&E::timeline_index, r.Int());
+    for (float E::*f : {&E::timeline_position, &E::timeline_speed})
+        SetExtra(f, r.Float());
+    SetExtra(&E::timeline_running, r.Flag());
+    SetExtra(&E::timeline_loop, r.Flag());
     outsideLatch = r.Flag();
     if (gridState) InstanceGrid_BoxChanged(this);
     if (!r.ok) return false;

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 class CCode;
 class CObject;
@@ -17,6 +19,23 @@ class CVariableList;
 class IBuffer;
 class PhysicsBody;
 struct ScriptValue;
+
+// What few instances use: path following, the time line, the creation code of a room's
+// instance record, the object a pending change leaves, the physics body. An instance carries
+// a block of these only from the first time one is set to other than its start value.
+struct InstanceExtras {
+    int32_t path_index = -1;
+    float path_position = 0, path_positionprevious = 0, path_speed = 0, path_scale = 1, path_orientation = 0;
+    int32_t path_endaction = 0;
+    float pathStartX = 0, pathStartY = 0; // where path_start left the instance
+    int32_t timeline_index = -1;
+    float timeline_position = 0, timeline_speed = 1;
+    uint8_t timeline_running = 0, timeline_loop = 0;
+    CCode* creationCode = nullptr;     // from the room's instance record; not owned
+    CObject* previousObject = nullptr; // kept by a pending object change
+    PhysicsBody* physicsBody = nullptr;
+};
+extern const InstanceExtras kInstanceExtrasStart;
 
 class CInstance {
   public:
@@ -28,8 +47,8 @@ class CInstance {
     // first user variable makes a variable list). It is in no room list and not in the
     // instance table.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool join);
-    // Leaves its object's lists and releases what it owns; the caller has taken it out of
-    // the instance table and the room's lists.
+    // Leaves its object's lists and the instance table and releases what it owns; the caller
+    // has taken it out of the room's lists.
     ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
@@ -115,68 +134,71 @@ class CInstance {
     // Live: neither marked for deletion nor deactivated.
     bool IsLive() const { return !marked && !deactivated; }
 
-    // Every field starts at zero; the constructor sets the start values.
-    // The game's instance variables (Instance_SlotCount values), null when it declares none.
-    ScriptValue* slots = nullptr;
-    uint8_t boxDirty = 0;
-    uint8_t visible = 0, solid = 0, persistent = 0;
-    uint8_t marked = 0; // destroyed; removed from the room later in the step
-    uint8_t deactivated = 0;
-    uint8_t destroyDone = 0; // the Destroy event was raised
-    uint8_t carriedOver = 0; // took a carried persistent copy at room entry
-    uint8_t created = 0;     // its Create event and creation code ran
-    uint8_t leaving = 0;     // being removed from the room (CRoom::RemoveMarkedInstances)
-    uint64_t creationPass = 0;
-    // Which filling of each pending list holds the instance (Run_PendingLists).
-    uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
-    int32_t id = 0;
-    int32_t object_index = 0;
-    CObject* object = nullptr;
-    PhysicsBody* physicsBody = nullptr;
-    int32_t sprite_index = 0;
-    float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
-          image_alpha = 0;
-    uint32_t image_blend = 0;
-    int32_t mask_index = 0;
-    uint8_t precise = 0; // the per-pixel flag of the sprite the box was last computed from
-    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
-    float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
-    int32_t alarm[12] = {};
-    CVariableList* variables = nullptr;
-    int32_t path_index = 0;
-    float path_position = 0, path_positionprevious = 0, path_speed = 0, path_scale = 0, path_orientation = 0;
-    int32_t path_endaction = 0;
-    float pathStartX = 0, pathStartY = 0; // where path_start left the instance
-    int32_t timeline_index = 0;
-    float timeline_position = 0, timeline_speed = 0;
-    uint8_t timeline_running = 0, timeline_loop = 0;
-    uint8_t outsideLatch = 0;          // outside the room: the outside event is raised once per exit
-    CCode* creationCode = nullptr;     // from the room's instance record; not owned
-    CObject* previousObject = nullptr; // kept by a pending object change
+    // Every field starts at zero; the constructor sets the start values. What the walks of
+    // the room's list read for every instance (the links, the object, the pass it was made
+    // in, whether it is live) shares the first 64 bytes; the instance packs without holes.
     CInstance* next = nullptr;
     CInstance* prev = nullptr;
-    float depth = 0;
+    CObject* object = nullptr;
+    uint64_t creationPass = 0;
+    int32_t id = 0;
+    int32_t object_index = 0;
+    uint8_t marked = 0; // destroyed; removed from the room later in the step
+    uint8_t deactivated = 0;
+    uint8_t boxDirty = 0;
+    uint8_t visible = 0, solid = 0, persistent = 0;
+    uint8_t precise = 0;      // the per-pixel flag of the sprite the box was last computed from
+    uint8_t destroyDone = 0;  // the Destroy event was raised
+    uint8_t carriedOver = 0;  // took a carried persistent copy at room entry
+    uint8_t created = 0;      // its Create event and creation code ran
+    uint8_t leaving = 0;      // being removed from the room (CRoom::RemoveMarkedInstances)
+    uint8_t outsideLatch = 0; // outside the room: the outside event is raised once per exit
+    uint8_t gridState = 0;    // see gridQueue
+    uint8_t inIdTable = 0;    // linked into the instance table (InstanceTable)
+    uint16_t listLinkCount = 0, listLinkCapacity = 0; // see listLinks
     float listDepth = 0; // the depth the room's list is ordered by
+
+    CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
+    // The game's instance variables (Instance_SlotCount values), null when it declares none.
+    ScriptValue* slots = nullptr;
+    CVariableList* variables = nullptr;
+    InstanceExtras* extras = nullptr; // see InstanceExtras; null until first written
+    int32_t* alarms = nullptr;        // 12 alarms, made when the first is set to other than -1
     // When it was last linked into a room's list: of two instances of equal list depth the
     // one linked later stands later.
     uint64_t listOrder = 0;
-
-    // Its place in the collision grid (Instance_Grid): 0 not in it, 1 under gridCells
-    // {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in the queue
-    // of boxes to place again; gridVisit the last query that took it.
-    uint8_t gridState = 0;
-    int32_t gridQueue = 0;
-    int32_t gridCells[4] = {};
-    uint32_t gridVisit = 0;
-
     struct ListLink {
         SLinkedList<CInstance>* list;
         SLinkedListNode<CInstance>* node;
         uint64_t order; // when it joined: the lists append, so later joins stand later
     };
     ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
-    int32_t listLinkCount = 0, listLinkCapacity = 0;
+    // Which filling of each pending list holds the instance (Run_PendingLists).
+    uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
+    int32_t sprite_index = 0;
+    float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
+          image_alpha = 0;
+    uint32_t image_blend = 0;
+    int32_t mask_index = 0;
+    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
+    float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    float depth = 0;
+
+    // Its place in the collision grid (Instance_Grid): gridState 0 not in it, 1 under
+    // gridCells {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in
+    // the queue of boxes to place again; gridVisit the last query that took it.
+    int32_t gridQueue = 0;
+    int32_t gridCells[4] = {};
+    uint32_t gridVisit = 0;
+
+    // The extras as they stand: the instance's block, or the start values when it has none.
+    const InstanceExtras& Extras() const { return extras ? *extras : kInstanceExtrasStart; }
+    // The block to write to, made (with the start values) when the instance has none.
+    InstanceExtras& ExtrasToWrite();
+    // Writes one field of the extras; writing the start value to an instance without a block
+    // makes none.
+    template <class T> void SetExtra(T InstanceExtras::*field, std::type_identity_t<T> value);
 
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
@@ -186,6 +208,12 @@ class CInstance {
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };
+
+template <class T> void CInstance::SetExtra(T InstanceExtras::*field, std::type_identity_t<T> value) {
+    // Compared bit for bit, so that -0 or a NaN is kept as written.
+    if (!extras && std::memcmp(&(kInstanceExtrasStart.*field), &value, sizeof(T)) == 0) return;
+    ExtrasToWrite().*field = value;
+}
 
 // Instances marked for deletion since a room's active list was last swept: a sweep with none
 // has nothing to look for. Every place that sets an instance's mark adds one.

@@ -3,6 +3,7 @@
 #include "Files/Object/Instance_Class.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -20,6 +21,9 @@ struct Grid {
     std::vector<CInstance*> wide;
     std::vector<CInstance*> queued;
     uint32_t visit = 0;
+    double slack = 0; // the furthest a placed instance's position stood from its box
+    // The span of every box placed since the grid was made: the edge cells reach this far.
+    int64_t reach[4] = {0, 0, -1, -1};
 };
 Grid& g = *new Grid; // lives until exit: instances may leave it from static destructors
 
@@ -78,6 +82,17 @@ void Unqueue(CInstance* inst) {
 void Place(CInstance* inst) {
     if (inst->boxDirty) inst->ComputeBoundingBox();
     const int32_t box[4] = {inst->bbox_left, inst->bbox_top, inst->bbox_right, inst->bbox_bottom};
+    if (std::isfinite(inst->x) && std::isfinite(inst->y)) {
+        auto outside = [](double v, int32_t a, int32_t b) {
+            double lo = std::min(a, b), hi = std::max(a, b);
+            return v < lo ? lo - v : v > hi ? v - hi : 0.0;
+        };
+        g.slack = std::max({g.slack, outside(inst->x, box[0], box[2]), outside(inst->y, box[1], box[3])});
+    }
+    g.reach[0] = std::min<int64_t>({g.reach[0], box[0], box[2]});
+    g.reach[1] = std::min<int64_t>({g.reach[1], box[1], box[3]});
+    g.reach[2] = std::max<int64_t>({g.reach[2], box[0], box[2]});
+    g.reach[3] = std::max<int64_t>({g.reach[3], box[1], box[3]});
     int32_t r[4];
     RangeOf(box, r);
     if (int64_t(r[2] - r[0] + 1) * (r[3] - r[1] + 1) > kWideCells) {
@@ -119,6 +134,9 @@ void Build(InstanceList* list) {
     g.columns = int32_t(std::min<int64_t>(span(left, right), kMaxCells));
     g.rows = int32_t(std::min<int64_t>(span(top, bottom), kMaxCells / g.columns));
     g.cells.assign(size_t(g.columns) * size_t(g.rows), {});
+    g.slack = 0;
+    g.reach[0] = g.reach[2] = left;
+    g.reach[1] = g.reach[3] = top;
     g.list = list;
     g.id = ++g.nextId == 0 ? ++g.nextId : g.nextId;
     list->gridId = g.id;
@@ -140,6 +158,24 @@ void Flush() {
 
 uint32_t NewVisit() {
     return ++g.visit == 0 ? ++g.visit : g.visit;
+}
+
+// Before a collection for a caller that would walk walked instances instead: false when a
+// list that short is walked (the grid would cost more than it saves), else the grid made and
+// up to date, and the most cells worth taking.
+bool ReadyToCollect(InstanceList* list, int64_t walked, int64_t* maxCells) {
+    constexpr int64_t kFewInstances = 16;
+    if (walked <= kFewInstances) return false;
+    *maxCells = std::max(kFewInstances, walked / 4);
+    if (!Follows(list)) Build(list);
+    Flush();
+    return true;
+}
+
+void Take(CInstance* inst, uint32_t stamp, std::vector<CInstance*>* out) {
+    if (inst->gridVisit == stamp) return;
+    inst->gridVisit = stamp;
+    out->push_back(inst);
 }
 } // namespace
 
@@ -166,12 +202,8 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
 
 bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out) {
-    // A list this short is walked: the grid would cost more than it saves.
-    constexpr int64_t kFewInstances = 16;
-    if (walked <= kFewInstances) return false;
-    const int64_t maxCells = std::max(kFewInstances, walked / 4);
-    if (!Follows(list)) Build(list);
-    Flush();
+    int64_t maxCells = 0;
+    if (!ReadyToCollect(list, walked, &maxCells)) return false;
     int64_t cells = 0;
     for (int32_t b = 0; b < count; ++b) {
         int32_t r[4];
@@ -186,16 +218,81 @@ bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t
         for (int32_t cy = r[1]; cy <= r[3]; ++cy)
             for (int32_t cx = r[0]; cx <= r[2]; ++cx)
                 for (CInstance* inst : Cell(cx, cy))
-                    if (inst->gridVisit != stamp) {
-                        inst->gridVisit = stamp;
-                        out->push_back(inst);
-                    }
+                    Take(inst, stamp, out);
     }
     for (CInstance* inst : g.wide)
-        if (inst->gridVisit != stamp) {
-            inst->gridVisit = stamp;
-            out->push_back(inst);
+        Take(inst, stamp, out);
+    return true;
+}
+
+void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack) {
+    if (!Follows(list)) Build(list);
+    Flush();
+    *cellSize = 1 << g.shift;
+    *slack = g.slack;
+}
+
+bool InstanceGrid_CollectBeyond(InstanceList* list, double x, double y, double bound, int64_t walked,
+                                std::vector<CInstance*>* out) {
+    int64_t maxCells = 0;
+    if (!ReadyToCollect(list, walked, &maxCells)) return false;
+    // A cell is passed over when every point of it, widened by the slack, lies within
+    // sqrt(bound): no position of an instance under it alone can be further. Per row, the
+    // cells passed over are one run of columns; the rest are taken.
+    const int64_t size = int64_t(1) << g.shift;
+    const double margin = g.slack + 1;
+    auto span = [&](int32_t c, int64_t origin, int32_t count, int64_t low, int64_t high, double* lo, double* hi) {
+        *lo = double(c == 0 ? std::min(low, origin) : origin + c * size) - margin;
+        *hi = double(c == count - 1 ? std::max(high, origin + int64_t(count) * size - 1)
+                                     : origin + (c + 1) * size - 1) + margin;
+    };
+    struct Run {
+        int32_t row, from, to; // columns taken: 0..from-1 and to+1..columns-1
+    };
+    static std::vector<Run> runs;
+    runs.clear();
+    int64_t cells = g.rows; // each row costs about as much as a cell
+    if (cells > maxCells) return false;
+    for (int32_t cy = 0; cy < g.rows; ++cy) {
+        double top, bottom;
+        span(cy, g.originY, g.rows, g.reach[1], g.reach[3], &top, &bottom);
+        double dy = std::max(std::fabs(top - y), std::fabs(bottom - y));
+        double rest = bound - dy * dy;
+        int32_t from = 0, to = -1; // the run passed over, none yet
+        if (rest > 0) {
+            double w = std::sqrt(rest);
+            // Interior columns whose span lies within [x - w, x + w].
+            double first = std::ceil((x - w + margin - double(g.originX)) / double(size));
+            double last = std::floor((x + w - margin - double(g.originX) + 1) / double(size)) - 1;
+            from = int32_t(std::clamp(first, 0.0, double(g.columns)));
+            to = int32_t(std::clamp(last, -1.0, double(g.columns) - 1));
+            double lo, hi;
+            while (from <= to) { // the end columns may reach further than their span
+                span(from, g.originX, g.columns, g.reach[0], g.reach[2], &lo, &hi);
+                if (lo >= x - w && hi <= x + w) break;
+                ++from;
+            }
+            while (to >= from) {
+                span(to, g.originX, g.columns, g.reach[0], g.reach[2], &lo, &hi);
+                if (lo >= x - w && hi <= x + w) break;
+                --to;
+            }
         }
+        if (from > to) from = g.columns, to = g.columns - 1; // nothing passed over
+        cells += from + (g.columns - 1 - to);
+        if (cells > maxCells) return false;
+        runs.push_back({cy, from, to});
+    }
+    const uint32_t stamp = NewVisit();
+    for (const Run& r : runs)
+        for (int32_t cx = 0; cx < g.columns; ++cx) {
+            if (cx == r.from) cx = r.to + 1;
+            if (cx >= g.columns) break;
+            for (CInstance* inst : Cell(cx, r.row))
+                Take(inst, stamp, out);
+        }
+    for (CInstance* inst : g.wide)
+        Take(inst, stamp, out);
     return true;
 }
 

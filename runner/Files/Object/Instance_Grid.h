@@ -24,6 +24,18 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
 bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out);
 
+// For queries by position: makes the grid for list when needed and places the queued boxes,
+// then gives the cell size and how far from its box the position of an instance of the list
+// may stand (the most seen since the grid was made; positions that are not finite numbers do
+// not count).
+void InstanceGrid_Positions(InstanceList* list, int32_t* cellSize, double* slack);
+
+// Appends to out every instance of list whose position may stand further than sqrt(bound)
+// from {x, y}, each once. False, with out as it was, when walking the list (of walked
+// instances) is cheaper, as for InstanceGrid_Collect.
+bool InstanceGrid_CollectBeyond(InstanceList* list, double x, double y, double bound, int64_t walked,
+                                std::vector<CInstance*>* out);
+
 // The hooks that keep the grid right: an instance joining or leaving a list, an instance
 // whose box may have changed, an instance going away.
 void InstanceGrid_Joined(InstanceList* list, CInstance* instance);

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <initializer_list>
 
-Hash<CInstance> InstancesById(512, true);
+InstanceTable InstancesById;
 ActivationRegionRecord ActivationRegion{};
 
 namespace {
@@ -22,7 +22,7 @@ int32_t g_slotCount = 0;
 List g_collection;
 
 StaticTableRegistrar g_table(StaticTable::InstancesById, nullptr,
-                             [] { InstancesById.Clear(DISPOSE_DELETE); });
+                             [] { InstancesById.Clear(true); });
 
 // Outside the region: by the box when the instance has a sprite or mask, else by position.
 bool OutsideRegion(CInstance* inst) {
@@ -56,6 +56,107 @@ template <class Test> List* Collect(void (*callback)(CInstance*), Test test) {
     return &g_collection;
 }
 } // namespace
+
+InstanceTable::InstanceTable() {
+    mask = 511;
+    buckets = (Bucket*)MM_ALLOC(MemoryManager_ArraySize(size_t(mask) + 1, sizeof(Bucket)), true);
+}
+
+InstanceTable::~InstanceTable() {
+    Clear(false);
+    MemoryManager_Free(buckets);
+}
+
+CInstance* InstanceTable::Next(const CInstance* inst) {
+    return inst->idNext;
+}
+
+void InstanceTable::SetFirst(Bucket& bucket, CInstance* first) {
+    bucket.first = first;
+    bucket.firstId = first ? first->id : 0;
+}
+
+void InstanceTable::Insert(CInstance* inst) {
+    if (inst->inIdTable) return;
+    if (count > mask) Grow();
+    // At the end of its bucket: of equal ids the first entered stays first.
+    Bucket& bucket = buckets[inst->id & mask];
+    inst->idNext = nullptr;
+    inst->inIdTable = 1;
+    ++count;
+    if (!bucket.first) {
+        SetFirst(bucket, inst);
+        return;
+    }
+    CInstance* last = bucket.first;
+    while (last->idNext)
+        last = last->idNext;
+    last->idNext = inst;
+}
+
+void InstanceTable::Remove(CInstance* inst) {
+    if (!inst->inIdTable) return;
+    Bucket& bucket = buckets[inst->id & mask];
+    if (bucket.first == inst) {
+        SetFirst(bucket, inst->idNext);
+    } else {
+        CInstance* before = bucket.first;
+        while (before && before->idNext != inst)
+            before = before->idNext;
+        if (!before) return;
+        before->idNext = inst->idNext;
+    }
+    inst->idNext = nullptr;
+    inst->inIdTable = 0;
+    --count;
+}
+
+CInstance* InstanceTable::Find(int32_t id) const {
+    const Bucket& bucket = buckets[id & mask];
+    if (!bucket.first) return nullptr;
+    if (bucket.firstId == id) return bucket.first;
+    for (CInstance* inst = bucket.first->idNext; inst; inst = inst->idNext)
+        if (inst->id == id) return inst;
+    return nullptr;
+}
+
+void InstanceTable::Grow() {
+    // Bucket i splits into i and i + old count, each keeping its instances' order.
+    const int32_t old = mask + 1;
+    auto* grown = (Bucket*)MM_ALLOC(MemoryManager_ArraySize(size_t(old) * 2, sizeof(Bucket)), true);
+    for (int32_t i = 0; i < old; ++i) {
+        CInstance* last[2] = {nullptr, nullptr};
+        for (CInstance* inst = buckets[i].first; inst;) {
+            CInstance* next = inst->idNext;
+            const int32_t half = (inst->id & old) ? 1 : 0;
+            inst->idNext = nullptr;
+            if (last[half])
+                last[half]->idNext = inst;
+            else
+                SetFirst(grown[i + half * old], inst);
+            last[half] = inst;
+            inst = next;
+        }
+    }
+    MemoryManager_Free(buckets);
+    buckets = grown;
+    mask = 2 * old - 1;
+}
+
+void InstanceTable::Clear(bool destroy) {
+    for (int32_t i = mask; i >= 0; --i) {
+        CInstance* inst = buckets[i].first;
+        SetFirst(buckets[i], nullptr);
+        while (inst) {
+            CInstance* next = inst->idNext;
+            inst->idNext = nullptr;
+            inst->inIdTable = 0;
+            --count;
+            if (destroy) delete inst;
+            inst = next;
+        }
+    }
+}
 
 CInstance* VM_FindInstance(int32_t id) {
     return InstancesById.Find(id);
@@ -163,14 +264,6 @@ List* Instance_CollectDeactivated(void (*callback)(CInstance*)) {
 }
 
 void Instance_FreeAll() {
-    // Each instance by its id, then whatever the table still holds.
-    while (InstancesById.Count() > 0) {
-        HashIterator<CInstance> it(&InstancesById);
-        CInstance* inst = it.First();
-        if (!it.node) break;
-        InstancesById.Delete(it.node->key, DISPOSE_DELETE);
-        (void)inst;
-    }
-    InstancesById.Clear(DISPOSE_DELETE);
+    InstancesById.Clear(true);
     g_collection.Free();
 }

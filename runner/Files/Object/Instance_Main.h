@@ -2,7 +2,6 @@
 // the slot count of the game's instance variables, existence tests, the n-th instance of a
 // target, region (de)activation and the collection of a room's instances.
 #pragma once
-#include "Platform/Hash.h"
 #include "Platform/List.h"
 
 #include <cstdint>
@@ -12,9 +11,57 @@ struct ScriptValue;
 
 constexpr int32_t kFirstInstanceId = 100000;
 
-// Every instance of the rooms by id (512 buckets to start, doubling as it fills). The room's operations enter and remove
-// them; Instance_FreeAll destroys what is left at exit.
-extern Hash<CInstance> InstancesById;
+// Instances by id in chained buckets threaded through the instances themselves
+// (CInstance::idNext), so an entry costs its instance one pointer. Each bucket keeps the id of
+// its first instance beside it, so a lookup reads the instance only when the bucket holds
+// more than one. The bucket count starts at 512 and doubles whenever the table holds more
+// instances than buckets, so a lookup stays short at any size. Of instances that share an
+// id, the one entered first is found.
+class InstanceTable {
+  public:
+    InstanceTable();
+    ~InstanceTable();
+    InstanceTable(const InstanceTable&) = delete;
+    InstanceTable& operator=(const InstanceTable&) = delete;
+
+    // Enters the instance under its id, which must not change while it is in the table. An
+    // instance already in the table stays where it is.
+    void Insert(CInstance* instance);
+    // Takes the instance out; one that is not in the table is left alone, and so is any
+    // other instance of its id.
+    void Remove(CInstance* instance);
+    CInstance* Find(int32_t id) const;
+    int32_t Count() const { return count; }
+    int32_t BucketCount() const { return mask + 1; }
+    // Every instance in the table, bucket by bucket; f must not change the table.
+    template <class F> void ForEach(F f) const {
+        for (int32_t i = 0; i <= mask; ++i)
+            for (CInstance* inst = buckets[i].first; inst; inst = Next(inst))
+                f(inst);
+    }
+    // Takes every instance out, last bucket first, and deletes each when destroy is set. Each
+    // bucket is detached before its instances are deleted, so a destructor that looks the
+    // table up finds the rest of it intact.
+    void Clear(bool destroy);
+
+  private:
+    struct Bucket {
+        CInstance* first;
+        int32_t firstId;
+    };
+    static CInstance* Next(const CInstance* instance);
+    // The bucket's first instance is now first (null for none).
+    static void SetFirst(Bucket& bucket, CInstance* first);
+    void Grow();
+
+    Bucket* buckets;
+    int32_t mask;
+    int32_t count = 0;
+};
+
+// Every instance of the rooms by id. The room's operations enter and remove them;
+// Instance_FreeAll destroys what is left at exit.
+extern InstanceTable InstancesById;
 // The instance with that id, null when there is none.
 CInstance* VM_FindInstance(int32_t id);
 

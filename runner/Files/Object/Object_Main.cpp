@@ -159,7 +159,7 @@ bool Object_Delete(int32_t index) {
     // object until they arrive (Run_GotoRoom).
     auto detach = [o](CInstance* inst) {
         if (inst->object == o) inst->object = nullptr;
-        if (inst->previousObject == o) inst->previousObject = nullptr;
+        if (inst->Extras().previousObject == o) inst->extras->previousObject = nullptr;
     };
     auto detachRoom = [&detach](CRoom* room) {
         if (!room) return;
@@ -167,9 +167,7 @@ bool Object_Delete(int32_t index) {
             for (CInstance* inst = list->first; inst; inst = inst->next)
                 detach(inst);
     };
-    HashIterator<CInstance> instances(&InstancesById);
-    for (CInstance* inst = instances.First(); instances.node; inst = instances.Next())
-        if (inst) detach(inst);
+    InstancesById.ForEach(detach);
     detachRoom(Run_Room);
     for (CRoom* room : LiveRoomTable)
         detachRoom(room);

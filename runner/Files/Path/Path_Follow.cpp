@@ -26,100 +26,105 @@ void Place(float dx, float dy, float orientation, float scale, float* x, float* 
 
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative,
                           int32_t endAction) {
-    path_index = path;
-    if (path < 0) return;
+    if (path < 0) {
+        SetExtra(&InstanceExtras::path_index, path);
+        return;
+    }
+    InstanceExtras& e = ExtrasToWrite();
+    e.path_index = path;
     const CPath* p = Path_Data(path);
     if (!p || !(p->GetLength() > 0)) {
-        path_index = -1;
+        e.path_index = -1;
         return;
     }
-    path_speed = speed;
-    path_position = speed >= 0 ? 0.0f : 1.0f;
-    path_positionprevious = path_position;
-    path_scale = scale;
+    e.path_speed = speed;
+    e.path_position = speed >= 0 ? 0.0f : 1.0f;
+    e.path_positionprevious = e.path_position;
+    e.path_scale = scale;
     if (scale < 0) {
-        path_index = -1;
+        e.path_index = -1;
         return;
     }
-    path_orientation = orientation;
-    path_endaction = endAction;
+    e.path_orientation = orientation;
+    e.path_endaction = endAction;
     if (!relative) {
         float px, py, ps;
         p->GetPosition(speed >= 0 ? 0.0f : 1.0f, &px, &py, &ps);
         SetPosition(px, py);
     }
-    pathStartX = x;
-    pathStartY = y;
+    e.pathStartX = x;
+    e.pathStartY = y;
 }
 
 bool CInstance::FollowPath() {
-    if (path_index < 0) return false;
-    const CPath* p = Path_Data(path_index);
+    if (Extras().path_index < 0) return false;
+    InstanceExtras& e = *extras; // a path index other than -1 was written to a block
+    const CPath* p = Path_Data(e.path_index);
     if (!p || !(p->GetLength() > 0)) return false;
     float length = p->GetLength();
 
-    float factor = p->GetSpeed(path_position);
-    float along = path_speed * factor;
-    float across = path_scale * 100;
+    float factor = p->GetSpeed(e.path_position);
+    float along = e.path_speed * factor;
+    float across = e.path_scale * 100;
     // A scale of 0 with no speed stays put: 0 / 0 would make the position NaN.
     float advance = along == 0 && across == 0 ? 0.0f : along / across;
-    path_position += advance / length;
+    e.path_position += advance / length;
 
     bool passed = false;
-    if (path_position >= 1 || path_position <= 0) {
-        passed = path_speed != 0;
+    if (e.path_position >= 1 || e.path_position <= 0) {
+        passed = e.path_speed != 0;
         // Which end was passed. A position of exactly 0 is the start: counted as the end, a
         // backward walk that lands on 0 would be sent to the far end of the path.
-        bool start = path_position < 1;
-        switch (path_endaction) {
+        bool start = e.path_position < 1;
+        switch (e.path_endaction) {
         case END_STOP:
-            if (path_speed != 0) {
-                path_position = 1;
-                path_index = -1;
+            if (e.path_speed != 0) {
+                e.path_position = 1;
+                e.path_index = -1;
             }
             break;
         case END_RESTART:
-            path_position += start ? 1.0f : -1.0f;
+            e.path_position += start ? 1.0f : -1.0f;
             break;
         case END_CONTINUE: {
             float x0, y0, x1, y1, s;
             p->GetPosition(0, &x0, &y0, &s);
             p->GetPosition(1, &x1, &y1, &s);
             float dx, dy;
-            Place(x1 - x0, y1 - y0, path_orientation, path_scale, &dx, &dy);
+            Place(x1 - x0, y1 - y0, e.path_orientation, e.path_scale, &dx, &dy);
             if (!start) {
-                pathStartX += dx;
-                pathStartY += dy;
-                path_position -= 1;
+                e.pathStartX += dx;
+                e.pathStartY += dy;
+                e.path_position -= 1;
             } else {
-                pathStartX -= dx;
-                pathStartY -= dy;
-                path_position += 1;
+                e.pathStartX -= dx;
+                e.pathStartY -= dy;
+                e.path_position += 1;
             }
             break;
         }
         case END_REVERSE:
             if (start) {
-                path_position = -path_position;
-                path_speed = std::fabs(path_speed);
+                e.path_position = -e.path_position;
+                e.path_speed = std::fabs(e.path_speed);
             } else {
-                path_position = 2 - path_position;
-                path_speed = -std::fabs(path_speed);
+                e.path_position = 2 - e.path_position;
+                e.path_speed = -std::fabs(e.path_speed);
             }
             break;
         default:
-            path_position = 1;
-            path_index = -1;
+            e.path_position = 1;
+            e.path_index = -1;
             break;
         }
     }
 
     float x0, y0, px, py, s;
     p->GetPosition(0, &x0, &y0, &s);
-    p->GetPosition(path_position, &px, &py, &s);
+    p->GetPosition(e.path_position, &px, &py, &s);
     float dx, dy;
-    Place(px - x0, py - y0, path_orientation, path_scale, &dx, &dy);
-    float nx = pathStartX + dx, ny = pathStartY + dy;
+    Place(px - x0, py - y0, e.path_orientation, e.path_scale, &dx, &dy);
+    float nx = e.pathStartX + dx, ny = e.pathStartY + dy;
 
     // The motion points along the move, at speed 0.
     SetHSpeed(nx - x);

@@ -62,7 +62,7 @@ bool ReadList(uint32_t list, const ResourceBlock& block, uint32_t recordSize, co
 void DestroyList(InstanceList& list) {
     for (CInstance* inst = list.first; inst;) {
         CInstance* next = inst->next;
-        InstancesById.Delete(inst->id, 0);
+        InstancesById.Remove(inst);
         list.Remove(inst);
         delete inst;
         inst = next;
@@ -281,14 +281,14 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
         for (const RoomInstanceRecord& rec : m_resource->instances) {
             if (!rec.present || rec.object < 0) continue;
             auto* inst = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, true);
-            inst->creationCode = rec.code;
+            inst->SetExtra(&InstanceExtras::creationCode, rec.code);
             inst->SetImageXScale(rec.xscale);
             inst->SetImageYScale(rec.yscale);
             inst->image_blend = rec.colour & 0xFFFFFF;
             inst->image_alpha = float(rec.colour >> 24) / 255.0f;
             inst->SetImageAngle(rec.rotation);
             m_active.InsertByDepth(inst);
-            InstancesById.Insert(inst->id, inst);
+            InstancesById.Insert(inst);
             m_newInstanceIds.push_back(inst->id);
         }
         TilesFromResource();
@@ -304,7 +304,7 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
         auto* inst = new CInstance(0, 0, 0, 0, false);
         inst->CopyFrom(s, true);
         m_active.InsertByDepth(inst);
-        InstancesById.Insert(inst->id, inst);
+        InstancesById.Insert(inst);
     }
     for (CInstance* s = src->m_deactivated.first; s; s = s->next) {
         auto* inst = new CInstance(0, 0, 0, 0, false);
@@ -314,7 +314,7 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
         (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
         m_deactivated.last = inst;
         ++m_deactivated.count;
-        InstancesById.Insert(inst->id, inst);
+        InstancesById.Insert(inst);
     }
 }
 
@@ -322,12 +322,12 @@ CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
     int32_t id = Instance_NewId();
     auto* inst = new CInstance(x, y, id, object, true);
     m_active.InsertByDepth(inst);
-    InstancesById.Insert(id, inst);
+    InstancesById.Insert(inst);
     return inst;
 }
 
 void CRoom::RemoveInstance(CInstance* inst) {
-    InstancesById.Delete(inst->id, 0);
+    InstancesById.Remove(inst);
     (inst->deactivated ? m_deactivated : m_active).Remove(inst);
     delete inst;
 }

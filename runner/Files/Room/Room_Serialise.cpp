@@ -232,7 +232,7 @@ void Room_TakeAll(SavedRooms* saved, int32_t current) {
         if (int32_t(i) == current) {
             for (InstanceList* list : {&room->m_active, &room->m_deactivated})
                 for (CInstance* inst = list->first; inst; inst = inst->next)
-                    InstancesById.Insert(inst->id, inst);
+                    InstancesById.Insert(inst);
         } else {
             // As a room that was left: its instances wait outside the object lists.
             for (CInstance* inst = room->m_active.first; inst; inst = inst->next)

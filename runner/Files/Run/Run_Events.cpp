@@ -99,7 +99,7 @@ bool Within(const Shape& s, float left, float top, float right, float bottom) {
 
 void PutBack(CInstance* inst) {
     inst->SetPosition(inst->xprevious, inst->yprevious);
-    inst->SetPathPosition(inst->path_positionprevious);
+    inst->SetPathPosition(inst->Extras().path_positionprevious);
 }
 } // namespace
 
@@ -111,8 +111,9 @@ void Run_AlarmEvents() {
     uint64_t pass = EventPassStamp++;
     for (int32_t n = 0; n < 12; ++n)
         Walk(EVENT_ALARM, n, pass, [n](CInstance* inst, const ListedObject& listed) {
-            if (inst->alarm[n] < 0) return;
-            if (--inst->alarm[n] == 0) listed.Fire(inst);
+            int32_t* alarm = inst->alarms; // none made: every alarm is off
+            if (!alarm || alarm[n] < 0) return;
+            if (--alarm[n] == 0) listed.Fire(inst);
         });
 }
 
@@ -222,23 +223,25 @@ void Run_TimeLines() {
     uint64_t pass = EventPassStamp++;
     for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
         next = inst->next;
-        if (Skipped(inst, pass) || !inst->timeline_running || inst->timeline_speed == 0) continue;
-        int32_t tl = inst->timeline_index;
+        // A running time line was written to the instance's extras.
+        if (Skipped(inst, pass) || !inst->Extras().timeline_running || inst->extras->timeline_speed == 0) continue;
+        InstanceExtras& e = *inst->extras;
+        int32_t tl = e.timeline_index;
         int32_t moments = tl >= 0 ? TimeLine_MomentCount(tl) : 0;
         if (moments <= 0) continue;
         float lastStep = TimeLine_MomentStep(tl, moments - 1);
-        if (inst->timeline_speed > 0) {
-            int32_t i = TimeLine_FirstAtOrAfter(tl, inst->timeline_position);
-            inst->timeline_position += inst->timeline_speed;
-            int32_t end = TimeLine_FirstAtOrAfter(tl, inst->timeline_position);
+        if (e.timeline_speed > 0) {
+            int32_t i = TimeLine_FirstAtOrAfter(tl, e.timeline_position);
+            e.timeline_position += e.timeline_speed;
+            int32_t end = TimeLine_FirstAtOrAfter(tl, e.timeline_position);
             for (; i < end; ++i) TimeLine_PerformMoment(inst, inst, tl, i);
-            if (inst->timeline_loop && inst->timeline_position > lastStep) inst->timeline_position = 0;
+            if (e.timeline_loop && e.timeline_position > lastStep) e.timeline_position = 0;
         } else {
-            int32_t i = TimeLine_LastAtOrBefore(tl, inst->timeline_position);
-            inst->timeline_position += inst->timeline_speed;
-            int32_t g = TimeLine_LastAtOrBefore(tl, inst->timeline_position);
+            int32_t i = TimeLine_LastAtOrBefore(tl, e.timeline_position);
+            e.timeline_position += e.timeline_speed;
+            int32_t g = TimeLine_LastAtOrBefore(tl, e.timeline_position);
             for (; i > g; --i) TimeLine_PerformMoment(inst, inst, tl, i);
-            if (inst->timeline_loop && inst->timeline_position < 0) inst->timeline_position = lastStep;
+            if (e.timeline_loop && e.timeline_position < 0) e.timeline_position = lastStep;
         }
     }
 }

@@ -120,7 +120,7 @@ void Run_EndRoom(bool gameEnd) {
         for (CInstance* inst = room->m_active.first; inst; inst = inst->next) {
             if (inst->marked || inst->deactivated || inst->persistent) continue;
             if (inst->object) inst->object->RemoveInstance(inst);
-            InstancesById.Delete(inst->id, 0);
+            InstancesById.Remove(inst);
         }
     } else {
         for (CRoom*& r : LiveRoomTable)
@@ -143,7 +143,7 @@ void Run_GotoRoom(int n, bool first) {
         SetCurrentRoom(room);
         for (CInstance* inst = room->m_active.first; inst; inst = inst->next) {
             if (inst->object) inst->object->AddInstance(inst);
-            InstancesById.Insert(inst->id, inst);
+            InstancesById.Insert(inst);
         }
     } else {
         room = new CRoom;
@@ -171,7 +171,7 @@ void Run_GotoRoom(int n, bool first) {
             target = new CInstance(copy->x, copy->y, copy->id, copy->object_index, false);
             target->CopyFrom(copy, true);
             room->m_active.InsertByDepth(target);
-            InstancesById.Insert(target->id, target);
+            InstancesById.Insert(target);
         }
         target->carriedOver = 1;
         delete copy;
@@ -191,9 +191,9 @@ void Run_GotoRoom(int n, bool first) {
             }
             if (inst->marked || inst->deactivated) continue;
             PerformEvent(inst, inst, inst->object_index, EV_CREATE, 0);
-            if (inst->creationCode) {
+            if (CCode* code = inst->Extras().creationCode) {
                 ScriptValue result{};
-                Code_ExecuteOrReport(inst, inst, inst->creationCode, &result);
+                Code_ExecuteOrReport(inst, inst, code, &result);
                 Code_FreeValue(&result);
             }
             inst->created = 1;

@@ -43,7 +43,7 @@ AnimationSummary AnimateInstances() {
         next = inst->next;
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
-        inst->SetPathPositionPrevious(inst->path_position);
+        if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
         inst->image_index += inst->image_speed;
         float frames = float(inst->GetImageNumber());
         if (int64_t(inst->image_index) >= int64_t(frames)) {
@@ -53,8 +53,10 @@ AnimationSummary AnimateInstances() {
             inst->image_index += frames;
             if (handlers) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
         }
-        if (inst->timeline_running) seen.timeLineRunning = true;
-        if (inst->path_index >= 0) seen.pathFollowed = true;
+        if (const InstanceExtras* e = inst->extras) {
+            if (e->timeline_running) seen.timeLineRunning = true;
+            if (e->path_index >= 0) seen.pathFollowed = true;
+        }
     }
     return seen;
 }

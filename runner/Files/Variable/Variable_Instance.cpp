@@ -39,10 +39,6 @@ template <float CInstance::*F> bool SetFloat(CInstance* self, int32_t, const Scr
 template <int32_t CInstance::*F> bool GetInt(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, double(self->*F));
 }
-template <int32_t CInstance::*F> bool SetIntRounded(CInstance* self, int32_t, const ScriptValue* in) {
-    self->*F = Code_RoundSingle(in->real);
-    return true;
-}
 template <uint8_t CInstance::*F> bool GetFlag(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, self->*F ? 1.0 : 0.0);
 }
@@ -50,8 +46,24 @@ template <uint8_t CInstance::*F> bool SetFlagNonZero(CInstance* self, int32_t, c
     self->*F = NonZero(in);
     return true;
 }
-template <uint8_t CInstance::*F> bool SetFlagAtLeastOne(CInstance* self, int32_t, const ScriptValue* in) {
-    self->*F = AtLeastOne(in);
+
+// The path and time-line fields, in the instance's extras.
+template <class T, T InstanceExtras::*F> bool GetExtra(CInstance* self, int32_t, ScriptValue* out) {
+    return Code_SetReal(out, double(self->Extras().*F));
+}
+template <float InstanceExtras::*F> bool SetExtraFloat(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetExtra(F, Code_ArgFloat(*in));
+    return true;
+}
+template <int32_t InstanceExtras::*F> bool SetExtraIntRounded(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetExtra(F, Code_RoundSingle(in->real));
+    return true;
+}
+template <uint8_t InstanceExtras::*F> bool GetExtraFlag(CInstance* self, int32_t, ScriptValue* out) {
+    return Code_SetReal(out, self->Extras().*F ? 1.0 : 0.0);
+}
+template <uint8_t InstanceExtras::*F> bool SetExtraFlagAtLeastOne(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetExtra(F, AtLeastOne(in));
     return true;
 }
 
@@ -230,6 +242,7 @@ bool Variable_GetInstanceCount(CInstance*, int32_t, ScriptValue* out) {
 
 void Variable_BuiltIn_RegisterInstance() {
     using I = CInstance;
+    using E = InstanceExtras;
     struct Entry {
         const char* name;
         BuiltinVariableGetter get;
@@ -276,22 +289,26 @@ void Variable_BuiltIn_RegisterInstance() {
         {"image_blend", Checked<GetImageBlend>, Checked<SetImageBlend>},
         {"image_speed", Checked<GetFloat<&I::image_speed>>, Checked<SetFloat<&I::image_speed>>},
         {"mask_index", Checked<GetInt<&I::mask_index>>, Checked<SetMaskIndex>},
-        {"path_index", Checked<GetInt<&I::path_index>>, nullptr},
-        {"path_position", Checked<GetFloat<&I::path_position>>, Checked<SetPathPosition>},
-        {"path_positionprevious", Checked<GetFloat<&I::path_positionprevious>>,
+        {"path_index", Checked<GetExtra<int32_t, &E::path_index>>, nullptr},
+        {"path_position", Checked<GetExtra<float, &E::path_position>>, Checked<SetPathPosition>},
+        {"path_positionprevious", Checked<GetExtra<float, &E::path_positionprevious>>,
          Checked<SetPathPositionPrevious>},
-        {"path_speed", Checked<GetFloat<&I::path_speed>>, Checked<SetPathSpeed>},
-        {"path_scale", Checked<GetFloat<&I::path_scale>>, Checked<SetFloat<&I::path_scale>>},
-        {"path_orientation", Checked<GetFloat<&I::path_orientation>>,
-         Checked<SetFloat<&I::path_orientation>>},
-        {"path_endaction", Checked<GetInt<&I::path_endaction>>, Checked<SetIntRounded<&I::path_endaction>>},
-        {"timeline_index", Checked<GetInt<&I::timeline_index>>, Checked<SetIntRounded<&I::timeline_index>>},
-        {"timeline_position", Checked<GetFloat<&I::timeline_position>>,
-         Checked<SetFloat<&I::timeline_position>>},
-        {"timeline_speed", Checked<GetFloat<&I::timeline_speed>>, Checked<SetFloat<&I::timeline_speed>>},
-        {"timeline_running", Checked<GetFlag<&I::timeline_running>>,
-         Checked<SetFlagAtLeastOne<&I::timeline_running>>},
-        {"timeline_loop", Checked<GetFlag<&I::timeline_loop>>, Checked<SetFlagAtLeastOne<&I::timeline_loop>>},
+        {"path_speed", Checked<GetExtra<float, &E::path_speed>>, Checked<SetPathSpeed>},
+        {"path_scale", Checked<GetExtra<float, &E::path_scale>>, Checked<SetExtraFloat<&E::path_scale>>},
+        {"path_orientation", Checked<GetExtra<float, &E::path_orientation>>,
+         Checked<SetExtraFloat<&E::path_orientation>>},
+        {"path_endaction", Checked<GetExtra<int32_t, &E::path_endaction>>,
+         Checked<SetExtraIntRounded<&E::path_endaction>>},
+        {"timeline_index", Checked<GetExtra<int32_t, &E::timeline_index>>,
+         Checked<SetExtraIntRounded<&E::timeline_index>>},
+        {"timeline_position", Checked<GetExtra<float, &E::timeline_position>>,
+         Checked<SetExtraFloat<&E::timeline_position>>},
+        {"timeline_speed", Checked<GetExtra<float, &E::timeline_speed>>,
+         Checked<SetExtraFloat<&E::timeline_speed>>},
+        {"timeline_running", Checked<GetExtraFlag<&E::timeline_running>>,
+         Checked<SetExtraFlagAtLeastOne<&E::timeline_running>>},
+        {"timeline_loop", Checked<GetExtraFlag<&E::timeline_loop>>,
+         Checked<SetExtraFlagAtLeastOne<&E::timeline_loop>>},
         {"async_load", Checked<GetAsyncLoad>, nullptr},
         {"phy_rotation", Checked<GetPhysics>, Checked<SetPhysics>},
         {"phy_position_x", Checked<GetPhysics>, Checked<SetPhysics>},
