@@ -263,6 +263,11 @@ HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, DevType type, Format
     D3D_RETURN("CheckDeviceMultiSampleType", hr, "%u, %u, %u, %d, %u", adapter, type, format, windowed, samples);
 }
 
+void Device_ForgetProbe() {
+    DropSpare();
+    g_probe = {};
+}
+
 void Direct3D9::SetDeviceWindow(WindowHandle window) {
     g_deviceWindow = static_cast<SDL_Window*>(window);
     if (g_spare.window != g_deviceWindow) DropSpare();
