@@ -57,9 +57,30 @@ void FillCaps(const ContextFeatures& f, Caps* caps) {
     }
 }
 
-// Caps and the sample limit without a device: a hidden 1x1 window and its context, once.
+// The context attributes of every context made here: a compatibility 2.1 context, double-buffered.
+void AskForContext() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// Caps and the sample limit without a device, read once: on a context of the window the device
+// will be made on when it is known (that context is kept for the device), else on a hidden 1x1
+// window of its own.
 struct Probe { bool done = false, ok = false; Caps caps{}; GLint maxSamples = 0; char renderer[256] = {}; };
 Probe g_probe;
+SDL_Window* g_deviceWindow = nullptr;
+// The context the probe made on the device's window, not yet taken by a device.
+struct Spare { SDL_Window* window = nullptr; SDL_GLContext context = nullptr; };
+Spare g_spare;
+
+void DropSpare() {
+    if (!g_spare.context) return;
+    if (SDL_GL_GetCurrentContext() == g_spare.context) SDL_GL_MakeCurrent(g_spare.window, nullptr);
+    SDL_GL_DeleteContext(g_spare.context);
+    g_spare = {};
+}
 
 const Probe& ProbeAdapter() {
     if (g_probe.done) return g_probe;
@@ -67,11 +88,10 @@ const Probe& ProbeAdapter() {
     g_probe.done = true;
     SDL_Window* prevWin = SDL_GL_GetCurrentWindow();
     SDL_GLContext prevCtx = SDL_GL_GetCurrentContext();
-    SDL_Window* win = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    bool own = g_deviceWindow && (SDL_GetWindowFlags(g_deviceWindow) & SDL_WINDOW_OPENGL);
+    SDL_Window* win = own ? g_deviceWindow : SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (win) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        AskForContext();
         if (SDL_GLContext ctx = SDL_GL_CreateContext(win)) {
             ContextFeatures f = ReadFeatures();
             FillCaps(f, &g_probe.caps);
@@ -79,9 +99,10 @@ const Probe& ProbeAdapter() {
             if (const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
                 std::snprintf(g_probe.renderer, sizeof g_probe.renderer, "%s", r);
             g_probe.ok = true;
-            SDL_GL_DeleteContext(ctx);
+            if (own) g_spare = {win, ctx};
+            else SDL_GL_DeleteContext(ctx);
         }
-        SDL_DestroyWindow(win);
+        if (!own) SDL_DestroyWindow(win);
     }
     if (prevCtx) SDL_GL_MakeCurrent(prevWin, prevCtx);
     return g_probe;
@@ -187,7 +208,14 @@ Direct3D9* Direct3D9::Create(bool extended) { return new Direct3D9(extended); }
 ULONG Direct3D9::Release() {
     if (refs_ == 0) return 0;
     ULONG n = --refs_;
-    if (n == 0) delete this;
+    if (n == 0) {
+        // Without an interface no device follows: the window told and its context are let go.
+        if (!g_current) {
+            DropSpare();
+            g_deviceWindow = nullptr;
+        }
+        delete this;
+    }
     return n;
 }
 
@@ -235,6 +263,16 @@ HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, DevType type, Format
     D3D_RETURN("CheckDeviceMultiSampleType", hr, "%u, %u, %u, %d, %u", adapter, type, format, windowed, samples);
 }
 
+void Device_ForgetProbe() {
+    DropSpare();
+    g_probe = {};
+}
+
+void Direct3D9::SetDeviceWindow(WindowHandle window) {
+    g_deviceWindow = static_cast<SDL_Window*>(window);
+    if (g_spare.window != g_deviceWindow) DropSpare();
+}
+
 HRESULT Direct3D9::CreateDevice(UINT adapter, DevType type, WindowHandle window, DWORD behaviour,
                                 PresentParameters* params, Device9** out) {
 #define CREATE_RETURN(hr) D3D_RETURN("CreateDevice", hr, "%u, %u, %p, 0x%x", adapter, type, window, behaviour)
@@ -245,11 +283,17 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, DevType type, WindowHandle window,
     if (HRESULT hr; TakeCreateFailure(testing::Kind::Device, &hr)) CREATE_RETURN(hr);
     auto* win = static_cast<SDL_Window*>(window);
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GLContext ctx = SDL_GL_CreateContext(win);
+    // The probe's context on this window, when it made one, becomes the device's.
+    SDL_GLContext ctx = nullptr;
+    if (g_spare.window == win) {
+        ctx = g_spare.context;
+        g_spare = {};
+    }
+    DropSpare();
+    if (!ctx) {
+        AskForContext();
+        ctx = SDL_GL_CreateContext(win);
+    }
     if (!ctx) {
         std::fprintf(stderr, "d3d9: no GL context on the window: %s\n", SDL_GetError());
         CREATE_RETURN(D3DERR_NOTAVAILABLE);

@@ -106,6 +106,8 @@ struct Device9::State {
 
 // The device the testing hooks act on (the last one made), or null.
 Device9* CurrentDevice();
+// Forgets the adapter's caps read so far (and a context kept for the device), for tests.
+void Device_ForgetProbe();
 
 // Call log: formats the arguments only while a log is installed.
 extern bool g_logging;

@@ -63,6 +63,8 @@ void FailNextResets(int n, HRESULT hr) { g_resetFailures = {n, hr}; }
 
 void FailNextCreates(Kind kind, int n, HRESULT hr) { g_createFailures[static_cast<int>(kind)] = {n, hr}; }
 
+void ForgetAdapterProbe() { Device_ForgetProbe(); }
+
 void LimitContext(int version, const char* hiddenExtensions) {
     g_limitVersion = version;
     g_hidden.clear();

@@ -467,6 +467,10 @@ public:
                                        MultiSample samples, DWORD* quality);
     HRESULT CreateDevice(UINT adapter, DevType type, WindowHandle window, DWORD behaviour,
                          PresentParameters* params, Device9** device);
+    // The window the device is going to be made on, told before the adapter is asked about: the
+    // adapter's caps are then read on a context of that window, which the device takes over
+    // instead of making its own (no hidden window and no second context at start).
+    void SetDeviceWindow(WindowHandle window);
 
 private:
     explicit Direct3D9(bool extended) : extended_(extended) {}

@@ -25,6 +25,9 @@ void FailNextCreates(Kind kind, int n, HRESULT hr = D3DERR_OUTOFVIDEOMEMORY);
 // (major * 10 + minor; 0 = as the driver says) and none of the extensions named (space-separated).
 void LimitContext(int version, const char* hiddenExtensions);
 
+// The next adapter query reads the caps again, as the first one of the process does.
+void ForgetAdapterProbe();
+
 struct Call {
     const char* name;  // the method, e.g. "SetRenderState"
     std::string args;  // its arguments as text, e.g. "27, 1"

@@ -226,6 +226,7 @@ void Runner_StartUp() {
     RunnerLoadGame();
     TraceConsole->Output("Get Resolution\n");
     ProcessHeaderChunks();
+    Sound_OpenDeviceAhead(); // the device opens while the window and the graphics start
     TraceConsole->Output("Create Window\n");
     Window_Create((int32_t)Runner_Header.windowWidth, (int32_t)Runner_Header.windowHeight);
     TraceConsole->Output("Init Graphics\n");

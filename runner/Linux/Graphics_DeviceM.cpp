@@ -97,6 +97,10 @@ void ReleaseInterface() {
 
 bool HasInterface() { return g_interface != nullptr; }
 
+void SetDeviceWindow(void* window) {
+    if (g_interface) g_interface->SetDeviceWindow(window ? host::Window_SDLWindow(static_cast<host::HWND>(window)) : nullptr);
+}
+
 uint32_t GetAdapterCount() { return g_interface ? g_interface->GetAdapterCount() : 0; }
 
 HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps) {

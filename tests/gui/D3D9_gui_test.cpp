@@ -79,6 +79,9 @@ struct Device : ::testing::Test {
     }
     void Open(bool extended) {
         d3d = Direct3D9::Create(extended);
+        MakeDevice();
+    }
+    void MakeDevice() {
         pp = PresentParameters{};
         pp.BackBufferWidth = W;
         pp.BackBufferHeight = H;
@@ -798,6 +801,33 @@ TEST_F(Device, AdapterQueriesAndCaps) {
     AdapterIdentifier id{};
     EXPECT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
     EXPECT_EQ(d3d->GetAdapterIdentifier(1, 0, &id), D3DERR_INVALIDCALL);
+}
+
+// Caps asked before the device is made are read on a context of the window the device was told
+// of; a device made on that window takes the context over, one made on another window makes its
+// own. Both draw.
+TEST_F(Device, DeviceTakesOverTheContextTheCapsWereReadOn) {
+    for (bool sameWindow : {true, false}) {
+        SCOPED_TRACE(sameWindow ? "the window told" : "another window");
+        Close();
+        WindowHandle other = dt::MakeWindow(W, H, false);
+        ASSERT_NE(other, nullptr);
+        d3d = Direct3D9::Create(false);
+        dt::ForgetAdapterProbe();
+        d3d->SetDeviceWindow(sameWindow ? win : other);
+        Caps caps{};
+        ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+        EXPECT_EQ(caps.VertexShaderVersion, 0xFFFE0300u);
+        MakeDevice();
+        ClearTo(0xFF336699);
+        ASSERT_EQ(Quad(8, 8, 24, 24, 0xFFFF0000), D3D_OK);
+        Image img = ReadBack();
+        ASSERT_EQ(img.w, W);
+        EXPECT_EQ(img.At(2, 2), 0xFF336699u);
+        EXPECT_EQ(img.At(16, 16), 0xFFFF0000u);
+        Close();
+        dt::DestroyWindow(other);
+    }
 }
 
 TEST_F(Device, MultisampledBackBufferResolves) {

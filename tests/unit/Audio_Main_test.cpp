@@ -250,6 +250,33 @@ TEST_F(AudioEngineTest, WithoutAudioEveryOperationIsNeutral) {
     EXPECT_EQ(g_Audio.sourceCount, 0);
 }
 
+// Start-up opens the device ahead: the sound system starts on that device; a loopback device asked
+// for meanwhile wins over it; one never taken is closed with the rest.
+TEST_F(AudioEngineTest, TheDeviceOpenedAheadIsTheOneTheSoundSystemStartsOn) {
+    AudioDevice_UseLoopback(false);
+    Sound_OpenDeviceAhead();
+    ASSERT_TRUE(Start()) << Trace();
+    EXPECT_TRUE(AudioDevice_IsOpen());
+    EXPECT_GE(Audio_PlaySound(kTone, 1, 0), kFirstVoiceId);
+    Sound_End();
+    EXPECT_FALSE(AudioDevice_IsOpen());
+
+    int16_t frames[2 * 64];
+    AudioDevice_OpenAhead();
+    AudioDevice_UseLoopback(true);
+    ASSERT_TRUE(AudioDevice_Open());
+    EXPECT_TRUE(AudioDevice_Render(frames, 64)); // only a loopback device renders by hand
+    AudioDevice_Close();
+
+    AudioDevice_OpenAhead();
+    AudioDevice_Close();
+    EXPECT_FALSE(AudioDevice_IsOpen());
+    AudioDevice_UseLoopback(true);
+    ASSERT_TRUE(AudioDevice_Open()); // not the device opened ahead and closed above
+    EXPECT_TRUE(AudioDevice_Render(frames, 64));
+    AudioDevice_Close();
+}
+
 TEST_F(AudioEngineTest, TheDefaultDeviceStartsAndEndsCleanly) {
     AudioDevice_UseLoopback(false); // the null back end of the test environment
     ASSERT_TRUE(Start()) << Trace();

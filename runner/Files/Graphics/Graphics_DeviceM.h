@@ -60,6 +60,8 @@ struct VertexBuffer; // a vertex buffer
 bool CreateInterface(bool extended);
 void ReleaseInterface();
 bool HasInterface();
+// The window the device is going to be made on, told before the adapter is asked about.
+void SetDeviceWindow(void* window);
 uint32_t GetAdapterCount();
 HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps);
 HRESULT GetAdapterName(uint32_t adapter, std::string* name);

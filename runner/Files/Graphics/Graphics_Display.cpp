@@ -133,6 +133,7 @@ bool Graphics_CreateDevice(void* window, int32_t w, int32_t h, uint32_t flags) {
         }
         d.managedPool = 0;
     }
+    gd::SetDeviceWindow(window);
     Trace("Enumerate Adapters\n");
     Display_EnumerateAdapters();
     uint32_t adapter = d.adapterCount > 0 ? d.adapters[0].ordinal : 0;

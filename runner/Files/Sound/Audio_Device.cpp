@@ -9,7 +9,43 @@
 #include <AL/alext.h>
 #include <AL/alut.h>
 
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 namespace {
+// The default device opened ahead on a thread of its own, for the next AudioDevice_Open.
+struct Ahead {
+    std::mutex lock;
+    std::thread thread;
+    bool opened = false; // the thread ran: its device (or none) is the answer
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+Ahead& TheAhead() {
+    static Ahead* ahead = new Ahead; // outlives the exit handlers that wait for its thread
+    return *ahead;
+}
+
+// Waits for the device opened ahead and takes it; false when none was opened ahead.
+bool TakeAhead(ALCdevice** device, ALCcontext** context) {
+    Ahead& a = TheAhead();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.thread.joinable()) a.thread.join();
+    bool opened = a.opened;
+    *device = a.device;
+    *context = a.context;
+    a.opened = false;
+    a.device = nullptr;
+    a.context = nullptr;
+    return opened;
+}
+
+void CloseUnused(ALCdevice* device, ALCcontext* context) {
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+}
+
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
 bool g_alut = false;
@@ -23,15 +59,42 @@ void AudioDevice_UseLoopback(bool loopback, int32_t frequency) {
     g_frequency = frequency;
 }
 
+void AudioDevice_OpenAhead() {
+    Ahead& a = TheAhead();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (g_device || a.thread.joinable() || a.opened) return;
+    a.thread = std::thread([&a] {
+        a.device = alcOpenDevice(nullptr);
+        if (a.device) a.context = alcCreateContext(a.device, nullptr);
+        a.opened = true;
+    });
+    // A program that ends before its sound starts waits for the thread rather than leave it running.
+    static const bool waitAtExit = (std::atexit([] {
+                                        ALCdevice* device;
+                                        ALCcontext* context;
+                                        TakeAhead(&device, &context);
+                                        CloseUnused(device, context);
+                                    }),
+                                    true);
+    (void)waitAtExit;
+}
+
 bool AudioDevice_Open() {
     if (g_device) return true;
     g_loopback = g_loopbackWanted;
+    ALCdevice* aheadDevice;
+    ALCcontext* aheadContext;
+    bool ahead = TakeAhead(&aheadDevice, &aheadContext);
+    if (g_loopback) CloseUnused(aheadDevice, aheadContext);
     if (g_loopback) {
         g_device = alcLoopbackOpenDeviceSOFT(nullptr);
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                      ALC_SHORT_SOFT,           ALC_FREQUENCY,   g_frequency,
                                      0};
         if (g_device) g_context = alcCreateContext(g_device, attributes);
+    } else if (ahead) {
+        g_device = aheadDevice;
+        g_context = aheadContext;
     } else {
         g_device = alcOpenDevice(nullptr);
         if (g_device) g_context = alcCreateContext(g_device, nullptr);
@@ -52,6 +115,10 @@ bool AudioDevice_Open() {
 }
 
 void AudioDevice_Close() {
+    ALCdevice* aheadDevice;
+    ALCcontext* aheadContext;
+    TakeAhead(&aheadDevice, &aheadContext);
+    CloseUnused(aheadDevice, aheadContext);
     if (g_alut) alutExit();
     g_alut = false;
     if (g_context) {

@@ -7,6 +7,9 @@
 // its context current for the whole process and starts freealut without a context of its
 // own. False, with a trace line, when there is no device or no context.
 bool AudioDevice_Open();
+// Starts opening the default device on a thread of its own, so that the next AudioDevice_Open
+// (which waits for it, reports as it would and makes the context current) finds it open.
+void AudioDevice_OpenAhead();
 // Ends freealut, releases the context and closes the device; nothing when none is open.
 void AudioDevice_Close();
 bool AudioDevice_IsOpen();

@@ -230,6 +230,10 @@ SoundHardware* Sound_Hardware() {
 
 void Sound_InitHook() {}
 
+void Sound_OpenDeviceAhead() {
+    if (!Runner_Switches.audioDisabled) AudioDevice_OpenAhead();
+}
+
 bool Sound_InitSystem() {
     if (!g_hardware) g_hardware = new SoundHardware;
     g_hardware->Init();

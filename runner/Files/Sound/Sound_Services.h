@@ -6,6 +6,9 @@
 struct ResourceBlock;
 
 void Sound_InitHook();
+// Starts opening the sound device (unless "-noaudio") while the rest of start-up goes on;
+// Sound_InitSystem takes it.
+void Sound_OpenDeviceAhead();
 // Starts both sound systems: the device (unless "-noaudio"), then the audio engine.
 bool Sound_InitSystem();
 bool Sound_Prepare();
