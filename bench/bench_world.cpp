@@ -26,6 +26,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
@@ -46,7 +47,8 @@ void Empty(CInstance*, CInstance*) {}
 const NativeFunctionEntry kNatives[] = {{"empty", (void*)&Empty}};
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // This thread's CPU time: a busy machine's other work leaves it alone.
@@ -99,7 +101,8 @@ struct World : TestWorld {
         std::mt19937 random(7);
         made.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
-            auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(), object, false);
+            auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(),
+                                       object, false);
             inst->visible = 0;
             if (step)
                 for (const char* name : {"vx", "vy"}) {
@@ -148,35 +151,41 @@ double PeerUpdateMs(int32_t n) {
 
 void Dispatch() {
     // Thread CPU time, the best of three runs of each figure.
-    std::printf("\n%-8s %-9s %-7s %16s %16s %16s %10s\n", "n", "memory", "handler", "step_ns/inst", "whole_ns/inst",
-                "peer_ns/entity", "ratio");
+    // walk: through the copied arrays (copies) or by the links alone (links), side by side.
+    std::printf("\n%-8s %-9s %-7s %-6s %16s %16s %16s %10s\n", "n", "memory", "handler", "walk",
+                "step_ns/inst", "whole_ns/inst", "peer_ns/entity", "ratio");
     const char* peerDir = std::getenv("WARPLINE_SPRITES_PEER");
     bool peers = !(peerDir && std::strcmp(peerDir, "none") == 0);
     for (int32_t n : {1000, 10000, 50000}) {
         double peer = peers ? PeerUpdateMs(n) : -1;
         double peerNs = peer > 0 ? peer * 1e6 / n : -1;
         for (const char* step : {(const char*)nullptr, kMoverStep})
-            for (bool shuffled : {false, true}) {
-                World world(n, shuffled, false, step);
-                const int32_t steps = std::max(20, (step ? 400000 : 2000000) / n);
-                Run_StepEvents(STEP_NORMAL); // warm
-                double stepMs = 1e300, wholeMs = 1e300;
-                for (int32_t run = 0; run < 3; ++run) {
-                    double t0 = CpuMs();
-                    for (int32_t s = 0; s < steps; ++s)
-                        Run_StepEvents(STEP_NORMAL);
-                    double t1 = CpuMs();
-                    for (int32_t s = 0; s < steps; ++s)
-                        Run_Step();
-                    double t2 = CpuMs();
-                    stepMs = std::min(stepMs, t1 - t0);
-                    wholeMs = std::min(wholeMs, t2 - t1);
+            for (bool shuffled : {false, true})
+                for (bool copies : {false, true}) {
+                    Run_WalkCopies = copies;
+                    World world(n, shuffled, false, step);
+                    const int32_t steps = std::max(20, (step ? 400000 : 2000000) / n);
+                    Run_StepEvents(STEP_NORMAL); // warm
+                    double stepMs = 1e300, wholeMs = 1e300;
+                    for (int32_t run = 0; run < 3; ++run) {
+                        double t0 = CpuMs();
+                        for (int32_t s = 0; s < steps; ++s)
+                            Run_StepEvents(STEP_NORMAL);
+                        double t1 = CpuMs();
+                        for (int32_t s = 0; s < steps; ++s)
+                            Run_Step();
+                        double t2 = CpuMs();
+                        stepMs = std::min(stepMs, t1 - t0);
+                        wholeMs = std::min(wholeMs, t2 - t1);
+                    }
+                    double stepNs = stepMs * 1e6 / double(steps) / n;
+                    double wholeNs = wholeMs * 1e6 / double(steps) / n;
+                    std::printf("%-8d %-9s %-7s %-6s %16.2f %16.2f %16.2f %10.2f\n", n,
+                                shuffled ? "shuffled" : "creation", step ? "script" : "native",
+                                copies ? "copies" : "links", stepNs, wholeNs, peerNs,
+                                peerNs > 0 ? stepNs / peerNs : 0.0);
+                    Run_WalkCopies = true;
                 }
-                double stepNs = stepMs * 1e6 / double(steps) / n;
-                double wholeNs = wholeMs * 1e6 / double(steps) / n;
-                std::printf("%-8d %-9s %-7s %16.2f %16.2f %16.2f %10.2f\n", n, shuffled ? "shuffled" : "creation",
-                            step ? "script" : "native", stepNs, wholeNs, peerNs, peerNs > 0 ? stepNs / peerNs : 0.0);
-            }
     }
 }
 
@@ -269,7 +278,8 @@ void Bytes() {
                 Variable_SetValue(inst, 100000 + v, -1, &value);
             }
         }
-        std::printf("  %2d user variables: %.0f\n", variables, double(MemoryManager_Total() - before) / 10000);
+        std::printf("  %2d user variables: %.0f\n", variables,
+                    double(MemoryManager_Total() - before) / 10000);
     }
     {
         World world(0, false);

@@ -26,7 +26,8 @@ CInstance* AnyInstance() {
     if (!Run_Room || Run_Room->m_active.count == 0) return nullptr;
     int32_t n = int32_t(Next() % uint32_t(Run_Room->m_active.count));
     CInstance* inst = Run_Room->m_active.first;
-    while (n-- > 0 && inst->next) inst = inst->next;
+    while (n-- > 0 && inst->next)
+        inst = inst->next;
     return inst;
 }
 
@@ -34,8 +35,13 @@ CInstance* AnyInstance() {
 void Disturb(CInstance* self) {
     CInstance* other = AnyInstance();
     switch (Next() % 14) {
-    case 0: Command_CreateInstance(g_objects[Next() % g_objects.size()], float(Next() % 640), float(Next() % 480)); break;
-    case 1: Command_DestroyInstance(self); break;
+    case 0:
+        Command_CreateInstance(g_objects[Next() % g_objects.size()], float(Next() % 640),
+                               float(Next() % 480));
+        break;
+    case 1:
+        Command_DestroyInstance(self);
+        break;
     case 2:
         if (other) Command_DestroyInstance(other);
         break;
@@ -43,15 +49,26 @@ void Disturb(CInstance* self) {
         self->depth = float(int32_t(Next() % 7) - 3);
         PendingDepthChangeList.AddOnce(self, self->queuedDepthChange);
         break;
-    case 4: self->ChangeObject(g_objects[Next() % g_objects.size()]); break;
+    case 4:
+        self->ChangeObject(g_objects[Next() % g_objects.size()]);
+        break;
     case 5:
         if (other) Instance_Deactivate(other);
         break;
-    case 6: Instance_ActivateAll(); break;
-    case 7: self->visible ^= 1; break;
-    case 8: self->SetHSpeed(float(int32_t(Next() % 5) - 2)); break;
-    case 9: self->gravity = float(Next() % 2); break;
-    default: break;
+    case 6:
+        Instance_ActivateAll();
+        break;
+    case 7:
+        self->visible ^= 1;
+        break;
+    case 8:
+        self->SetHSpeed(float(int32_t(Next() % 5) - 2));
+        break;
+    case 9:
+        self->gravity = float(Next() % 2);
+        break;
+    default:
+        break;
     }
 }
 
@@ -59,9 +76,15 @@ void Note(const char* what, CInstance* self) {
     g_log.push_back(std::string(what) + " " + std::to_string(self->id));
     Disturb(self);
 }
-void begin_step(CInstance* self, CInstance*) { Note("begin", self); }
-void step(CInstance* self, CInstance*) { Note("step", self); }
-void end_step(CInstance* self, CInstance*) { Note("end", self); }
+void begin_step(CInstance* self, CInstance*) {
+    Note("begin", self);
+}
+void step(CInstance* self, CInstance*) {
+    Note("step", self);
+}
+void end_step(CInstance* self, CInstance*) {
+    Note("end", self);
+}
 void animation_end(CInstance* self, CInstance*) {
     if (Next() % 4 == 0) Note("animation end", self);
 }
@@ -87,7 +110,8 @@ struct Walks : WorldTest {
         Handle(g_objects[4], EVENT_OTHER, OTHER_ANIMATION_END, 3);
         ObjectLists_Build();
         for (int32_t i = 0; i < 120; ++i) {
-            CInstance* inst = Make(float(Next() % 640), float(Next() % 480), g_objects[Next() % g_objects.size()]);
+            CInstance* inst =
+                Make(float(Next() % 640), float(Next() % 480), g_objects[Next() % g_objects.size()]);
             inst->visible = Next() % 2;
             if (i % 17 == 0) inst->x = -0.0f;
             if (i % 23 == 0) inst->hspeed = 1;
@@ -126,8 +150,9 @@ TEST_F(Walks, CopiesVisitWhatTheLinksVisitWhileEventsChangeTheWorld) {
     std::vector<std::string> copies = Play(true);
     ASSERT_GT(links.size(), 1000u);
     for (const char* what : {"begin ", "step ", "end ", "animation end ", "draw "})
-        EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&](const std::string& s) { return s.rfind(what, 0) == 0; }))
-            << what;
+        EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&](const std::string& s) {
+            return s.rfind(what, 0) == 0;
+        })) << what;
     ASSERT_EQ(copies.size(), links.size());
     for (size_t i = 0; i < links.size(); ++i)
         ASSERT_EQ(copies[i], links[i]) << "at entry " << i;

@@ -76,9 +76,11 @@ RoomWalk::RoomWalk(InstanceList* list, Prefetch prefetch) : m_list(list), m_pref
     m_items = ClaimRoom(list);
     m_owner = m_items != nullptr;
     m_stamp = list->stamp;
-    if (!m_items) m_pending = list->first;
+    if (!m_items)
+        m_pending = list->first;
     else if (m_prefetch)
-        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i) m_prefetch((*m_items)[i]);
+        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i)
+            m_prefetch((*m_items)[i]);
 }
 
 RoomWalk::~RoomWalk() {
@@ -103,7 +105,8 @@ CInstance* RoomWalk::Take() {
     return inst;
 }
 
-RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch) : m_list(list), m_prefetch(prefetch) {
+RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
+    : m_list(list), m_prefetch(prefetch) {
     m_items = ClaimRoom(list);
     m_owner = m_items != nullptr;
     m_stamp = list->stamp;
@@ -114,7 +117,8 @@ RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch) : m_
     m_index = m_items->size();
     m_current = m_index ? (*m_items)[m_index - 1] : nullptr;
     if (m_prefetch)
-        for (size_t i = 1; i <= kAhead && i <= m_index; ++i) m_prefetch((*m_items)[m_index - i]);
+        for (size_t i = 1; i <= kAhead && i <= m_index; ++i)
+            m_prefetch((*m_items)[m_index - i]);
 }
 
 RoomWalkBack::~RoomWalkBack() {
@@ -151,7 +155,8 @@ ObjectWalk::ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWa
     m_busy = &copy.busy;
     m_items = &copy.items;
     if (m_prefetch)
-        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i) m_prefetch((*m_items)[i].inst);
+        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i)
+            m_prefetch((*m_items)[i].inst);
 }
 
 ObjectWalk::~ObjectWalk() {
