@@ -160,14 +160,15 @@ void Dispatch() {
         double peer = peers ? PeerUpdateMs(n) : -1;
         double peerNs = peer > 0 ? peer * 1e6 / n : -1;
         for (const char* step : {(const char*)nullptr, kMoverStep})
-            for (bool shuffled : {false, true})
-                for (bool copies : {false, true}) {
-                    Run_WalkCopies = copies;
-                    World world(n, shuffled, false, step);
-                    const int32_t steps = std::max(20, (step ? 400000 : 2000000) / n);
-                    Run_StepEvents(STEP_NORMAL); // warm
-                    double stepMs = 1e300, wholeMs = 1e300;
-                    for (int32_t run = 0; run < 3; ++run) {
+            for (bool shuffled : {false, true}) {
+                // Both walks on the same world, taking turns, so that they meet the same memory.
+                World world(n, shuffled, false, step);
+                const int32_t steps = std::max(20, (step ? 400000 : 2000000) / n);
+                Run_StepEvents(STEP_NORMAL); // warm
+                double stepMs[2] = {1e300, 1e300}, wholeMs[2] = {1e300, 1e300};
+                for (int32_t run = 0; run < 3; ++run)
+                    for (int32_t copies = 0; copies < 2; ++copies) {
+                        Run_WalkCopies = copies;
                         double t0 = CpuMs();
                         for (int32_t s = 0; s < steps; ++s)
                             Run_StepEvents(STEP_NORMAL);
@@ -175,17 +176,19 @@ void Dispatch() {
                         for (int32_t s = 0; s < steps; ++s)
                             Run_Step();
                         double t2 = CpuMs();
-                        stepMs = std::min(stepMs, t1 - t0);
-                        wholeMs = std::min(wholeMs, t2 - t1);
+                        stepMs[copies] = std::min(stepMs[copies], t1 - t0);
+                        wholeMs[copies] = std::min(wholeMs[copies], t2 - t1);
                     }
-                    double stepNs = stepMs * 1e6 / double(steps) / n;
-                    double wholeNs = wholeMs * 1e6 / double(steps) / n;
+                Run_WalkCopies = true;
+                for (int32_t copies = 0; copies < 2; ++copies) {
+                    double stepNs = stepMs[copies] * 1e6 / double(steps) / n;
+                    double wholeNs = wholeMs[copies] * 1e6 / double(steps) / n;
                     std::printf("%-8d %-9s %-7s %-6s %16.2f %16.2f %16.2f %10.2f\n", n,
                                 shuffled ? "shuffled" : "creation", step ? "script" : "native",
                                 copies ? "copies" : "links", stepNs, wholeNs, peerNs,
                                 peerNs > 0 ? stepNs / peerNs : 0.0);
-                    Run_WalkCopies = true;
                 }
+            }
     }
 }
 
