@@ -10,65 +10,65 @@ namespace {
 // How many instances ahead of the one handled a walk asks for.
 constexpr size_t kAhead = 8;
 
-// The copy of one room list. A walk that starts while another walk of the copy runs (an event
-// handled inside a walk) walks the links, so a copy never changes under a walk.
-struct RoomCopy {
-    const InstanceList* list = nullptr;
-    uint64_t stamp = 0;
-    const CInstance *first = nullptr, *last = nullptr;
-    int32_t count = 0;
-    std::vector<CInstance*> items;
-    bool busy = false;
-
-    bool Matches(const InstanceList* l) const {
-        return list == l && stamp == l->stamp && first == l->first && last == l->last && count == l->count;
-    }
-    void Take(InstanceList* l) {
-        list = l;
-        stamp = l->stamp;
-        first = l->first;
-        last = l->last;
-        count = l->count;
-        items.clear();
-        items.reserve(size_t(l->count));
-        for (CInstance* inst = l->first; inst; inst = inst->next)
-            items.push_back(inst);
-    }
-};
-RoomCopy g_room;
-
-// Claims the room copy for a walk of list, taken again when the list changed; null when a walk
-// already holds it.
-const std::vector<CInstance*>* ClaimRoom(InstanceList* list) {
-    if (g_room.busy || !Run_WalkCopies) return nullptr;
-    if (!g_room.Matches(list)) g_room.Take(list);
-    g_room.busy = true;
-    return &g_room.items;
+// The two kinds of list: their ends, and their items in order.
+const void* Front(const InstanceList* l) {
+    return l->first;
+}
+const void* Back(const InstanceList* l) {
+    return l->last;
+}
+void Fill(const InstanceList* l, std::vector<CInstance*>* items) {
+    for (CInstance* inst = l->first; inst; inst = inst->next)
+        items->push_back(inst);
+}
+const void* Front(const SLinkedList<CInstance>* l) {
+    return l->head;
+}
+const void* Back(const SLinkedList<CInstance>* l) {
+    return l->tail;
+}
+void Fill(const SLinkedList<CInstance>* l, std::vector<ObjectWalk::Item>* items) {
+    for (auto* node = l->head; node; node = node->next)
+        items->push_back({node, node->data});
 }
 
-struct ObjectCopy {
-    const SLinkedList<CInstance>* list = nullptr;
+// The copy of one list, with what the list was when it was taken. A walk that starts while
+// another walk of the copy runs (an event handled inside a walk) walks the links, so a copy
+// never changes under a walk.
+template <class List, class Item> struct ListCopy {
+    const List* list = nullptr;
     uint64_t stamp = 0;
-    const void *head = nullptr, *tail = nullptr;
+    const void *front = nullptr, *back = nullptr;
     int32_t count = 0;
-    std::vector<ObjectWalk::Item> items;
+    std::vector<Item> items;
     bool busy = false;
 
-    bool Matches(const SLinkedList<CInstance>* l) const {
-        return list == l && stamp == l->stamp && head == l->head && tail == l->tail && count == l->count;
-    }
-    void Take(SLinkedList<CInstance>* l) {
+    // The copy of l, taken again when l changed since.
+    const std::vector<Item>& Of(const List* l) {
+        if (list == l && stamp == l->stamp && front == Front(l) && back == Back(l) && count == l->count)
+            return items;
         list = l;
         stamp = l->stamp;
-        head = l->head;
-        tail = l->tail;
+        front = Front(l);
+        back = Back(l);
         count = l->count;
         items.clear();
         items.reserve(size_t(l->count));
-        for (auto* node = l->head; node; node = node->next)
-            items.push_back({node, node->data});
+        Fill(l, &items);
+        return items;
     }
 };
+using RoomCopy = ListCopy<InstanceList, CInstance*>;
+using ObjectCopy = ListCopy<SLinkedList<CInstance>, ObjectWalk::Item>;
+RoomCopy g_room;
+
+// Claims the room copy for a walk of list; null when a walk already holds it.
+const std::vector<CInstance*>* ClaimRoom(InstanceList* list) {
+    if (g_room.busy || !Run_WalkCopies) return nullptr;
+    g_room.busy = true;
+    return &g_room.Of(list);
+}
+
 std::unordered_map<int32_t, ObjectCopy> g_objects;
 } // namespace
 
@@ -150,10 +150,9 @@ ObjectWalk::ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWa
         m_pending = list->head;
         return;
     }
-    if (!copy.Matches(list)) copy.Take(list);
     copy.busy = true;
     m_busy = &copy.busy;
-    m_items = &copy.items;
+    m_items = &copy.Of(list);
     if (m_prefetch)
         for (size_t i = 0; i < kAhead && i < m_items->size(); ++i)
             m_prefetch((*m_items)[i].inst);
