@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,7 @@ double PeerUpdateMs(int32_t n) {
 }
 
 void Dispatch() {
+    const int32_t copiesFrom = Run_WalkCopiesFrom;
     // Thread CPU time, the best of three runs of each figure.
     // walk: through the copied arrays (copies) or by the links alone (links), side by side.
     std::printf("\n%-8s %-9s %-7s %-6s %16s %16s %16s %10s\n", "n", "memory", "handler", "walk",
@@ -168,7 +170,7 @@ void Dispatch() {
                 double stepMs[2] = {1e300, 1e300}, wholeMs[2] = {1e300, 1e300};
                 for (int32_t run = 0; run < 3; ++run)
                     for (int32_t copies = 0; copies < 2; ++copies) {
-                        Run_WalkCopies = copies;
+                        Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
                         double t0 = CpuMs();
                         for (int32_t s = 0; s < steps; ++s)
                             Run_StepEvents(STEP_NORMAL);
@@ -179,7 +181,7 @@ void Dispatch() {
                         stepMs[copies] = std::min(stepMs[copies], t1 - t0);
                         wholeMs[copies] = std::min(wholeMs[copies], t2 - t1);
                     }
-                Run_WalkCopies = true;
+                Run_WalkCopiesFrom = copiesFrom;
                 for (int32_t copies = 0; copies < 2; ++copies) {
                     double stepNs = stepMs[copies] * 1e6 / double(steps) / n;
                     double wholeNs = wholeMs[copies] * 1e6 / double(steps) / n;

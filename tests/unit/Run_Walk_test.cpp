@@ -9,6 +9,7 @@
 #include "World_Test.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,12 @@ const NativeFunctionEntry kNatives[] = {{"begin_step", (void*)&begin_step},
                                         {"end_step", (void*)&end_step},
                                         {"animation_end", (void*)&animation_end}};
 
+const int32_t kCopiesFrom = Run_WalkCopiesFrom;
+
 struct Walks : WorldTest {
     // The log of a run of steps on a random world, and the room as it is after each step.
     std::vector<std::string> Play(bool copies) {
-        Run_WalkCopies = copies;
+        Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
         g_log.clear();
         g_objects.clear();
         g_seed = 99;
@@ -140,7 +143,7 @@ struct Walks : WorldTest {
         }
         End();
         Begin();
-        Run_WalkCopies = true;
+        Run_WalkCopiesFrom = kCopiesFrom;
         return g_log;
     }
 };

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-bool Run_WalkCopies = true;
+int32_t Run_WalkCopiesFrom = 2048;
 
 namespace {
 // How many instances ahead of the one handled a walk asks for.
@@ -64,7 +64,7 @@ RoomCopy g_room;
 
 // Claims the room copy for a walk of list; null when a walk already holds it.
 const std::vector<CInstance*>* ClaimRoom(InstanceList* list) {
-    if (g_room.busy || !Run_WalkCopies) return nullptr;
+    if (g_room.busy || list->count < Run_WalkCopiesFrom) return nullptr;
     g_room.busy = true;
     return &g_room.Of(list);
 }
@@ -141,7 +141,7 @@ void RoomWalkBack::Back() {
 ObjectWalk::ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWalk::Prefetch prefetch)
     : m_list(list), m_prefetch(prefetch) {
     m_stamp = list->stamp;
-    if (!Run_WalkCopies) {
+    if (list->count < Run_WalkCopiesFrom) {
         m_pending = list->head;
         return;
     }

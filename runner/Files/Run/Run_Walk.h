@@ -14,9 +14,9 @@
 class CInstance;
 struct InstanceList;
 
-// True (the default): the walks go through the copies; false: by the links alone (for tests
-// that compare the two).
-extern bool Run_WalkCopies;
+// Lists of at least this many instances are walked through the copies, shorter ones by their
+// links, which cost less while a list fits in the caches (tests set 0 or INT32_MAX to compare).
+extern int32_t Run_WalkCopiesFrom;
 
 // The room's list front to back, each instance's successor taken before it is handled:
 //   for (RoomWalk walk(list); CInstance* inst = walk.Take();) ...
