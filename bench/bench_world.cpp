@@ -10,6 +10,7 @@
 //   queries spread over the room, beside the walk of the room's list that answered them before;
 // - bytes per instance with no user variables, with 16, and with 287 slots.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Value.h"
@@ -28,15 +29,19 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Run/Run_Walk.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Test_World.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,17 +51,35 @@ void Empty(CInstance*, CInstance*) {}
 const NativeFunctionEntry kNatives[] = {{"empty", (void*)&Empty}};
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void Handle(int32_t object, int32_t type, int32_t subtype) {
+// This thread's CPU time: a busy machine's other work leaves it alone.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The Step event of the moving-sprites game: built-in and user variables, compiled to bytecode.
+constexpr const char* kMoverStep =
+    "x += vx; if (x < 0) { x = -x; vx = -vx } else if (x > 768) { x = 1536 - x; vx = -vx }  y += vy; "
+    "if (y < 0) { y = -y; vy = -vy } else if (y > 568) { y = 1136 - y; vy = -vy }";
+
+void Handle(int32_t object, int32_t type, int32_t subtype, const char* text = nullptr) {
     ObjectEventList& list = VM_FindObject(object)->m_events[type];
     list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
     for (int32_t s = list.count; s <= subtype; ++s)
         list.events[s] = nullptr;
     list.count = subtype + 1;
     auto* e = new CEvent();
-    e->m_code = new CCode(int32_t(0), false);
+    if (text) {
+        e->m_code = new CCode(text, false);
+        if (!e->m_code->Compile("step")) std::fprintf(stderr, "the step event did not compile\n");
+    } else {
+        e->m_code = new CCode(int32_t(0), false);
+    }
     list.events[subtype] = e;
 }
 
@@ -68,7 +91,8 @@ struct World : TestWorld {
     CRoom* heapRoom = nullptr;
     std::vector<CInstance*> made;
 
-    World(int32_t n, bool shuffled, bool ownRoom = false) {
+    // step: the Step event's text (else an empty native handler); its instances get vx and vy.
+    World(int32_t n, bool shuffled, bool ownRoom = false, const char* step = nullptr) {
         Begin();
         if (ownRoom) { // Run_EndRoom deletes the room it ends
             heapRoom = new CRoom;
@@ -76,13 +100,20 @@ struct World : TestWorld {
         }
         Code_SetNativeFunctions(kNatives, 1);
         object = AddObject();
-        Handle(object, EVENT_STEP, STEP_NORMAL);
+        Handle(object, EVENT_STEP, STEP_NORMAL, step);
         ObjectLists_Build();
         std::mt19937 random(7);
         made.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
-            auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(), object, false);
+            auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(),
+                                       object, false);
             inst->visible = 0;
+            if (step)
+                for (const char* name : {"vx", "vy"}) {
+                    ScriptValue v{};
+                    v.real = double(random() % 400) / 100 - 2;
+                    Variable_SetValue(inst, Code_Variable_Id(name), -1, &v);
+                }
             made.push_back(inst);
         }
         std::vector<CInstance*> order = made;
@@ -123,27 +154,46 @@ double PeerUpdateMs(int32_t n) {
 }
 
 void Dispatch() {
-    std::printf("\n%-8s %-9s %16s %16s %16s %10s\n", "n", "memory", "step_ns/inst", "whole_ns/inst",
-                "peer_ns/entity", "ratio");
+    const int32_t copiesFrom = Run_WalkCopiesFrom;
+    // Thread CPU time, the best of three runs of each figure.
+    // walk: through the copied arrays (copies) or by the links alone (links), side by side.
+    std::printf("\n%-8s %-9s %-7s %-6s %16s %16s %16s %10s\n", "n", "memory", "handler", "walk",
+                "step_ns/inst", "whole_ns/inst", "peer_ns/entity", "ratio");
+    const char* peerDir = std::getenv("WARPLINE_SPRITES_PEER");
+    bool peers = !(peerDir && std::strcmp(peerDir, "none") == 0);
     for (int32_t n : {1000, 10000, 50000}) {
-        double peer = PeerUpdateMs(n);
+        double peer = peers ? PeerUpdateMs(n) : -1;
         double peerNs = peer > 0 ? peer * 1e6 / n : -1;
-        for (bool shuffled : {false, true}) {
-            World world(n, shuffled);
-            const int32_t steps = std::max(20, 2000000 / n);
-            Run_StepEvents(STEP_NORMAL); // warm
-            double t0 = NowMs();
-            for (int32_t s = 0; s < steps; ++s)
-                Run_StepEvents(STEP_NORMAL);
-            double t1 = NowMs();
-            for (int32_t s = 0; s < steps; ++s)
-                Run_Step();
-            double t2 = NowMs();
-            double stepNs = (t1 - t0) * 1e6 / double(steps) / n;
-            double wholeNs = (t2 - t1) * 1e6 / double(steps) / n;
-            std::printf("%-8d %-9s %16.2f %16.2f %16.2f %10.2f\n", n, shuffled ? "shuffled" : "creation", stepNs,
-                        wholeNs, peerNs, peerNs > 0 ? stepNs / peerNs : 0.0);
-        }
+        for (const char* step : {(const char*)nullptr, kMoverStep})
+            for (bool shuffled : {false, true}) {
+                // Both walks on the same world, taking turns, so that they meet the same memory.
+                World world(n, shuffled, false, step);
+                const int32_t steps = std::max(20, (step ? 400000 : 2000000) / n);
+                Run_StepEvents(STEP_NORMAL); // warm
+                double stepMs[2] = {1e300, 1e300}, wholeMs[2] = {1e300, 1e300};
+                for (int32_t run = 0; run < 3; ++run)
+                    for (int32_t copies = 0; copies < 2; ++copies) {
+                        Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
+                        double t0 = CpuMs();
+                        for (int32_t s = 0; s < steps; ++s)
+                            Run_StepEvents(STEP_NORMAL);
+                        double t1 = CpuMs();
+                        for (int32_t s = 0; s < steps; ++s)
+                            Run_Step();
+                        double t2 = CpuMs();
+                        stepMs[copies] = std::min(stepMs[copies], t1 - t0);
+                        wholeMs[copies] = std::min(wholeMs[copies], t2 - t1);
+                    }
+                Run_WalkCopiesFrom = copiesFrom;
+                for (int32_t copies = 0; copies < 2; ++copies) {
+                    double stepNs = stepMs[copies] * 1e6 / double(steps) / n;
+                    double wholeNs = wholeMs[copies] * 1e6 / double(steps) / n;
+                    std::printf("%-8d %-9s %-7s %-6s %16.2f %16.2f %16.2f %10.2f\n", n,
+                                shuffled ? "shuffled" : "creation", step ? "script" : "native",
+                                copies ? "copies" : "links", stepNs, wholeNs, peerNs,
+                                peerNs > 0 ? stepNs / peerNs : 0.0);
+                }
+            }
     }
 }
 
@@ -274,7 +324,8 @@ void Bytes() {
                 Variable_SetValue(inst, 100000 + v, -1, &value);
             }
         }
-        std::printf("  %2d user variables: %.0f\n", variables, double(MemoryManager_Total() - before) / 10000);
+        std::printf("  %2d user variables: %.0f\n", variables,
+                    double(MemoryManager_Total() - before) / 10000);
     }
     {
         World world(0, false);
@@ -291,6 +342,8 @@ void Bytes() {
 // Arguments name the parts to run (dispatch, bulk, nearest, bytes); none runs them all.
 int main(int argc, char** argv) {
     Variable_Init();
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
     auto wanted = [&](const char* part) {
         if (argc < 2) return true;
         for (int i = 1; i < argc; ++i)

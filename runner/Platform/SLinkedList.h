@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Every change of any list takes the next value; a list keeps the value of its last change, so
+// a copy of a list knows when it is stale.
+inline uint64_t SLinkedList_Stamp = 0;
+
 template <class T> struct SLinkedListNode {
     SLinkedListNode* next;
     SLinkedListNode* prev;
@@ -16,6 +20,7 @@ template <class T> struct SLinkedList {
     SLinkedListNode<T>* head = nullptr;
     SLinkedListNode<T>* tail = nullptr;
     int32_t count = 0;
+    uint64_t stamp = 0; // of the last change
 
     constexpr SLinkedList() = default;
     // The nodes are freed; the data is left alone.
@@ -28,6 +33,7 @@ template <class T> struct SLinkedList {
         auto* node = (SLinkedListNode<T>*)MM_ALLOC(sizeof(SLinkedListNode<T>), true);
         node->data = data;
         ++count;
+        stamp = ++SLinkedList_Stamp;
         if (tail) {
             tail->next = node;
             node->prev = tail;
@@ -44,6 +50,7 @@ template <class T> struct SLinkedList {
         (n->next ? n->next->prev : tail) = n->prev;
         MemoryManager_Free(n);
         --count;
+        stamp = ++SLinkedList_Stamp;
     }
 
     // Unlinks and frees the first node holding data; false when there is none.
@@ -61,6 +68,7 @@ template <class T> struct SLinkedList {
         SLinkedListNode<T>* n = head;
         head = tail = nullptr;
         count = 0;
+        stamp = ++SLinkedList_Stamp;
         while (n) {
             SLinkedListNode<T>* next = n->next;
             Container_Dispose(n->data, mode);

@@ -80,6 +80,7 @@ TEST_F(FrameLoop, RoomSpeedZeroIsOne) {
     EXPECT_EQ(room.m_speed, 1);
     EXPECT_EQ(target, 3000000u + 1000000u);
     EXPECT_EQ(Run_Frame(), 1);
+    Run_Room = nullptr; // the room ends with this scope, before TearDown ends the game
 }
 
 TEST_F(FrameLoop, ClockResetMakesNowTheTarget) {

@@ -579,7 +579,7 @@ CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
     (inst->prev ? inst->prev->next : first) = inst;
     (at ? at->prev : last) = inst;
     inst->listDepth = inst->depth;
-    inst->listOrder = ++Instance_ListStamp;
+    inst->listOrder = stamp = ++Instance_ListStamp;
     InstanceGrid_Joined(this, inst); // nothing for an instance that kept its cells
     return inst;
 }
@@ -596,4 +596,5 @@ void InstanceList::Unlink(CInstance* inst) {
     (inst->prev ? inst->prev->next : first) = inst->next;
     (inst->next ? inst->next->prev : last) = inst->prev;
     --count;
+    stamp = ++Instance_ListStamp;
 }

@@ -230,6 +230,7 @@ struct InstanceList {
     CInstance* last = nullptr;
     int32_t count = 0;
     uint32_t gridId = 0; // the collision grid follows the list while this is its id
+    uint64_t stamp = 0;  // of the last link or unlink (Instance_ListStamp)
 
     // Links the instance after every instance of its depth or less; its list depth becomes
     // its depth.

@@ -13,6 +13,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <algorithm>
@@ -162,12 +163,19 @@ void DrawCursorSprite() {
 
 void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* context), void* context) {
     int32_t tile = 0;
-    CInstance* inst = room->m_active.last;
+    RoomWalkBack walk(&room->m_active, [](const CInstance* i) {
+        __builtin_prefetch(&i->marked);
+        __builtin_prefetch(&i->depth);
+    });
     double particles = Particles_TopDepth();
     for (;;) {
         // Re-read every time round: a Draw event may add or delete tiles.
         while (tile < room->m_tileCount && !room->m_tiles[tile].visible) ++tile;
-        while (inst && (inst->marked || inst->deactivated || !inst->visible)) inst = inst->prev;
+        CInstance* inst = walk.Current();
+        while (inst && (inst->marked || inst->deactivated || !inst->visible)) {
+            walk.Back();
+            inst = walk.Current();
+        }
         bool haveTile = tile < room->m_tileCount, haveParticles = particles > kNoParticles;
         if (!haveTile && !inst && !haveParticles) return;
         double tileDepth = haveTile ? double(room->m_tiles[tile].depth) : 0;
@@ -177,7 +185,7 @@ void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* 
             particles = next < particles ? next : kNoParticles - 1; // a depth must fall, or the walk ends
         } else if (inst && (!haveTile || !(tileDepth > double(inst->depth)))) {
             draw({RoomDrawItem::INSTANCE, 0, inst, nullptr}, context);
-            inst = inst->prev;
+            walk.Back();
         } else {
             draw({RoomDrawItem::TILE, 0, nullptr, &room->m_tiles[tile]}, context);
             ++tile;

@@ -10,6 +10,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_PendingLists.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/TimeLine/TimeLine_Main.h"
@@ -30,10 +31,12 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
 // Every instance of one object's own list that takes part in the pass, the next one taken
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
-    for (auto *node = o->m_instances.head, *next = node; node; node = next) {
-        next = node->next;
-        if (!Skipped(node->data, pass)) f(node->data);
-    }
+    ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), [](const CInstance* inst) {
+        __builtin_prefetch(&inst->marked);
+        __builtin_prefetch(&inst->x);
+    });
+    while (CInstance* inst = walk.Take())
+        if (!Skipped(inst, pass)) f(inst);
 }
 
 // One listed object of a phase: its handler found once through the parent chain when the

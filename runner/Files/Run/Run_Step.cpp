@@ -18,6 +18,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Run/Run_Save.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>
@@ -33,14 +34,37 @@ struct AnimationSummary {
     bool pathFollowed = false;
 };
 
+// The fields the animation pass reads and writes.
+void PrefetchAnimated(const CInstance* inst) {
+    __builtin_prefetch(&inst->marked, 1);
+    __builtin_prefetch(&inst->image_index, 1);
+    __builtin_prefetch(&inst->xprevious, 1);
+    __builtin_prefetch(&inst->path_positionprevious, 1);
+    __builtin_prefetch(&inst->timeline_running);
+}
+
+// The fields the motion pass reads.
+void PrefetchMoved(const CInstance* inst) {
+    __builtin_prefetch(&inst->x);
+    __builtin_prefetch(&inst->hspeed);
+    __builtin_prefetch(&inst->path_index);
+}
+
+// True when the motion pass would change nothing on the instance: no friction acting, no
+// gravity, no path and no speed, and a position that adding a zero speed keeps as it is (not
+// a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
+bool AtRest(const CInstance* inst) {
+    return inst->hspeed == 0 && inst->vspeed == 0 && inst->gravity == 0 && (inst->friction == 0 || inst->speed == 0) &&
+           inst->path_index < 0 && inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
+}
+
 AnimationSummary AnimateInstances() {
     AnimationSummary seen;
     // Animation End is raised for every instance whose image wraps (each step for one without
     // a sprite); when no object handles it there is nothing to look up.
     int32_t handlers = 0;
     ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
-    for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
-        next = inst->next;
+    for (RoomWalk walk(&Run_Room->m_active, PrefetchAnimated); CInstance* inst = walk.Take();) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
@@ -129,8 +153,8 @@ void Run_FlushPending() {
 bool Run_MotionStep(bool hasPath) {
     if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
     uint64_t pass = EventPassStamp++;
-    for (CInstance *inst = Run_Room->m_active.first, *next; inst; inst = next) {
-        next = inst->next;
+    for (RoomWalk walk(&Run_Room->m_active, PrefetchMoved); CInstance* inst = walk.Take();) {
+        if (AtRest(inst)) continue;
         inst->ApplyFrictionGravity();
         if (inst->FollowPath() && inst->creationPass <= pass)
             PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);

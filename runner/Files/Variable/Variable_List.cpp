@@ -61,7 +61,14 @@ VariableNode* CVariableList::NewNode(int32_t id) {
 
 bool CVariableList::Get(int32_t id, int32_t index, ScriptValue* out) {
     ArrayErrorInfo.set = false;
-    if (VariableNode* n = Find(id)) return Code_GetArrayElement(out, &n->value, index);
+    if (VariableNode* n = Find(id)) {
+        // A whole real read into a real: the copy is the fields.
+        if (index == -1 && Value_Kind(&n->value) == VALUE_REAL && Value_Kind(out) == VALUE_REAL && out != &n->value) {
+            *out = n->value;
+            return true;
+        }
+        return Code_GetArrayElement(out, &n->value, index);
+    }
     return GetAbsent(out);
 }
 
@@ -74,7 +81,13 @@ bool CVariableList::GetAbsent(ScriptValue* out) {
 
 void CVariableList::Set(int32_t id, int32_t index, const ScriptValue* in) {
     ArrayErrorInfo.set = false;
-    Code_SetArrayElement(&FindOrAdd(id)->value, in, index);
+    ScriptValue* value = &FindOrAdd(id)->value;
+    // A whole real over a real: nothing to release or copy but the fields.
+    if (index == -1 && Value_Kind(value) == VALUE_REAL && Value_Kind(in) == VALUE_REAL) {
+        *value = *in;
+        return;
+    }
+    Code_SetArrayElement(value, in, index);
 }
 
 void CVariableList::CopyFrom(const CVariableList* source) {

@@ -78,9 +78,9 @@ int32_t Code_Variable_Count() {
 
 bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* out) {
     if (id >= 0 && id < kBuiltinIdLimit) {
-        const BuiltinVariableEntry* e = Variable_BuiltInEntry(id);
-        if (!e || !e->getter) return false;
-        return e->getter(self, index, out);
+        if (id >= BuiltinVariableCount) return false;
+        const BuiltinVariableEntry& e = BuiltinVariables[id];
+        return e.getter && e.getter(self, index, out);
     }
     if (self && self->variables) return self->variables->Get(id, index, out);
     // No list (the instance keeps its variables in slots): the variable is absent.
@@ -89,9 +89,9 @@ bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* 
 
 bool Variable_SetValue(CInstance* self, int32_t id, int32_t index, const ScriptValue* in) {
     if (id >= 0 && id < kBuiltinIdLimit) {
-        const BuiltinVariableEntry* e = Variable_BuiltInEntry(id);
-        if (!e || !e->canSet) return false;
-        return e->setter(self, index, in);
+        if (id >= BuiltinVariableCount) return false;
+        const BuiltinVariableEntry& e = BuiltinVariables[id];
+        return e.canSet && e.setter(self, index, in);
     }
     if (!self) return false;
     if (!self->variables) self->variables = new CVariableList;
