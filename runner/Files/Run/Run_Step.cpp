@@ -39,15 +39,14 @@ void PrefetchAnimated(const CInstance* inst) {
     __builtin_prefetch(&inst->marked, 1);
     __builtin_prefetch(&inst->image_index, 1);
     __builtin_prefetch(&inst->xprevious, 1);
-    __builtin_prefetch(&inst->path_positionprevious, 1);
-    __builtin_prefetch(&inst->timeline_running);
+    __builtin_prefetch(&inst->extras);
 }
 
 // The fields the motion pass reads.
 void PrefetchMoved(const CInstance* inst) {
     __builtin_prefetch(&inst->x);
     __builtin_prefetch(&inst->hspeed);
-    __builtin_prefetch(&inst->path_index);
+    __builtin_prefetch(&inst->extras);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no
@@ -55,7 +54,7 @@ void PrefetchMoved(const CInstance* inst) {
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
 bool AtRest(const CInstance* inst) {
     return inst->hspeed == 0 && inst->vspeed == 0 && inst->gravity == 0 && (inst->friction == 0 || inst->speed == 0) &&
-           inst->path_index < 0 && inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
+           inst->Extras().path_index < 0 && inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
 }
 
 AnimationSummary AnimateInstances() {
