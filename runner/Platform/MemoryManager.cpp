@@ -102,10 +102,21 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
     }
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
-    void* n = MemoryManager_Alloc(size, file, line, false);
-    std::memcpy(n, p, old);
-    std::memset((uint8_t*)n + old, 0, size - old);
-    MemoryManager_Free(p);
+    // Grown by the system heap, in place where it can: the header goes with the block.
+    ++g_allocations;
+    if (__builtin_expect(g_failAt != 0, 0) && g_allocations == g_failAt) {
+        g_failAt = 0;
+        MemoryManager_OutOfMemory();
+    }
+    if (size > kSizeMask) MemoryManager_OutOfMemory();
+    MemoryBlockHeader* h = HeaderOf(p);
+    h->guard1 = h->guard2 = 0; // should the block move, its old place is no longer taken for ours
+    auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
+    if (!grown) MemoryManager_OutOfMemory();
+    *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+    g_total += int64_t(size) - old;
+    uint8_t* n = (uint8_t*)(grown + 1);
+    std::memset(n + old, 0, size - old);
     return n;
 }
 
