@@ -23,8 +23,8 @@ static_assert(sizeof(MemoryBlockHeader) == 16);
 void* MemoryManager_Alloc(uint32_t size, const char* file, int line, bool zero);
 // Null is ignored; a pointer without the guard words goes to the system heap's free.
 void MemoryManager_Free(void* p);
-// Grows a block (in place where the system heap can; zero-filling what it adds) or returns it
-// unchanged: a block never shrinks.
+// Grows a block (in place when the system heap gave it room enough, else moved; zero-filling
+// what it adds) or returns it unchanged: a block never shrinks.
 // Null gives a new zero-filled block. A pointer that is not a block of the manager stops
 // the process (its size is unknown, so nothing safe can be done with it).
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
