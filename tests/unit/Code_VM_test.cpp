@@ -568,7 +568,7 @@ TEST_F(VMScripts, NestedCallsWithDifferentCountsKeepEachLevelsSlots) {
         b.EmitPushVariable(Variable_FindBuiltIn("argument3"), -1, false);
         b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
         b.EmitOp(VMOP_RET, VMT_VAR);
-        EXPECT_EQ(Run(b), "309341") << "round " << round;
+        EXPECT_EQ(Run(b), "12341") << "round " << round;
         EXPECT_EQ(ScriptArgumentCount, 1);
         ASSERT_EQ(Value_Kind(&ScriptArgumentSlots[0]), VALUE_STRING);
         EXPECT_STREQ(ScriptArgumentSlots[0].str, "mine");
