@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <unistd.h>
 
@@ -20,6 +21,17 @@ uint64_t g_failAt = 0; // the allocation number that fails; 0 = none
 
 MemoryBlockHeader* HeaderOf(const void* p) {
     return (MemoryBlockHeader*)((uint8_t*)const_cast<void*>(p) - sizeof(MemoryBlockHeader));
+}
+
+// One more allocation: the test seam's failure when it is the one armed, and requests too
+// large for the size field are out of memory.
+void CountAllocation(uint32_t size) {
+    ++g_allocations;
+    if (__builtin_expect(g_failAt != 0, 0) && g_allocations == g_failAt) {
+        g_failAt = 0;
+        MemoryManager_OutOfMemory();
+    }
+    if (size > kSizeMask) MemoryManager_OutOfMemory();
 }
 
 void NewHandler() {
@@ -61,12 +73,7 @@ __attribute__((no_sanitize("address"))) bool MemoryManager_IsBlock(const void* p
 
 void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
     if (size == 0) return nullptr;
-    ++g_allocations;
-    if (__builtin_expect(g_failAt != 0, 0) && g_allocations == g_failAt) {
-        g_failAt = 0;
-        MemoryManager_OutOfMemory();
-    }
-    if (size > kSizeMask) MemoryManager_OutOfMemory();
+    CountAllocation(size);
     auto* h = (MemoryBlockHeader*)std::malloc(size_t(size) + sizeof(MemoryBlockHeader));
     if (!h) MemoryManager_OutOfMemory();
     *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
@@ -102,10 +109,22 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
     }
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
-    void* n = MemoryManager_Alloc(size, file, line, false);
-    std::memcpy(n, p, old);
-    std::memset((uint8_t*)n + old, 0, size - old);
-    MemoryManager_Free(p);
+    // A growth that fits the room the system heap gave the block stays in place (counted as
+    // the allocation a move would be); any other moves to a new block. (Letting the heap's
+    // realloc move or remap large blocks measured slower: fresh pages for every step where a
+    // new block reuses freed ones.)
+    MemoryBlockHeader* h = HeaderOf(p);
+    uint8_t* n = (uint8_t*)p;
+    if (malloc_usable_size(h) >= size_t(size) + sizeof(MemoryBlockHeader)) {
+        CountAllocation(size);
+        *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+        g_total += int64_t(size) - old;
+    } else {
+        n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
+        std::memcpy(n, p, old);
+        MemoryManager_Free(p);
+    }
+    std::memset(n + old, 0, size - old);
     return n;
 }
 

@@ -23,7 +23,8 @@ static_assert(sizeof(MemoryBlockHeader) == 16);
 void* MemoryManager_Alloc(uint32_t size, const char* file, int line, bool zero);
 // Null is ignored; a pointer without the guard words goes to the system heap's free.
 void MemoryManager_Free(void* p);
-// Grows a block (zero-filling what it adds) or returns it unchanged: a block never shrinks.
+// Grows a block (in place when the system heap gave it room enough, else moved; zero-filling
+// what it adds) or returns it unchanged: a block never shrinks.
 // Null gives a new zero-filled block. A pointer that is not a block of the manager stops
 // the process (its size is unknown, so nothing safe can be done with it).
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
@@ -55,7 +56,7 @@ void MemoryManager_InstallOutOfMemoryHandler();
 // Test seam, compiled into every build (one predictable branch per allocation): counts the
 // allocations the manager makes, and can make the Nth allocation from now fail as if the
 // system heap had refused it, which takes the out-of-memory path. n = 0 disarms it.
-// ReAlloc that has to move a block counts as one allocation.
+// ReAlloc that grows a block counts as one allocation.
 uint64_t MemoryManager_AllocationCount();
 void MemoryManager_FailAllocation(uint64_t n);
 

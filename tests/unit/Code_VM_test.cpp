@@ -551,6 +551,34 @@ TEST_F(VMScripts, SlotsWrittenAboveTheArgumentsStayWithTheirCall) {
     EXPECT_EQ(ScriptArgumentSlots[3].str, nullptr);
 }
 
+// Calls nested with different counts: each level gets back exactly the slots it had, those
+// filled above its arguments included, and the slots the callees filled come back empty.
+TEST_F(VMScripts, NestedCallsWithDifferentCountsKeepEachLevelsSlots) {
+    ScriptArgumentSlots[0].kind = VALUE_STRING;
+    ScriptArgumentSlots[0].str = MM_STRDUP("mine");
+    ScriptArgumentCount = 1;
+    for (int round = 0; round < 2; ++round) {
+        VMWriteBuffer b;
+        Push(b, V(300));
+        Push(b, V(20));
+        Push(b, V(1));
+        b.EmitCall(Script("scr_nest"), 3);
+        b.EmitPushVariable(Variable_FindBuiltIn("argument9"), -1, false);
+        b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
+        b.EmitPushVariable(Variable_FindBuiltIn("argument3"), -1, false);
+        b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
+        b.EmitOp(VMOP_RET, VMT_VAR);
+        EXPECT_EQ(Run(b), "12341") << "round " << round;
+        EXPECT_EQ(ScriptArgumentCount, 1);
+        ASSERT_EQ(Value_Kind(&ScriptArgumentSlots[0]), VALUE_STRING);
+        EXPECT_STREQ(ScriptArgumentSlots[0].str, "mine");
+        for (int i = 1; i < kMaxScriptArguments; ++i) {
+            EXPECT_EQ(Value_Kind(&ScriptArgumentSlots[i]), VALUE_REAL) << i;
+            EXPECT_EQ(ScriptArgumentSlots[i].real, 0) << i;
+        }
+    }
+}
+
 TEST_F(VMScripts, MoreThanSixteenArgumentsAreRefused) {
     VMWriteBuffer b;
     for (int i = 0; i < 17; ++i) Push(b, VS("arg"));

@@ -86,12 +86,37 @@ TEST(MemoryManager, ReAllocGrowsWithZeros) {
     std::memcpy(p, start, 4);
     int64_t before = MemoryManager_Total();
     auto* q = (uint8_t*)MM_REALLOC(p, 8);
-    EXPECT_NE(q, p);
     const uint8_t expected[8] = {1, 2, 3, 4, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(q, expected, 8), 0);
     EXPECT_EQ(MemoryManager_GetSize(q), 8u);
     EXPECT_EQ(MemoryManager_Total(), before + 4);
     MemoryManager_Free(q);
+}
+
+// Growing in place hands back heap memory the block did not own before: whatever was there,
+// the contents stay and only the added tail reads as zero, through a run of growth steps.
+TEST(MemoryManager, ReAllocGrowthStepsKeepContentsAndZeroTheTail) {
+    int64_t before = MemoryManager_Total();
+    // A freed neighbour full of junk, so in-place growth would see it.
+    auto* junk = (uint8_t*)MM_ALLOC(4096, false);
+    std::memset(junk, 0xA5, 4096);
+    auto* p = (uint8_t*)MM_ALLOC(24, false);
+    MemoryManager_Free(junk);
+    std::memset(p, 0x11, 24);
+    uint32_t size = 24;
+    for (uint32_t grown : {25u, 40u, 40u, 33u, 1000u, 5000u, 70000u}) {
+        p = (uint8_t*)MM_REALLOC(p, grown);
+        ASSERT_TRUE(MemoryManager_IsBlock(p));
+        uint32_t now = grown > size ? grown : size;
+        ASSERT_EQ(MemoryManager_GetSize(p), now) << grown;
+        for (uint32_t i = 0; i < now; ++i)
+            ASSERT_EQ(p[i], i < size ? 0x11 : 0) << "byte " << i << " after growing to " << grown;
+        std::memset(p, 0x11, now);
+        size = now;
+        EXPECT_EQ(MemoryManager_Total(), before + size);
+    }
+    MemoryManager_Free(p);
+    EXPECT_EQ(MemoryManager_Total(), before);
 }
 
 TEST(MemoryManager, ReAllocOfNull) {
@@ -174,7 +199,7 @@ TEST(MemoryManager, AllocationCount) {
     uint64_t before = MemoryManager_AllocationCount();
     void* p = MM_ALLOC(10, false);
     p = MM_REALLOC(p, 5);  // kept: no allocation
-    p = MM_REALLOC(p, 20); // moved: one allocation
+    p = MM_REALLOC(p, 20); // grown: one allocation
     MemoryManager_Free(p);
     EXPECT_EQ(MemoryManager_AllocationCount(), before + 2);
 }

@@ -3,6 +3,7 @@
 
 ScriptValue ScriptArgumentSlots[16];
 int32_t ScriptArgumentCount = 0;
+int32_t ScriptArgumentSlotsInUse = 16;
 
 void Code_FreeArgumentSlots() {
     for (ScriptValue& v : ScriptArgumentSlots) {

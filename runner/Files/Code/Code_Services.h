@@ -9,6 +9,10 @@
 // The running script's 16 argument values (argument0 to argument15) and their count.
 extern ScriptValue ScriptArgumentSlots[16];
 extern int32_t ScriptArgumentCount;
+// Every slot at or above this index is empty (all fields zero); the script call saves and
+// restores only the slots below it. Code that fills a slot raises it; code that replaces the
+// slots wholesale, or cannot tell, sets it to 16.
+extern int32_t ScriptArgumentSlotsInUse;
 // At exit: the argument values' blocks released.
 void Code_FreeArgumentSlots();
 // The relative flag of the action built-ins (argument_relative).

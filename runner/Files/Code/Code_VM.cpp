@@ -205,7 +205,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext*
 // ---------------------------------------------------------------------------------------
 // Stack handling, frames.
 
-// Bytes each pool stack needs for a call frame.
+// A call frame on the pool stack: the caller's state, with the caller's argument slots that
+// were in use saved just below it (savedSlots values).
 struct VMCallFrame {
     int32_t returnPosition;
     int32_t argumentCount;
@@ -219,8 +220,8 @@ struct VMCallFrame {
     CVariableList* locals;
     int32_t callerLine;
     int32_t withMark;
-    int32_t savedSlots;    // how many of the caller's slots were saved; the rest were empty
-    ScriptValue slots[16]; // the caller's argument slots, moved
+    int32_t savedSlots; // how many of the caller's slots were saved; the rest were empty
+    int32_t unused;
 };
 static_assert(sizeof(VMCallFrame) % kSlot == 0);
 
@@ -246,6 +247,10 @@ inline bool IsEmptySlot(const ScriptValue& v) {
     uint64_t bits;
     std::memcpy(&bits, &v.real, 8);
     return v.kind == 0 && v.ptr == nullptr && bits == 0;
+}
+
+inline ScriptValue* SavedSlots(VMCallFrame* f) {
+    return reinterpret_cast<ScriptValue*>(f) - f->savedSlots;
 }
 
 inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
@@ -281,16 +286,17 @@ uint8_t* PopFrame(VMContext* ctx) {
     ReleaseLocals(ctx->locals);
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
-    int32_t used = 0;
-    for (int32_t i = 0; i < kMaxScriptArguments; ++i) {
+    // The callee's slots are released and the caller's moved back; the slots above them
+    // become empty again.
+    int32_t inUse = ScriptArgumentSlotsInUse;
+    for (int32_t i = 0; i < inUse; ++i) {
         ScriptValue& v = ScriptArgumentSlots[i];
-        if (IsEmptySlot(v)) continue;
-        used = i + 1;
         if (Value_Kind(&v) != VALUE_REAL) Code_FreeValue(&v);
     }
     int32_t saved = f->savedSlots;
-    CopyValues(ScriptArgumentSlots, f->slots, saved);
-    ClearValues(ScriptArgumentSlots + saved, used - saved);
+    CopyValues(ScriptArgumentSlots, SavedSlots(f), saved);
+    ClearValues(ScriptArgumentSlots + saved, inUse - saved);
+    ScriptArgumentSlotsInUse = saved;
     VM_WithRelease(f->withMark);
     return reinterpret_cast<uint8_t*>(f) + sizeof(VMCallFrame);
 }
@@ -438,18 +444,19 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
         }
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
         // The frame takes the place of the arguments: they move aside first. Only the
-        // caller's slots up to the last one in use are saved; the callee's slots above its
-        // arguments start empty.
+        // caller's slots up to the last one in use are saved (below the frame); the callee's
+        // slots above its arguments start empty.
         ScriptValue moved[kMaxScriptArguments];
         CopyValues(moved, args, n);
-        int32_t used = kMaxScriptArguments;
+        int32_t used = ScriptArgumentSlotsInUse;
         while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
         uint8_t* end = sp + n * kValue;
         auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
         f->savedSlots = used;
-        CopyValues(f->slots, ScriptArgumentSlots, used);
+        CopyValues(SavedSlots(f), ScriptArgumentSlots, used);
         CopyValues(ScriptArgumentSlots, moved, n);
         ClearValues(ScriptArgumentSlots + n, used - n);
+        ScriptArgumentSlotsInUse = n;
         f->returnPosition = ctx->position;
         f->argumentCount = ScriptArgumentCount;
         f->self = ctx->self;
@@ -472,7 +479,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
         ScriptArgumentCount = n;
         ctx->locals = VM_GetLocalsList();
         ++ctx->depth;
-        return reinterpret_cast<uint8_t*>(f);
+        return reinterpret_cast<uint8_t*>(SavedSlots(f));
     }
     // Extension functions: none can be defined yet, so the call gives the real 0.
     return ReplaceArguments(sp, n, result);
@@ -1144,6 +1151,7 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
     ctx.name = name;
     ctx.withMark = VM_WithMark();
     int32_t savedCount = ScriptArgumentCount;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
     ctx.locals = VM_GetLocalsList();

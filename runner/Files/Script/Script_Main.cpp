@@ -94,6 +94,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
             source = &saved[source - ScriptArgumentSlots];
         Code_CopyValue(&ScriptArgumentSlots[i], source);
     }
+    ScriptArgumentSlotsInUse = kMaxScriptArguments;
 
     bool ok = true;
     if (CCode* code = script->GetCode()) {
@@ -116,5 +117,6 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     for (ScriptValue& v : ScriptArgumentSlots)
         Code_FreeValue(&v);
     std::memcpy(ScriptArgumentSlots, saved, sizeof saved);
+    ScriptArgumentSlotsInUse = kMaxScriptArguments;
     return ok;
 }

@@ -53,8 +53,10 @@ bool GetArgument(CInstance*, int32_t index, ScriptValue* out) {
     return true;
 }
 bool SetArgument(CInstance*, int32_t index, const ScriptValue* in) {
-    ScriptValue& slot = ScriptArgumentSlots[index < 0 || index > 15 ? 0 : index];
+    int32_t k = index < 0 || index > 15 ? 0 : index;
+    ScriptValue& slot = ScriptArgumentSlots[k];
     if (&slot == in) return true;
+    if (k >= ScriptArgumentSlotsInUse) ScriptArgumentSlotsInUse = k + 1;
     Code_FreeValue(&slot);
     slot = ScriptValue{};
     Code_CopyValue(&slot, in);
@@ -65,6 +67,7 @@ template <int K> bool GetArgumentK(CInstance*, int32_t index, ScriptValue* out) 
     return true;
 }
 template <int K> bool SetArgumentK(CInstance*, int32_t index, const ScriptValue* in) {
+    if (K >= ScriptArgumentSlotsInUse) ScriptArgumentSlotsInUse = K + 1;
     Code_SetArrayElement(&ScriptArgumentSlots[K], in, index);
     return true;
 }
