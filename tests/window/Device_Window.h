@@ -7,6 +7,7 @@
 #include "Linux/IO_WindowM.h"
 
 #include <cstdlib>
+#include <vector>
 
 inline bool Test_OpenDeviceWindow(const char* title, int width, int height) {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -24,6 +25,14 @@ inline void Test_PlainDrawingState() {
     Graphics_SetBlendMode(0);
     Graphics_SetInterpolation(false);
     Graphics_ResetColour();
+}
+
+// A 4x4 texture of opaque texels, texel (i, j) in colour(i, j): the suites' texture pattern.
+inline int32_t Test_PatternTexture(uint32_t (*colour)(int, int)) {
+    std::vector<uint32_t> t;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) t.push_back(0xFF000000u | colour(i, j));
+    return Texture_CreateFromPixels(4, 4, t.data(), 64);
 }
 
 // The device, its textures and the event pump let go (after the suite's own resources).

@@ -48,12 +48,10 @@ struct Quads : ::testing::Test {
     static void SetUpTestSuite() {
         ready = Test_OpenDeviceWindow("Quads test", W, H);
         if (!ready) return;
-        std::vector<uint32_t> t, p;
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) t.push_back(0xFF000000u | T(i, j));
+        std::vector<uint32_t> p;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) p.push_back(0xFF000000u | P(x, y));
-        texture = Texture_CreateFromPixels(4, 4, t.data(), 64);
+        texture = Test_PatternTexture(T);
         page = Texture_CreateFromPixels(16, 16, p.data(), 16 * 16 * 4);
         item.page = int16_t(page);
     }

@@ -49,10 +49,7 @@ struct Surfaces : FileFoldersT<BuiltinTest> {
         ready = Test_OpenDeviceWindow("Surface test", W, H);
         if (!ready) return;
         Graphics_SetScreenSize(W, H);
-        std::vector<uint32_t> t;
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) t.push_back(0xFF000000u | T(i, j));
-        texture = Texture_CreateFromPixels(4, 4, t.data(), 64);
+        texture = Test_PatternTexture(T);
     }
     static void TearDownTestSuite() {
         Surface_FreeAll();

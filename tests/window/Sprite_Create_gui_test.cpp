@@ -46,10 +46,7 @@ struct MadeSprites : BuiltinTest {
         ready = Test_OpenDeviceWindow("Sprite making test", W, H);
         if (!ready) return;
         Graphics_SetScreenSize(W, H);
-        std::vector<uint32_t> t;
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) t.push_back(0xFF000000u | T(i, j));
-        texture = Texture_CreateFromPixels(4, 4, t.data(), 64);
+        texture = Test_PatternTexture(T);
     }
     static void TearDownTestSuite() {
         Sprite_End();

@@ -153,6 +153,7 @@ void Graphics_DrawScreenTarget() {
             x1 = l, x2 = l + w;
         }
     }
+    // The copy stands in for the immediate quad, and so leaves the vertex format it would.
     if (CopyScreenTarget(d, x1, y1, x2, y2)) Graphics_LastVertexFormat = 0x142;
     else Graphics_DrawQuadImmediate(d.screenTarget, x1, y1, x2, y2, 0, 0, 1, 1, 0xFFFFFFFFu);
     Graphics_FlushBatch();
