@@ -3,6 +3,7 @@
 #include "Compiler_Test.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Option/Option_Main.h"
 
 #include <string>
 
@@ -48,6 +49,25 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
     }
+}
+
+// A local read before the code writes it is the same error in a fused run, a plain read and an
+// element read, when unset variables are errors.
+TEST_F(Programs, ALocalReadBeforeItIsWrittenIsAnError) {
+    const char* texts[] = {"var a;\nx = a + 1", "var a;\nx = a", "var a, i;\ni = 0;\nx = a[i]"};
+    Options.uninitialisedVariablesAreErrors = true;
+    for (const char* text : texts) {
+        CCode code(text, false);
+        ASSERT_TRUE(code.Compile("program")) << text;
+        size_t before = Output().size();
+        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << text;
+        std::string out = Output().substr(before);
+        EXPECT_NE(out.find("Push :: Execution Error - Variable Get -7.a("), std::string::npos) << text << "\n" << out;
+        EXPECT_NE(out.find(std::string(" at program (line ") + (text[5] == ',' ? "2" : "1") + ") - x = a"),
+                  std::string::npos)
+            << text << "\n" << out;
+    }
+    Options.uninitialisedVariablesAreErrors = false;
 }
 
 // A branch into what would be the middle of a run finds the single instructions there.
