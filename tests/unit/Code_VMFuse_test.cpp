@@ -40,6 +40,8 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a;\na = 'x';\na -= 1", "DoSub :: Execution Engine - Cannot operate on string type", " at program (line 2) - a -= 1\n"},
         {"var a, i;\na[0] = 1; i = 3;\nx = a[i]", "Variable Index [0,3] out of range", " at program (line 2) - x = a[i]\n"},
         {"var a, i;\na = 1;\nfor (i = 0; a < 'z'; i += 1) {}", "", " at program (line 2) - for (i = 0; a < 'z'; i += 1) {}\n"},
+        // the loop's back edge reaches its test with a local that is no longer a real
+        {"var i;\ni = 0;\nwhile i < 3 {\n  i = 'a'\n}", "", " at program (line 2) - while i < 3 {\n"},
     };
     for (const Case& c : cases) {
         CCode code(c.text, false);

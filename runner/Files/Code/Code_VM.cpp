@@ -846,6 +846,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
         table[kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH] = &&compareBranch;
         table[kVMFusedEntryBase + VMFUSE_ELEMENT_READ] = &&elementRead;
         table[kVMFusedEntryBase + VMFUSE_ELEMENT_STORE] = &&elementStore;
+        table[kVMFusedEntryBase + VMFUSE_JUMP_COMPARE] = &&jumpCompare;
     }
 
     uint8_t* sp = top;
@@ -948,6 +949,27 @@ localAddConst: {
 compareBranch: {
     double x;
     if (!ReadReal(op, locals, &x)) goto single;
+    pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
+    if ((++VM_BranchCounter & 0xFFF) == 0) {
+        ctx.position = pos;
+        ctx.at = op->branchAt;
+        PumpMessages();
+    }
+    goto next;
+}
+jumpCompare: { // b, then the compare-and-branch run it leads to
+    double x;
+    if ((++VM_BranchCounter & 0xFFF) == 0) { // the b pumps: the run follows as it would alone
+        pos = op->jump;
+        ctx.position = pos;
+        ctx.at = at;
+        PumpMessages();
+        goto next;
+    }
+    if (!ReadReal(op, locals, &x)) {
+        pos = op->jump;
+        goto next;
+    }
     pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
     if ((++VM_BranchCounter & 0xFFF) == 0) {
         ctx.position = pos;

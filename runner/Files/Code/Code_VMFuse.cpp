@@ -259,6 +259,21 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         ops[list[i].offset / 4] = op;
         i += length;
     }
+    // A b that leads to a compare-and-branch run runs that run too (the same two branches, one
+    // dispatch): the back edge of most loops.
+    for (int32_t i = 0; i < n; ++i) {
+        if (OpcodeOf(list[i]) != VMOP_B) continue;
+        int64_t to = int64_t(list[i].offset) + 4 * int64_t(VM_BranchCount(list[i].word));
+        if (to < 0 || to >= size || to % 4 != 0) continue;
+        const VMFusedOp& compare = ops[to / 4];
+        VMFusedOp& jump = ops[list[i].offset / 4];
+        if (compare.entry != kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH || jump.entry >= kVMFusedEntryBase) continue;
+        int32_t slot = jump.slot;
+        jump = compare;
+        jump.entry = kVMFusedEntryBase + VMFUSE_JUMP_COMPARE;
+        jump.jump = int32_t(to);
+        jump.slot = slot;
+    }
     MemoryManager_Free(list);
     MemoryManager_Free(targets);
     return form;

@@ -10,6 +10,7 @@
 //   push.v x; push k; compare.K.v; bt/bf        -> branch on x compare k
 //   push.e -7; push.v x; conv.v.i; push.v a[]   -> [a[x]]          (a a local array)
 //   push.e -7; push.v x; conv.v.i; pop.v.T a[]  -> a[x] = top
+//   b to a compare-and-branch run               -> the branch and that run (a loop's back edge)
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -35,6 +36,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_COMPARE_BRANCH,
     VMFUSE_ELEMENT_READ,
     VMFUSE_ELEMENT_STORE,
+    VMFUSE_JUMP_COMPARE,
     VMFUSE_KINDS
 };
 
@@ -48,6 +50,7 @@ struct VMFusedOp {
     int32_t id2;     // the slot of the stored local, or of the array local
     int32_t slot;    // push.v / pop.v: the slot of the local this word names (-1: none)
     int32_t target;  // compares: the branch target offset
+    int32_t jump;    // b to a compare: the compare run's offset (where b leads)
     int32_t branchAt; // compares: the branch word's offset
     uint32_t word;   // the operation's instruction word (its operand types)
     bool argument;   // x is argumentN (else a local)
