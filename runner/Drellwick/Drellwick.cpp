@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Math.h"

@@ -2,11 +2,14 @@
 // when it prepares the game, and a text that does not compile stops the preparation with
 // its message.
 #include "Compiler_Test.h"
+#include "Files/Code/Code_Console.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Function/Function_String.h"
+#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Main.h"
 
 namespace {
 const std::filesystem::path kGames = WARPLINE_TEST_GAMES;
@@ -146,6 +149,23 @@ TEST_F(TextGame, RuntimeReportNamesTheLinesOfTheText) {
         << out;
 }
 
+// Each call has its own locals, whatever their ids: a recursive script's t survives its inner
+// calls and its `with` body writes it, the caller's t is untouched, and another script's t
+// starts unset.
+TEST_F(TextGame, EveryCallHasItsOwnLocals) {
+    TraceOut().clear();
+    Code_Function_Free();
+    Code_Function_Add("trace", F_Trace, -1);
+    Code_Function_Add("test_report", F_TestReport, 0);
+    ASSERT_TRUE(Load(kGames / "script_text_lines.kxr")) << Trace();
+    ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
+    CInstance* inst = Make(0, 0, AddObject());
+    CCode code("var t;\nt = 5;\ntrace(t, scr_keep(3), scr_peek(), t);\n", false);
+    ASSERT_TRUE(code.Compile("program"));
+    ASSERT_TRUE(Code_Execute(inst, inst, &code, nullptr));
+    EXPECT_EQ(TraceOut(), "5 31 0 5");
+}
+
 // Conditions whose code follows other lines' code (a loop's test after its body or its
 // initialisation) name their own line.
 TEST_F(TextGame, RuntimeReportNamesTheLineOfALoopCondition) {
@@ -169,4 +189,34 @@ TEST_F(TextGame, RuntimeReportNamesTheLineOfALoopCondition) {
         std::string out = Output().substr(before);
         EXPECT_NE(out.find(std::string(" at program ") + c.at + "\n"), std::string::npos) << c.text << "\n" << out;
     }
+}
+
+// The report lists the running code's locals as a hash list of them would, made in the order
+// the code wrote them (here the reverse of the order the code names them in).
+TEST_F(Programs, ReportListsTheLocalsInTheOrderTheyWereMade) {
+    Code_Function_Add("test_report", F_TestReport, 0);
+    constexpr int kLocals = 70; // more than the list's 64 buckets: some share one
+    std::string names, named, made;
+    for (int i = 0; i < kLocals; ++i) {
+        std::string name = "l" + std::to_string(i);
+        names += (i ? ", " : "") + name;
+        named += name + " = 0; ";
+        made = name + " = " + (i % 2 ? std::to_string(i) : "'s" + std::to_string(i) + "'") + "; " + made;
+    }
+    std::string text = "var " + names + ";\nif x < 0 { " + named + "}\n" + made + "\ntest_report()";
+    ASSERT_EQ(Run(text.c_str()), "");
+    std::string out = Output();
+
+    CVariableList expected;
+    for (int i = kLocals - 1; i >= 0; --i) {
+        ScriptValue v{};
+        if (i % 2) v.real = i;
+        else v.kind = VALUE_STRING, v.str = VM_DuplicateString(("s" + std::to_string(i)).c_str());
+        expected.Set(Code_Variable_Find(("l" + std::to_string(i)).c_str()), -1, &v);
+        Code_FreeValue(&v);
+    }
+    size_t mark = Output().size();
+    expected.Dump(OutputConsole);
+    std::string dump = Output().substr(mark);
+    EXPECT_NE(out.find("Local Variables : \n" + dump), std::string::npos) << out;
 }

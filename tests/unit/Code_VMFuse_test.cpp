@@ -3,6 +3,7 @@
 #include "Compiler_Test.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Option/Option_Main.h"
 
 #include <string>
 
@@ -39,6 +40,8 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a;\na = 'x';\na -= 1", "DoSub :: Execution Engine - Cannot operate on string type", " at program (line 2) - a -= 1\n"},
         {"var a, i;\na[0] = 1; i = 3;\nx = a[i]", "Variable Index [0,3] out of range", " at program (line 2) - x = a[i]\n"},
         {"var a, i;\na = 1;\nfor (i = 0; a < 'z'; i += 1) {}", "", " at program (line 2) - for (i = 0; a < 'z'; i += 1) {}\n"},
+        // the loop's back edge reaches its test with a local that is no longer a real
+        {"var i;\ni = 0;\nwhile i < 3 {\n  i = 'a'\n}", "", " at program (line 2) - while i < 3 {\n"},
     };
     for (const Case& c : cases) {
         CCode code(c.text, false);
@@ -48,6 +51,25 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
     }
+}
+
+// A local read before the code writes it is the same error in a fused run, a plain read and an
+// element read, when unset variables are errors.
+TEST_F(Programs, ALocalReadBeforeItIsWrittenIsAnError) {
+    const char* texts[] = {"var a;\nx = a + 1", "var a;\nx = a", "var a, i;\ni = 0;\nx = a[i]"};
+    Options.uninitialisedVariablesAreErrors = true;
+    for (const char* text : texts) {
+        CCode code(text, false);
+        ASSERT_TRUE(code.Compile("program")) << text;
+        size_t before = Output().size();
+        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << text;
+        std::string out = Output().substr(before);
+        EXPECT_NE(out.find("Push :: Execution Error - Variable Get -7.a("), std::string::npos) << text << "\n" << out;
+        EXPECT_NE(out.find(std::string(" at program (line ") + (text[5] == ',' ? "2" : "1") + ") - x = a"),
+                  std::string::npos)
+            << text << "\n" << out;
+    }
+    Options.uninitialisedVariablesAreErrors = false;
 }
 
 // A branch into what would be the middle of a run finds the single instructions there.

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -619,7 +620,7 @@ TEST_F(VMScripts, QuietErrorsStopTheCodeDeepInsideCalls) {
     OwnedValue v;
     Variable_GetGlobal(mark, -1, &v.v);
     EXPECT_EQ(v.v.real, 0);
-    EXPECT_EQ(VMLocalsPool.count, 0);
+    EXPECT_EQ(VM_LocalsInUse(), 0);
 }
 
 TEST_F(VMScripts, RuntimeReportNamesTheLineAndTheCallStack) {

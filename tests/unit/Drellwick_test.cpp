@@ -2,6 +2,7 @@
 #include "Test_Helpers.h"
 #include "World_Test.h"
 #include "Drellwick/Drellwick.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Linux/DrellwickM.h"
@@ -225,12 +226,10 @@ TEST_F(WorldTest, FreeAllReleasesEveryResourceOfTheGame) {
     ASSERT_TRUE(Load(games / "resources.kxr")) << Trace();
     ASSERT_GT(Path_Count(), 0);
     ASSERT_GT(TimeLine_Count(), 0);
-    VM_GetLocalsList();
-    VMLocalsPool.count = 0;
+    VM_CloseLocals(VM_OpenLocals(3), 3);
     Runner_FreeAll();
     EXPECT_EQ(Path_Count(), 0);
     EXPECT_EQ(TimeLine_Count(), 0);
-    EXPECT_EQ(VMLocalsPool.capacity, 0);
     EXPECT_EQ(MemoryManager_Total(), before);
 }
 

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Events.h"
@@ -445,14 +446,28 @@ TEST_F(Step, ScriptErrorEndsTheRunUnlessQuiet) {
     EXPECT_EXIT(VM_ScriptError("invalid type for %s", "/="), ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(Step, LocalsPoolIsAStackOfReusedLists) {
-    CVariableList* first = VM_GetLocalsList();
-    CVariableList* second = VM_GetLocalsList();
-    EXPECT_EQ(VMLocalsPool.count, 2);
-    VMLocalsPool.count = 0;
-    EXPECT_EQ(VM_GetLocalsList(), first);
-    EXPECT_EQ(VM_GetLocalsList(), second);
-    VMLocalsPool.count = 0;
+// Frames' local slots are a stack over blocks that never move while a frame runs: a frame
+// larger than the rest of a block (or than a whole block) starts another, and the block before
+// is taken up again where it stood. Closing releases what the slots hold.
+TEST_F(Step, LocalSlotsAreAStackOfBlocksThatNeverMove) {
+    VMLocalSlot* a = VM_OpenLocals(3);
+    EXPECT_EQ(VM_OpenLocals(0), a + 3);
+    VM_MakeLocal(&a[1])->kind = VALUE_STRING;
+    a[1].value.str = VM_DuplicateString("held");
+    VMLocalSlot* big = VM_OpenLocals(9000);
+    EXPECT_NE(big, a + 3);
+    EXPECT_EQ(big[8999].value.kind, kVMLocalUnset);
+    EXPECT_EQ(big[8999].made, 0u);
+    VMLocalSlot* after = VM_OpenLocals(2);
+    EXPECT_EQ(VM_LocalsInUse(), 9005);
+    VM_CloseLocals(after, 2);
+    VM_CloseLocals(big, 9000);
+    EXPECT_EQ(VM_OpenLocals(4), a + 3);
+    VM_CloseLocals(a + 3, 4);
+    EXPECT_EQ(VM_OpenLocals(9000), big); // the large block is kept for the next deep frame
+    VM_CloseLocals(big, 9000);
+    VM_CloseLocals(a, 3);
+    EXPECT_EQ(VM_LocalsInUse(), 0);
     VM_FreeLocalsPool();
 }
 

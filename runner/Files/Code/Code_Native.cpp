@@ -9,7 +9,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_PendingLists.h"
-#include "Files/Variable/Variable_List.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdarg>
@@ -156,25 +155,3 @@ void VM_WithRelease(int32_t mark) {
     if (mark >= 0 && mark <= g_withTop) g_withTop = mark;
 }
 
-VMLocalsPoolRecord VMLocalsPool;
-
-CVariableList* VM_GetLocalsList() {
-    VMLocalsPoolRecord& pool = VMLocalsPool;
-    if (pool.count == pool.capacity) {
-        // Doubling: deep recursion of bytecode scripts takes one list per frame.
-        int32_t capacity = pool.capacity ? pool.capacity * 2 : 16;
-        pool.lists = (CVariableList**)MM_REALLOC(pool.lists, size_t(capacity) * sizeof(CVariableList*));
-        pool.capacity = capacity; // the new entries are zero-filled
-    }
-    CVariableList*& list = pool.lists[pool.count];
-    if (!list) list = new CVariableList();
-    if (list->Count() > 0) list->Clear();
-    ++pool.count;
-    return list;
-}
-
-void VM_FreeLocalsPool() {
-    for (int32_t i = 0; i < VMLocalsPool.capacity; ++i) delete VMLocalsPool.lists[i];
-    MemoryManager_Free(VMLocalsPool.lists);
-    VMLocalsPool = VMLocalsPoolRecord{};
-}

@@ -1,13 +1,11 @@
 // Code_Native: the seam between the game's compiled code and the runner: the compiled
 // function table ({name, function, form} entries indexed by the code index the resource file
 // carries), and the entry points native code calls for what it cannot do inline: a built-in
-// by table index, the instances of a `with` statement, a fatal script error, and the pool of
-// local-variable lists of running bytecode frames.
+// by table index, the instances of a `with` statement, and a fatal script error.
 #pragma once
 #include <cstdint>
 
 class CInstance;
-class CVariableList;
 struct ScriptValue;
 
 typedef void (*NativeEventFunction)(CInstance* self, CInstance* other);
@@ -63,15 +61,3 @@ void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other);
 int32_t VM_WithMark();
 void VM_WithRelease(int32_t mark);
 
-// Local-variable lists of running bytecode frames, used as a stack: entries below count are
-// in use, the rest idle lists kept for reuse. The pool never shrinks.
-struct VMLocalsPoolRecord {
-    CVariableList** lists = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-extern VMLocalsPoolRecord VMLocalsPool;
-// An empty list for a new frame; the frame gives it back by clearing it and lowering count.
-CVariableList* VM_GetLocalsList();
-// Deletes every list of the pool (at exit).
-void VM_FreeLocalsPool();

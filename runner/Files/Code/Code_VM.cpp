@@ -2,6 +2,7 @@
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMItems.h"
 #include "Files/Code/Code_VMFuse.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
@@ -64,15 +65,32 @@ inline uint8_t* PopPlace(uint8_t* sp, uint32_t word, uint32_t varWord, int32_t* 
     return sp;
 }
 
+// The running frame's slot of local id: the one the running word names, else found among the
+// code's locals (null when the code has no local of that id).
+VMLocalSlot* LocalSlotOf(VMContext* ctx, int32_t id) {
+    const VMFusedForm* form = VM_FormOf(ctx->form);
+    if (!form) return nullptr;
+    if (ctx->at >= 0 && ctx->at < form->size) {
+        int32_t slot = ctx->form[ctx->at >> 2].slot;
+        if (slot >= 0 && form->localIds[slot] == id) return &ctx->locals[slot];
+    }
+    for (int32_t i = 0; i < form->localCount; ++i)
+        if (form->localIds[i] == id) return &ctx->locals[i];
+    return nullptr;
+}
+
 bool ReadVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* out) {
     switch (target) {
-    case -7:
-        if (index < 0)
-            if (const VariableNode* node = ctx->locals->Find(id); node && Value_Kind(&node->value) == VALUE_REAL) {
-                *out = node->value; // a real: nothing to copy but the fields
-                return true;
-            }
-        return ctx->locals->Get(id, index, out);
+    case -7: {
+        ArrayErrorInfo.set = false;
+        VMLocalSlot* slot = LocalSlotOf(ctx, id);
+        if (!slot || !slot->made) return CVariableList::GetAbsent(out);
+        if (index < 0 && Value_Kind(&slot->value) == VALUE_REAL) {
+            *out = slot->value; // a real: nothing to copy but the fields
+            return true;
+        }
+        return Code_GetArrayElement(out, &slot->value, index);
+    }
     case -4: return true;
     case -6:
         if (Variable_IsGlobalVarDeclared(id)) return Variable_GetGlobal(id, index, out);
@@ -105,19 +123,20 @@ uint8_t* PushVariable(VMContext* ctx, uint32_t word, uint8_t* sp, const uint8_t*
 
 bool WriteVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* in) {
     switch (target) {
-    case -7:
-        if (index < 0 && Value_Kind(in) != VALUE_ARRAY) {
+    case -7: {
+        VMLocalSlot* slot = LocalSlotOf(ctx, id);
+        if (!slot) return false;
+        ScriptValue* value = VM_MakeLocal(slot);
+        if (index < 0 && Value_Kind(in) != VALUE_ARRAY && Value_Kind(value) != VALUE_ARRAY) {
             // A whole local takes the value over: nothing to copy.
-            VariableNode* node = ctx->locals->FindOrAdd(id);
-            if (Value_Kind(&node->value) != VALUE_ARRAY) {
-                Code_FreeValue(&node->value);
-                node->value = *in;
-                *in = ScriptValue{};
-                return true;
-            }
+            Code_FreeValue(value);
+            *value = *in;
+            *in = ScriptValue{};
+            return true;
         }
-        ctx->locals->Set(id, index, in);
+        Code_SetArrayElement(value, in, index);
         return true;
+    }
     case -6:
         if (Variable_IsGlobalVarDeclared(id)) {
             Variable_SetGlobal(id, index, in);
@@ -217,7 +236,7 @@ struct VMCallFrame {
     const char* text;
     const char* name;
     int64_t callerFrame; // distance from the stack's top end
-    CVariableList* locals;
+    VMLocalSlot* locals;
     int32_t callerLine;
     int32_t withMark;
     int32_t savedSlots; // how many of the caller's slots were saved; the rest were empty
@@ -265,15 +284,11 @@ void SwitchCode(VMContext* ctx, VMBuffer* code) {
     ctx->codeSize = code ? code->m_size : 0;
 }
 
-void ReleaseLocals(CVariableList* list) {
-    if (list->Count() > 0) list->Clear();
-    if (VMLocalsPool.count > 0) --VMLocalsPool.count;
-}
-
 // Pops the innermost frame (steps 1-4 of a return); returns where the frame ended.
 uint8_t* PopFrame(VMContext* ctx) {
     VMCallFrame* f = FrameAt(ctx, ctx->frame);
     --ctx->depth;
+    VM_CloseLocals(ctx->locals, VM_FormLocalCount(ctx->form));
     ctx->self = f->self;
     ctx->other = f->other;
     ctx->position = f->returnPosition;
@@ -283,7 +298,6 @@ uint8_t* PopFrame(VMContext* ctx) {
     ctx->name = f->name;
     ctx->frame = f->callerFrame;
     ctx->line = f->callerLine;
-    ReleaseLocals(ctx->locals);
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
     // The callee's slots are released and the caller's moved back; the slots above them
@@ -477,7 +491,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
         ctx->position = 0;
         ctx->line = 0;
         ScriptArgumentCount = n;
-        ctx->locals = VM_GetLocalsList();
+        ctx->locals = VM_OpenLocals(VM_FormLocalCount(ctx->form));
         ++ctx->depth;
         return reinterpret_cast<uint8_t*>(SavedSlots(f));
     }
@@ -583,24 +597,24 @@ inline bool IsIndexedLocal(uint32_t varWord, const uint8_t* sp) {
     return (varWord & mask) == 0 && ReadI(sp + kSlot) == -7 && ReadI(sp) >= 0;
 }
 
-// An existing element of a local array, or null (no such local, no array, outside it). A
-// read makes the array's holder its owner when it has none.
-inline ScriptValue* LocalElement(CVariableList* locals, int32_t id, int32_t index) {
-    VariableNode* node = locals->Find(id);
-    if (!node || Value_Kind(&node->value) != VALUE_ARRAY || !node->value.arr) return nullptr;
-    ArrayRef* ref = node->value.arr;
-    if (!ref->owner) ref->owner = &node->value;
+// An existing element of a local array, or null (no array, outside it). A read makes the
+// array's holder its owner when it has none.
+inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
+    ScriptValue* holder = &local->value;
+    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
+    ArrayRef* ref = holder->arr;
+    if (!ref->owner) ref->owner = holder;
     int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
     return &ref->rows[row].items[column];
 }
 
 // The same for a write: only an array its local owns (nothing to copy first).
-inline ScriptValue* LocalElementToWrite(CVariableList* locals, int32_t id, int32_t index) {
-    VariableNode* node = locals->Find(id);
-    if (!node || Value_Kind(&node->value) != VALUE_ARRAY || !node->value.arr) return nullptr;
-    ArrayRef* ref = node->value.arr;
-    if (ref->owner != &node->value) return nullptr;
+inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
+    ScriptValue* holder = &local->value;
+    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
+    ArrayRef* ref = holder->arr;
+    if (ref->owner != holder) return nullptr;
     int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
     return &ref->rows[row].items[column];
@@ -629,11 +643,10 @@ inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
 // pop.v.T into a plain local: the value moves into it. False (nothing done) for the forms
 // the general store handles: an array on either side, a type it refuses. The fields are
 // written one by one (a whole-value copy through a temporary stalls on its narrow parts).
-inline bool StoreLocal(CVariableList* locals, int32_t id, uint8_t type, uint8_t* item) {
+inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
     if (type == VMT_FLOAT || type >= 7) return false;
     if (type == VMT_VAR && Value_Kind(Value(item)) == VALUE_ARRAY) return false;
-    VariableNode* node = locals->FindOrAdd(id);
-    ScriptValue* to = &node->value;
+    ScriptValue* to = VM_MakeLocal(local);
     if (Value_Kind(to) != VALUE_REAL) {
         if (Value_Kind(to) == VALUE_ARRAY) return false;
         Code_FreeValue(to);
@@ -676,16 +689,14 @@ inline double Remainder(double a, double b) {
 }
 
 // x of a fused run: a plain local or argumentN holding a real; false for anything else.
-inline bool ReadReal(const VMFusedOp* op, CVariableList* locals, double* x) {
+inline bool ReadReal(const VMFusedOp* op, const VMLocalSlot* locals, double* x) {
     const ScriptValue* v;
     if (op->argument) {
         int32_t k = ArgumentSlot(op->id);
         if (k < 0) return false;
         v = &ScriptArgumentSlots[k];
     } else {
-        const VariableNode* node = locals->Find(op->id);
-        if (!node) return false;
-        v = &node->value;
+        v = &locals[op->id].value; // not yet written: kVMLocalUnset, no real
     }
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
@@ -835,6 +846,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
         table[kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH] = &&compareBranch;
         table[kVMFusedEntryBase + VMFUSE_ELEMENT_READ] = &&elementRead;
         table[kVMFusedEntryBase + VMFUSE_ELEMENT_STORE] = &&elementStore;
+        table[kVMFusedEntryBase + VMFUSE_JUMP_COMPARE] = &&jumpCompare;
     }
 
     uint8_t* sp = top;
@@ -843,7 +855,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
     const VMFusedOp* op;
     int32_t pos = ctx.position, size = ctx.codeSize;
     uint8_t* limit = ctx.stackBase + kVMStackHeadroom;
-    CVariableList* locals = ctx.locals;
+    VMLocalSlot* locals = ctx.locals;
     int32_t at;
     uint32_t word;
     const uint8_t* inlineData;
@@ -917,20 +929,20 @@ constOp: {
 }
 opStore: {
     double v;
-    VariableNode* node;
+    ScriptValue* to = &locals[op->id2].value;
     if (!FastReals(op->word, sp, &l, &r, &rest, &var) || !Arithmetic(op->opcode, l, r, &v) ||
-        !(node = locals->Find(op->id2)) || Value_Kind(&node->value) != VALUE_REAL)
+        Value_Kind(to) != VALUE_REAL)
         goto single;
-    Code_SetReal(&node->value, v);
+    Code_SetReal(to, v);
     sp = rest;
     pos = op->end;
     goto next;
 }
 localAddConst: {
-    VariableNode* node = locals->Find(op->id);
-    if (!node || Value_Kind(&node->value) != VALUE_REAL) goto single;
-    double x = node->value.real;
-    Code_SetReal(&node->value, op->opcode == VMOP_ADD ? x + op->k : x - op->k);
+    ScriptValue* local = &locals[op->id].value;
+    if (Value_Kind(local) != VALUE_REAL) goto single;
+    double x = local->real;
+    Code_SetReal(local, op->opcode == VMOP_ADD ? x + op->k : x - op->k);
     pos = op->end;
     goto next;
 }
@@ -945,11 +957,32 @@ compareBranch: {
     }
     goto next;
 }
+jumpCompare: { // b, then the compare-and-branch run it leads to
+    double x;
+    if ((++VM_BranchCounter & 0xFFF) == 0) { // the b pumps: the run follows as it would alone
+        pos = op->jump;
+        ctx.position = pos;
+        ctx.at = at;
+        PumpMessages();
+        goto next;
+    }
+    if (!ReadReal(op, locals, &x)) {
+        pos = op->jump;
+        goto next;
+    }
+    pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
+    if ((++VM_BranchCounter & 0xFFF) == 0) {
+        ctx.position = pos;
+        ctx.at = op->branchAt;
+        PumpMessages();
+    }
+    goto next;
+}
 elementRead: {
     double x;
     if (!ReadReal(op, locals, &x)) goto single;
     int32_t index = Trunc32(x);
-    const ScriptValue* element = index >= 0 ? LocalElement(locals, op->id2, index) : nullptr;
+    const ScriptValue* element = index >= 0 ? LocalElement(&locals[op->id2], index) : nullptr;
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     sp -= kValue;
     Value(sp)->kind = element->kind;
@@ -962,7 +995,7 @@ elementStore: {
     double x;
     if (!ReadReal(op, locals, &x)) goto single;
     int32_t index = Trunc32(x);
-    ScriptValue* element = index >= 0 ? LocalElementToWrite(locals, op->id2, index) : nullptr;
+    ScriptValue* element = index >= 0 ? LocalElementToWrite(&locals[op->id2], index) : nullptr;
     ScriptValue v;
     if (!element || Value_Kind(element) != VALUE_REAL || !StoredReal(op->type, sp, &v)) goto single;
     *element = v;
@@ -989,12 +1022,12 @@ pushV: {
     uint32_t varWord = uint32_t(ReadI(inlineData));
     int32_t id = int32_t(varWord & VMVAR_ID_MASK);
     if (IsPlainLocal(word, varWord)) {
-        const VariableNode* node = locals->Find(id);
-        if (!node || Value_Kind(&node->value) != VALUE_REAL) goto general;
+        const ScriptValue* local = &locals[op->slot].value;
+        if (Value_Kind(local) != VALUE_REAL) goto general;
         sp -= kValue; // field by field: the local's fields were just written one by one
-        Value(sp)->kind = node->value.kind;
-        Value(sp)->ptr = node->value.ptr;
-        Value(sp)->real = node->value.real;
+        Value(sp)->kind = local->kind;
+        Value(sp)->ptr = local->ptr;
+        Value(sp)->real = local->real;
         pos += 4;
         goto next;
     }
@@ -1009,7 +1042,7 @@ pushV: {
         goto next;
     }
     if (IsIndexedLocal(varWord, sp)) {
-        const ScriptValue* element = LocalElement(locals, id, ReadI(sp));
+        const ScriptValue* element = LocalElement(&locals[op->slot], ReadI(sp));
         if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         sp += 2 * kSlot - kValue;
         Value(sp)->kind = element->kind;
@@ -1023,15 +1056,14 @@ pushV: {
 popV: {
     uint32_t varWord = uint32_t(ReadI(inlineData));
     uint8_t type = VM_SecondType(word);
-    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
     if (IsPlainLocal(word, varWord)) {
-        if (!StoreLocal(locals, id, type, sp)) goto general;
+        if (!StoreLocal(&locals[op->slot], type, sp)) goto general;
         sp += kItemSize[type];
         pos += 4;
         goto next;
     }
     if (IsIndexedLocal(varWord, sp)) {
-        ScriptValue* element = LocalElementToWrite(locals, id, ReadI(sp));
+        ScriptValue* element = LocalElementToWrite(&locals[op->slot], ReadI(sp));
         if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         uint8_t* value = sp + 2 * kSlot;
         ScriptValue v;
@@ -1154,7 +1186,7 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
     ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
-    ctx.locals = VM_GetLocalsList();
+    ctx.locals = VM_OpenLocals(VM_FormLocalCount(ctx.form));
 
     uint8_t* sp = StackTop(&ctx);
     Run(ctx, sp);
@@ -1165,7 +1197,7 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
         Code_FreeValue(result);
         *result = *Value(sp);
     }
-    ReleaseLocals(ctx.locals);
+    VM_CloseLocals(ctx.locals, VM_FormLocalCount(ctx.form));
     VM_WithRelease(ctx.withMark);
     VM_CurrentContext = outer;
     --g_runLevel;
@@ -1224,7 +1256,7 @@ bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame) {
 bool Variable_ErrorHasList(CodeErrorList list) {
     VMContext* ctx = VM_CurrentContext;
     switch (list) {
-    case CodeErrorList::Locals: return ctx && ctx->locals && ctx->locals->Count() > 0;
+    case CodeErrorList::Locals: return ctx && VM_AnyLocalMade(ctx->locals, VM_FormLocalCount(ctx->form));
     case CodeErrorList::Self:
         return ctx && ctx->self && ctx->self->variables && ctx->self->variables->Count() > 0;
     default: return GlobalVariableList && GlobalVariableList->Count() > 0;
@@ -1235,7 +1267,8 @@ void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console) {
     VMContext* ctx = VM_CurrentContext;
     switch (list) {
     case CodeErrorList::Locals:
-        if (ctx && ctx->locals) ctx->locals->Dump(console);
+        if (ctx && ctx->form)
+            VM_DumpLocals(ctx->locals, VM_FormOf(ctx->form)->localIds, VM_FormOf(ctx->form)->localCount, console);
         break;
     case CodeErrorList::Self:
         if (ctx && ctx->self && ctx->self->variables) ctx->self->variables->Dump(console);

@@ -19,7 +19,6 @@
 #include <cstdint>
 
 class CInstance;
-class CVariableList;
 struct ScriptValue;
 
 
@@ -30,7 +29,7 @@ constexpr int64_t kVMStackLimit = 4 * 1024 * 1024; // bytes; beyond it "Stack ov
 // One run of VM_Execute: the running code and where it stands.
 struct VMContext {
     uint8_t* stackBase;     // lowest address of the stack block
-    CVariableList* locals;  // the running frame's local variables
+    struct VMLocalSlot* locals; // the running frame's local variables, by slot (Code_VMLocals)
     CInstance* self;
     CInstance* other;
     const uint8_t* code;    // the running code's bytes

@@ -4,6 +4,8 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 using namespace vmstack;
@@ -84,8 +86,12 @@ bool IsLocalIndex(const Instruction* in, bool* argument) {
            VM_FirstType(in[2].word) == VMT_VAR && VM_SecondType(in[2].word) == VMT_INT;
 }
 
+// Slots of the code's locals by variable id.
+using SlotMap = std::unordered_map<int32_t, int32_t>;
+
 // Tries the runs at in[0] (n instructions follow, in[0] included); the run's length or 0.
-int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op) {
+int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& slots) {
+    auto slotOf = [&](uint32_t varWord) { return slots.at(int32_t(varWord & VMVAR_ID_MASK)); };
     auto free = [&](int32_t count) { // no branch leads into the run past its first instruction
         if (count > n) return false;
         for (int32_t i = 1; i < count; ++i)
@@ -93,8 +99,8 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op) {
         return true;
     };
     auto read = [&](const Instruction& x) {
-        op->id = int32_t(x.varWord & VMVAR_ID_MASK);
         IsRead(x, &op->argument);
+        op->id = op->argument ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
     };
     bool argument;
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
@@ -126,7 +132,7 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op) {
         if (IsElementAccess(in[3], VMOP_PUSH) || (IsElementAccess(in[3], VMOP_POP) && storable)) {
             read(in[1]);
             op->entry = kVMFusedEntryBase + (OpcodeOf(in[3]) == VMOP_PUSH ? VMFUSE_ELEMENT_READ : VMFUSE_ELEMENT_STORE);
-            op->id2 = int32_t(in[3].varWord & VMVAR_ID_MASK);
+            op->id2 = slotOf(in[3].varWord);
             op->type = type;
             return 4;
         }
@@ -152,7 +158,7 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op) {
         op->entry = kVMFusedEntryBase + VMFUSE_OP_STORE;
         op->opcode = OpcodeOf(in[0]);
         op->word = in[0].word;
-        op->id2 = int32_t(in[1].varWord & VMVAR_ID_MASK);
+        op->id2 = slotOf(in[1].varWord);
         return 2;
     }
     if (free(2) && IsConstant(in[0]) && IsOperation(in[1], false, in[0].constType, VMT_VAR)) {
@@ -162,6 +168,27 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op) {
         return 2;
     }
     return 0;
+}
+
+// Numbers the locals: every push.v or pop.v at any word (code may branch anywhere) whose target
+// is -7, or comes from the stack, gives its id a slot. Sets each word's slot.
+void NumberLocals(const uint8_t* data, int32_t size, VMFusedOp* ops, SlotMap* slots, std::vector<int32_t>* ids) {
+    for (int32_t at = 0; at + 8 <= size; at += 4) {
+        uint32_t word;
+        std::memcpy(&word, data + at, 4);
+        uint8_t opcode = VM_Opcode(word), first = VM_FirstType(word);
+        bool access = (opcode == VMOP_PUSH && first == VMT_VAR) ||
+                      (opcode == VMOP_POP && (first == VMT_VAR || first == VMT_INT));
+        if (!access) continue;
+        uint32_t varWord = uint32_t(ReadI(data + at + 4));
+        if (varWord & VMVAR_TARGET_IN_OPERAND) {
+            int32_t target = VM_Operand(word) + ((varWord & VMVAR_INSTANCE_ID) ? 100000 : 0);
+            if (target != -7) continue;
+        }
+        auto [it, added] = slots->try_emplace(int32_t(varWord & VMVAR_ID_MASK), int32_t(ids->size()));
+        if (added) ids->push_back(it->first);
+        ops[at / 4].slot = it->second;
+    }
 }
 
 VMFusedForm* Build(const uint8_t* data, int32_t size) {
@@ -176,7 +203,14 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         uint32_t word = 0;
         std::memcpy(&word, data + 4 * w, size_t(size - 4 * w < 4 ? size - 4 * w : 4));
         ops[w].entry = uint16_t((word >> 20 & 0xFF0) | (word >> 16 & 0xF));
+        ops[w].slot = -1;
     }
+    SlotMap slots;
+    std::vector<int32_t> ids;
+    NumberLocals(data, size, ops, &slots, &ids);
+    form->localCount = int32_t(ids.size());
+    form->localIds = (int32_t*)MM_ALLOC(sizeof(int32_t) * (ids.size() + 1), false);
+    if (!ids.empty()) std::memcpy(form->localIds, ids.data(), sizeof(int32_t) * ids.size());
 
     // The instructions in order, and where branches lead.
     auto* list = (Instruction*)MM_ALLOC(sizeof(Instruction) * size_t(words), false);
@@ -210,7 +244,7 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
     for (int32_t i = 0; i < n; ++i) list[i].target = targets[list[i].offset / 4];
     for (int32_t i = 0; i < n;) {
         VMFusedOp op{};
-        int32_t length = Match(list + i, n - i, &op);
+        int32_t length = Match(list + i, n - i, &op, slots);
         if (length == 0) {
             ++i;
             continue;
@@ -221,8 +255,24 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
             uint8_t opcode = VM_Opcode(last.word);
             op.end = last.offset + 4 + (VM_HasInlineData(opcode) ? kInlineSize[VM_FirstType(last.word)] : 0);
         }
+        op.slot = ops[list[i].offset / 4].slot;
         ops[list[i].offset / 4] = op;
         i += length;
+    }
+    // A b that leads to a compare-and-branch run runs that run too (the same two branches, one
+    // dispatch): the back edge of most loops.
+    for (int32_t i = 0; i < n; ++i) {
+        if (OpcodeOf(list[i]) != VMOP_B) continue;
+        int64_t to = int64_t(list[i].offset) + 4 * int64_t(VM_BranchCount(list[i].word));
+        if (to < 0 || to >= size || to % 4 != 0) continue;
+        const VMFusedOp& compare = ops[to / 4];
+        VMFusedOp& jump = ops[list[i].offset / 4];
+        if (compare.entry != kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH || jump.entry >= kVMFusedEntryBase) continue;
+        int32_t slot = jump.slot;
+        jump = compare;
+        jump.entry = kVMFusedEntryBase + VMFUSE_JUMP_COMPARE;
+        jump.jump = int32_t(to);
+        jump.slot = slot;
     }
     MemoryManager_Free(list);
     MemoryManager_Free(targets);
@@ -240,6 +290,7 @@ const VMFusedOp* VM_MakeFusedForm(VMBuffer* code) {
 
 void VM_DropFusedForm(VMBuffer* code) {
     if (!code->m_form) return;
+    MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->localIds);
     MemoryManager_Free(code->m_form);
     code->m_form = nullptr;
 }
