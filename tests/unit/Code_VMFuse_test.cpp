@@ -3,7 +3,10 @@
 #include "Compiler_Test.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Variable/Variable_Main.h"
 
 #include <string>
 
@@ -94,4 +97,64 @@ TEST_F(Programs, ABranchIntoARunFindsItsSingleInstructions) {
     EXPECT_EQ(Value_Kind(&result), VALUE_REAL);
     EXPECT_EQ(result.real, 101);
     Code_FreeValue(&result);
+}
+
+// Self's variables by name, read and stored in the loop and in fused runs: the values, setters
+// and errors of the general reads and stores.
+TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
+    const TextProgram cases[] = {
+        // built-ins (x starts at 10) and user variables, alone and in runs
+        {"vx = 2; x += vx; if (x < 20) trace('lt'); trace(x, 1536 - x, x * 2, vx - 1)", "lt\n12 1524 24 1"},
+        // single precision: x reads back narrowed, a user variable keeps the double
+        {"x = 0.1; v = 0.1; trace(x * 1000000000 - 100000000, v * 1000000000 - 100000000)", "1.49 0"},
+        // a user variable that holds no real goes the general way
+        {"s = 'a'; s += 'b'; if (s == 'ab') trace(s); s = 4; s -= 1; trace(s)", "ab\n3"},
+        // a name made global: the global, self untouched
+        {"globalvar g; g = 1; g += 2; if (g > 2) trace(global.g, self.g)", "3 7"},
+    };
+    ScriptValue seven{};
+    seven.real = 7;
+    Variable_SetValue(self, Code_Variable_Id("g"), -1, &seven); // self's own g, hidden by the declaration
+    for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
+}
+
+TEST_F(Programs, SelfBuiltInSettersStillRun) {
+    PendingDepthChangeList.Clear();
+    self->boxDirty = 0;
+    EXPECT_EQ(Run("x += 1; depth = 5; depth += 1; trace(x, depth)"), "11 6");
+    EXPECT_TRUE(self->boxDirty); // the box (and the collision grid) hear of the move
+    EXPECT_EQ(PendingDepthChangeList.count, 1);
+    PendingDepthChangeList.Clear();
+}
+
+TEST_F(Programs, WithAndOtherReachTheirOwnInstances) {
+    CInstance* b = Make(100, 200, self->object_index);
+    ScriptValue id{};
+    id.real = b->id;
+    Variable_SetValue(self, Code_Variable_Id("b"), -1, &id);
+    EXPECT_EQ(Run("vx = 1; with (b) { vx = 5; x += vx; if (x > 100) trace('b', x) } trace(x, vx, b.x, b.vx)"),
+              "b 105\n10 1 105 5");
+}
+
+// An unset variable read in a run, and a read-only built-in stored to: the errors of the single
+// instructions.
+TEST_F(Programs, SelfVariableErrorsInRuns) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"if (nothing < 3) trace('lt')", "Variable Get -6.nothing"},
+        {"y = 1 - nothing", "Variable Get -6.nothing"},
+        {"id += 1", "Variable set failed id - read only variable?"},
+    };
+    Options.uninitialisedVariablesAreErrors = true;
+    for (const Case& c : cases) {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("program")) << c.text;
+        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << c.text;
+        std::string out = Output();
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
+    }
+    Options.uninitialisedVariablesAreErrors = false;
+    EXPECT_EQ(Run("if (nothing < 3) trace('lt', 1 - nothing)"), "lt 1");
 }
