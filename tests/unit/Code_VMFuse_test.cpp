@@ -45,7 +45,12 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a, i;\na = 1;\nfor (i = 0; a < 'z'; i += 1) {}", "", " at program (line 2) - for (i = 0; a < 'z'; i += 1) {}\n"},
         // the loop's back edge reaches its test with a local that is no longer a real
         {"var i;\ni = 0;\nwhile i < 3 {\n  i = 'a'\n}", "", " at program (line 2) - while i < 3 {\n"},
+        // self's variables: one unset (uninitialised variables are errors here), a read-only built-in
+        {"x = 1;\nif (nothing < 3) trace('lt')", "Variable Get -6.nothing", " at program (line 1) - if (nothing < 3)"},
+        {"x = 1;\ny = 1 - nothing", "Variable Get -6.nothing", " at program (line 1) - y = 1 - nothing\n"},
+        {"x = 1;\nid += 1", "Variable set failed id - read only variable?", " at program (line 1) - id += 1\n"},
     };
+    Options.uninitialisedVariablesAreErrors = true;
     for (const Case& c : cases) {
         CCode code(c.text, false);
         ASSERT_TRUE(code.Compile("program")) << c.text;
@@ -54,6 +59,8 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
     }
+    Options.uninitialisedVariablesAreErrors = false;
+    EXPECT_EQ(Run("if (nothing < 3) trace('lt', 1 - nothing)"), "lt 1");
 }
 
 // A local read before the code writes it is the same error in a fused run, a plain read and an
@@ -134,27 +141,4 @@ TEST_F(Programs, WithAndOtherReachTheirOwnInstances) {
     Variable_SetValue(self, Code_Variable_Id("b"), -1, &id);
     EXPECT_EQ(Run("vx = 1; with (b) { vx = 5; x += vx; if (x > 100) trace('b', x) } trace(x, vx, b.x, b.vx)"),
               "b 105\n10 1 105 5");
-}
-
-// An unset variable read in a run, and a read-only built-in stored to: the errors of the single
-// instructions.
-TEST_F(Programs, SelfVariableErrorsInRuns) {
-    struct Case {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"if (nothing < 3) trace('lt')", "Variable Get -6.nothing"},
-        {"y = 1 - nothing", "Variable Get -6.nothing"},
-        {"id += 1", "Variable set failed id - read only variable?"},
-    };
-    Options.uninitialisedVariablesAreErrors = true;
-    for (const Case& c : cases) {
-        CCode code(c.text, false);
-        ASSERT_TRUE(code.Compile("program")) << c.text;
-        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << c.text;
-        std::string out = Output();
-        EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
-    }
-    Options.uninitialisedVariablesAreErrors = false;
-    EXPECT_EQ(Run("if (nothing < 3) trace('lt', 1 - nothing)"), "lt 1");
 }
