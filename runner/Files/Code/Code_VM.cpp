@@ -1140,6 +1140,7 @@ popV: {
         goto next;
     }
     if (IsPlainSelf(word, varWord)) {
+        int32_t id = int32_t(varWord & VMVAR_ID_MASK);
         SelfStore done = StoreSelfReal(ctx.self, VM_Operand(word), id, type, sp);
         if (done == SELF_STORE_GENERAL) goto general;
         sp += kItemSize[type];
