@@ -3,7 +3,10 @@
 #include "Compiler_Test.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_PendingLists.h"
+#include "Files/Variable/Variable_Main.h"
 
 #include <string>
 
@@ -42,7 +45,12 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a, i;\na = 1;\nfor (i = 0; a < 'z'; i += 1) {}", "", " at program (line 2) - for (i = 0; a < 'z'; i += 1) {}\n"},
         // the loop's back edge reaches its test with a local that is no longer a real
         {"var i;\ni = 0;\nwhile i < 3 {\n  i = 'a'\n}", "", " at program (line 2) - while i < 3 {\n"},
+        // self's variables: one unset (uninitialised variables are errors here), a read-only built-in
+        {"x = 1;\nif (nothing < 3) trace('lt')", "Variable Get -6.nothing", " at program (line 1) - if (nothing < 3)"},
+        {"x = 1;\ny = 1 - nothing", "Variable Get -6.nothing", " at program (line 1) - y = 1 - nothing\n"},
+        {"x = 1;\nid += 1", "Variable set failed id - read only variable?", " at program (line 1) - id += 1\n"},
     };
+    Options.uninitialisedVariablesAreErrors = true;
     for (const Case& c : cases) {
         CCode code(c.text, false);
         ASSERT_TRUE(code.Compile("program")) << c.text;
@@ -51,6 +59,8 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
     }
+    Options.uninitialisedVariablesAreErrors = false;
+    EXPECT_EQ(Run("if (nothing < 3) trace('lt', 1 - nothing)"), "lt 1");
 }
 
 // A local read before the code writes it is the same error in a fused run, a plain read and an
@@ -94,4 +104,41 @@ TEST_F(Programs, ABranchIntoARunFindsItsSingleInstructions) {
     EXPECT_EQ(Value_Kind(&result), VALUE_REAL);
     EXPECT_EQ(result.real, 101);
     Code_FreeValue(&result);
+}
+
+// Self's variables by name, read and stored in the loop and in fused runs: the values, setters
+// and errors of the general reads and stores.
+TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
+    const TextProgram cases[] = {
+        // built-ins (x starts at 10) and user variables, alone and in runs
+        {"vx = 2; x += vx; if (x < 20) trace('lt'); trace(x, 1536 - x, x * 2, vx - 1)", "lt\n12 1524 24 1"},
+        // single precision: x reads back narrowed, a user variable keeps the double
+        {"x = 0.1; v = 0.1; trace(x * 1000000000 - 100000000, v * 1000000000 - 100000000)", "1.49 0"},
+        // a user variable that holds no real goes the general way
+        {"s = 'a'; s += 'b'; if (s == 'ab') trace(s); s = 4; s -= 1; trace(s)", "ab\n3"},
+        // a name made global: the global, self untouched
+        {"globalvar g; g = 1; g += 2; if (g > 2) trace(global.g, self.g)", "3 7"},
+    };
+    ScriptValue seven{};
+    seven.real = 7;
+    Variable_SetValue(self, Code_Variable_Id("g"), -1, &seven); // self's own g, hidden by the declaration
+    for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
+}
+
+TEST_F(Programs, SelfBuiltInSettersStillRun) {
+    PendingDepthChangeList.Clear();
+    self->boxDirty = 0;
+    EXPECT_EQ(Run("x += 1; depth = 5; depth += 1; trace(x, depth)"), "11 6");
+    EXPECT_TRUE(self->boxDirty); // the box (and the collision grid) hear of the move
+    EXPECT_EQ(PendingDepthChangeList.count, 1);
+    PendingDepthChangeList.Clear();
+}
+
+TEST_F(Programs, WithAndOtherReachTheirOwnInstances) {
+    CInstance* b = Make(100, 200, self->object_index);
+    ScriptValue id{};
+    id.real = b->id;
+    Variable_SetValue(self, Code_Variable_Id("b"), -1, &id);
+    EXPECT_EQ(Run("vx = 1; with (b) { vx = 5; x += vx; if (x > 100) trace('b', x) } trace(x, vx, b.x, b.vx)"),
+              "b 105\n10 1 105 5");
 }

@@ -148,15 +148,22 @@ TEST_F(Variables, ListsKeepBucketOrderAndCopyOnWrite) {
     EXPECT_EQ(RealOf(copy, 100000, 5), 1);
     EXPECT_EQ(RealOf(list, 100000, 5), 3);
 
-    // Cleared nodes are reused by any list before new ones are made (the last one freed
-    // first: the copy's chain is newest first, so 100064 goes last).
-    VariableNode* node = copy.Find(100064);
     copy.Clear();
     EXPECT_EQ(copy.Count(), 0);
+    EXPECT_EQ(copy.Find(100064), nullptr);
+
+    // A list holds its first four nodes itself; later ones are cleared onto the shared free
+    // list and reused by any list before new ones are made (the last one freed first: the
+    // chain is newest first, so 200004 goes last).
+    CVariableList big;
+    for (int32_t id = 200000; id < 200006; ++id) big.Set(id, -1, &a.v);
+    VariableNode* node = big.Find(200004);
+    big.Clear();
     CVariableList other;
     OwnedValue x(9.0);
-    other.Set(123456, -1, &x.v);
-    EXPECT_EQ(other.Find(123456), node);
+    for (int32_t id = 300000; id < 300005; ++id) other.Set(id, -1, &x.v);
+    EXPECT_EQ(other.Find(300004), node);
+    EXPECT_EQ(RealOf(other, 300004, -1), 9);
 }
 
 TEST_F(Variables, TheDumpWritesEachValueInItsForm) {

@@ -151,6 +151,17 @@ bool WriteVariable(VMContext* ctx, int32_t target, int32_t id, int32_t index, Sc
     }
 }
 
+// The error of a store that was refused (stored false) or met an element out of range.
+void ReportStore(VMContext* ctx, bool stored, int32_t id) {
+    if (!stored)
+        VM_Error(ctx,
+                 ArrayErrorInfo.set ? "Pop :: Execution Error - Variable index out of range %s"
+                                    : "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                 Code_Variable_Name(id));
+    else if (ArrayErrorInfo.set)
+        VM_Error(ctx, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Name(id));
+}
+
 // pop.e.T: swaps the top two items when the low byte names the item's size, then drops the
 // items the high byte counts.
 uint8_t* PopMove(uint32_t word, uint8_t* sp) {
@@ -210,13 +221,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext*
 
     ArrayErrorInfo.set = false;
     bool stored = WriteVariable(ctx, target, id, index, value);
-    if (!stored)
-        VM_Error(ctx,
-                 ArrayErrorInfo.set ? "Pop :: Execution Error - Variable index out of range %s"
-                                    : "Pop :: Execution Error - Variable set failed %s - read only variable?",
-                 Code_Variable_Name(id));
-    else if (ArrayErrorInfo.set)
-        VM_Error(ctx, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Name(id));
+    ReportStore(ctx, stored, id);
     Code_FreeValue(value);
     return sp;
 }
@@ -688,8 +693,11 @@ inline double Remainder(double a, double b) {
     return std::fmod(a, b);
 }
 
-// x of a fused run: a plain local or argumentN holding a real; false for anything else.
-inline bool ReadReal(const VMFusedOp* op, const VMLocalSlot* locals, double* x) {
+// x of a fused run: a plain local, argumentN or self's variable holding a real; false for
+// anything else.
+inline bool ReadSelfReal(const VMFusedOp* op, CInstance* self, double* x);
+inline bool ReadReal(const VMFusedOp* op, const VMLocalSlot* locals, CInstance* self, double* x) {
+    if (op->selfTarget) return ReadSelfReal(op, self, x);
     const ScriptValue* v;
     if (op->argument) {
         int32_t k = ArgumentSlot(op->id);
@@ -701,6 +709,69 @@ inline bool ReadReal(const VMFusedOp* op, const VMLocalSlot* locals, double* x) 
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
     return true;
+}
+
+// Self's variables named in the word (target -1, or -6 for a name no globalvar declaration
+// made global): a user variable's node in the instance's list, or an instance built-in
+// through its getter or setter. Globals' names, the other built-ins and every value other than
+// a real go to the general forms.
+
+// The node of self's user variable id holding a real, or null.
+inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id) {
+    if (!self->variables || (target == -6 && Variable_IsGlobalVarDeclared(id))) return nullptr;
+    VariableNode* node = self->variables->Find(id);
+    return node && Value_Kind(&node->value) == VALUE_REAL ? node : nullptr;
+}
+
+// Pushes self's variable when it is a real (its fields as they stand); false, with nothing
+// pushed, for everything else.
+inline bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out) {
+    if (!self) return false;
+    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
+        BuiltinVariableGetter getter = id < BuiltinInstanceVariableCount ? BuiltinVariables[id].getter : nullptr;
+        *out = ScriptValue{};
+        if (!getter) return false;
+        if (getter(self, -1, out) && Value_Kind(out) == VALUE_REAL) return true;
+        Code_FreeValue(out);
+        return false;
+    }
+    const VariableNode* node = SelfRealNode(self, target, id);
+    if (!node) return false;
+    out->kind = node->value.kind;
+    out->ptr = nullptr;
+    out->real = node->value.real;
+    return true;
+}
+
+// x of a fused run read from self's variable (selfTarget in the run); false as above.
+inline bool ReadSelfReal(const VMFusedOp* op, CInstance* self, double* x) {
+    ScriptValue v;
+    if (!PushSelfReal(self, op->selfTarget, op->id, &v)) return false;
+    *x = v.real;
+    return true;
+}
+
+// What a store into self's variable came to.
+enum SelfStore { SELF_STORE_GENERAL, SELF_STORE_DONE, SELF_STORE_REFUSED };
+
+// pop.v.T of a number into self's variable: a user variable holding a real takes it in place;
+// an instance built-in that can be set takes it through its setter (which may move the
+// instance, queue a depth change, ...), its refusal left for the caller to report. Nothing is
+// done for the forms the general store handles.
+inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint8_t type, const uint8_t* item) {
+    ScriptValue v;
+    if (!self || !StoredReal(type, item, &v)) return SELF_STORE_GENERAL;
+    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
+        if (id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return SELF_STORE_GENERAL;
+        ArrayErrorInfo.set = false;
+        bool stored = BuiltinVariables[id].setter(self, -1, &v);
+        return stored && !ArrayErrorInfo.set ? SELF_STORE_DONE : SELF_STORE_REFUSED;
+    }
+    VariableNode* node = SelfRealNode(self, target, id);
+    if (!node) return SELF_STORE_GENERAL;
+    node->value.kind = v.kind;
+    node->value.real = v.real;
+    return SELF_STORE_DONE;
 }
 
 // l op r for the arithmetic the loop does with reals; false for a divisor near zero (the
@@ -906,7 +977,7 @@ single: // the first instruction of a fused run, alone
     // it knows the whole run takes the plain path; otherwise its first instruction runs alone.
 readConstOp: {
     double x, v;
-    if (!ReadReal(op, locals, &x) || !Arithmetic(op->opcode, x, op->k, &v)) goto single;
+    if (!ReadReal(op, locals, ctx.self, &x) || !Arithmetic(op->opcode, x, op->k, &v)) goto single;
     sp -= kValue;
     WriteRealValue(sp, v);
     pos = op->end;
@@ -914,7 +985,7 @@ readConstOp: {
 }
 constReadOp: {
     double x, v;
-    if (!ReadReal(op, locals, &x) || !Arithmetic(op->opcode, op->k, x, &v)) goto single;
+    if (!ReadReal(op, locals, ctx.self, &x) || !Arithmetic(op->opcode, op->k, x, &v)) goto single;
     sp -= kValue;
     WriteRealValue(sp, v);
     pos = op->end;
@@ -948,7 +1019,7 @@ localAddConst: {
 }
 compareBranch: {
     double x;
-    if (!ReadReal(op, locals, &x)) goto single;
+    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
     pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
     if ((++VM_BranchCounter & 0xFFF) == 0) {
         ctx.position = pos;
@@ -966,7 +1037,7 @@ jumpCompare: { // b, then the compare-and-branch run it leads to
         PumpMessages();
         goto next;
     }
-    if (!ReadReal(op, locals, &x)) {
+    if (!ReadReal(op, locals, ctx.self, &x)) {
         pos = op->jump;
         goto next;
     }
@@ -980,7 +1051,7 @@ jumpCompare: { // b, then the compare-and-branch run it leads to
 }
 elementRead: {
     double x;
-    if (!ReadReal(op, locals, &x)) goto single;
+    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
     int32_t index = Trunc32(x);
     const ScriptValue* element = index >= 0 ? LocalElement(&locals[op->id2], index) : nullptr;
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
@@ -993,7 +1064,7 @@ elementRead: {
 }
 elementStore: {
     double x;
-    if (!ReadReal(op, locals, &x)) goto single;
+    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
     int32_t index = Trunc32(x);
     ScriptValue* element = index >= 0 ? LocalElementToWrite(&locals[op->id2], index) : nullptr;
     ScriptValue v;
@@ -1033,7 +1104,13 @@ pushV: {
     }
     if (IsPlainSelf(word, varWord)) {
         int32_t k = ArgumentSlot(id);
-        if (k < 0 || Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
+        if (k < 0) {
+            if (!PushSelfReal(ctx.self, VM_Operand(word), id, Value(sp - kValue))) goto general;
+            sp -= kValue;
+            pos += 4;
+            goto next;
+        }
+        if (Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
         sp -= kValue;
         Value(sp)->kind = ScriptArgumentSlots[k].kind;
         Value(sp)->ptr = nullptr;
@@ -1060,6 +1137,20 @@ popV: {
         if (!StoreLocal(&locals[op->slot], type, sp)) goto general;
         sp += kItemSize[type];
         pos += 4;
+        goto next;
+    }
+    if (IsPlainSelf(word, varWord)) {
+        int32_t id = int32_t(varWord & VMVAR_ID_MASK);
+        SelfStore done = StoreSelfReal(ctx.self, VM_Operand(word), id, type, sp);
+        if (done == SELF_STORE_GENERAL) goto general;
+        sp += kItemSize[type];
+        pos += 4;
+        if (done == SELF_STORE_REFUSED) {
+            ctx.position = pos;
+            ctx.at = at;
+            ReportStore(&ctx, false, id);
+            pos = ctx.position; // past the end when the error stopped the code
+        }
         goto next;
     }
     if (IsIndexedLocal(varWord, sp)) {

@@ -39,6 +39,18 @@ bool IsRead(const Instruction& in, bool* argument) {
     return false;
 }
 
+// push.v of self's variable by name (not argumentN): its target is -1 or -6.
+bool IsSelfRead(const Instruction& in) {
+    return OpcodeOf(in) == VMOP_PUSH && VM_FirstType(in.word) == VMT_VAR && IsPlainSelf(in.word, in.varWord) &&
+           ArgumentSlot(int32_t(in.varWord & VMVAR_ID_MASK)) < 0;
+}
+
+// x of a run read by value: a local, argumentN or self's variable.
+bool IsOperandRead(const Instruction& in) {
+    bool argument;
+    return IsRead(in, &argument) || IsSelfRead(in);
+}
+
 bool IsLocalRead(const Instruction& in) {
     bool argument;
     return IsRead(in, &argument) && !argument;
@@ -100,7 +112,8 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
     };
     auto read = [&](const Instruction& x) {
         IsRead(x, &op->argument);
-        op->id = op->argument ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
+        op->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
+        op->id = op->argument || op->selfTarget ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
     };
     bool argument;
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
@@ -113,7 +126,7 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
         op->k = in[1].constant;
         return 4;
     }
-    if (free(4) && IsRead(in[0], &argument) && IsConstant(in[1]) &&
+    if (free(4) && IsOperandRead(in[0]) && IsConstant(in[1]) &&
         IsOperation(in[2], true, in[1].constType, VMT_VAR) &&
         (OpcodeOf(in[3]) == VMOP_BT || OpcodeOf(in[3]) == VMOP_BF)) {
         read(in[0]);
@@ -137,7 +150,7 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
             return 4;
         }
     }
-    if (free(3) && IsRead(in[0], &argument) && IsConstant(in[1]) &&
+    if (free(3) && IsOperandRead(in[0]) && IsConstant(in[1]) &&
         IsOperation(in[2], false, in[1].constType, VMT_VAR)) {
         read(in[0]);
         op->entry = kVMFusedEntryBase + VMFUSE_READ_CONST_OP;
@@ -145,7 +158,7 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
         op->k = in[1].constant;
         return 3;
     }
-    if (free(3) && IsConstant(in[0]) && IsRead(in[1], &argument) &&
+    if (free(3) && IsConstant(in[0]) && IsOperandRead(in[1]) &&
         IsOperation(in[2], false, VMT_VAR, in[0].constType)) {
         read(in[1]);
         op->entry = kVMFusedEntryBase + VMFUSE_CONST_READ_OP;

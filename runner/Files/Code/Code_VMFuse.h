@@ -2,12 +2,13 @@
 // run, from its bytecode (which stays as it is): for every instruction word the run loop's
 // entry for it, and, where a common run of instructions starts, one fused instruction that
 // does the work of the whole run:
-//   push.v x; push k; op.K.v                    -> [x op k]        (x a plain local or argumentN)
+//   push.v x; push k; op.K.v                    -> [x op k]        (x a plain local, argumentN
+//                                                                      or self's variable)
 //   push k; push.v x; op.v.K                    -> [k op x]
 //   push k; op.K.v                              -> [top op k]
 //   op.R.L; pop.v.T local                       -> local = l op r
 //   push.v l; push k; add/sub.K.v; pop.v.v l    -> l += k
-//   push.v x; push k; compare.K.v; bt/bf        -> branch on x compare k
+//   push.v x; push k; compare.K.v; bt/bf        -> branch on x compare k (x as above)
 //   push.e -7; push.v x; conv.v.i; push.v a[]   -> [a[x]]          (a a local array)
 //   push.e -7; push.v x; conv.v.i; pop.v.T a[]  -> a[x] = top
 //   b to a compare-and-branch run               -> the branch and that run (a loop's back edge)
@@ -54,6 +55,7 @@ struct VMFusedOp {
     int32_t branchAt; // compares: the branch word's offset
     uint32_t word;   // the operation's instruction word (its operand types)
     bool argument;   // x is argumentN (else a local)
+    int8_t selfTarget; // x is self's variable read with this target (-1 or -6); 0: not
     double k;        // the constant
 };
 

@@ -7,17 +7,20 @@
 
 BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
 int32_t BuiltinVariableCount = 0;
+int32_t BuiltinInstanceVariableCount = 0;
 
 void Variable_BuiltIn_Free() {
     for (int32_t i = 0; i < BuiltinVariableCount; ++i)
         MemoryManager_Free(BuiltinVariables[i].name);
     std::memset(BuiltinVariables, 0, sizeof BuiltinVariables);
     BuiltinVariableCount = 0;
+    BuiltinInstanceVariableCount = 0;
 }
 
 void Variable_BuiltIn_Init() {
     Variable_BuiltIn_Free();
     Variable_BuiltIn_RegisterInstance();
+    BuiltinInstanceVariableCount = BuiltinVariableCount;
     Variable_BuiltIn_RegisterGlobal();
 }
 

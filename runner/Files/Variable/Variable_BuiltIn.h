@@ -24,6 +24,9 @@ constexpr int32_t kBuiltinVariableCapacity = 500;
 
 extern BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
 extern int32_t BuiltinVariableCount;
+// The entries below it are the instance variables (0 until the table is made): their getters
+// only read the instance (a box edge brings the box up to date first).
+extern int32_t BuiltinInstanceVariableCount;
 
 // Empties the table, then registers the instance variables and the global ones, each family
 // in its fixed order. Once at initialisation.

@@ -32,10 +32,15 @@ void CVariableList::Clear() {
         Code_FreeValue(&n->value);
         n->value = ScriptValue{};
         n->bucketNext = nullptr;
-        n->chainNext = g_freeNodes;
-        g_freeNodes = n;
+        if (IsInline(n)) {
+            n->chainNext = nullptr;
+        } else {
+            n->chainNext = g_freeNodes;
+            g_freeNodes = n;
+        }
         n = next;
     }
+    m_inlineUsed = 0;
     for (VariableNode*& b : m_buckets)
         b = nullptr;
     m_chain = nullptr;
@@ -43,8 +48,10 @@ void CVariableList::Clear() {
 }
 
 VariableNode* CVariableList::NewNode(int32_t id) {
-    VariableNode* n = g_freeNodes;
-    if (n)
+    VariableNode* n;
+    if (m_inlineUsed < kInlineNodes)
+        n = &m_inline[m_inlineUsed++];
+    else if ((n = g_freeNodes))
         g_freeNodes = n->chainNext;
     else
         n = (VariableNode*)MM_ALLOC(sizeof(VariableNode), true);

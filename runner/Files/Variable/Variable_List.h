@@ -3,8 +3,10 @@
 //
 // Nodes live in 64 buckets (id modulo 64) and on one chain of all nodes; a new node goes to
 // the front of both. Walks (copy, save, dump) run bucket 0 to 63, each from its front node,
-// so the variable added last to a bucket comes first. Released nodes go to one free list
-// shared by every list and are taken from it before new ones are made.
+// so the variable added last to a bucket comes first. The first few nodes made since the
+// list was last cleared lie in the list itself, so that a small list (an instance's few
+// variables) is found without following a bucket; later ones come from one free list shared
+// by every list, taken from it before new ones are made.
 #pragma once
 #include "Files/Code/Code_Value.h"
 
@@ -51,6 +53,11 @@ class CVariableList {
     }
     // The node of id, null when absent. Inline: the interpreter looks up every local by it.
     VariableNode* Find(int32_t id) const {
+        if (m_count == m_inlineUsed) { // every node in the list itself: the newest comes last
+            for (int32_t i = m_inlineUsed - 1; i >= 0; --i)
+                if (m_inline[i].id == id) return const_cast<VariableNode*>(&m_inline[i]);
+            return nullptr;
+        }
         for (VariableNode* n = m_buckets[BucketOf(id)]; n; n = n->bucketNext)
             if (n->id == id) return n;
         return nullptr;
@@ -71,11 +78,15 @@ class CVariableList {
     VariableNode* Chain() const { return m_chain; }
 
   private:
+    static constexpr int32_t kInlineNodes = 4;
     VariableNode* NewNode(int32_t id);
+    bool IsInline(const VariableNode* n) const { return n >= m_inline && n < m_inline + kInlineNodes; }
 
-    VariableNode* m_buckets[kBuckets] = {};
-    VariableNode* m_chain = nullptr;
     int32_t m_count = 0;
+    int32_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
+    VariableNode* m_chain = nullptr;
+    VariableNode m_inline[kInlineNodes] = {};
+    VariableNode* m_buckets[kBuckets] = {};
 };
 
 // A value as the variable dump writes it: reals "%d" when whole, else "%f"; strings quoted;

@@ -23,8 +23,6 @@ int32_t g_nameCount = 0;
 int32_t g_nameCapacity = 0;
 std::unordered_map<std::string_view, int32_t> g_nameIndex;
 
-constexpr int32_t kBuiltinIdLimit = 10000;
-
 StaticTableRegistrar g_flagsTable(StaticTable::GlobalVarFlags, nullptr, [] { GlobalVarFlags.SetLength(0); });
 
 int32_t FindName(const char* name) {
@@ -77,7 +75,7 @@ int32_t Code_Variable_Count() {
 }
 
 bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* out) {
-    if (id >= 0 && id < kBuiltinIdLimit) {
+    if (id >= 0 && id < kBuiltinVariableIdLimit) {
         if (id >= BuiltinVariableCount) return false;
         const BuiltinVariableEntry& e = BuiltinVariables[id];
         return e.getter && e.getter(self, index, out);
@@ -88,7 +86,7 @@ bool Variable_GetValue(CInstance* self, int32_t id, int32_t index, ScriptValue* 
 }
 
 bool Variable_SetValue(CInstance* self, int32_t id, int32_t index, const ScriptValue* in) {
-    if (id >= 0 && id < kBuiltinIdLimit) {
+    if (id >= 0 && id < kBuiltinVariableIdLimit) {
         if (id >= BuiltinVariableCount) return false;
         const BuiltinVariableEntry& e = BuiltinVariables[id];
         return e.canSet && e.setter(self, index, in);

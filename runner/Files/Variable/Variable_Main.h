@@ -17,6 +17,7 @@ struct ScriptValue;
 struct VariableNode;
 
 constexpr int32_t kFirstUserVariableId = 100000;
+constexpr int32_t kBuiltinVariableIdLimit = 10000; // ids below it are the built-in table's
 
 // The id of the first user variable of that name (case counts), appended when absent.
 int32_t Code_Variable_Find(const char* name);
