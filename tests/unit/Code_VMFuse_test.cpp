@@ -3,6 +3,7 @@
 #include "Compiler_Test.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_PendingLists.h"
@@ -28,6 +29,26 @@ TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
         {"var a, b, i; a[0] = 1; a[1] = 1; b = a; for (i = 0; i < 2; i += 1) b[i] = i + 5; trace(a[0], a[1], b[0], b[1])",
          "1 1 5 6"},
         {"var a, i; i = 1.7; a[i] = 3; a[0] = 'k'; trace(a[i], a[0])", "3 k"},
+    };
+    for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
+}
+
+// A store past the end in a run grows the array as the single store does: the length is the
+// index written plus one, whatever room the array keeps beyond it, and a copy-on-write copy
+// made after the growth has that length too.
+TEST_F(Programs, AFusedStorePastTheEndGivesTheLengthTheSingleStoreGives) {
+    Code_Function_Add("array_length_1d", F_ArrayLength1D, 1);
+    Code_Function_Add("array_length_2d", F_ArrayLength2D, 2);
+    Code_Function_Add("array_height_2d", F_ArrayHeight2D, 1);
+    const TextProgram cases[] = {
+        {"var a, b, i; for (i = 0; i < 41; i += 1) a[i] = i; b = a; b[i] = 1; "
+         "trace(array_length_1d(a), array_length_1d(b), a[40], b[41])",
+         "41 42 40 1"},
+        // jumps: into later rows, and far along a row
+        {"var a, i, j; for (i = 0; i < 3; i += 1) { j = i * 50000; a[j] = i + 1 } j = 31999; a[j] = 7; "
+         "trace(array_height_2d(a), array_length_2d(a, 0), array_length_2d(a, 1), array_length_2d(a, 2), "
+         "array_length_2d(a, 3), a[31998], a[100000])",
+         "4 32000 18001 0 4001 0 3"},
     };
     for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }

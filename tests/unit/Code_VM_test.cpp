@@ -580,6 +580,40 @@ TEST_F(VMScripts, NestedCallsWithDifferentCountsKeepEachLevelsSlots) {
     }
 }
 
+// The caller's slots are saved just below the frame, which takes the place of the
+// arguments: a few arguments fit inside the frame's header, more reach down to where the
+// saved slots go. Either way the callee sees every argument and the caller gets its slots.
+TEST_F(VMScripts, ArgumentsReachingBelowTheFrameSurviveTheCallersSavedSlots) {
+    // The caller's slots: texts and reals whose every byte counts.
+    auto fill = [](int32_t i, ScriptValue* v) {
+        if (i % 2 == 0) {
+            v->kind = VALUE_STRING;
+            v->str = MM_STRDUP(std::to_string(i).c_str());
+        } else {
+            v->real = i + 0.1;
+        }
+    };
+    for (int32_t n : {3, 4, 16}) {
+        for (int32_t i = 0; i < 6; ++i) fill(i, &ScriptArgumentSlots[i]);
+        ScriptArgumentCount = 6;
+        VMWriteBuffer b;
+        for (int32_t i = n - 1; i >= 0; --i) Push(b, V(10 * (i + 1)));
+        b.EmitCall(Script("scr_pick"), n);
+        b.EmitOp(VMOP_RET, VMT_VAR);
+        EXPECT_EQ(Run(b), std::to_string(10 + (n > 3 ? 40 : 0) + (n > 9 ? 100 : 0))) << n;
+        EXPECT_EQ(ScriptArgumentCount, 6) << n;
+        for (int32_t i = 0; i < 6; ++i) {
+            ScriptValue want{};
+            fill(i, &want);
+            EXPECT_EQ(Value_Kind(&ScriptArgumentSlots[i]), Value_Kind(&want)) << n << " " << i;
+            if (i % 2 == 0) EXPECT_STREQ(ScriptArgumentSlots[i].str, want.str) << n;
+            else EXPECT_EQ(ScriptArgumentSlots[i].real, want.real) << n;
+            Code_FreeValue(&want);
+            Code_FreeValue(&ScriptArgumentSlots[i]);
+        }
+    }
+}
+
 TEST_F(VMScripts, MoreThanSixteenArgumentsAreRefused) {
     VMWriteBuffer b;
     for (int i = 0; i < 17; ++i) Push(b, VS("arg"));

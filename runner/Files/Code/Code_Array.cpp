@@ -203,6 +203,16 @@ ScriptValue* Code_GetArrayElementRef(ScriptValue* v, int32_t index) {
     return &r->items[column];
 }
 
+ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index) {
+    int32_t row, column;
+    SplitIndex(index, row, column);
+    if (row < 0 || column < 0) return nullptr;
+    GrowRows(ref, row);
+    ArrayRow* r = &ref->rows[row];
+    GrowRow(r, column);
+    return &r->items[column];
+}
+
 bool Code_GetArrayElementChecked(ScriptValue* out, ScriptValue* src, int32_t index) {
     if (Value_Kind(src) != VALUE_ARRAY) {
         VM_ScriptError("trying to index variable that is not an array");

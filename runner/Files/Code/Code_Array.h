@@ -47,6 +47,10 @@ void Code_SetArrayElement(ScriptValue* dst, const ScriptValue* src, int32_t inde
 // The address of an element for an in-place update, creating what is missing; an array
 // shared with anyone is copied first (even by its owner). Null for a negative row or column.
 ScriptValue* Code_GetArrayElementRef(ScriptValue* v, int32_t index);
+// The element `index` (0 or more) of an array whose writer needs no copy, for a store:
+// rows and the addressed row grow to it as Code_SetArrayElement's would (new elements are
+// the real 0). Null for a negative row or column.
+ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index);
 // A deep copy with count 1 and the new owner; the old ref's count drops by one (the caller
 // held one of its several references). Null gives null.
 ArrayRef* Code_CloneArrayRef(ArrayRef* ref, ScriptValue* newOwner);

@@ -417,6 +417,54 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, const ScriptValue& result) {
     return sp;
 }
 
+// Enters a script's bytecode with the n arguments at sp. The frame takes the place of the
+// arguments, so they move into the argument slots before the frame is written: only the
+// caller's slots up to the last one in use are saved (below the frame), and the callee's
+// slots above its arguments start empty. Arguments that reach below the frame's header move
+// aside first, as saving the caller's slots writes over them.
+uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, CCode* code, CScript* script) {
+    int32_t used = ScriptArgumentSlotsInUse;
+    while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
+    uint8_t* end = sp + n * kValue;
+    auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
+    ScriptValue* saved = reinterpret_cast<ScriptValue*>(f) - used;
+    if (n * kValue <= int32_t(sizeof(VMCallFrame))) {
+        CopyValues(saved, ScriptArgumentSlots, used);
+        CopyValues(ScriptArgumentSlots, Value(sp), n);
+    } else {
+        ScriptValue moved[kMaxScriptArguments];
+        CopyValues(moved, Value(sp), n);
+        CopyValues(saved, ScriptArgumentSlots, used);
+        CopyValues(ScriptArgumentSlots, moved, n);
+    }
+    if (used > n) ClearValues(ScriptArgumentSlots + n, used - n);
+    ScriptArgumentSlotsInUse = n;
+    f->savedSlots = used;
+    f->returnPosition = ctx->position;
+    f->argumentCount = ScriptArgumentCount;
+    f->self = ctx->self;
+    f->other = ctx->other;
+    f->codeBuffer = ctx->codeBuffer;
+    f->lineTable = ctx->lineTable;
+    f->text = ctx->text;
+    f->name = ctx->name;
+    f->callerFrame = ctx->frame;
+    f->locals = ctx->locals;
+    f->callerLine = ctx->line;
+    f->withMark = VM_WithMark();
+    ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
+    SwitchCode(ctx, code->m_bytecode);
+    ctx->lineTable = code->m_lineTable;
+    ctx->text = code->m_runText;
+    ctx->name = code->m_name ? code->m_name : script->GetName();
+    ctx->position = 0;
+    ctx->line = 0;
+    ScriptArgumentCount = n;
+    ctx->locals = VM_OpenLocals(VM_FormLocalCount(ctx->form));
+    ++ctx->depth;
+    return reinterpret_cast<uint8_t*>(saved);
+}
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
     if (VM_FirstType(word) != VMT_INT) {
         VM_Error(ctx, "DoCall :: Execution Engine type error");
@@ -462,43 +510,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
             return ReplaceArguments(sp, n, result);
         }
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
-        // The frame takes the place of the arguments: they move aside first. Only the
-        // caller's slots up to the last one in use are saved (below the frame); the callee's
-        // slots above its arguments start empty.
-        ScriptValue moved[kMaxScriptArguments];
-        CopyValues(moved, args, n);
-        int32_t used = ScriptArgumentSlotsInUse;
-        while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
-        uint8_t* end = sp + n * kValue;
-        auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
-        f->savedSlots = used;
-        CopyValues(SavedSlots(f), ScriptArgumentSlots, used);
-        CopyValues(ScriptArgumentSlots, moved, n);
-        ClearValues(ScriptArgumentSlots + n, used - n);
-        ScriptArgumentSlotsInUse = n;
-        f->returnPosition = ctx->position;
-        f->argumentCount = ScriptArgumentCount;
-        f->self = ctx->self;
-        f->other = ctx->other;
-        f->codeBuffer = ctx->codeBuffer;
-        f->lineTable = ctx->lineTable;
-        f->text = ctx->text;
-        f->name = ctx->name;
-        f->callerFrame = ctx->frame;
-        f->locals = ctx->locals;
-        f->callerLine = ctx->line;
-        f->withMark = VM_WithMark();
-        ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
-        SwitchCode(ctx, code->m_bytecode);
-        ctx->lineTable = code->m_lineTable;
-        ctx->text = code->m_runText;
-        ctx->name = code->m_name ? code->m_name : script->GetName();
-        ctx->position = 0;
-        ctx->line = 0;
-        ScriptArgumentCount = n;
-        ctx->locals = VM_OpenLocals(VM_FormLocalCount(ctx->form));
-        ++ctx->depth;
-        return reinterpret_cast<uint8_t*>(SavedSlots(f));
+        return EnterScript(ctx, sp, n, code, script);
     }
     // Extension functions: none can be defined yet, so the call gives the real 0.
     return ReplaceArguments(sp, n, result);
@@ -614,14 +626,15 @@ inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
     return &ref->rows[row].items[column];
 }
 
-// The same for a write: only an array its local owns (nothing to copy first).
+// The same for a write: only an array its local owns (nothing to copy first). An element
+// past the end is made, as the general store would.
 inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
     ScriptValue* holder = &local->value;
     if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
     ArrayRef* ref = holder->arr;
     if (ref->owner != holder) return nullptr;
     int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
-    if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
+    if (row >= ref->rowCount || column >= ref->rows[row].length) return Code_ArrayElementToStore(ref, index);
     return &ref->rows[row].items[column];
 }
 
@@ -908,6 +921,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
         set(VMOP_BT, &&branchTrue);
         set(VMOP_BF, &&branchFalse);
         set(VMOP_POPZ, &&popz);
+        set(VMOP_CALL, &&call);
+        set(VMOP_RET, &&ret);
         table[kVMFusedEntryBase + VMFUSE_NONE] = &&single;
         table[kVMFusedEntryBase + VMFUSE_READ_CONST_OP] = &&readConstOp;
         table[kVMFusedEntryBase + VMFUSE_CONST_READ_OP] = &&constReadOp;
@@ -1066,9 +1081,10 @@ elementStore: {
     double x;
     if (!ReadReal(op, locals, ctx.self, &x)) goto single;
     int32_t index = Trunc32(x);
-    ScriptValue* element = index >= 0 ? LocalElementToWrite(&locals[op->id2], index) : nullptr;
-    ScriptValue v;
-    if (!element || Value_Kind(element) != VALUE_REAL || !StoredReal(op->type, sp, &v)) goto single;
+    ScriptValue v; // the value is checked first: only a store that goes ahead grows the array
+    if (index < 0 || !StoredReal(op->type, sp, &v)) goto single;
+    ScriptValue* element = LocalElementToWrite(&locals[op->id2], index);
+    if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     *element = v;
     sp += kItemSize[op->type];
     pos = op->end;
@@ -1154,11 +1170,11 @@ popV: {
         goto next;
     }
     if (IsIndexedLocal(varWord, sp)) {
-        ScriptValue* element = LocalElementToWrite(&locals[op->slot], ReadI(sp));
-        if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         uint8_t* value = sp + 2 * kSlot;
         ScriptValue v;
         if (!StoredReal(type, value, &v)) goto general;
+        ScriptValue* element = LocalElementToWrite(&locals[op->slot], ReadI(sp));
+        if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         *element = v;
         sp = value + kItemSize[type];
         pos += 4;
@@ -1213,11 +1229,24 @@ popz:
     sp = DoPopz(word, sp);
     goto next;
 
+call: // the general form, less the opcode switch: a call carries its id inline
+    ctx.position = pos + kInlineSize[VM_FirstType(word)];
+    ctx.at = at;
+    if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+    sp = DoCall(word, sp, inlineData, &ctx);
+    goto resume;
+ret:
+    ctx.position = pos;
+    ctx.at = at;
+    sp = DoRet(word, sp, &ctx);
+    goto resume;
+
 general: // everything else, with the context brought up to date
     ctx.position = pos;
     ctx.at = at;
     if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
     sp = Exec(word, sp, inlineData, &ctx);
+resume:
     code = ctx.code, form = ctx.form, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
     limit = ctx.stackBase + kVMStackHeadroom;
     goto next;
