@@ -18,7 +18,7 @@ struct InstanceList;
 // links, which cost less while a list fits in the caches (tests set 0 or INT32_MAX to compare).
 extern int32_t Run_WalkCopiesFrom;
 // How many instances ahead of the one handled a walk asks for.
-constexpr size_t kWalkAhead = 8;
+constexpr size_t kWalkAhead = 16;
 
 // The room's list front to back, each instance's successor taken before it is handled:
 //   for (RoomWalk walk(list); CInstance* inst = walk.Take();) ...
