@@ -339,6 +339,22 @@ void Bytes() {
 }
 } // namespace
 
+// For a profiler: the native Step walk alone, `profile N shuffled|creation STEPS` (the whole
+// step too with a fifth argument "whole").
+int Profile(int argc, char** argv) {
+    int32_t n = argc > 2 ? std::atoi(argv[2]) : 10000;
+    bool shuffled = argc > 3 && std::strcmp(argv[3], "shuffled") == 0;
+    int32_t steps = argc > 4 ? std::atoi(argv[4]) : 100;
+    bool whole = argc > 5 && std::strcmp(argv[5], "whole") == 0;
+    World world(n, shuffled);
+    Run_StepEvents(STEP_NORMAL);
+    double t0 = CpuMs();
+    for (int32_t s = 0; s < steps; ++s)
+        whole ? Run_Step() : Run_StepEvents(STEP_NORMAL);
+    std::printf("%.2f ns per instance\n", (CpuMs() - t0) * 1e6 / steps / n);
+    return 0;
+}
+
 // Arguments name the parts to run (dispatch, bulk, nearest, bytes); none runs them all.
 int main(int argc, char** argv) {
     Variable_Init();
@@ -350,6 +366,7 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], part) == 0) return true;
         return false;
     };
+    if (argc > 1 && std::strcmp(argv[1], "profile") == 0) return Profile(argc, argv);
     if (wanted("dispatch")) Dispatch();
     if (wanted("bulk")) BulkWork();
     if (wanted("nearest")) Nearest();

@@ -179,6 +179,46 @@ TEST_F(Step, InheritedHandlersRunAsTheirOwnerAndTheEventIsRestored) {
     EXPECT_TRUE(g_log.empty());
 }
 
+// A phase runs a native handler for each instance as a run of its own would: the handler's
+// owner and event, one level of nesting and the relative flag cleared for every instance (one
+// handler leaving it set, or running an event of its own, changes nothing for the next), a
+// room change stopping the rest, and the event and flag as they were once the phase is over.
+TEST_F(Step, NativeHandlersOfAPhaseEachSeeTheirOwnEvent) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    static CInstance* second = nullptr;
+    int32_t parent = AddObject(), child = AddObject(-1, 0, parent);
+    Handle(parent, EVENT_STEP, STEP_NORMAL, HOOKED);
+    Handle(child, EVENT_OTHER, OTHER_USER0, USER0);
+    g_hook = [](CInstance* self, CInstance* other) {
+        const CodeErrorContext& c = Code_ErrorContext;
+        seen.push_back(std::to_string(c.objectIndex) + " " + std::to_string(c.eventType) + " " +
+                       std::to_string(c.eventSubtype) + " " + std::to_string(Event_Depth) + " " +
+                       std::to_string(Action_RelativeFlag) + (self == other ? "" : " other"));
+        Action_RelativeFlag = true;
+        PerformInstanceEvent(self, self, EVENT_OTHER, OTHER_USER0);
+        if (self == second) Run_RoomChangeRequest = 2;
+    };
+    ObjectLists_Build();
+    MakeOf(child);
+    second = MakeOf(child);
+    MakeOf(child);
+    Code_ErrorContext.objectIndex = 77;
+    Code_ErrorContext.eventType = 5;
+    Code_ErrorContext.eventSubtype = 6;
+    Action_RelativeFlag = true;
+    Run_StepEvents(STEP_NORMAL);
+    const std::string each = std::to_string(parent) + " 3 0 1 0";
+    EXPECT_EQ(seen, (std::vector<std::string>{each, each}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"hooked", "user0", "hooked", "user0"}));
+    EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
+    EXPECT_EQ(Code_ErrorContext.eventType, 5);
+    EXPECT_EQ(Code_ErrorContext.eventSubtype, 6);
+    EXPECT_TRUE(Action_RelativeFlag);
+    EXPECT_EQ(Event_Depth, 0);
+    Action_RelativeFlag = false;
+}
+
 TEST_F(Step, TheThirtyThirdNestedEventIsFatal) {
     int32_t o = AddObject();
     Handle(o, EVENT_OTHER, OTHER_USER0, HOOKED);

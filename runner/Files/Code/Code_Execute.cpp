@@ -73,6 +73,15 @@ void RunBytecode(CCode* code, CInstance* self, CInstance* other, ScriptValue* re
 }
 } // namespace
 
+NativeEventFunction Code_PlainNativeEvent(const CCode* code) {
+    if (!code || code->m_kind == CODE_KIND_CONSTANT) return nullptr;
+    // The tree interpreter refuses code not compiled before it looks for a native function.
+    if (!Runner_Switches.newExecutionEngine && !code->m_compiled) return nullptr;
+    const NativeFunctionEntry* native = NativeOf(code);
+    if (!native || !native->function || native->kind != NATIVE_EVENT) return nullptr;
+    return (NativeEventFunction)native->function;
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
     Code_Error_ClearCompilePending();
     if (!code) return true;

@@ -3,6 +3,7 @@
 // form its code has. A code index of the resource file names a bytecode entry when the file
 // carries bytecode, else an entry of the game's compiled function table.
 #pragma once
+#include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 
 #include <cstddef>
@@ -61,6 +62,11 @@ void Code_FreeCompiled(CCode* code);
 // and frees it). Native event functions do not touch result; native scripts write it. False
 // after an internal error kept as the compile error text.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
+// The native event function that running code calls with (self, other) and nothing more,
+// in the execution mode set now, given a non-null self and other; null when running it does
+// anything else (text, bytecode, a constant, a native script, nothing to call). A caller that
+// runs it in place of Code_Execute clears Code_Error_CompilePending first, as Code_Execute does.
+NativeEventFunction Code_PlainNativeEvent(const CCode* code);
 // Code_Execute; on failure the kept compile error text is reported (not fatal).
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
 // Code_Execute; on failure result becomes the string "ERROR".

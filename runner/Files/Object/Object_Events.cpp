@@ -1,6 +1,7 @@
 // Object_Events: PerformEvent and its forms for one instance and for the whole room.
 #include "Files/Object/Object_Events.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Lists.h"
@@ -39,6 +40,34 @@ int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32
     current.eventType = savedType;
     current.eventSubtype = savedSubtype;
     return 0;
+}
+
+HandlerRun::HandlerRun(CEvent* handler, int32_t owner, int32_t type, int32_t subtype)
+    : m_handler(handler), m_owner(owner), m_type(type), m_subtype(subtype) {
+    // A Create event may run during a room change, which Perform does not look at.
+    if (type != EVENT_CREATE && handler) m_native = Code_PlainNativeEvent(handler->m_code);
+}
+
+void HandlerRun::Enter() {
+    m_entered = true;
+    // Nothing a native handler calls leaves the current event changed (what runs inside it
+    // restores it), so it is set once. The relative flag is cleared before each call and
+    // restored at the end, as each handler's run would leave it.
+    CodeErrorContext& current = Code_ErrorContext;
+    m_savedObject = current.objectIndex, m_savedType = current.eventType, m_savedSubtype = current.eventSubtype;
+    m_savedRelative = Action_RelativeFlag;
+    current.objectIndex = m_owner;
+    current.eventType = m_type;
+    current.eventSubtype = m_subtype;
+}
+
+HandlerRun::~HandlerRun() {
+    if (!m_entered) return;
+    CodeErrorContext& current = Code_ErrorContext;
+    current.objectIndex = m_savedObject;
+    current.eventType = m_savedType;
+    current.eventSubtype = m_savedSubtype;
+    Action_RelativeFlag = m_savedRelative;
 }
 
 int32_t PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {

@@ -1,6 +1,11 @@
 // Object_Events: running an event's handler for a pair of instances: the handler found
 // through the parent chain, the nesting limit, and the current event kept around it.
 #pragma once
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Run/Run_Frame.h"
+
 #include <cstdint>
 
 class CEvent;
@@ -49,6 +54,40 @@ int32_t PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int
 // once per object).
 int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32_t owner, int32_t type,
                        int32_t subtype);
+// One handler run for many instances in turn, each as its own self and other: Perform(inst)
+// does what PerformHandler(inst, inst, handler, owner, type, subtype) does. A native event
+// function is called straight, the current event set at its first call and restored when the
+// run ends; anything else goes through PerformHandler.
+class HandlerRun {
+  public:
+    HandlerRun(CEvent* handler, int32_t owner, int32_t type, int32_t subtype);
+    ~HandlerRun();
+    HandlerRun(const HandlerRun&) = delete;
+    HandlerRun& operator=(const HandlerRun&) = delete;
+
+    void Perform(CInstance* inst) {
+        // A pending room change or the nesting limit take the long way (it skips or reports).
+        if (m_native && Run_RoomChangeRequest == ROOM_CHANGE_NONE && Event_Depth < kMaxEventDepth) {
+            if (!m_entered) Enter();
+            ++Event_Depth;
+            Action_RelativeFlag = false;
+            Code_Error_CompilePending = false;
+            m_native(inst, inst);
+            --Event_Depth;
+            return;
+        }
+        PerformHandler(inst, inst, m_handler, m_owner, m_type, m_subtype);
+    }
+
+  private:
+    void Enter();
+
+    CEvent* m_handler;
+    int32_t m_owner, m_type, m_subtype;
+    NativeEventFunction m_native = nullptr;
+    int32_t m_savedObject = 0, m_savedType = 0, m_savedSubtype = 0;
+    bool m_savedRelative = false, m_entered = false;
+};
 // PerformEvent with self's object; nothing for a null self.
 int32_t PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
 // The event for every live instance of the current room, in list order, each as its own

@@ -31,24 +31,27 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
 // Every instance of one object's own list that takes part in the pass, the next one taken
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
-    ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), [](const CInstance* inst) {
+    auto prefetch = [](const CInstance* inst) {
         __builtin_prefetch(&inst->marked);
         __builtin_prefetch(&inst->x);
-    });
-    while (CInstance* inst = walk.Take())
+    };
+    ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), prefetch);
+    walk.ForEach(prefetch, [&](CInstance* inst) {
         if (!Skipped(inst, pass)) f(inst);
+    });
 }
 
 // One listed object of a phase: its handler found once through the parent chain when the
-// lists were built. Fire runs it for an instance of that object; an instance whose object
-// index differs (a change not applied yet), or a handler whose owner was deleted since, is
-// looked up again.
+// lists were built, run for its instances through one HandlerRun. Fire runs it for an
+// instance of that object; an instance whose object index differs (a change not applied
+// yet), or a handler whose owner was deleted since, is looked up again.
 struct ListedObject {
     int32_t index, type, subtype;
     ListedHandler h;
+    HandlerRun* run;
     void Fire(CInstance* inst) const {
         if (h.handler && inst->object_index == index)
-            PerformHandler(inst, inst, h.handler, h.owner, type, subtype);
+            run->Perform(inst);
         else
             PerformInstanceEvent(inst, inst, type, subtype);
     }
@@ -64,7 +67,8 @@ template <class F> void WalkListed(int32_t type, int32_t subtype, uint64_t pass,
     for (int32_t i = 0; i < count; ++i) {
         const CObject* o = VM_FindObject(objects[i]);
         if (!o) continue;
-        const ListedObject listed{objects[i], type, subtype, handlers[i]};
+        HandlerRun run(handlers[i].handler, handlers[i].owner, type, subtype);
+        const ListedObject listed{objects[i], type, subtype, handlers[i], &run};
         WalkObject(o, perObject ? EventPassStamp++ : pass, [&](CInstance* inst) { f(inst, listed); });
     }
 }

@@ -152,13 +152,13 @@ void Run_FlushPending() {
 bool Run_MotionStep(bool hasPath) {
     if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
     uint64_t pass = EventPassStamp++;
-    for (RoomWalk walk(&Run_Room->m_active, PrefetchMoved); CInstance* inst = walk.Take();) {
-        if (AtRest(inst)) continue;
+    RoomWalk(&Run_Room->m_active, PrefetchMoved).ForEach(PrefetchMoved, [pass](CInstance* inst) {
+        if (AtRest(inst)) return;
         inst->ApplyFrictionGravity();
         if (inst->FollowPath() && inst->creationPass <= pass)
             PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
         inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
-    }
+    });
     return false;
 }
 

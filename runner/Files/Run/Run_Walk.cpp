@@ -7,8 +7,7 @@
 int32_t Run_WalkCopiesFrom = 2048;
 
 namespace {
-// How many instances ahead of the one handled a walk asks for.
-constexpr size_t kAhead = 8;
+constexpr size_t kAhead = kWalkAhead;
 
 // The two kinds of list: their ends, and their items in order.
 const void* Front(const InstanceList* l) {
@@ -72,70 +71,65 @@ const std::vector<CInstance*>* ClaimRoom(InstanceList* list) {
 std::unordered_map<int32_t, ObjectCopy> g_objects;
 } // namespace
 
-RoomWalk::RoomWalk(InstanceList* list, Prefetch prefetch) : m_list(list), m_prefetch(prefetch) {
-    m_items = ClaimRoom(list);
-    m_owner = m_items != nullptr;
+RoomWalk::RoomWalk(InstanceList* list, Prefetch prefetch)
+    : m_list(list), m_listStamp(&list->stamp), m_prefetch(prefetch) {
+    const std::vector<CInstance*>* items = ClaimRoom(list);
+    m_owner = items != nullptr;
     m_stamp = list->stamp;
-    if (!m_items)
+    if (!items) {
         m_pending = list->first;
-    else if (m_prefetch)
-        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i)
-            m_prefetch((*m_items)[i]);
+        return;
+    }
+    m_items = items->data();
+    m_size = items->size();
+    if (m_prefetch)
+        for (size_t i = 0; i < kAhead && i < m_size; ++i)
+            m_prefetch(m_items[i]);
 }
 
 RoomWalk::~RoomWalk() {
     if (m_owner) g_room.busy = false;
 }
 
-CInstance* RoomWalk::Take() {
-    if (m_items && m_list->stamp != m_stamp) {
-        // The list changed under the walk: on by the links from the successor taken last.
+CInstance* RoomWalk::TakeSlow() {
+    if (m_items) {
+        if (m_index >= m_size) return nullptr;
+        // The list changed under the walk: on by the links from the instance the copy holds
+        // next, the successor of the one taken last.
+        m_pending = m_items[m_index];
         m_items = nullptr;
     }
-    if (!m_items) {
-        CInstance* inst = m_pending;
-        if (inst) m_pending = inst->next;
-        return inst;
-    }
-    const std::vector<CInstance*>& items = *m_items;
-    if (m_index >= items.size()) return nullptr;
-    if (m_prefetch && m_index + kAhead < items.size()) m_prefetch(items[m_index + kAhead]);
-    CInstance* inst = items[m_index++];
-    m_pending = m_index < items.size() ? items[m_index] : nullptr;
+    CInstance* inst = m_pending;
+    if (inst) m_pending = inst->next;
     return inst;
 }
 
 RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
-    : m_list(list), m_prefetch(prefetch) {
-    m_items = ClaimRoom(list);
-    m_owner = m_items != nullptr;
+    : m_listStamp(&list->stamp), m_prefetch(prefetch) {
+    const std::vector<CInstance*>* items = ClaimRoom(list);
+    m_owner = items != nullptr;
     m_stamp = list->stamp;
-    if (!m_items) {
+    if (!items || items->empty()) {
         m_current = list->last;
         return;
     }
-    m_index = m_items->size();
-    m_current = m_index ? (*m_items)[m_index - 1] : nullptr;
+    m_items = items->data();
+    m_index = items->size();
+    m_current = m_items[m_index - 1];
     if (m_prefetch)
         for (size_t i = 1; i <= kAhead && i <= m_index; ++i)
-            m_prefetch((*m_items)[m_index - i]);
+            m_prefetch(m_items[m_index - i]);
 }
 
 RoomWalkBack::~RoomWalkBack() {
     if (m_owner) g_room.busy = false;
 }
 
-void RoomWalkBack::Back() {
+void RoomWalkBack::BackSlow() {
     if (!m_current) return;
-    if (m_items && m_list->stamp != m_stamp) m_items = nullptr;
-    if (!m_items) {
-        m_current = m_current->prev;
-        return;
-    }
-    // m_current is items[m_index - 1].
-    --m_index;
-    if (m_prefetch && m_index > kAhead) m_prefetch((*m_items)[m_index - kAhead - 1]);
-    m_current = m_index ? (*m_items)[m_index - 1] : nullptr;
+    // The list changed under the walk (or it walks the links): on by the links.
+    m_items = nullptr;
+    m_current = m_current->prev;
 }
 
 ObjectWalk::ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWalk::Prefetch prefetch)
@@ -152,28 +146,27 @@ ObjectWalk::ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWa
     }
     copy.busy = true;
     m_busy = &copy.busy;
-    m_items = &copy.Of(list);
+    const std::vector<Item>& items = copy.Of(list);
+    m_items = items.data();
+    m_size = items.size();
     if (m_prefetch)
-        for (size_t i = 0; i < kAhead && i < m_items->size(); ++i)
-            m_prefetch((*m_items)[i].inst);
+        for (size_t i = 0; i < kAhead && i < m_size; ++i)
+            m_prefetch(m_items[i].inst);
 }
 
 ObjectWalk::~ObjectWalk() {
     if (m_busy) *m_busy = false;
 }
 
-CInstance* ObjectWalk::Take() {
-    if (m_items && m_list->stamp != m_stamp) m_items = nullptr;
-    if (!m_items) {
-        SLinkedListNode<CInstance>* node = m_pending;
-        if (!node) return nullptr;
-        m_pending = node->next;
-        return node->data;
+CInstance* ObjectWalk::TakeSlow() {
+    if (m_items) {
+        if (m_index >= m_size) return nullptr;
+        // The list changed under the walk: on by the links from the node the copy holds next.
+        m_pending = m_items[m_index].node;
+        m_items = nullptr;
     }
-    const std::vector<Item>& items = *m_items;
-    if (m_index >= items.size()) return nullptr;
-    if (m_prefetch && m_index + kAhead < items.size()) m_prefetch(items[m_index + kAhead].inst);
-    const Item& item = items[m_index++];
-    m_pending = m_index < items.size() ? items[m_index].node : nullptr;
-    return item.inst;
+    SLinkedListNode<CInstance>* node = m_pending;
+    if (!node) return nullptr;
+    m_pending = node->next;
+    return node->data;
 }

@@ -17,6 +17,8 @@ struct InstanceList;
 // Lists of at least this many instances are walked through the copies, shorter ones by their
 // links, which cost less while a list fits in the caches (tests set 0 or INT32_MAX to compare).
 extern int32_t Run_WalkCopiesFrom;
+// How many instances ahead of the one handled a walk asks for.
+constexpr size_t kWalkAhead = 16;
 
 // The room's list front to back, each instance's successor taken before it is handled:
 //   for (RoomWalk walk(list); CInstance* inst = walk.Take();) ...
@@ -29,12 +31,39 @@ class RoomWalk {
     ~RoomWalk();
     RoomWalk(const RoomWalk&) = delete;
     RoomWalk& operator=(const RoomWalk&) = delete;
-    CInstance* Take();
+    CInstance* Take() {
+        if (m_items && m_index < m_size && *m_listStamp == m_stamp) {
+            if (m_prefetch && m_index + kWalkAhead < m_size) m_prefetch(m_items[m_index + kWalkAhead]);
+            return m_items[m_index++];
+        }
+        return TakeSlow();
+    }
+    // The rest of the walk, f(instance) for each, the walk's state kept in registers across
+    // the calls; prefetch(instance) asks for what f reads (in place of the constructor's).
+    template <class P, class F> void ForEach(P&& prefetch, F&& f) {
+        if (CInstance* const* items = m_items) {
+            const size_t size = m_size;
+            const uint64_t stamp = m_stamp;
+            const uint64_t* listStamp = m_listStamp;
+            size_t i = m_index;
+            for (; i < size && *listStamp == stamp; ++i) {
+                if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead]);
+                f(items[i]);
+            }
+            m_index = i;
+        }
+        while (CInstance* inst = TakeSlow())
+            f(inst);
+    }
 
   private:
+    CInstance* TakeSlow();
+
     InstanceList* m_list;
+    const uint64_t* m_listStamp;
     Prefetch m_prefetch;
-    const std::vector<CInstance*>* m_items = nullptr; // null: walking the links
+    CInstance* const* m_items = nullptr; // null: walking the links
+    size_t m_size = 0;
     uint64_t m_stamp = 0;
     size_t m_index = 0;
     CInstance* m_pending = nullptr; // what Take hands out next when walking the links
@@ -50,12 +79,23 @@ class RoomWalkBack {
     RoomWalkBack(const RoomWalkBack&) = delete;
     RoomWalkBack& operator=(const RoomWalkBack&) = delete;
     CInstance* Current() const { return m_current; }
-    void Back();
+    void Back() {
+        if (m_items && m_current && *m_listStamp == m_stamp) {
+            // m_current is m_items[m_index - 1].
+            --m_index;
+            if (m_prefetch && m_index > kWalkAhead) m_prefetch(m_items[m_index - kWalkAhead - 1]);
+            m_current = m_index ? m_items[m_index - 1] : nullptr;
+            return;
+        }
+        BackSlow();
+    }
 
   private:
-    InstanceList* m_list;
+    void BackSlow();
+
+    const uint64_t* m_listStamp;
     RoomWalk::Prefetch m_prefetch;
-    const std::vector<CInstance*>* m_items = nullptr;
+    CInstance* const* m_items = nullptr; // null: walking the links
     uint64_t m_stamp = 0;
     size_t m_index = 0;
     CInstance* m_current = nullptr;
@@ -63,14 +103,30 @@ class RoomWalkBack {
 };
 
 // An object's own list, each instance's successor taken before it is handled:
-//   for (ObjectWalk walk(object index, &list); CInstance* inst = walk.Take();) ...
+//   ObjectWalk(object index, &list, prefetch).ForEach(prefetch, f);
 class ObjectWalk {
   public:
     ObjectWalk(int32_t objectIndex, SLinkedList<CInstance>* list, RoomWalk::Prefetch prefetch = nullptr);
     ~ObjectWalk();
     ObjectWalk(const ObjectWalk&) = delete;
     ObjectWalk& operator=(const ObjectWalk&) = delete;
-    CInstance* Take();
+    // The whole walk, f(instance) for each, the walk's state kept in registers across the
+    // handlers; prefetch(instance) asks for what f reads.
+    template <class P, class F> void ForEach(P&& prefetch, F&& f) {
+        if (const Item* items = m_items) {
+            const size_t size = m_size;
+            const uint64_t stamp = m_stamp;
+            const uint64_t* listStamp = &m_list->stamp;
+            size_t i = m_index;
+            for (; i < size && *listStamp == stamp; ++i) {
+                if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead].inst);
+                f(items[i].inst);
+            }
+            m_index = i;
+        }
+        while (CInstance* inst = TakeSlow())
+            f(inst);
+    }
 
     struct Item {
         SLinkedListNode<CInstance>* node;
@@ -78,9 +134,12 @@ class ObjectWalk {
     };
 
   private:
+    CInstance* TakeSlow();
+
     SLinkedList<CInstance>* m_list;
     RoomWalk::Prefetch m_prefetch;
-    const std::vector<Item>* m_items = nullptr;
+    const Item* m_items = nullptr; // null: walking the links
+    size_t m_size = 0;
     bool* m_busy = nullptr;
     uint64_t m_stamp = 0;
     size_t m_index = 0;
