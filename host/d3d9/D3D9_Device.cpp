@@ -327,7 +327,6 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, DevType type, WindowHandle window,
     glGenFramebuffers(1, &s.drawFbo);
     glGenFramebuffers(1, &s.readFbo);
     glGenFramebuffers(1, &s.blitFbo);
-    glGenBuffers(1, &s.streamBuffer);
     // Depth 0..1 as on Direct3D (without clip control the vertex epilogue remaps it); the
     // epilogue also turns y over so that row 0 is the top of every target.
     if (s.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -368,7 +367,6 @@ ULONG Device9::Release() {
     for (auto& [key, sampler] : s.samplers) glDeleteSamplers(1, &sampler);
     GLuint fbos[] = {s.drawFbo, s.readFbo, s.blitFbo};
     glDeleteFramebuffers(3, fbos);
-    glDeleteBuffers(1, &s.streamBuffer);
     SDL_GL_MakeCurrent(s.window, nullptr);
     SDL_GL_DeleteContext(s.context);
     if (g_current == this) g_current = nullptr;

@@ -99,7 +99,6 @@ struct Device9::State {
     GLCache gl;
     std::unordered_map<uint32_t, ProgramSlots> fixedPrograms;
     std::unordered_map<uint32_t, GLuint> samplers;
-    GLuint streamBuffer = 0;
 
     Resource* resources = nullptr; // every live resource, newest first
 };

@@ -302,6 +302,11 @@ void AttributeDefault(GLuint loc) {
     else glVertexAttrib4f(loc, 0, 0, 0, 1);
 }
 
+// The attributes from `buffer` at `base`, or with buffer 0 from memory at address `base`.
+// Vertices from memory (system-memory buffers, DrawPrimitiveUP) go to GL as client arrays: GL
+// reads them before the draw returns, so nothing waits for them and nothing copies them first.
+// (Filling a streaming buffer before each draw made the driver drop and allocate its storage at
+// every draw, which on the software driver cost more than the drawing around it.)
 void ApplyAttributes(State& s, const VertexLayout& l, GLuint buffer, uintptr_t base, UINT stride) {
     if (s.gl.arrayBuffer != buffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = buffer);
     for (uint8_t i = 0; i < l.count; ++i) {
@@ -336,15 +341,6 @@ bool PrepareDraw(Device9* d, State& s, PrimitiveType type) {
     ApplyTextures(s);
     s.gl.valid = true;
     return true;
-}
-
-// Vertices from memory go up through the streaming buffer. Its storage is orphaned first: a
-// driver that cannot rename storage in use would otherwise wait for the previous draw from it
-// to finish, so that consecutive draws of one frame (batches of equal size) would run one by one.
-void StreamUpload(State& s, const void* data, GLsizeiptr bytes) {
-    if (s.gl.arrayBuffer != s.streamBuffer) glBindBuffer(GL_ARRAY_BUFFER, s.gl.arrayBuffer = s.streamBuffer);
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
 void CountDraw(UINT primitives) {
@@ -649,10 +645,8 @@ HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primit
         ApplyAttributes(s, *l, vb->buffer_, s.streamOffset, stride);
         first = static_cast<GLint>(startVertex);
     } else {
-        // System-memory vertices go up through the streaming buffer, the drawn range only.
-        size_t offset = s.streamOffset + size_t(startVertex) * stride;
-        StreamUpload(s, vb->data_ + offset, GLsizeiptr(n) * stride);
-        ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
+        // System-memory vertices are read where they lie, from the first drawn one.
+        ApplyAttributes(s, *l, 0, reinterpret_cast<uintptr_t>(vb->data_ + s.streamOffset + size_t(startVertex) * stride), stride);
     }
     glDrawArrays(DrawMode(type), first, static_cast<GLsizei>(n));
     CountDraw(primitiveCount);
@@ -672,8 +666,7 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     s.streamOffset = s.streamStride = 0;
     if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
     if (!PrepareDraw(this, s, type)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
-    StreamUpload(s, vertices, GLsizeiptr(n) * stride);
-    ApplyAttributes(s, *l, s.streamBuffer, 0, stride);
+    ApplyAttributes(s, *l, 0, reinterpret_cast<uintptr_t>(vertices), stride);
     glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));
     CountDraw(primitiveCount);
     DRAWUP_RETURN(D3D_OK);

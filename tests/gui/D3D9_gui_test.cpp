@@ -334,7 +334,8 @@ TEST_F(Device, VertexLayoutsDrawTheSameQuad) {
     for (const Case& k : cases) {
         ClearTo(0xFF000000);
         VertexBuffer9* vb = nullptr;
-        // Two leading vertices that are not drawn test the start vertex.
+        // Two leading vertices that are not drawn: one skipped by the stream's offset, one by
+        // the start vertex.
         ASSERT_EQ(dev->CreateVertexBuffer(8 * k.stride, D3DUSAGE_WRITEONLY, k.fvf, k.pool, &vb), D3D_OK);
         void* p = nullptr;
         ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
@@ -347,8 +348,8 @@ TEST_F(Device, VertexLayoutsDrawTheSameQuad) {
         } else {
             dev->SetFVF(k.fvf);
         }
-        dev->SetStreamSource(0, vb, 0, k.stride);
-        ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 2), D3D_OK) << std::hex << k.fvf;
+        dev->SetStreamSource(0, vb, k.stride, k.stride);
+        ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3D_OK) << std::hex << k.fvf;
         EXPECT_EQ(vb->Release(), 0u); // the device still holds it as the stream source
         dev->SetStreamSource(0, nullptr, 0, 0);
         Rect box;
