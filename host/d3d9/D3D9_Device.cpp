@@ -418,6 +418,8 @@ bool Device_BuildBackBuffer(Device9* d) {
 
 void Device_FreeBackBuffer(Device9* d) {
     State& s = S(d);
+    s.owed = State::Owed::None; // the back buffer's colour goes with it
+    s.owedSource = nullptr;
     for (Surface9*& rt : s.rt) {
         if (rt) static_cast<Resource*>(rt)->Unbind();
         rt = nullptr;
@@ -500,11 +502,27 @@ HRESULT Device9::Reset(PresentParameters* params) {
 #undef RESET_RETURN
 }
 
+namespace {
+// The end of Present: the window's buffers swap.
+HRESULT Swap(Device9* d) {
+    State& s = S(d);
+    SDL_GL_SwapWindow(s.window);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+    ++MutableCounters().frames;
+    D3D_RETURN("Present", D3D_OK, "%s", "");
+}
+} // namespace
+
 HRESULT Device9::Present(const Rect* src, const Rect* dst, WindowHandle override, const void* dirty) {
     State& s = *s_;
     if (src || dst || override || dirty) D3D_RETURN("Present", D3DERR_INVALIDCALL, "%p, %p, %p, %p", src, dst, override, dirty);
     if (s.loss != State::Loss::Ok) D3D_RETURN("Present", D3DERR_DEVICELOST, "%s", "");
     GLint w = static_cast<GLint>(s.pp.BackBufferWidth), h = static_cast<GLint>(s.pp.BackBufferHeight);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+    if (BackBuffer_PresentOwed(this, dw, dh)) return Swap(this);
+    BackBuffer_Settle(this);
     glDisable(GL_SCISSOR_TEST); // blits obey the scissor
     s.gl.scissor = false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
@@ -515,17 +533,11 @@ HRESULT Device9::Present(const Rect* src, const Rect* dst, WindowHandle override
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveRb);
     }
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The window's row 0 is its bottom: flip while stretching to the drawable.
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(s.window);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-    s.gl.drawFbo = s.drawFbo;
-    ++MutableCounters().frames;
-    D3D_RETURN("Present", D3D_OK, "%s", "");
+    return Swap(this);
 }
 
 HRESULT Device9::BeginScene() {

@@ -72,6 +72,14 @@ struct Device9::State {
     GLuint drawFbo = 0, readFbo = 0, blitFbo = 0;
     GLuint resolveRb = 0; // single-sample copy of a multisampled back buffer for Present
 
+    // The back buffer's colour while the device still owes it: a whole-surface colour fill, or
+    // a copy of a whole surface of its size (the frame's composite) that Present shows straight
+    // from that source; once shown, the copy stands until the source is written, and after that
+    // the picture lives on in the window's framebuffer (turned over) until it is needed.
+    enum class Owed { None, Fill, Copy, CopyShown, Shown } owed = Owed::None;
+    Surface9* owedSource = nullptr;
+    GLfloat owedFill[4] = {};
+
     // Bound objects (each holds a bind reference).
     Surface9* rt[4] = {};
     Surface9* depth = nullptr;
@@ -136,7 +144,20 @@ struct DeviceAccess {
     static void Destroy(Device9* d) { delete d; }
 };
 void Device_MakeCurrent(Device9* device);
-void Device_ApplyTargets(Device9* device);      // binds the draw FBO for the bound targets
+// Binds the draw FBO for the bound targets, making real what a draw (draw true) or a clear that
+// writes colour (colour true) needs of the owed colour and depth (see below).
+void Device_ApplyTargets(Device9* device, bool draw = true, bool colour = true);
+// The back buffer's owed colour (see State::owed): made real before it is read or written, and
+// let go of, or moved to the window's copy, before its source is written or destroyed.
+void BackBuffer_Settle(Device9* device);
+void BackBuffer_SourceChanging(Device9* device, const Surface9* surface);
+// A clear of the bound targets is coming; true when it need not touch the back buffer's colour
+// (the colour is owed as a fill instead).
+bool BackBuffer_OweClear(Device9* device, DWORD count, DWORD flags, Color colour);
+bool BackBuffer_PresentOwed(Device9* device, int drawableWidth, int drawableHeight);
+// A clear of the bound depth surface is coming: a whole one is owed until a draw tests depth
+// against it. Returns the depth and stencil bits the clear must still make now.
+DWORD Depth_OweClear(Device9* device, DWORD count, DWORD flags, float z, DWORD stencil);
 void Device_ApplyDefaults(Device9* device);     // every state back to its default
 void Device_InvalidateGL(Device9* device);
 bool Device_BuildBackBuffer(Device9* device);

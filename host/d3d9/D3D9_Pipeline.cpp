@@ -547,23 +547,29 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     if ((count > 0 && !rects) || (flags & ~7u) || flags == 0 || ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth))
         CLEAR_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) CLEAR_RETURN(D3D_OK);
-    Device_ApplyTargets(this);
+    // A whole clear of the back buffer's colour or of the depth surface is made when needed.
+    DWORD now = flags;
+    if (BackBuffer_OweClear(this, count, flags, colour)) now &= ~DWORD(D3DCLEAR_TARGET);
+    if (now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+        now = (now & D3DCLEAR_TARGET) | Depth_OweClear(this, count, now, z, stencil);
+    if (!now) CLEAR_RETURN(D3D_OK);
+    Device_ApplyTargets(this, false, now & D3DCLEAR_TARGET);
     GLCache& g = s.gl;
     GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
+    if (now & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
         glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                      (colour >> 24) / 255.0f);
         if (g.colourMask != 0xF || !g.valid) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         g.colourMask = 0xF;
     }
-    if (flags & D3DCLEAR_ZBUFFER) {
+    if (now & D3DCLEAR_ZBUFFER) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
         if (!g.depthMask || !g.valid) glDepthMask(GL_TRUE);
         g.depthMask = true;
     }
-    if (flags & D3DCLEAR_STENCIL) {
+    if (now & D3DCLEAR_STENCIL) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
     }

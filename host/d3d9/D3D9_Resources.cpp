@@ -27,7 +27,174 @@ bool ResolveRect(const Rect* in, UINT w, UINT h, Rect* out) {
            out->right <= static_cast<int32_t>(w) && out->bottom <= static_cast<int32_t>(h);
 }
 
+// Copies a rect of src into a rect of dst (GL_NEAREST or GL_LINEAR); dr upside down turns the
+// picture over. src or dst null: the window's framebuffer.
+void Blit(State& s, Surface9* src, const Rect& sr, Surface9* dst, const Rect& dr, GLenum filter) {
+    glDisable(GL_SCISSOR_TEST); // blits obey the scissor
+    s.gl.scissor = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src ? s.readFbo : 0);
+    if (src) Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst ? s.blitFbo : 0);
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
+    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
+                      filter);
+    // Leave no texture attached to the scratch framebuffers.
+    if (src) Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+}
+
+// Whether a copy of sr from src over the whole back buffer can be owed: a single-sampled 32-bit
+// picture of the back buffer's size, taken whole, onto a single-sampled back buffer.
+bool Owable(const State& s, const Surface9* src, const Rect& sr, const Rect& dr) {
+    const SurfaceDesc& b = s.backBuffer->desc_;
+    const SurfaceDesc& d = src->desc_;
+    Rect all{0, 0, static_cast<int32_t>(b.Width), static_cast<int32_t>(b.Height)};
+    auto same = [](const Rect& x, const Rect& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    };
+    return !s.resolveRb && d.MultiSampleType <= 1 && d.Width == b.Width && d.Height == b.Height &&
+           (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8) && same(sr, all) && same(dr, all);
+}
+
+// Clears a colour attachment of the scratch framebuffer (dst) or of the window's (null) whole.
+void FillWhole(State& s, Surface9* dst, const GLfloat rgba[4]) {
+    glDisable(GL_SCISSOR_TEST);
+    s.gl.scissor = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst ? s.blitFbo : 0);
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    s.gl.colourMask = 0xF;
+    s.rsDirty = true; // the mask goes back to the states at the next draw
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+}
+
+// Makes a depth surface's owed clear, through the scratch framebuffer with no colour.
+void Depth_Settle(State& s, Surface9* ds) {
+    DWORD owed = ds->owedClear_;
+    ds->owedClear_ = 0;
+    glDisable(GL_SCISSOR_TEST);
+    s.gl.scissor = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
+    glDrawBuffer(GL_NONE);
+    GLenum attachment = ds->desc_.Format == D3DFMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, ds);
+    GLbitfield mask = 0;
+    if (owed & D3DCLEAR_ZBUFFER) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glClearDepth(ds->owedZ_);
+        glDepthMask(GL_TRUE);
+        s.gl.depthMask = true;
+        s.rsDirty = true; // the mask goes back to the states at the next draw
+    }
+    if (owed & D3DCLEAR_STENCIL) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glClearStencil(static_cast<GLint>(ds->owedStencil_ & 0xFF));
+    }
+    glClear(mask);
+    Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+}
+
+Rect WholeOf(const Surface9* surface) {
+    return {0, 0, static_cast<int32_t>(surface->desc_.Width), static_cast<int32_t>(surface->desc_.Height)};
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The back buffer's owed colour
+
+void BackBuffer_Settle(Device9* d) {
+    State& s = S(d);
+    State::Owed owed = s.owed;
+    if (owed == State::Owed::None) return;
+    s.owed = State::Owed::None;
+    Surface9* bb = s.backBuffer;
+    Rect all = WholeOf(bb);
+    if (owed == State::Owed::Fill) {
+        FillWhole(s, bb, s.owedFill);
+    } else if (owed == State::Owed::Shown) {
+        // The window holds the picture last presented, its row 0 at the bottom.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        Rect from{0, 0, dw, dh}, flipped{0, all.bottom, all.right, 0};
+        Blit(s, nullptr, from, bb, flipped, (dw == all.right && dh == all.bottom) ? GL_NEAREST : GL_LINEAR);
+    } else {
+        Blit(s, s.owedSource, all, bb, all, GL_NEAREST);
+    }
+    s.owedSource = nullptr;
+}
+
+void BackBuffer_SourceChanging(Device9* d, const Surface9* surface) {
+    State& s = S(d);
+    if (surface != s.owedSource) return;
+    if (s.owed == State::Owed::CopyShown) {
+        // The window shows the copy already; the back buffer is read from there if ever needed.
+        s.owed = State::Owed::Shown;
+        s.owedSource = nullptr;
+    } else {
+        BackBuffer_Settle(d);
+    }
+}
+
+bool BackBuffer_OweClear(Device9* d, DWORD count, DWORD flags, Color colour) {
+    State& s = S(d);
+    Surface9* bb = s.backBuffer;
+    const Viewport& v = s.vp;
+    if (!(flags & D3DCLEAR_TARGET) || count != 0 || s.rt[0] != bb || s.resolveRb || v.X != 0 || v.Y != 0 ||
+        v.Width < bb->desc_.Width || v.Height < bb->desc_.Height)
+        return false;
+    for (int i = 1; i < 4; ++i)
+        if (s.rt[i]) return false;
+    s.owed = State::Owed::Fill;
+    s.owedSource = nullptr;
+    s.owedFill[0] = ((colour >> 16) & 0xFF) / 255.0f;
+    s.owedFill[1] = ((colour >> 8) & 0xFF) / 255.0f;
+    s.owedFill[2] = (colour & 0xFF) / 255.0f;
+    s.owedFill[3] = (colour >> 24) / 255.0f;
+    return true;
+}
+
+DWORD Depth_OweClear(Device9* d, DWORD count, DWORD flags, float z, DWORD stencil) {
+    State& s = S(d);
+    Surface9* ds = s.depth;
+    DWORD bits = flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    const Viewport& v = s.vp;
+    if (count != 0 || v.X != 0 || v.Y != 0 || v.Width < ds->desc_.Width || v.Height < ds->desc_.Height) {
+        if (ds->owedClear_) Depth_Settle(s, ds); // a part is cleared over what is owed
+        return bits;
+    }
+    ds->owedClear_ |= bits;
+    if (bits & D3DCLEAR_ZBUFFER) ds->owedZ_ = std::clamp(z, 0.0f, 1.0f);
+    if (bits & D3DCLEAR_STENCIL) ds->owedStencil_ = stencil;
+    return 0;
+}
+
+// Present's picture into the window when the back buffer's colour is owed: straight from the
+// fill or the copy's source. False when the back buffer itself must be shown.
+bool BackBuffer_PresentOwed(Device9* d, int drawableWidth, int drawableHeight) {
+    State& s = S(d);
+    Surface9* bb = s.backBuffer;
+    Rect all = WholeOf(bb);
+    if (s.owed == State::Owed::None || s.owed == State::Owed::Shown || drawableWidth != all.right ||
+        drawableHeight != all.bottom)
+        return false;
+    if (s.owed == State::Owed::Fill) {
+        FillWhole(s, nullptr, s.owedFill);
+    } else {
+        Blit(s, s.owedSource, all, nullptr, {0, all.bottom, all.right, 0}, GL_NEAREST);
+        s.owed = State::Owed::CopyShown;
+    }
+    return true;
+}
 
 bool Format_Lookup(Format format, FormatInfo* info) {
     switch (format) {
@@ -66,6 +233,7 @@ Surface9::Surface9(Device9* device, Pool pool, Kind kind, const char* name, Reso
     : Resource(device, pool, name, owner, deviceOwned), kind_(kind) {}
 
 Surface9::~Surface9() {
+    if (S(device_).owedSource == this) BackBuffer_SourceChanging(device_, this);
     if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
     std::free(lockCopy_);
 }
@@ -84,6 +252,7 @@ HRESULT Surface9::LockRect(LockedRect* locked, const Rect* rect, DWORD flags) {
         desc_.MultiSampleType > 1 || !ResolveRect(rect, desc_.Width, desc_.Height, &r))
         D3D_RETURN("Surface::LockRect", D3DERR_INVALIDCALL, "0x%x", flags);
     State& s = S(device_);
+    if (this == s.backBuffer) BackBuffer_Settle(device_);
     size_t pitch = size_t(desc_.Width) * 4;
     lockCopy_ = static_cast<uint8_t*>(std::malloc(pitch * desc_.Height));
     if (!lockCopy_) D3D_RETURN("Surface::LockRect", E_OUTOFMEMORY, "0x%x", flags);
@@ -359,8 +528,16 @@ HRESULT Device9::SetDepthStencilSurface(Surface9* surface) {
     D3D_RETURN("SetDepthStencilSurface", D3D_OK, "%p", static_cast<void*>(surface));
 }
 
-void Device_ApplyTargets(Device9* d) {
+void Device_ApplyTargets(Device9* d, bool draw, bool colour) {
     State& s = S(d);
+    if (s.owed != State::Owed::None && colour)
+        for (Surface9* rt : s.rt) {
+            if (!rt) continue;
+            if (rt == s.backBuffer) BackBuffer_Settle(d);
+            else if (rt == s.owedSource) BackBuffer_SourceChanging(d, rt);
+        }
+    // Without a depth test a draw neither reads nor writes the depth surface.
+    if (draw && s.depth && s.depth->owedClear_ && s.rs[D3DRS_ZENABLE] != 0) Depth_Settle(s, s.depth);
     if (s.gl.drawFbo != s.drawFbo) {
         glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
         s.gl.drawFbo = s.drawFbo;
@@ -396,22 +573,19 @@ HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, 
     if (multisampled && (sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top)) ok = false;
     if (!ok) D3D_RETURN("StretchRect", D3DERR_INVALIDCALL, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
     if (s.loss == State::Loss::Ok) {
-        glDisable(GL_SCISSOR_TEST);
-        s.gl.scissor = false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-        Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
-        Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
-        // Without scaling both filters give the same pixels, and a nearest copy of equal formats
-        // can go through the driver's plain copy instead of a drawn pass.
+        if (src == s.backBuffer) BackBuffer_Settle(this);
+        if (dst == s.owedSource) BackBuffer_SourceChanging(this, dst);
         bool scaled = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
-        glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
-                          (filter == D3DTEXF_LINEAR && scaled && !multisampled) ? GL_LINEAR : GL_NEAREST);
-        // Leave no texture attached to the scratch framebuffers.
-        Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-        Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-        s.gl.drawFbo = s.drawFbo;
+        if (dst == s.backBuffer && Owable(s, src, sr, dr)) {
+            // The whole back buffer becomes the source's picture: made when it is needed.
+            s.owed = State::Owed::Copy;
+            s.owedSource = src;
+        } else {
+            if (dst == s.backBuffer) BackBuffer_Settle(this);
+            // Without scaling both filters give the same pixels, and a nearest copy of equal
+            // formats can go through the driver's plain copy instead of a drawn pass.
+            Blit(s, src, sr, dst, dr, (filter == D3DTEXF_LINEAR && scaled && !multisampled) ? GL_LINEAR : GL_NEAREST);
+        }
     }
     D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
 }

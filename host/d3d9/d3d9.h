@@ -241,6 +241,10 @@ public:
     uint32_t renderbuffer_ = 0; // Colour and Depth
     bool lockable_ = false;
     uint8_t* lockCopy_ = nullptr;
+    // Depth: a whole clear not made yet (D3DCLEAR_ZBUFFER and D3DCLEAR_STENCIL bits) and its values.
+    DWORD owedClear_ = 0;
+    float owedZ_ = 1;
+    DWORD owedStencil_ = 0;
 };
 
 class Texture9 : public Resource {

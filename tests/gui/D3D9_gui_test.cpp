@@ -96,6 +96,14 @@ struct Device : ::testing::Test {
                                     &pp, &dev), D3D_OK);
         Prepare2D(true);
     }
+    // The device again, on a window that is shown (its pixels can be read after a present).
+    void OpenOnAShownWindow() {
+        Close();
+        dt::DestroyWindow(win);
+        win = dt::MakeWindow(W, H, true);
+        ASSERT_NE(win, nullptr);
+        Open(false);
+    }
     void Close() {
         if (dev) {
             EXPECT_EQ(dev->Release(), 0u);
@@ -294,6 +302,54 @@ TEST_P(Pixels, VertexColoursArriveAsGiven) {
         ASSERT_EQ(Quad(2, 2, 6, 6, c), D3D_OK);
         EXPECT_EQ(ReadBack().At(3, 3), c) << std::hex << c;
     }
+}
+
+// Depth clears as a depth-tested draw finds them: the last whole clear, a part cleared over it,
+// and a draw's own depth written after the clear.
+TEST_P(Pixels, DepthTestsSeeTheClearsMadeBeforeThem) {
+    V42 v[4];
+    auto quadAt = [&](float x1, float x2, float z) {
+        v[0] = {x1, 0, z, 0xFFFFFFFF}, v[1] = {x2, 0, z, 0xFFFFFFFF}, v[2] = {x2, H, z, 0xFFFFFFFF}, v[3] = {x1, H, z, 0xFFFFFFFF};
+        dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V42)), D3D_OK);
+    };
+    auto clearZ = [&](float z, const Rect* part) {
+        ASSERT_EQ(dev->Clear(part ? 1 : 0, part, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, z, 0), D3D_OK);
+    };
+    auto lit = [&](int x) { return ReadBack().At(x, 16) == 0xFFFFFFFFu; };
+    Textured(false);
+    const Rect left{0, 0, 16, H};
+
+    // The second whole clear wins, though an untested draw came between them.
+    ClearTo(0xFF000000);
+    clearZ(0.25f, nullptr);
+    dev->SetRenderState(D3DRS_ZENABLE, 0);
+    quadAt(0, 0, 0.5f); // nothing to cover
+    clearZ(1.0f, nullptr);
+    dev->SetRenderState(D3DRS_ZENABLE, 1);
+    quadAt(0, W, 0.5f);
+    EXPECT_TRUE(lit(4));
+    EXPECT_TRUE(lit(28));
+
+    // A part cleared over a whole clear.
+    ClearTo(0xFF000000);
+    clearZ(1.0f, nullptr);
+    clearZ(0.25f, &left);
+    quadAt(0, W, 0.5f);
+    EXPECT_FALSE(lit(4));
+    EXPECT_TRUE(lit(28));
+
+    // A draw's depth written after a whole clear stays.
+    ClearTo(0xFF000000);
+    dev->SetRenderState(D3DRS_ZENABLE, 0);
+    clearZ(1.0f, nullptr);
+    dev->SetRenderState(D3DRS_ZENABLE, 1);
+    quadAt(0, 16, 0.25f);
+    ClearTo(0xFF000000);
+    quadAt(0, W, 0.5f);
+    EXPECT_FALSE(lit(4));
+    EXPECT_TRUE(lit(28));
+    dev->SetRenderState(D3DRS_ZENABLE, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(D3D9, Pixels,
@@ -764,11 +820,7 @@ TEST_F(Device, ProgramsCompileLinkAndListTheirUniforms) {
 }
 
 TEST_F(Device, PresentShowsTheBackBufferUpright) {
-    Close();
-    dt::DestroyWindow(win);
-    win = dt::MakeWindow(W, H, true);
-    ASSERT_NE(win, nullptr);
-    Open(false);
+    ASSERT_NO_FATAL_FAILURE(OpenOnAShownWindow());
     ClearTo(0xFF0000FF);
     Quad(0, 0, W, 8, 0xFFFF0000); // the top quarter red
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -781,6 +833,89 @@ TEST_F(Device, PresentShowsTheBackBufferUpright) {
     EXPECT_EQ(img.At(4, 8), 0xFF0000FFu);
     EXPECT_EQ(img.At(4, 30), 0xFF0000FFu);
     EXPECT_EQ(dt::GetCounters().frames > 0, true);
+}
+
+// The frame's composite: a whole same-size picture copied into the back buffer, then presented.
+// Whatever happens to the picture afterwards, the back buffer and the window show the copy.
+TEST_F(Device, TheBackBufferKeepsAWholeCopyWhateverFollows) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnAShownWindow());
+    constexpr Color Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF;
+    struct Case {
+        const char* name;
+        bool presentFirst; // Present between the copy and what follows
+        int then;          // 0 nothing, 1 the picture cleared blue, 2 the picture released,
+                           // 3 a quad drawn over the back buffer, 4 the back buffer copied out
+    };
+    const Case cases[] = {
+        {"copy, read", false, 0},          {"copy, present, read", true, 0},
+        {"copy, redraw, present", false, 1}, {"copy, present, redraw", true, 1},
+        {"copy, release, present", false, 2}, {"copy, present, release", true, 2},
+        {"copy, quad over it", false, 3},    {"copy, present, quad over it", true, 3},
+        {"copy, copied out", false, 4},      {"copy, present, copied out", true, 4},
+    };
+    auto present = [&] { ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture9* picture = nullptr;
+        Surface9 *level = nullptr, *bb = nullptr;
+        ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
+        ASSERT_EQ(picture->GetSurfaceLevel(0, &level), D3D_OK);
+        ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+        // The picture: red with its top quarter green.
+        ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+        ClearTo(Red);
+        Quad(0, 0, W, 8, Green);
+        ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), D3D_OK);
+        ASSERT_EQ(dev->StretchRect(level, nullptr, bb, nullptr, D3DTEXF_POINT), D3D_OK);
+        if (c.presentFirst) present();
+        Surface9* out = nullptr;
+        switch (c.then) {
+        case 1:
+            ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+            ClearTo(Blue);
+            ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+            break;
+        case 2:
+            level->Release();
+            picture->Release();
+            level = nullptr, picture = nullptr;
+            break;
+        case 3: Quad(0, 24, 8, 32, Blue); break;
+        case 4:
+            ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+            ASSERT_EQ(dev->StretchRect(bb, nullptr, out, nullptr, D3DTEXF_POINT), D3D_OK);
+            break;
+        default: break;
+        }
+        if (c.then == 1 || c.then == 2) present();
+        bool quad = c.then == 3;
+        Image img = ReadBack();
+        EXPECT_EQ(img.At(4, 2), Green);
+        EXPECT_EQ(img.At(4, 20), Red);
+        EXPECT_EQ(img.At(2, 30), quad ? Blue : Red);
+        EXPECT_EQ(img.At(12, 30), Red);
+        if (out) {
+            LockedRect lr{};
+            ASSERT_EQ(out->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            Color top, bottom;
+            std::memcpy(&top, static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 16, 4);
+            std::memcpy(&bottom, static_cast<uint8_t*>(lr.pBits) + 20 * lr.Pitch + 16, 4);
+            EXPECT_EQ(top, Green);
+            EXPECT_EQ(bottom, Red);
+            out->UnlockRect();
+            out->Release();
+        }
+        present();
+        Image shown;
+        ASSERT_TRUE(dt::ReadWindow(shown.bgra, shown.w, shown.h));
+        EXPECT_EQ(shown.At(4, 2), Green);
+        EXPECT_EQ(shown.At(4, 20), Red);
+        EXPECT_EQ(shown.At(2, 30), quad ? Blue : Red);
+        bb->Release();
+        if (level) level->Release();
+        if (picture) picture->Release();
+    }
 }
 
 TEST_F(Device, AdapterQueriesAndCaps) {
