@@ -97,5 +97,8 @@ bool Clipboard_HasText();
 void Dialog_ScriptSteps(const std::vector<std::string>& steps);
 bool Dialog_ScriptFailed();
 std::vector<std::string> Dialog_ShownButtons();
+// The file name GTK is loaded by until it has started; the next dialog tries again. Without the
+// library the dialogs answer as without a display, and the reason goes to stderr once.
+void Dialog_UseToolkitLibrary(const char* soname);
 
 } // namespace host

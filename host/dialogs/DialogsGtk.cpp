@@ -1,12 +1,15 @@
 // DialogsGtk: message boxes, the file picker and the error form as GTK 3 windows, run
 // modally in nested loops; the clipboard; the scripted steps tests drive them with.
 #include "dialogs/DialogsGtk.h"
+#include "dialogs/GtkFunctions.h"
+#include "library/Library.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -16,6 +19,23 @@
 
 namespace host {
 namespace {
+// GTK is loaded when the first dialog or clipboard call starts it, not with the program. Its
+// functions' names in this file stand for these pointers.
+#define DIALOGS_GTK_POINTER(name) decltype(&::name) name = nullptr;
+DIALOGS_GTK_FUNCTIONS(DIALOGS_GTK_POINTER)
+#undef DIALOGS_GTK_POINTER
+
+const char* g_gtkLibrary = "libgtk-3.so.0";
+
+bool LoadGtk(std::string* error) {
+    void* gtk = library::Open(g_gtkLibrary, error);
+    if (!gtk) return false;
+#define DIALOGS_GTK_BIND(name) HOST_LIBRARY_BIND(gtk, error, name)
+    DIALOGS_GTK_FUNCTIONS(DIALOGS_GTK_BIND)
+#undef DIALOGS_GTK_BIND
+    return true;
+}
+
 enum class GtkState { Untried, Ready, Unavailable };
 GtkState g_state = GtkState::Untried;
 
@@ -556,6 +576,13 @@ void QueryAsync(QueryKind kind, const char* caption, const char* text, const cha
 
 bool Ready() {
     if (g_state == GtkState::Untried) {
+        // Without its library the dialogs answer as they do without a display.
+        std::string error;
+        if (!LoadGtk(&error)) {
+            std::fprintf(stderr, "dialogs: GTK 3 cannot be loaded: %s\n", error.c_str());
+            g_state = GtkState::Unavailable;
+            return false;
+        }
         gtk_disable_setlocale(); // numbers stay in the C locale
         gdk_set_allowed_backends("x11");
         g_state = gtk_init_check(nullptr, nullptr) ? GtkState::Ready : GtkState::Unavailable;
@@ -705,5 +732,10 @@ void Dialog_ScriptSteps(const std::vector<std::string>& steps) {
 }
 bool Dialog_ScriptFailed() { return g_scriptFailed; }
 std::vector<std::string> Dialog_ShownButtons() { return g_shownButtons; }
+
+void Dialog_UseToolkitLibrary(const char* soname) {
+    g_gtkLibrary = soname;
+    if (g_state == GtkState::Unavailable) g_state = GtkState::Untried;
+}
 
 } // namespace host

@@ -1,6 +1,7 @@
-// http over libcurl: one easy handle per transfer.
+// http over libcurl: one easy handle per transfer. libcurl is loaded by the first transfer.
 #include "http/Http.h"
 #include "http/testing.h"
+#include "library/Library.h"
 
 #include <curl/curl.h>
 #include <mutex>
@@ -8,9 +9,30 @@
 namespace host::http {
 namespace {
 
-std::once_flag g_init;
+// The functions of libcurl this client calls; their names here stand for libcurl's own.
+#define HTTP_CURL_FUNCTIONS(X)                                                                   \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_getinfo) \
+        X(curl_easy_strerror) X(curl_easy_cleanup) X(curl_slist_append) X(curl_slist_free_all)
+#define HTTP_CURL_POINTER(name) decltype(&::name) name = nullptr;
+HTTP_CURL_FUNCTIONS(HTTP_CURL_POINTER)
+#undef HTTP_CURL_POINTER
+
+const char* const kLibcurl = "libcurl.so.4";
+std::mutex g_initLock;
+const char* g_soname = kLibcurl;
+bool g_tried = false, g_loaded = false;
+std::string g_loadError; // why libcurl could not be loaded
 std::mutex g_caLock;
 std::string g_caFile;
+
+bool Load() {
+    void* curl = library::Open(g_soname, &g_loadError);
+    if (!curl) return false;
+#define HTTP_CURL_BIND(name) HOST_LIBRARY_BIND(curl, &g_loadError, name)
+    HTTP_CURL_FUNCTIONS(HTTP_CURL_BIND)
+#undef HTTP_CURL_BIND
+    return true;
+}
 
 size_t Receive(char* bytes, size_t size, size_t count, void* user) {
     auto* data = static_cast<std::vector<char>*>(user);
@@ -47,7 +69,11 @@ bool Unsafe(unsigned char c) {
 } // namespace
 
 void Init() {
-    std::call_once(g_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::lock_guard<std::mutex> lock(g_initLock);
+    if (g_tried) return;
+    g_tried = true;
+    g_loaded = Load();
+    if (g_loaded) curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
 std::string Canonicalise(const std::string& url) {
@@ -73,6 +99,11 @@ std::string Canonicalise(const std::string& url) {
 void Perform(const Transfer& transfer, Outcome* outcome) {
     *outcome = Outcome{};
     Init();
+    if (!g_loaded) {
+        outcome->stage = Stage::Connect;
+        outcome->message = g_loadError;
+        return;
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         outcome->stage = Stage::Connect;
@@ -126,5 +157,11 @@ namespace host::http::testing {
 void TrustCaFile(const char* path) {
     std::lock_guard<std::mutex> lock(g_caLock);
     g_caFile = path ? path : "";
+}
+
+void UseLibrary(const char* soname) {
+    std::lock_guard<std::mutex> lock(g_initLock);
+    g_soname = soname ? soname : kLibcurl;
+    g_tried = false;
 }
 } // namespace host::http::testing

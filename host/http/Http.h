@@ -30,7 +30,7 @@ struct Outcome {
     std::string message;     // why it failed
 };
 
-// Once, on the main thread, before the first transfer.
+// Loads and starts libcurl once (any thread; the first transfer does it when nothing did).
 void Init();
 void Perform(const Transfer& transfer, Outcome* outcome);
 // The url with unsafe bytes percent-encoded: blanks, control and non-ASCII bytes anywhere, and

@@ -3,8 +3,48 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
 namespace host {
 namespace {
+
+// SDL's start asks for the session bus. Without one (no address in the environment, no bus in
+// the user's runtime folder) the bus library forks this process to run dbus-launch, which can
+// only fail where that program is not installed. There the start is told at once that there is
+// no bus; the environment is as it was afterwards, so the programs this one starts never see
+// the stand-in address.
+class NoSessionBusToLaunch {
+public:
+    NoSessionBusToLaunch() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") || BusInRuntimeFolder() || LauncherInstalled()) return;
+        m_set = ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1) == 0;
+    }
+    ~NoSessionBusToLaunch() {
+        if (m_set) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+private:
+    static bool BusInRuntimeFolder() {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return runtime && *runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+    }
+    // Where the bus library looks for dbus-launch: its own folder, then the search path.
+    static bool LauncherInstalled() {
+        if (::access("/usr/bin/dbus-launch", X_OK) == 0) return true;
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "/bin:/usr/bin";
+        for (size_t start = 0;;) {
+            size_t colon = dirs.find(':', start);
+            std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (::access(((dir.empty() ? std::string(".") : dir) + "/dbus-launch").c_str(), X_OK) == 0) return true;
+            if (colon == std::string::npos) return false;
+            start = colon + 1;
+        }
+    }
+    bool m_set = false;
+};
 
 uint32_t ModsOf(uint16_t m) {
     uint32_t r = 0;
@@ -26,6 +66,7 @@ public:
         // SIGTERM are the pump's own (it keeps them across a switch of backend).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        NoSessionBusToLaunch noBus;
         if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
         m_events = true;
         return true;

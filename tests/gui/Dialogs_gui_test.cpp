@@ -21,6 +21,32 @@
 extern char** environ;
 
 namespace {
+std::string g_told;
+void Told(const char* line) { g_told += line; }
+
+// GTK is loaded by the first dialog (first here, before any test has started it): without its
+// library the dialogs and the clipboard answer as they do without a display, and the reason is
+// printed once.
+TEST(WithoutGtk, DialogsAnswerAsWithoutADisplay) {
+    host::Dialog_UseToolkitLibrary("libgtk-3-missing.so.0");
+    host::Dialog_SetHeadless(false);
+    host::Dialog_SetTextSink(Told);
+    host::Dialog_ClearReplies();
+    host::Dialog_PushReply("no");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::Dialog_MessageBox("Quit", "Really?", host::DialogButtons::YesNo), host::DialogResult::No);
+    EXPECT_FALSE(host::Clipboard_SetText("text"));
+    EXPECT_EQ(host::Dialog_ErrorForm("broken", true), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    host::Dialog_SetTextSink(nullptr);
+    host::Dialog_UseToolkitLibrary("libgtk-3.so.0");
+    EXPECT_EQ(g_told, "Dialog [Quit]: Really?\nDialog [Code Error...]: broken\n");
+    EXPECT_EQ(host::Dialog_ShownCount(), 0);
+    size_t at = err.find("dialogs: GTK 3 cannot be loaded: libgtk-3-missing.so.0");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot be loaded", at + 30), std::string::npos) << err; // once
+}
+
 struct Shown : ::testing::Test {
     static void SetUpTestSuite() {
         ::setenv("GSETTINGS_BACKEND", "memory", 1); // no dconf without a session bus

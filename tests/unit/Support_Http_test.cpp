@@ -199,6 +199,7 @@ struct Http : WorldTest {
     void TearDown() override {
         Http_Shutdown();
         host::http::testing::TrustCaFile(nullptr);
+        host::http::testing::UseLibrary(nullptr);
         DS_FreeAll();
         WorldTest::TearDown();
     }
@@ -367,6 +368,25 @@ TEST_F(Http, FailuresArePrintedAndOnlyAnswerFailuresAreDelivered) {
     }
     std::set<double> statuses{g_delivered[0].httpStatus, g_delivered[1].httpStatus};
     EXPECT_EQ(statuses, (std::set<double>{200, 302})); // the redirect to a file is not followed
+}
+
+// libcurl is loaded by the first transfer: without it each request fails as one whose
+// connection was refused, with the loader's reason, and the next load can still succeed.
+TEST_F(Http, WithoutLibcurlRequestsFailAsUnconnectedOnes) {
+    server.answers["/len"] = [](const Seen&) { return WithLength("200 OK", "hello"); };
+    host::http::testing::UseLibrary("libcurl-missing.so.4");
+    Get(server.Url("/len"));
+    Get(server.Url("/len"));
+    Settle();
+    std::string trace = Trace();
+    EXPECT_NE(trace.find("HttpError:InternetConnect: libcurl-missing.so.4"), std::string::npos) << trace;
+    EXPECT_TRUE(g_delivered.empty());
+    EXPECT_TRUE(server.arrived.empty());
+    host::http::testing::UseLibrary(nullptr);
+    Get(server.Url("/len"));
+    Settle();
+    ASSERT_EQ(g_delivered.size(), 1u);
+    EXPECT_EQ(g_delivered[0].result, "hello");
 }
 
 TEST_F(Http, RedirectsToHttpAreFollowedAndBlanksInThePathAreEncoded) {

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -42,6 +44,37 @@ std::string OpenWindow() {
     if (Shell("xdotool windowfocus --sync " + id + " mousemove --sync --window " + id + " 100 75 && echo ok") != "ok")
         return "";
     return id;
+}
+
+// Sets a variable of the environment (null: removes it) and puts back what was there.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> was;
+    ScopedEnv(const char* n, const char* value) : name(n) {
+        if (const char* v = std::getenv(n)) was = v;
+        value ? ::setenv(n, value, 1) : ::unsetenv(n);
+    }
+    ~ScopedEnv() { was ? ::setenv(name.c_str(), was->c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+int g_forks = 0;
+
+// Without a session bus and without dbus-launch, starting the events forks no bus launcher, and
+// the programs started later see the environment as it was.
+TEST(WindowStart, NoBusLauncherIsForkedWhereNoneIsInstalled) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (::access("/usr/bin/dbus-launch", X_OK) == 0) GTEST_SKIP() << "dbus-launch is installed";
+    ::pthread_atfork([] { ++g_forks; }, nullptr, nullptr);
+    EventPump_Stop();
+    {
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr), runtime("XDG_RUNTIME_DIR", nullptr),
+            path("PATH", "/nonexistent");
+        g_forks = 0;
+        ASSERT_TRUE(EventPump_Start());
+        EXPECT_EQ(g_forks, 0);
+        EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+        EventPump_Stop();
+    }
 }
 
 struct Window : ::testing::Test {

@@ -1,0 +1,35 @@
+// GtkFunctions: the functions of GTK 3, GDK and GLib that the dialogs call, bound when the
+// first dialog starts GTK (X-macro list: X(name) for each).
+#pragma once
+
+#define DIALOGS_GTK_FUNCTIONS(X) \
+    X(g_filename_to_utf8) X(g_free) X(g_idle_add) X(g_list_free) X(g_main_loop_is_running) X(g_main_loop_new) \
+    X(g_main_loop_quit) X(g_main_loop_run) X(g_main_loop_unref) X(g_object_get_data) X(g_object_ref) \
+    X(g_object_set_data) X(g_signal_connect_data) X(g_signal_handler_disconnect) X(g_source_remove) \
+    X(g_timeout_add) X(g_type_check_instance_cast) X(g_type_check_instance_is_a) X(g_unix_fd_add) \
+    X(g_unix_open_pipe) X(g_unix_set_fd_nonblocking) X(g_utf8_make_valid) X(gdk_display_get_default_seat) \
+    X(gdk_event_free) X(gdk_event_new) X(gdk_event_set_device) X(gdk_keymap_get_entries_for_keyval) \
+    X(gdk_keymap_get_for_display) X(gdk_keyval_from_name) X(gdk_seat_get_keyboard) X(gdk_set_allowed_backends) \
+    X(gdk_window_get_display) X(gdk_window_get_type) X(gtk_box_get_type) X(gtk_box_new) X(gtk_box_pack_end) \
+    X(gtk_box_pack_start) X(gtk_button_clicked) X(gtk_button_get_label) X(gtk_button_get_type) \
+    X(gtk_button_new_with_label) X(gtk_clipboard_get) X(gtk_clipboard_set_text) X(gtk_clipboard_wait_for_text) \
+    X(gtk_clipboard_wait_is_text_available) X(gtk_container_add) X(gtk_container_get_children) \
+    X(gtk_container_get_type) X(gtk_container_set_border_width) X(gtk_dialog_get_type) X(gtk_dialog_response) \
+    X(gtk_dialog_run) X(gtk_disable_setlocale) X(gtk_editable_get_type) X(gtk_editable_insert_text) \
+    X(gtk_entry_get_text) X(gtk_entry_get_text_length) X(gtk_entry_get_type) X(gtk_entry_new) \
+    X(gtk_entry_set_max_length) X(gtk_entry_set_text) X(gtk_entry_set_visibility) X(gtk_events_pending) \
+    X(gtk_file_chooser_add_filter) X(gtk_file_chooser_dialog_new) X(gtk_file_chooser_get_filename) \
+    X(gtk_file_chooser_get_type) X(gtk_file_chooser_set_current_folder) X(gtk_file_chooser_set_current_name) \
+    X(gtk_file_chooser_set_do_overwrite_confirmation) X(gtk_file_chooser_set_filename) \
+    X(gtk_file_filter_add_pattern) X(gtk_file_filter_new) X(gtk_file_filter_set_name) X(gtk_fixed_get_type) \
+    X(gtk_fixed_new) X(gtk_fixed_put) X(gtk_init_check) X(gtk_label_get_type) X(gtk_label_new) \
+    X(gtk_label_set_justify) X(gtk_label_set_line_wrap) X(gtk_label_set_xalign) X(gtk_label_set_yalign) \
+    X(gtk_main_iteration_do) X(gtk_message_dialog_new) X(gtk_scrolled_window_get_type) \
+    X(gtk_scrolled_window_new) X(gtk_scrolled_window_set_policy) X(gtk_text_buffer_set_text) \
+    X(gtk_text_view_get_buffer) X(gtk_text_view_get_type) X(gtk_text_view_new) X(gtk_text_view_set_editable) \
+    X(gtk_text_view_set_monospace) X(gtk_text_view_set_wrap_mode) X(gtk_widget_destroy) X(gtk_widget_event) \
+    X(gtk_widget_get_type) X(gtk_widget_get_window) X(gtk_widget_grab_focus) X(gtk_widget_hide) \
+    X(gtk_widget_is_sensitive) X(gtk_widget_is_visible) X(gtk_widget_set_size_request) X(gtk_widget_show_all) \
+    X(gtk_window_get_focus) X(gtk_window_get_type) X(gtk_window_new) X(gtk_window_set_default_size) \
+    X(gtk_window_set_deletable) X(gtk_window_set_keep_above) X(gtk_window_set_modal) X(gtk_window_set_position) \
+    X(gtk_window_set_resizable) X(gtk_window_set_title)
