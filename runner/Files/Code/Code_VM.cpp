@@ -604,6 +604,16 @@ inline void CountBranch() {
     if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessages();
 }
 
+// The run loop's count of a branch taken to pos from the word at `at`: every 4,096th lets
+// the messages through, with the context showing where the code stands.
+inline void CountBranchAt(VMContext& ctx, int32_t pos, int32_t at) {
+    if ((++VM_BranchCounter & 0xFFF) == 0) {
+        ctx.position = pos;
+        ctx.at = at;
+        PumpMessages();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The forms the run loop handles itself.
 
@@ -1036,11 +1046,7 @@ compareBranch: {
     double x;
     if (!ReadReal(op, locals, ctx.self, &x)) goto single;
     pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
-    if ((++VM_BranchCounter & 0xFFF) == 0) {
-        ctx.position = pos;
-        ctx.at = op->branchAt;
-        PumpMessages();
-    }
+    CountBranchAt(ctx, pos, op->branchAt);
     goto next;
 }
 jumpCompare: { // b, then the compare-and-branch run it leads to
@@ -1057,11 +1063,7 @@ jumpCompare: { // b, then the compare-and-branch run it leads to
         goto next;
     }
     pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
-    if ((++VM_BranchCounter & 0xFFF) == 0) {
-        ctx.position = pos;
-        ctx.at = op->branchAt;
-        PumpMessages();
-    }
+    CountBranchAt(ctx, pos, op->branchAt);
     goto next;
 }
 elementRead: {
@@ -1219,11 +1221,7 @@ branchFalse:
 branch:
     pos = at + 4 * VM_BranchCount(word);
 counted:
-    if ((++VM_BranchCounter & 0xFFF) == 0) {
-        ctx.position = pos;
-        ctx.at = at;
-        PumpMessages();
-    }
+    CountBranchAt(ctx, pos, at);
     goto next;
 popz:
     sp = DoPopz(word, sp);
