@@ -111,6 +111,13 @@ struct Device9::State {
     Resource* resources = nullptr; // every live resource, newest first
 };
 
+// A colour 0xAARRGGBB as GL's red, green, blue and alpha in 0..1.
+struct ColourFloats {
+    GLfloat rgba[4];
+    explicit ColourFloats(Color c)
+        : rgba{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f} {}
+};
+
 // The device the testing hooks act on (the last one made), or null.
 Device9* CurrentDevice();
 // Forgets the adapter's caps read so far (and a context kept for the device), for tests.

@@ -171,7 +171,8 @@ void ApplyRenderStates(State& s) {
     if (all || src != g.blendSrc || dst != g.blendDst) glBlendFunc(g.blendSrc = src, g.blendDst = dst);
     if (GLenum eq = BlendEquation(rs[D3DRS_BLENDOP]); all || eq != g.blendEq) glBlendEquation(g.blendEq = eq);
     if (DWORD bc = rs[D3DRS_BLENDFACTOR]; all || bc != g.blendColour) {
-        glBlendColor(((bc >> 16) & 0xFF) / 255.0f, ((bc >> 8) & 0xFF) / 255.0f, (bc & 0xFF) / 255.0f, (bc >> 24) / 255.0f);
+        ColourFloats f(bc);
+        glBlendColor(f.rgba[0], f.rgba[1], f.rgba[2], f.rgba[3]);
         g.blendColour = bc;
     }
 
@@ -558,8 +559,8 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     GLbitfield mask = 0;
     if (now & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
-        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
-                     (colour >> 24) / 255.0f);
+        ColourFloats f(colour);
+        glClearColor(f.rgba[0], f.rgba[1], f.rgba[2], f.rgba[3]);
         if (g.colourMask != 0xF || !g.valid) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         g.colourMask = 0xF;
     }

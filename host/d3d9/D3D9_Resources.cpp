@@ -27,22 +27,35 @@ bool ResolveRect(const Rect* in, UINT w, UINT h, Rect* out) {
            out->right <= static_cast<int32_t>(w) && out->bottom <= static_cast<int32_t>(h);
 }
 
+// The whole-target copies and clears below write through the scratch draw framebuffer with dst
+// at `attachment`, or through the window's framebuffer (dst null), with the scissor off (blits
+// and clears obey it). EndScratch leaves no surface attached and the device's draw FBO bound.
+void BeginScratch(State& s, GLenum attachment, Surface9* dst) {
+    glDisable(GL_SCISSOR_TEST);
+    s.gl.scissor = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst ? s.blitFbo : 0);
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, dst);
+}
+void EndScratch(State& s, GLenum attachment, Surface9* dst) {
+    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+}
+
 // Copies a rect of src into a rect of dst (GL_NEAREST or GL_LINEAR); dr upside down turns the
 // picture over. src or dst null: the window's framebuffer.
 void Blit(State& s, Surface9* src, const Rect& sr, Surface9* dst, const Rect& dr, GLenum filter) {
-    glDisable(GL_SCISSOR_TEST); // blits obey the scissor
-    s.gl.scissor = false;
+    BeginScratch(s, GL_COLOR_ATTACHMENT0, dst);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src ? s.readFbo : 0);
     if (src) Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, src);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst ? s.blitFbo : 0);
-    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
                       filter);
-    // Leave no texture attached to the scratch framebuffers.
     if (src) Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-    s.gl.drawFbo = s.drawFbo;
+    EndScratch(s, GL_COLOR_ATTACHMENT0, dst);
+}
+
+Rect WholeOf(const Surface9* surface) {
+    return {0, 0, static_cast<int32_t>(surface->desc_.Width), static_cast<int32_t>(surface->desc_.Height)};
 }
 
 // Whether a copy of sr from src over the whole back buffer can be owed: a single-sampled 32-bit
@@ -50,7 +63,7 @@ void Blit(State& s, Surface9* src, const Rect& sr, Surface9* dst, const Rect& dr
 bool Owable(const State& s, const Surface9* src, const Rect& sr, const Rect& dr) {
     const SurfaceDesc& b = s.backBuffer->desc_;
     const SurfaceDesc& d = src->desc_;
-    Rect all{0, 0, static_cast<int32_t>(b.Width), static_cast<int32_t>(b.Height)};
+    Rect all = WholeOf(s.backBuffer);
     auto same = [](const Rect& x, const Rect& y) {
         return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
     };
@@ -60,30 +73,22 @@ bool Owable(const State& s, const Surface9* src, const Rect& sr, const Rect& dr)
 
 // Clears a colour attachment of the scratch framebuffer (dst) or of the window's (null) whole.
 void FillWhole(State& s, Surface9* dst, const GLfloat rgba[4]) {
-    glDisable(GL_SCISSOR_TEST);
-    s.gl.scissor = false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst ? s.blitFbo : 0);
-    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst);
+    BeginScratch(s, GL_COLOR_ATTACHMENT0, dst);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     s.gl.colourMask = 0xF;
     s.rsDirty = true; // the mask goes back to the states at the next draw
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (dst) Surface_Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-    s.gl.drawFbo = s.drawFbo;
+    EndScratch(s, GL_COLOR_ATTACHMENT0, dst);
 }
 
 // Makes a depth surface's owed clear, through the scratch framebuffer with no colour.
 void Depth_Settle(State& s, Surface9* ds) {
     DWORD owed = ds->owedClear_;
     ds->owedClear_ = 0;
-    glDisable(GL_SCISSOR_TEST);
-    s.gl.scissor = false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
-    glDrawBuffer(GL_NONE);
     GLenum attachment = ds->desc_.Format == D3DFMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, ds);
+    BeginScratch(s, attachment, ds);
+    glDrawBuffer(GL_NONE);
     GLbitfield mask = 0;
     if (owed & D3DCLEAR_ZBUFFER) {
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -97,14 +102,8 @@ void Depth_Settle(State& s, Surface9* ds) {
         glClearStencil(static_cast<GLint>(ds->owedStencil_ & 0xFF));
     }
     glClear(mask);
-    Surface_Attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-    s.gl.drawFbo = s.drawFbo;
-}
-
-Rect WholeOf(const Surface9* surface) {
-    return {0, 0, static_cast<int32_t>(surface->desc_.Width), static_cast<int32_t>(surface->desc_.Height)};
+    EndScratch(s, attachment, ds);
 }
 
 } // namespace
@@ -156,10 +155,8 @@ bool BackBuffer_OweClear(Device9* d, DWORD count, DWORD flags, Color colour) {
         if (s.rt[i]) return false;
     s.owed = State::Owed::Fill;
     s.owedSource = nullptr;
-    s.owedFill[0] = ((colour >> 16) & 0xFF) / 255.0f;
-    s.owedFill[1] = ((colour >> 8) & 0xFF) / 255.0f;
-    s.owedFill[2] = (colour & 0xFF) / 255.0f;
-    s.owedFill[3] = (colour >> 24) / 255.0f;
+    ColourFloats fill(colour);
+    std::copy(fill.rgba, fill.rgba + 4, s.owedFill);
     return true;
 }
 
