@@ -9,6 +9,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Variable/Variable_Main.h"
 
+#include <cmath>
 #include <string>
 
 TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
@@ -29,6 +30,13 @@ TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
         {"var a, b, i; a[0] = 1; a[1] = 1; b = a; for (i = 0; i < 2; i += 1) b[i] = i + 5; trace(a[0], a[1], b[0], b[1])",
          "1 1 5 6"},
         {"var a, i; i = 1.7; a[i] = 3; a[0] = 'k'; trace(a[i], a[0])", "3 k"},
+        // local op= an expression: k op x, a divisor read from a local, no second constant
+        {"var s, i; s = 100; for (i = 1; i < 4; i += 1) { s -= 2 * i; s /= 8 / i; s += i mod 2 } trace(s)", "-0.38"},
+        {"var s, i; s = 3; i = 2; s *= i - 0.5; s -= s * 0.5; trace(s)", "2.25"},
+        {"var a, s, i; a[0] = 'p'; a[1] = 'q'; s = ''; for (i = 0; i < 2; i += 1) s += a[i]; trace(s)", "pq"},
+        {"var a, s, i; a[0] = 4; a[1] = 'q'; s = 0; s -= a[0] * 0.5; trace(s)", "-2"},
+        // compare and branch on two locals, the right one no real for a while
+        {"var i, n, c; n = 'x'; c = 0; if (n == 'x') n = 3; for (i = 0; i < n; i += 1) c += 1; trace(c)", "3"},
     };
     for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }
@@ -70,6 +78,12 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"x = 1;\nif (nothing < 3) trace('lt')", "Variable Get -6.nothing", " at program (line 1) - if (nothing < 3)"},
         {"x = 1;\ny = 1 - nothing", "Variable Get -6.nothing", " at program (line 1) - y = 1 - nothing\n"},
         {"x = 1;\nid += 1", "Variable set failed id - read only variable?", " at program (line 1) - id += 1\n"},
+        // local op= an expression: x no real, the local no real, the last divisor zero
+        {"var s, i;\ns = 0; i = 'a';\ns += (i mod 7) * 0.5", "DoMod", " at program (line 2) - s += (i mod 7) * 0.5\n"},
+        {"var s, i;\ns = 'a'; i = 3;\ns += (i mod 2) * 0.5", "DoAdd", " at program (line 2) - s += (i mod 2) * 0.5\n"},
+        {"var s, i;\ns = 1; i = 2;\ns /= i mod 2", "DoDiv :: Divide by zero", " at program (line 2) - s /= i mod 2\n"},
+        {"var a, s, i;\na[0] = 1; s = 0; i = 3;\ns += a[i]", "Variable Index [0,3] out of range", " at program (line 2) - s += a[i]\n"},
+        {"var i, n;\nn = 2;\nfor (i = 0; i < n; i += 1) n = 'z'", "", " at program (line 2) - for (i = 0; i < n; i += 1) n = 'z'\n"},
     };
     Options.uninitialisedVariablesAreErrors = true;
     for (const Case& c : cases) {
@@ -125,6 +139,87 @@ TEST_F(Programs, ABranchIntoARunFindsItsSingleInstructions) {
     EXPECT_EQ(Value_Kind(&result), VALUE_REAL);
     EXPECT_EQ(result.real, 101);
     Code_FreeValue(&result);
+}
+
+// A branch to the code's end, to just past it or far past it, or before its start ends the
+// code, whether it is a b, a compare-and-branch run or a b that leads to one.
+TEST_F(Programs, BranchesToTheEndOrPastItEndTheCode) {
+    constexpr int32_t kLocal = 100000;
+    auto leave = [](VMWriteBuffer& b, double value) { // what running on would give
+        b.EmitPushDouble(value);
+        b.EmitOp2(VMOP_CONV, VMT_DOUBLE, VMT_VAR);
+        b.EmitOp(VMOP_RET, VMT_VAR);
+    };
+    auto compare = [&](VMWriteBuffer& b) { // x > 0, branching when it holds
+        b.EmitPushVariable(kLocal, -7, false);
+        b.EmitPushE(0);
+        b.EmitOp2(VMOP_SGT, VMT_INT, VMT_VAR);
+        return b.EmitBranchForward(VMOP_BT);
+    };
+    for (int32_t form = 0; form < 3; ++form) {
+        for (int32_t past : {0, 4, 8, 12, 400, -4000}) {
+            VMWriteBuffer b;
+            b.EmitPushDouble(1);
+            b.EmitPopVariable(VMT_DOUBLE, kLocal, -7, false); // x = 1
+            b.EmitPushDouble(5);
+            b.EmitOp2(VMOP_CONV, VMT_DOUBLE, VMT_VAR);         // [5]
+            int32_t branch;
+            if (form == 0) {
+                branch = b.EmitBranchForward(VMOP_B);
+                leave(b, 9);
+            } else if (form == 1) {
+                branch = compare(b);
+                leave(b, 9);
+            } else {
+                int32_t jump = b.EmitBranchForward(VMOP_B);
+                leave(b, 9);
+                b.PatchBranch(jump, b.Offset());
+                branch = compare(b);
+                leave(b, 8);
+            }
+            b.PatchBranch(branch, b.Offset() + past);
+            b.Finish();
+            ScriptValue result{};
+            VM_Execute("end", self, self, &b, &result, nullptr, "", true);
+            EXPECT_EQ(Value_Kind(&result), VALUE_REAL) << form << " " << past;
+            EXPECT_EQ(result.real, 5) << form << " " << past;
+            Code_FreeValue(&result);
+        }
+    }
+}
+
+// mod of whole numbers gives fmod's result, the sign of a zero, infinities and NaN included,
+// from the single instruction and from a fused run.
+TEST_F(Programs, ModGivesWhatFmodGives) {
+    constexpr int32_t kLocal = 100000;
+    const double nan = std::nan(""), inf = INFINITY;
+    const double lefts[] = {7,   -7,  7.5, 0.0, -0.0, 6,           -6,         2147483647, -2147483648.0,
+                            2147483648.0,  -2147483649.0, 9007199254740991.0, -9007199254740992.0, 1e16 + 2,
+                            1e300, inf, -inf, nan, 5.000000001};
+    const double rights[] = {3, -3, 1, -1, 0.5, 2147483647, -2147483648.0, 4294967296.0, 1e300, inf, nan, 1e-5};
+    for (double a : lefts) {
+        for (double k : rights) {
+            for (bool fused : {false, true}) {
+                VMWriteBuffer b;
+                b.EmitPushDouble(a);
+                if (fused) {
+                    b.EmitPopVariable(VMT_DOUBLE, kLocal, -7, false);
+                    b.EmitPushVariable(kLocal, -7, false);
+                }
+                b.EmitPushDouble(k);
+                b.EmitOp2(VMOP_MOD, VMT_DOUBLE, fused ? VMT_VAR : VMT_DOUBLE);
+                b.EmitOp(VMOP_RET, fused ? VMT_VAR : VMT_DOUBLE);
+                b.Finish();
+                ScriptValue result{};
+                VM_Execute("mod", self, self, &b, &result, nullptr, "", false);
+                double want = std::fmod(a, k);
+                bool same = std::isnan(want) ? std::isnan(result.real)
+                                             : result.real == want && std::signbit(result.real) == std::signbit(want);
+                EXPECT_TRUE(same) << a << " mod " << k << (fused ? " (fused): " : ": ") << result.real << " for " << want;
+                Code_FreeValue(&result);
+            }
+        }
+    }
 }
 
 // Self's variables by name, read and stored in the loop and in fused runs: the values, setters

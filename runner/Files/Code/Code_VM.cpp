@@ -22,6 +22,9 @@
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -703,12 +706,20 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
 }
 
 // fmod, with whole operands below 2^53 taken as integers (the same result, sign of a zero
-// included).
+// included). Operands that convert to 32 bits and back unchanged divide in 32 bits (the
+// conversion gives INT32_MIN for everything outside the range, NaN included).
 inline double Remainder(double a, double b) {
     constexpr double kExact = 9007199254740992.0;
+#if defined(__SSE2__)
+    int32_t x = _mm_cvttsd_si32(_mm_set_sd(a)), y = _mm_cvttsd_si32(_mm_set_sd(b));
+    if (double(x) == a && double(y) == b && uint32_t(y) + 1u > 1u) { // y neither 0 nor -1
+        int32_t r = x % y;
+        return r == 0 ? std::copysign(0.0, a) : double(r);
+    }
+#endif
     if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
         int64_t x = int64_t(a), y = int64_t(b);
-        if (double(x) == a && double(y) == b) {
+        if (double(x) == a && double(y) == b && y != 0) {
             int64_t r = x % y;
             return r == 0 ? std::copysign(0.0, a) : double(r);
         }
@@ -718,16 +729,17 @@ inline double Remainder(double a, double b) {
 
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
-inline bool ReadSelfReal(const VMFusedOp* op, CInstance* self, double* x);
-inline bool ReadReal(const VMFusedOp* op, const VMLocalSlot* locals, CInstance* self, double* x) {
-    if (op->selfTarget) return ReadSelfReal(op, self, x);
+inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
+inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
     const ScriptValue* v;
-    if (op->argument) {
-        int32_t k = ArgumentSlot(op->id);
+    if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
+        v = &locals[run->id].value; // not yet written: kVMLocalUnset, no real
+    } else if (run->read == VMREAD_ARGUMENT) {
+        int32_t k = ArgumentSlot(run->id);
         if (k < 0) return false;
         v = &ScriptArgumentSlots[k];
     } else {
-        v = &locals[op->id].value; // not yet written: kVMLocalUnset, no real
+        return ReadSelfReal(run, self, x);
     }
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
@@ -767,9 +779,9 @@ inline bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValu
 }
 
 // x of a fused run read from self's variable (selfTarget in the run); false as above.
-inline bool ReadSelfReal(const VMFusedOp* op, CInstance* self, double* x) {
+inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x) {
     ScriptValue v;
-    if (!PushSelfReal(self, op->selfTarget, op->id, &v)) return false;
+    if (!PushSelfReal(self, run->selfTarget, run->id, &v)) return false;
     *x = v.real;
     return true;
 }
@@ -799,22 +811,31 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
 
 // l op r for the arithmetic the loop does with reals; false for a divisor near zero (the
 // general form's error).
-inline bool Arithmetic(uint8_t opcode, double l, double r, double* out) {
+// A constant divisor the form fused was already found away from zero (checked = true).
+template <uint8_t Opcode, bool checked = false> inline bool ArithmeticOf(double l, double r, double* out) {
+    if constexpr (Opcode == VMOP_ADD) *out = l + r;
+    else if constexpr (Opcode == VMOP_SUB) *out = l - r;
+    else if constexpr (Opcode == VMOP_MUL) *out = l * r;
+    else {
+        if (!checked && std::fabs(r) < 1e-10) return false;
+        if constexpr (Opcode == VMOP_DIV) *out = l / r;
+        else *out = Remainder(l, r);
+    }
+    return true;
+}
+// The same for an operation the form names at run time (checked: a constant divisor).
+template <bool checked = false> inline bool Arithmetic(uint8_t opcode, double l, double r, double* out) {
     switch (opcode) {
-    case VMOP_ADD: *out = l + r; return true;
-    case VMOP_SUB: *out = l - r; return true;
-    case VMOP_MUL: *out = l * r; return true;
-    case VMOP_DIV:
-        if (std::fabs(r) < 1e-10) return false;
-        *out = l / r;
-        return true;
-    case VMOP_MOD:
-        if (std::fabs(r) < 1e-10) return false;
-        *out = Remainder(l, r);
-        return true;
-    default: return false;
+    case VMOP_ADD: return ArithmeticOf<VMOP_ADD>(l, r, out);
+    case VMOP_SUB: return ArithmeticOf<VMOP_SUB>(l, r, out);
+    case VMOP_MUL: return ArithmeticOf<VMOP_MUL>(l, r, out);
+    case VMOP_DIV: return ArithmeticOf<VMOP_DIV, checked>(l, r, out);
+    default: return ArithmeticOf<VMOP_MOD, checked>(l, r, out);
     }
 }
+// The operations the fused runs stamp out one handler each for.
+#define VM_ARITHMETIC(X) X(ADD) X(SUB) X(MUL) X(DIV) X(MOD)
+#define VM_COMPARES(X) X(SLT) X(SLE) X(SEQ) X(SNE) X(SGE) X(SGT)
 
 // conv between a real variable value and the scalar numbers, in place; false for every other
 // form.
@@ -901,15 +922,19 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
     }
 }
 
-// The run loop. The common forms run here with the position, the stack top and the code in
+// The run loop. The common forms run here with the stack top and the running entry in
 // locals: pushes of constants, of plain locals and of the arguments, stores into locals and
 // into local array elements, real arithmetic and comparisons, branches and the usual
 // conversions. Every other instruction, and every form here whose operands are not the
 // plain case, goes to Exec with the context brought up to date first (a form never changes
-// anything before it hands over). The next form is found through a table by opcode and
-// first type (one indirect jump).
+// anything before it hands over). Each entry of the form carries its handler's address, so
+// the next form is one indirect jump away; the position is the entry's distance from the
+// form's start, worked out only where something outside the loop reads it. The code's end
+// is an entry too, so nothing checks the position per instruction, and only the forms that
+// push check the stack's headroom (after they pushed, before the next instruction runs).
 void Run(VMContext& ctx, uint8_t*& top) {
-    static void* table[kVMFusedEntryBase + VMFUSE_KINDS];
+    static void* table[kVMEntryCount]; // an entry's handler by index
+    static void* single[kVMFusedEntryBase]; // a single instruction read from the code
     if (!table[0]) {
         auto set = [](uint8_t opcode, void* label) {
             for (int32_t t = 0; t < 16; ++t) table[opcode << 4 | t] = label;
@@ -933,209 +958,332 @@ void Run(VMContext& ctx, uint8_t*& top) {
         set(VMOP_POPZ, &&popz);
         set(VMOP_CALL, &&call);
         set(VMOP_RET, &&ret);
-        table[kVMFusedEntryBase + VMFUSE_NONE] = &&single;
-        table[kVMFusedEntryBase + VMFUSE_READ_CONST_OP] = &&readConstOp;
-        table[kVMFusedEntryBase + VMFUSE_CONST_READ_OP] = &&constReadOp;
-        table[kVMFusedEntryBase + VMFUSE_CONST_OP] = &&constOp;
-        table[kVMFusedEntryBase + VMFUSE_OP_STORE] = &&opStore;
-        table[kVMFusedEntryBase + VMFUSE_LOCAL_ADD_CONST] = &&localAddConst;
-        table[kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH] = &&compareBranch;
-        table[kVMFusedEntryBase + VMFUSE_ELEMENT_READ] = &&elementRead;
-        table[kVMFusedEntryBase + VMFUSE_ELEMENT_STORE] = &&elementStore;
-        table[kVMFusedEntryBase + VMFUSE_JUMP_COMPARE] = &&jumpCompare;
+        // A run's first instruction alone reads its inline data from the code (the entry holds
+        // the run); branches never start a run.
+        std::memcpy(single, table, sizeof single);
+        single[VMOP_PUSH << 4 | VMT_DOUBLE] = single[VMOP_PUSH << 4 | VMT_LONG] = &&push8Code;
+        single[VMOP_PUSH << 4 | VMT_FLOAT] = single[VMOP_PUSH << 4 | VMT_INT] = single[VMOP_PUSH << 4 | VMT_BOOL] =
+            &&push4Code;
+        single[VMOP_PUSH << 4 | VMT_VAR] = &&pushVCode;
+        single[VMOP_POP << 4 | VMT_VAR] = &&popVCode;
+        for (int32_t t = 0; t < 16; ++t)
+            single[VMOP_B << 4 | t] = single[VMOP_BT << 4 | t] = single[VMOP_BF << 4 | t] = &&general;
+        table[VM_FusedEntry(VMFUSE_PUSH_LOCAL)] = &&pushLocal;
+        table[VM_FusedEntry(VMFUSE_PUSH_SELF)] = &&pushSelf;
+        table[VM_FusedEntry(VMFUSE_POP_LOCAL)] = &&popLocal;
+        table[VM_FusedEntry(VMFUSE_POP_SELF)] = &&popSelf;
+        table[VM_FusedEntry(VMFUSE_GENERAL)] = &&general;
+        for (int32_t v = 0; v < 16; ++v) table[VM_FusedEntry(VMFUSE_END, v)] = &&end;
+#define VM_SET_ARITHMETIC(OP)                                                                        \
+    table[VM_FusedEntry(VMFUSE_READ_CONST_OP, VMOP_##OP & 15)] = &&readConstOp_##OP;                   \
+    table[VM_FusedEntry(VMFUSE_CONST_READ_OP, VMOP_##OP & 15)] = &&constReadOp_##OP;                   \
+    table[VM_FusedEntry(VMFUSE_CONST_OP, VMOP_##OP & 15)] = &&constOp_##OP;                            \
+    table[VM_FusedEntry(VMFUSE_OP_STORE, VMOP_##OP & 15)] = &&opStore_##OP;                            \
+    table[VM_FusedEntry(VMFUSE_OP_STORE_VALUES, VMOP_##OP & 15)] = &&opStoreValues_##OP;             \
+    table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
+    table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;
+        VM_ARITHMETIC(VM_SET_ARITHMETIC)
+#undef VM_SET_ARITHMETIC
+        table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
+        table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_SUB & 15)] = &&localAddConst_SUB;
+#define VM_SET_COMPARE(OP)                                                                           \
+    for (int32_t bf = 0; bf < 2; ++bf) {                                                             \
+        int32_t variant = VMOP_##OP - VMOP_SLT + 8 * bf;                                             \
+        table[VM_FusedEntry(VMFUSE_COMPARE_BRANCH, variant)] = bf ? &&compareBranch_##OP##_BF : &&compareBranch_##OP##_BT; \
+        table[VM_FusedEntry(VMFUSE_JUMP_COMPARE, variant)] = bf ? &&jumpBranch_##OP##_BF : &&jumpBranch_##OP##_BT; \
+        table[VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, variant)] =                                 \
+            bf ? &&compareLocalBranch_##OP##_BF : &&compareLocalBranch_##OP##_BT;                    \
+        table[VM_FusedEntry(VMFUSE_JUMP_COMPARE_LOCAL, variant)] =                                   \
+            bf ? &&jumpLocalBranch_##OP##_BF : &&jumpLocalBranch_##OP##_BT;                          \
+    }
+        VM_COMPARES(VM_SET_COMPARE)
+#undef VM_SET_COMPARE
+        table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
+        table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
     }
 
     uint8_t* sp = top;
-    const uint8_t* code = ctx.code;
-    const VMFusedOp* form = ctx.form;
+    const uint8_t* code;
+    const VMFusedOp* form;
     const VMFusedOp* op;
-    int32_t pos = ctx.position, size = ctx.codeSize;
-    uint8_t* limit = ctx.stackBase + kVMStackHeadroom;
-    VMLocalSlot* locals = ctx.locals;
-    int32_t at;
-    uint32_t word;
-    const uint8_t* inlineData;
+    uint8_t* limit;
+    VMLocalSlot* locals;
+    int32_t pos, at;
+    uint32_t varWord;
     double l, r;
     uint8_t* rest;
     bool var;
 
-next:
-    if (uint32_t(pos) >= uint32_t(size)) { // past either end: the code has run out
-        ctx.position = pos;
-        if (ctx.stopping) {
-            Unwind(&ctx);
-            top = sp;
-            return;
-        }
-        if (ctx.depth == 0) {
-            top = sp;
-            return;
-        }
-        sp = VM_ReturnFromCall(&ctx);
-        code = ctx.code, form = ctx.form, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
-        goto next;
+// The byte offset of an entry's word.
+#define VM_POS(entry) (int32_t((entry) - form) * 4)
+#define VM_DISPATCH() goto* op->handler
+// After a push: the headroom is made good before the next instruction runs.
+#define VM_DISPATCH_PUSHED()                                                                         \
+    do {                                                                                             \
+        if (sp < limit) goto grow;                                                                   \
+        goto* op->handler;                                                                           \
+    } while (0)
+// A branch taken from the entry `from` to op: every 4,096th lets the messages through, with
+// the context showing where the code stands.
+#define VM_COUNT_BRANCH(fromAt)                                                                      \
+    do {                                                                                             \
+        if ((++VM_BranchCounter & 0xFFF) == 0) {                                                     \
+            ctx.position = VM_POS(op);                                                               \
+            ctx.at = (fromAt);                                                                       \
+            PumpMessages();                                                                          \
+        }                                                                                            \
+    } while (0)
+
+resume: // the context's code, position and stack as the loop's own
+    code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
+    limit = ctx.stackBase + kVMStackHeadroom;
+reenter:
+    if (uint32_t(pos) >= uint32_t(ctx.codeSize)) goto ranOut; // past either end
+    if (!VM_FormOf(form)->threaded) VM_ThreadForm(form, table);
+    op = form + (pos >> 2);
+    if (sp < limit) goto grow;
+    VM_DISPATCH();
+
+end: // an entry past the code's last word
+    pos = VM_POS(op);
+ranOut: // the code has run out
+    ctx.position = pos;
+    if (ctx.stopping) {
+        Unwind(&ctx);
+        top = sp;
+        return;
     }
-    if (sp < limit) {
-        ctx.position = pos;
-        uint8_t* moved = sp; // sp itself stays in a register
-        bool grown = Grow(&ctx, &moved, kVMStackHeadroom);
-        sp = moved;
-        if (!grown) {
-            Overflow(&ctx);
-            pos = ctx.position;
-            goto next;
-        }
-        limit = ctx.stackBase + kVMStackHeadroom;
-        if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+    if (ctx.depth == 0) {
+        top = sp;
+        return;
     }
-    at = pos;
-    std::memcpy(&word, code + pos, 4);
-    pos += 4;
-    inlineData = code + pos;
-    op = &form[at >> 2];
-    goto* table[op->entry];
+    sp = VM_ReturnFromCall(&ctx);
+    goto resume;
+
+grow: { // less than the headroom left below sp
+    ctx.position = VM_POS(op);
+    uint8_t* moved = sp; // sp itself stays in a register
+    bool grown = Grow(&ctx, &moved, kVMStackHeadroom);
+    sp = moved;
+    if (!grown) {
+        Overflow(&ctx);
+        pos = ctx.position;
+        goto reenter;
+    }
+    limit = ctx.stackBase + kVMStackHeadroom;
+    if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+    VM_DISPATCH();
+}
 
 single: // the first instruction of a fused run, alone
-    goto* table[(word >> 20 & 0xFF0) | (word >> 16 & 0xF)];
+    goto* single[VM_SingleEntry(op->word)];
 
-    // The fused runs (Code_VMFuse). Each checks everything first and changes nothing before
-    // it knows the whole run takes the plain path; otherwise its first instruction runs alone.
-readConstOp: {
-    double x, v;
-    if (!ReadReal(op, locals, ctx.self, &x) || !Arithmetic(op->opcode, x, op->k, &v)) goto single;
-    sp -= kValue;
-    WriteRealValue(sp, v);
-    pos = op->end;
-    goto next;
-}
-constReadOp: {
-    double x, v;
-    if (!ReadReal(op, locals, ctx.self, &x) || !Arithmetic(op->opcode, op->k, x, &v)) goto single;
-    sp -= kValue;
-    WriteRealValue(sp, v);
-    pos = op->end;
-    goto next;
-}
-constOp: {
-    double v;
-    if (Value_Kind(Value(sp)) != VALUE_REAL || !Arithmetic(op->opcode, Value(sp)->real, op->k, &v)) goto single;
-    WriteRealValue(sp, v);
-    pos = op->end;
-    goto next;
-}
-opStore: {
-    double v;
-    ScriptValue* to = &locals[op->id2].value;
-    if (!FastReals(op->word, sp, &l, &r, &rest, &var) || !Arithmetic(op->opcode, l, r, &v) ||
-        Value_Kind(to) != VALUE_REAL)
-        goto single;
-    Code_SetReal(to, v);
-    sp = rest;
-    pos = op->end;
-    goto next;
-}
-localAddConst: {
-    ScriptValue* local = &locals[op->id].value;
-    if (Value_Kind(local) != VALUE_REAL) goto single;
-    double x = local->real;
-    Code_SetReal(local, op->opcode == VMOP_ADD ? x + op->k : x - op->k);
-    pos = op->end;
-    goto next;
-}
-compareBranch: {
-    double x;
-    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
-    pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
-    CountBranchAt(ctx, pos, op->branchAt);
-    goto next;
-}
-jumpCompare: { // b, then the compare-and-branch run it leads to
-    double x;
-    if ((++VM_BranchCounter & 0xFFF) == 0) { // the b pumps: the run follows as it would alone
-        pos = op->jump;
-        ctx.position = pos;
-        ctx.at = at;
-        PumpMessages();
-        goto next;
+    // The fused runs (Code_VMFuse), one handler per operation. Each checks everything first
+    // and changes nothing before it knows the whole run takes the plain path; otherwise its
+    // first instruction runs alone.
+#define VM_FUSED_ARITHMETIC(OP)                                                                      \
+    readConstOp_##OP : {                                                                             \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (!ReadReal(run, locals, ctx.self, &x) || !ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) goto single; \
+        sp -= kValue;                                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        op = run->next;                                                                           \
+        VM_DISPATCH_PUSHED();                                                                        \
+    }                                                                                                \
+    constReadOp_##OP : {                                                                             \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (!ReadReal(run, locals, ctx.self, &x) || !ArithmeticOf<VMOP_##OP>(run->k, x, &v)) goto single; \
+        sp -= kValue;                                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        op = run->next;                                                                           \
+        VM_DISPATCH_PUSHED();                                                                        \
+    }                                                                                                \
+    constOp_##OP : {                                                                                 \
+        const VMFusedRun* run = op->run;                                                             \
+        double v;                                                                                    \
+        if (Value_Kind(Value(sp)) != VALUE_REAL || !ArithmeticOf<VMOP_##OP, true>(Value(sp)->real, run->k, &v)) \
+            goto single;                                                                             \
+        WriteRealValue(sp, v);                                                                       \
+        op = run->next;                                                                           \
+        VM_DISPATCH();                                                                               \
+    }                                                                                                \
+    opStore_##OP : {                                                                                 \
+        const VMFusedRun* run = op->run;                                                             \
+        double v;                                                                                    \
+        ScriptValue* to = &locals[run->id2].value;                                                   \
+        if (!FastReals(op->word, sp, &l, &r, &rest, &var) || !ArithmeticOf<VMOP_##OP>(l, r, &v) ||   \
+            Value_Kind(to) != VALUE_REAL)                                                            \
+            goto single;                                                                             \
+        Code_SetReal(to, v);                                                                         \
+        sp = rest;                                                                                   \
+        op = run->next;                                                                           \
+        VM_DISPATCH();                                                                               \
+    }                                                                                                \
+    localOpRun_##OP : { /* l op= (x op k) op2 k2, the constant divisors checked by the form */     \
+        const VMFusedRun* run = op->run;                                                             \
+        ScriptValue* local = &locals[op->slot].value;                                                \
+        double x, v;                                                                                 \
+        if (Value_Kind(local) != VALUE_REAL || !ReadReal(run, locals, ctx.self, &x)) goto single;    \
+        if (run->constantFirst ? !Arithmetic(run->opcode, run->k, x, &v)                             \
+                               : !Arithmetic<true>(run->opcode, x, run->k, &v))                      \
+            goto single;                                                                             \
+        if (run->opcode2) Arithmetic<true>(run->opcode2, v, run->k2, &v);                            \
+        if (!ArithmeticOf<VMOP_##OP>(local->real, v, &v)) goto single;                               \
+        Code_SetReal(local, v);                                                                      \
+        op = run->next;                                                                           \
+        VM_DISPATCH();                                                                               \
+    }                                                                                                \
+    localOpElement_##OP : { /* l op= a[x] op2 k2 */                                                 \
+        const VMFusedRun* run = op->run;                                                             \
+        ScriptValue* local = &locals[op->slot].value;                                                \
+        double x, v;                                                                                 \
+        if (Value_Kind(local) != VALUE_REAL || !ReadReal(run, locals, ctx.self, &x)) goto single;    \
+        int32_t index = Trunc32(x);                                                                  \
+        const ScriptValue* element = index >= 0 ? LocalElement(&locals[run->id2], index) : nullptr;  \
+        if (!element || Value_Kind(element) != VALUE_REAL) goto single;                              \
+        v = element->real;                                                                           \
+        if (run->opcode2) Arithmetic<true>(run->opcode2, v, run->k2, &v);                            \
+        if (!ArithmeticOf<VMOP_##OP>(local->real, v, &v)) goto single;                               \
+        Code_SetReal(local, v);                                                                      \
+        op = run->next;                                                                              \
+        VM_DISPATCH();                                                                               \
+    }                                                                                                \
+    opStoreValues_##OP : { /* both operands variable values */                                     \
+        const VMFusedRun* run = op->run;                                                             \
+        double v;                                                                                    \
+        ScriptValue* to = &locals[run->id2].value;                                                   \
+        const ScriptValue* right = Value(sp);                                                        \
+        const ScriptValue* left = Value(sp + kValue);                                                \
+        if (Value_Kind(right) != VALUE_REAL || Value_Kind(left) != VALUE_REAL ||                     \
+            !ArithmeticOf<VMOP_##OP>(left->real, right->real, &v) || Value_Kind(to) != VALUE_REAL)   \
+            goto single;                                                                             \
+        Code_SetReal(to, v);                                                                         \
+        sp += 2 * kValue;                                                                            \
+        op = run->next;                                                                           \
+        VM_DISPATCH();                                                                               \
     }
-    if (!ReadReal(op, locals, ctx.self, &x)) {
-        pos = op->jump;
-        goto next;
+    VM_ARITHMETIC(VM_FUSED_ARITHMETIC)
+#undef VM_FUSED_ARITHMETIC
+
+#define VM_LOCAL_ADD_CONST(OP, SIGN)                                                                 \
+    localAddConst_##OP : {                                                                           \
+        const VMFusedRun* run = op->run;                                                             \
+        ScriptValue* local = &locals[run->id].value;                                                 \
+        if (Value_Kind(local) != VALUE_REAL) goto single;                                            \
+        Code_SetReal(local, local->real SIGN run->k);                                                \
+        op = run->next;                                                                           \
+        VM_DISPATCH();                                                                               \
     }
-    pos = Holds(op->opcode, x - op->k) == (op->type == VMOP_BT) ? op->target : op->end;
-    CountBranchAt(ctx, pos, op->branchAt);
-    goto next;
-}
+    VM_LOCAL_ADD_CONST(ADD, +)
+    VM_LOCAL_ADD_CONST(SUB, -)
+#undef VM_LOCAL_ADD_CONST
+
+    // Compare and branch; from b, the compare-and-branch run it leads to (a loop's back edge).
+// RIGHT(right) reads the run's right side into `right` (false when it is no real).
+#define VM_FUSED_COMPARE(NAME, RIGHT, OP, BRANCH)                                                    \
+    compare##NAME##_##OP##_##BRANCH : {                                                              \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, right;                                                                             \
+        if (!ReadReal(run, locals, ctx.self, &x) || !RIGHT(right)) goto single;                      \
+        op = Holds(VMOP_##OP, x - right) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next;    \
+        VM_COUNT_BRANCH(run->branchAt);                                                              \
+        VM_DISPATCH();                                                                               \
+    }                                                                                                \
+    jump##NAME##_##OP##_##BRANCH : {                                                                 \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, right;                                                                             \
+        if ((++VM_BranchCounter & 0xFFF) == 0) { /* the b pumps: the run follows as it would alone */ \
+            at = VM_POS(op);                                                                         \
+            op = run->jump;                                                                          \
+            ctx.position = VM_POS(op);                                                               \
+            ctx.at = at;                                                                             \
+            PumpMessages();                                                                          \
+            VM_DISPATCH();                                                                           \
+        }                                                                                            \
+        op = run->jump;                                                                              \
+        if (!ReadReal(run, locals, ctx.self, &x) || !RIGHT(right)) VM_DISPATCH();                    \
+        op = Holds(VMOP_##OP, x - right) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next;    \
+        VM_COUNT_BRANCH(run->branchAt);                                                              \
+        VM_DISPATCH();                                                                               \
+    }
+#define VM_CONSTANT_RIGHT(right) ((right = run->k), true)
+#define VM_LOCAL_RIGHT(right)                                                                        \
+    (Value_Kind(&locals[run->id2].value) == VALUE_REAL && ((right = locals[run->id2].value.real), true))
+#define VM_FUSED_COMPARES(OP)                                                                        \
+    VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BT)                                              \
+    VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BF)                                              \
+    VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BT)                                            \
+    VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BF)
+    VM_COMPARES(VM_FUSED_COMPARES)
+#undef VM_FUSED_COMPARES
+#undef VM_CONSTANT_RIGHT
+#undef VM_LOCAL_RIGHT
+#undef VM_FUSED_COMPARE
+
 elementRead: {
+    const VMFusedRun* run = op->run;
     double x;
-    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
+    if (!ReadReal(run, locals, ctx.self, &x)) goto single;
     int32_t index = Trunc32(x);
-    const ScriptValue* element = index >= 0 ? LocalElement(&locals[op->id2], index) : nullptr;
+    const ScriptValue* element = index >= 0 ? LocalElement(&locals[run->id2], index) : nullptr;
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     sp -= kValue;
     Value(sp)->kind = element->kind;
     Value(sp)->ptr = nullptr;
     Value(sp)->real = element->real;
-    pos = op->end;
-    goto next;
+    op = run->next;
+    VM_DISPATCH_PUSHED();
 }
 elementStore: {
+    const VMFusedRun* run = op->run;
     double x;
-    if (!ReadReal(op, locals, ctx.self, &x)) goto single;
+    if (!ReadReal(run, locals, ctx.self, &x)) goto single;
     int32_t index = Trunc32(x);
     ScriptValue v; // the value is checked first: only a store that goes ahead grows the array
-    if (index < 0 || !StoredReal(op->type, sp, &v)) goto single;
-    ScriptValue* element = LocalElementToWrite(&locals[op->id2], index);
+    if (index < 0 || !StoredReal(run->type, sp, &v)) goto single;
+    ScriptValue* element = LocalElementToWrite(&locals[run->id2], index);
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     *element = v;
-    sp += kItemSize[op->type];
-    pos = op->end;
-    goto next;
+    sp += kItemSize[run->type];
+    op = run->next;
+    VM_DISPATCH();
 }
 
 push8:
     sp -= kSlot;
-    std::memcpy(sp, inlineData, 8);
-    pos += 8;
-    goto next;
+    std::memcpy(sp, &op->data, 8);
+    op += 3;
+    VM_DISPATCH_PUSHED();
+push8Code:
+    sp -= kSlot;
+    std::memcpy(sp, code + VM_POS(op) + 4, 8);
+    op += 3;
+    VM_DISPATCH_PUSHED();
 push4:
     sp -= kSlot;
-    std::memcpy(sp, inlineData, 4);
-    pos += 4;
-    goto next;
+    std::memcpy(sp, &op->data, 4);
+    op += 2;
+    VM_DISPATCH_PUSHED();
+push4Code:
+    sp -= kSlot;
+    std::memcpy(sp, code + VM_POS(op) + 4, 4);
+    op += 2;
+    VM_DISPATCH_PUSHED();
 pushE:
     sp -= kSlot;
-    WriteI(sp, VM_Operand(word));
-    goto next;
-pushV: {
-    uint32_t varWord = uint32_t(ReadI(inlineData));
-    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
-    if (IsPlainLocal(word, varWord)) {
-        const ScriptValue* local = &locals[op->slot].value;
-        if (Value_Kind(local) != VALUE_REAL) goto general;
-        sp -= kValue; // field by field: the local's fields were just written one by one
-        Value(sp)->kind = local->kind;
-        Value(sp)->ptr = local->ptr;
-        Value(sp)->real = local->real;
-        pos += 4;
-        goto next;
-    }
-    if (IsPlainSelf(word, varWord)) {
-        int32_t k = ArgumentSlot(id);
-        if (k < 0) {
-            if (!PushSelfReal(ctx.self, VM_Operand(word), id, Value(sp - kValue))) goto general;
-            sp -= kValue;
-            pos += 4;
-            goto next;
-        }
-        if (Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
-        sp -= kValue;
-        Value(sp)->kind = ScriptArgumentSlots[k].kind;
-        Value(sp)->ptr = nullptr;
-        Value(sp)->real = ScriptArgumentSlots[k].real;
-        pos += 4;
-        goto next;
-    }
+    WriteI(sp, VM_Operand(op->word));
+    op += 1;
+    VM_DISPATCH_PUSHED();
+pushVCode:
+    varWord = uint32_t(ReadI(code + VM_POS(op) + 4));
+    goto pushVariable;
+pushV:
+    varWord = uint32_t(op->data);
+pushVariable:
+    if (IsPlainLocal(op->word, varWord)) goto pushLocal;
+    if (IsPlainSelf(op->word, varWord)) goto pushSelfVariable;
     if (IsIndexedLocal(varWord, sp)) {
         const ScriptValue* element = LocalElement(&locals[op->slot], ReadI(sp));
         if (!element || Value_Kind(element) != VALUE_REAL) goto general;
@@ -1143,35 +1291,49 @@ pushV: {
         Value(sp)->kind = element->kind;
         Value(sp)->ptr = nullptr;
         Value(sp)->real = element->real;
-        pos += 4;
-        goto next;
+        op += 2;
+        VM_DISPATCH_PUSHED();
     }
     goto general;
+pushLocal: {
+    const ScriptValue* local = &locals[op->slot].value;
+    if (Value_Kind(local) != VALUE_REAL) goto general;
+    sp -= kValue; // field by field: the local's fields were just written one by one
+    Value(sp)->kind = local->kind;
+    Value(sp)->ptr = local->ptr;
+    Value(sp)->real = local->real;
+    op += 2;
+    VM_DISPATCH_PUSHED();
 }
-popV: {
-    uint32_t varWord = uint32_t(ReadI(inlineData));
-    uint8_t type = VM_SecondType(word);
-    if (IsPlainLocal(word, varWord)) {
-        if (!StoreLocal(&locals[op->slot], type, sp)) goto general;
-        sp += kItemSize[type];
-        pos += 4;
-        goto next;
+pushSelf:
+    varWord = uint32_t(op->data);
+pushSelfVariable: {
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
+    int32_t k = ArgumentSlot(id);
+    if (k < 0) {
+        if (!PushSelfReal(ctx.self, VM_Operand(op->word), id, Value(sp - kValue))) goto general;
+        sp -= kValue;
+        op += 2;
+        VM_DISPATCH_PUSHED();
     }
-    if (IsPlainSelf(word, varWord)) {
-        int32_t id = int32_t(varWord & VMVAR_ID_MASK);
-        SelfStore done = StoreSelfReal(ctx.self, VM_Operand(word), id, type, sp);
-        if (done == SELF_STORE_GENERAL) goto general;
-        sp += kItemSize[type];
-        pos += 4;
-        if (done == SELF_STORE_REFUSED) {
-            ctx.position = pos;
-            ctx.at = at;
-            ReportStore(&ctx, false, id);
-            pos = ctx.position; // past the end when the error stopped the code
-        }
-        goto next;
-    }
+    if (Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
+    sp -= kValue;
+    Value(sp)->kind = ScriptArgumentSlots[k].kind;
+    Value(sp)->ptr = nullptr;
+    Value(sp)->real = ScriptArgumentSlots[k].real;
+    op += 2;
+    VM_DISPATCH_PUSHED();
+}
+popVCode:
+    varWord = uint32_t(ReadI(code + VM_POS(op) + 4));
+    goto popVariable;
+popV:
+    varWord = uint32_t(op->data);
+popVariable:
+    if (IsPlainLocal(op->word, varWord)) goto popLocal;
+    if (IsPlainSelf(op->word, varWord)) goto popSelfVariable;
     if (IsIndexedLocal(varWord, sp)) {
+        uint8_t type = VM_SecondType(op->word);
         uint8_t* value = sp + 2 * kSlot;
         ScriptValue v;
         if (!StoredReal(type, value, &v)) goto general;
@@ -1179,75 +1341,117 @@ popV: {
         if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         *element = v;
         sp = value + kItemSize[type];
-        pos += 4;
-        goto next;
+        op += 2;
+        VM_DISPATCH();
     }
     goto general;
+popLocal: {
+    uint8_t type = VM_SecondType(op->word);
+    if (!StoreLocal(&locals[op->slot], type, sp)) goto general;
+    sp += kItemSize[type];
+    op += 2;
+    VM_DISPATCH();
+}
+popSelf:
+    varWord = uint32_t(op->data);
+popSelfVariable: {
+    uint8_t type = VM_SecondType(op->word);
+    int32_t id = int32_t(varWord & VMVAR_ID_MASK);
+    SelfStore done = StoreSelfReal(ctx.self, VM_Operand(op->word), id, type, sp);
+    if (done == SELF_STORE_GENERAL) goto general;
+    sp += kItemSize[type];
+    if (done == SELF_STORE_REFUSED) {
+        at = VM_POS(op);
+        ctx.position = at + 8;
+        ctx.at = at;
+        ReportStore(&ctx, false, id);
+        pos = ctx.position; // past the end when the error stopped the code
+        goto reenter;
+    }
+    op += 2;
+    VM_DISPATCH();
 }
 add:
-    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var)) goto general;
     sp = PushNumber(rest, K_DOUBLE, var, l + r, 0, 0);
-    goto next;
+    op += 1;
+    VM_DISPATCH();
 sub:
-    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var)) goto general;
     sp = PushNumber(rest, K_DOUBLE, var, l - r, 0, 0);
-    goto next;
+    op += 1;
+    VM_DISPATCH();
 mul:
-    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var)) goto general;
     sp = PushNumber(rest, K_DOUBLE, var, l * r, 0, 0);
-    goto next;
+    op += 1;
+    VM_DISPATCH();
 divide: // a divisor near zero gives the general form's error
-    if (!FastReals(word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
     sp = PushNumber(rest, K_DOUBLE, var, l / r, 0, 0);
-    goto next;
+    op += 1;
+    VM_DISPATCH();
 mod:
-    if (!FastReals(word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var) || std::fabs(r) < 1e-10) goto general;
     sp = PushNumber(rest, K_DOUBLE, var, Remainder(l, r), 0, 0);
-    goto next;
+    op += 1;
+    VM_DISPATCH();
 compare:
-    if (!FastReals(word, sp, &l, &r, &rest, &var)) goto general;
-    sp = PushBool(rest, Holds(VM_Opcode(word), l - r));
-    goto next;
+    if (!FastReals(op->word, sp, &l, &r, &rest, &var)) goto general;
+    sp = PushBool(rest, Holds(VM_Opcode(op->word), l - r));
+    op += 1;
+    VM_DISPATCH();
 conv:
-    if (!FastConv(word, sp)) goto general;
-    goto next;
+    if (!FastConv(op->word, sp)) goto general;
+    op += 1;
+    VM_DISPATCH_PUSHED();
 branchTrue:
     sp += kSlot;
-    if (sp[-kSlot] == 0) goto counted;
-    goto branch;
+    at = VM_POS(op);
+    op = sp[-kSlot] != 0 ? op->to : op + 1;
+    VM_COUNT_BRANCH(at);
+    VM_DISPATCH();
 branchFalse:
     sp += kSlot;
-    if (sp[-kSlot] != 0) goto counted;
+    at = VM_POS(op);
+    op = sp[-kSlot] == 0 ? op->to : op + 1;
+    VM_COUNT_BRANCH(at);
+    VM_DISPATCH();
 branch:
-    pos = at + 4 * VM_BranchCount(word);
-counted:
-    CountBranchAt(ctx, pos, at);
-    goto next;
+    at = VM_POS(op);
+    op = op->to;
+    VM_COUNT_BRANCH(at);
+    VM_DISPATCH();
 popz:
-    sp = DoPopz(word, sp);
-    goto next;
+    sp = DoPopz(op->word, sp);
+    op += 1;
+    VM_DISPATCH();
 
 call: // the general form, less the opcode switch: a call carries its id inline
-    ctx.position = pos + kInlineSize[VM_FirstType(word)];
+    at = VM_POS(op);
+    ctx.position = at + 4 + kInlineSize[VM_FirstType(op->word)];
     ctx.at = at;
     if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
-    sp = DoCall(word, sp, inlineData, &ctx);
+    sp = DoCall(op->word, sp, code + at + 4, &ctx);
     goto resume;
 ret:
-    ctx.position = pos;
+    at = VM_POS(op);
+    ctx.position = at + 4;
     ctx.at = at;
-    sp = DoRet(word, sp, &ctx);
+    sp = DoRet(op->word, sp, &ctx);
     goto resume;
 
 general: // everything else, with the context brought up to date
-    ctx.position = pos;
+    at = VM_POS(op);
+    ctx.position = at + 4;
     ctx.at = at;
     if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
-    sp = Exec(word, sp, inlineData, &ctx);
-resume:
-    code = ctx.code, form = ctx.form, pos = ctx.position, size = ctx.codeSize, locals = ctx.locals;
-    limit = ctx.stackBase + kVMStackHeadroom;
-    goto next;
+    sp = Exec(op->word, sp, code + at + 4, &ctx);
+    goto resume;
+#undef VM_POS
+#undef VM_DISPATCH
+#undef VM_DISPATCH_PUSHED
+#undef VM_COUNT_BRANCH
 }
 } // namespace
 

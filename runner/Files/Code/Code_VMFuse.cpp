@@ -3,6 +3,7 @@
 #include "Files/Code/Code_VMItems.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -101,8 +102,32 @@ bool IsLocalIndex(const Instruction* in, bool* argument) {
 // Slots of the code's locals by variable id.
 using SlotMap = std::unordered_map<int32_t, int32_t>;
 
-// Tries the runs at in[0] (n instructions follow, in[0] included); the run's length or 0.
-int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& slots) {
+// A constant divisor the runs need not check again: a div or mod by one near zero is left to
+// the single instructions (it always was: the run gave way to them).
+bool DivisorAwayFromZero(uint8_t opcode, double k) {
+    return (opcode != VMOP_DIV && opcode != VMOP_MOD) || !(std::fabs(k) < 1e-10);
+}
+
+// The handler variant of an arithmetic opcode, and of a compare followed by bt or bf.
+int32_t ArithmeticVariant(uint8_t opcode) { return opcode & 15; }
+int32_t CompareVariant(uint8_t opcode, uint8_t branch) { return (opcode - VMOP_SLT) + (branch == VMOP_BF ? 8 : 0); }
+
+// A compare-and-branch run's handler index.
+bool IsCompareRun(uint16_t entry) {
+    auto within = [&](VMFusedKind kind) { return entry >= VM_FusedEntry(kind) && entry < VM_FusedEntry(kind, 16); };
+    return within(VMFUSE_COMPARE_BRANCH) || within(VMFUSE_COMPARE_LOCAL_BRANCH);
+}
+
+// The words an instruction takes, inline data included.
+int32_t WordsOf(const Instruction& in) {
+    uint8_t opcode = OpcodeOf(in);
+    return 1 + (VM_HasInlineData(opcode) ? kInlineSize[VM_FirstType(in.word)] / 4 : 0);
+}
+
+// Tries the runs at in[0] (n instructions follow, in[0] included); the run's length in
+// instructions, or 0. Fills the run's operands and the entry's handler index.
+int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, uint16_t* entry,
+              const SlotMap& slots) {
     auto slotOf = [&](uint32_t varWord) { return slots.at(int32_t(varWord & VMVAR_ID_MASK)); };
     auto free = [&](int32_t count) { // no branch leads into the run past its first instruction
         if (count > n) return false;
@@ -111,9 +136,11 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
         return true;
     };
     auto read = [&](const Instruction& x) {
-        IsRead(x, &op->argument);
-        op->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
-        op->id = op->argument || op->selfTarget ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
+        bool argument = false;
+        IsRead(x, &argument);
+        run->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
+        run->read = run->selfTarget ? VMREAD_SELF : argument ? VMREAD_ARGUMENT : VMREAD_LOCAL;
+        run->id = run->read != VMREAD_LOCAL ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
     };
     bool argument;
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
@@ -121,22 +148,39 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
         IsOperation(in[2], false, in[1].constType, VMT_VAR) && IsLocalStore(in[3], VMT_VAR) &&
         in[3].varWord == in[0].varWord) {
         read(in[0]);
-        op->entry = kVMFusedEntryBase + VMFUSE_LOCAL_ADD_CONST;
-        op->opcode = OpcodeOf(in[2]);
-        op->k = in[1].constant;
+        *entry = VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, ArithmeticVariant(OpcodeOf(in[2])));
+        run->opcode = OpcodeOf(in[2]);
+        run->k = in[1].constant;
         return 4;
     }
     if (free(4) && IsOperandRead(in[0]) && IsConstant(in[1]) &&
         IsOperation(in[2], true, in[1].constType, VMT_VAR) &&
         (OpcodeOf(in[3]) == VMOP_BT || OpcodeOf(in[3]) == VMOP_BF)) {
-        read(in[0]);
-        op->entry = kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH;
-        op->opcode = OpcodeOf(in[2]);
-        op->type = OpcodeOf(in[3]);
-        op->k = in[1].constant;
-        op->branchAt = in[3].offset;
-        op->target = in[3].offset + 4 * VM_BranchCount(in[3].word);
-        return 4;
+        int64_t target = int64_t(in[3].offset) + 4 * int64_t(VM_BranchCount(in[3].word));
+        if (target >= 0 && target < 4 * int64_t(reach)) { // else the single branch leaves the code
+            read(in[0]);
+            *entry = VM_FusedEntry(VMFUSE_COMPARE_BRANCH, CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
+            run->opcode = OpcodeOf(in[2]);
+            run->type = OpcodeOf(in[3]);
+            run->k = in[1].constant;
+            run->branchAt = in[3].offset;
+            run->target = reinterpret_cast<const VMFusedOp*>(uintptr_t(target / 4)); // laid out below
+            return 4;
+        }
+    }
+    if (free(4) && IsOperandRead(in[0]) && IsLocalRead(in[1]) && IsOperation(in[2], true, VMT_VAR, VMT_VAR) &&
+        (OpcodeOf(in[3]) == VMOP_BT || OpcodeOf(in[3]) == VMOP_BF)) {
+        int64_t target = int64_t(in[3].offset) + 4 * int64_t(VM_BranchCount(in[3].word));
+        if (target >= 0 && target < 4 * int64_t(reach)) {
+            read(in[0]);
+            *entry = VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
+            run->opcode = OpcodeOf(in[2]);
+            run->type = OpcodeOf(in[3]);
+            run->id2 = slotOf(in[1].varWord);
+            run->branchAt = in[3].offset;
+            run->target = reinterpret_cast<const VMFusedOp*>(uintptr_t(target / 4)); // laid out below
+            return 4;
+        }
     }
     if (free(4) && IsLocalIndex(in, &argument)) {
         uint8_t type = VM_SecondType(in[3].word);
@@ -144,40 +188,41 @@ int32_t Match(const Instruction* in, int32_t n, VMFusedOp* op, const SlotMap& sl
                         type == VMT_VAR;
         if (IsElementAccess(in[3], VMOP_PUSH) || (IsElementAccess(in[3], VMOP_POP) && storable)) {
             read(in[1]);
-            op->entry = kVMFusedEntryBase + (OpcodeOf(in[3]) == VMOP_PUSH ? VMFUSE_ELEMENT_READ : VMFUSE_ELEMENT_STORE);
-            op->id2 = slotOf(in[3].varWord);
-            op->type = type;
+            *entry = VM_FusedEntry(OpcodeOf(in[3]) == VMOP_PUSH ? VMFUSE_ELEMENT_READ : VMFUSE_ELEMENT_STORE);
+            run->id2 = slotOf(in[3].varWord);
+            run->type = type;
             return 4;
         }
     }
     if (free(3) && IsOperandRead(in[0]) && IsConstant(in[1]) &&
-        IsOperation(in[2], false, in[1].constType, VMT_VAR)) {
+        IsOperation(in[2], false, in[1].constType, VMT_VAR) && DivisorAwayFromZero(OpcodeOf(in[2]), in[1].constant)) {
         read(in[0]);
-        op->entry = kVMFusedEntryBase + VMFUSE_READ_CONST_OP;
-        op->opcode = OpcodeOf(in[2]);
-        op->k = in[1].constant;
+        *entry = VM_FusedEntry(VMFUSE_READ_CONST_OP, ArithmeticVariant(OpcodeOf(in[2])));
+        run->opcode = OpcodeOf(in[2]);
+        run->k = in[1].constant;
         return 3;
     }
     if (free(3) && IsConstant(in[0]) && IsOperandRead(in[1]) &&
         IsOperation(in[2], false, VMT_VAR, in[0].constType)) {
         read(in[1]);
-        op->entry = kVMFusedEntryBase + VMFUSE_CONST_READ_OP;
-        op->opcode = OpcodeOf(in[2]);
-        op->k = in[0].constant;
+        *entry = VM_FusedEntry(VMFUSE_CONST_READ_OP, ArithmeticVariant(OpcodeOf(in[2])));
+        run->opcode = OpcodeOf(in[2]);
+        run->k = in[0].constant;
         return 3;
     }
     uint8_t result;
     if (free(2) && IsRealOperation(in[0], &result) && IsLocalStore(in[1], result)) {
-        op->entry = kVMFusedEntryBase + VMFUSE_OP_STORE;
-        op->opcode = OpcodeOf(in[0]);
-        op->word = in[0].word;
-        op->id2 = slotOf(in[1].varWord);
+        bool values = VM_FirstType(in[0].word) == VMT_VAR && VM_SecondType(in[0].word) == VMT_VAR;
+        *entry = VM_FusedEntry(values ? VMFUSE_OP_STORE_VALUES : VMFUSE_OP_STORE, ArithmeticVariant(OpcodeOf(in[0])));
+        run->opcode = OpcodeOf(in[0]);
+        run->id2 = slotOf(in[1].varWord);
         return 2;
     }
-    if (free(2) && IsConstant(in[0]) && IsOperation(in[1], false, in[0].constType, VMT_VAR)) {
-        op->entry = kVMFusedEntryBase + VMFUSE_CONST_OP;
-        op->opcode = OpcodeOf(in[1]);
-        op->k = in[0].constant;
+    if (free(2) && IsConstant(in[0]) && IsOperation(in[1], false, in[0].constType, VMT_VAR) &&
+        DivisorAwayFromZero(OpcodeOf(in[1]), in[0].constant)) {
+        *entry = VM_FusedEntry(VMFUSE_CONST_OP, ArithmeticVariant(OpcodeOf(in[1])));
+        run->opcode = OpcodeOf(in[1]);
+        run->k = in[0].constant;
         return 2;
     }
     return 0;
@@ -204,26 +249,59 @@ void NumberLocals(const uint8_t* data, int32_t size, VMFusedOp* ops, SlotMap* sl
     }
 }
 
+// Up to 8 bytes of the code at `at` (what lies before its end; zeros past it).
+uint64_t BytesAt(const uint8_t* data, int32_t size, int32_t at, int32_t count) {
+    uint64_t v = 0;
+    int32_t have = size - at < count ? size - at : count;
+    if (have > 0) std::memcpy(&v, data + at, size_t(have));
+    return v;
+}
+
+// A single instruction's entry: its handler index and the data its handler reads.
+void SingleEntry(const uint8_t* data, int32_t size, int32_t words, int32_t w, VMFusedOp* ops) {
+    VMFusedOp& op = ops[w];
+    int32_t at = 4 * w;
+    uint32_t word = uint32_t(BytesAt(data, size, at, 4));
+    uint8_t opcode = VM_Opcode(word), first = VM_FirstType(word);
+    uint16_t entry = VM_SingleEntry(word);
+    op.word = word;
+    if (opcode == VMOP_PUSH || opcode == VMOP_POP) {
+        op.data = BytesAt(data, size, at + 4, kInlineSize[first]);
+        uint32_t varWord = uint32_t(op.data);
+        if (first == VMT_VAR && IsPlainLocal(word, varWord))
+            entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_LOCAL : VMFUSE_POP_LOCAL);
+        else if (first == VMT_VAR && IsPlainSelf(word, varWord))
+            entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_SELF : VMFUSE_POP_SELF);
+    } else if (opcode == VMOP_B || opcode == VMOP_BT || opcode == VMOP_BF) {
+        // A target before the code or beyond its end entries goes by the general form.
+        int64_t target = int64_t(w) + VM_BranchCount(word);
+        if (target >= 0 && target < words + kVMEndEntries) op.to = ops + target;
+        else entry = VM_FusedEntry(VMFUSE_GENERAL);
+    }
+    op.handler = reinterpret_cast<const void*>(uintptr_t(entry));
+}
+
 VMFusedForm* Build(const uint8_t* data, int32_t size) {
     int32_t words = (size + 3) / 4;
-    auto* form = (VMFusedForm*)MM_ALLOC(sizeof(VMFusedForm) + sizeof(VMFusedOp) * size_t(words), false);
+    int32_t entries = words + kVMEndEntries;
+    auto* form = (VMFusedForm*)MM_ALLOC(sizeof(VMFusedForm) + sizeof(VMFusedOp) * size_t(entries), false);
     form->data = data;
     form->size = size;
+    form->words = words;
+    form->threaded = false;
     VMFusedOp* ops = form->ops;
-    std::memset(ops, 0, sizeof(VMFusedOp) * size_t(words));
-    // Every word gets the entry it has as a lone instruction (code may branch anywhere).
-    for (int32_t w = 0; w < words; ++w) {
-        uint32_t word = 0;
-        std::memcpy(&word, data + 4 * w, size_t(size - 4 * w < 4 ? size - 4 * w : 4));
-        ops[w].entry = uint16_t((word >> 20 & 0xFF0) | (word >> 16 & 0xF));
-        ops[w].slot = -1;
-    }
+    std::memset(ops, 0, sizeof(VMFusedOp) * size_t(entries));
+    for (int32_t w = 0; w < entries; ++w) ops[w].slot = -1;
     SlotMap slots;
     std::vector<int32_t> ids;
     NumberLocals(data, size, ops, &slots, &ids);
     form->localCount = int32_t(ids.size());
     form->localIds = (int32_t*)MM_ALLOC(sizeof(int32_t) * (ids.size() + 1), false);
     if (!ids.empty()) std::memcpy(form->localIds, ids.data(), sizeof(int32_t) * ids.size());
+    // Every word gets the entry it has as a lone instruction (code may branch anywhere).
+    for (int32_t w = 0; w < words; ++w) SingleEntry(data, size, words, w, ops);
+    for (int32_t w = words; w < entries; ++w)
+        ops[w].handler = reinterpret_cast<const void*>(uintptr_t(VM_FusedEntry(VMFUSE_END)));
 
     // The instructions in order, and where branches lead.
     auto* list = (Instruction*)MM_ALLOC(sizeof(Instruction) * size_t(words), false);
@@ -255,22 +333,65 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         at += 4 + inlineSize;
     }
     for (int32_t i = 0; i < n; ++i) list[i].target = targets[list[i].offset / 4];
+    // Room for a run at every instruction and one more for every b and every push.v.
+    form->runs = (VMFusedRun*)MM_ALLOC(sizeof(VMFusedRun) * size_t(3 * n + 1), false);
+    int32_t runCount = 0;
     for (int32_t i = 0; i < n;) {
-        VMFusedOp op{};
-        int32_t length = Match(list + i, n - i, &op, slots);
+        VMFusedRun run{};
+        uint16_t entry = 0;
+        int32_t length = Match(list + i, n - i, entries, &run, &entry, slots);
         if (length == 0) {
             ++i;
             continue;
         }
-        op.end = i + length < n ? list[i + length].offset : size;
-        if (i + length >= n) { // the run ends the code: its end is past its last instruction
-            const Instruction& last = list[i + length - 1];
-            uint8_t opcode = VM_Opcode(last.word);
-            op.end = last.offset + 4 + (VM_HasInlineData(opcode) ? kInlineSize[VM_FirstType(last.word)] : 0);
-        }
-        op.slot = ops[list[i].offset / 4].slot;
-        ops[list[i].offset / 4] = op;
+        const Instruction& last = list[i + length - 1];
+        run.length = uint8_t((last.offset - list[i].offset) / 4 + WordsOf(last));
+        if (IsCompareRun(entry)) run.target = ops + uintptr_t(run.target); // the target's word
+        VMFusedOp& op = ops[list[i].offset / 4];
+        run.next = &op + run.length;
+        form->runs[runCount] = run;
+        op.run = &form->runs[runCount++];
+        op.handler = reinterpret_cast<const void*>(uintptr_t(entry));
         i += length;
+    }
+    // push.v l, the runs of an expression, then l op= the expression's value: one run.
+    auto kindAt = [&](int32_t i) -> int32_t {
+        auto index = int32_t(uintptr_t(ops[list[i].offset / 4].handler));
+        return index < kVMFusedEntryBase ? -1 : (index - kVMFusedEntryBase) / 16;
+    };
+    auto instructionsOf = [&](int32_t i) { // instructions of the run starting at list[i]
+        const VMFusedRun* run = ops[list[i].offset / 4].run;
+        int32_t j = i, words = 0;
+        while (words < run->length) words += WordsOf(list[j++]);
+        return j - i;
+    };
+    for (int32_t i = 0; i + 2 < n; ++i) {
+        if (kindAt(i) != VMFUSE_PUSH_LOCAL) continue;
+        int32_t first = i + 1, kind = kindAt(first);
+        if (kind != VMFUSE_READ_CONST_OP && kind != VMFUSE_CONST_READ_OP && kind != VMFUSE_ELEMENT_READ) continue;
+        int32_t second = first + instructionsOf(first), store = second;
+        if (store < n && kindAt(store) == VMFUSE_CONST_OP) store += instructionsOf(store);
+        if (store >= n || kindAt(store) != VMFUSE_OP_STORE_VALUES) continue;
+        const VMFusedRun* stored = ops[list[store].offset / 4].run;
+        int32_t end = store + instructionsOf(store);
+        bool inside = false; // no branch leads past the push
+        for (int32_t j = i + 1; j < end; ++j) inside |= list[j].target;
+        if (inside || stored->id2 != ops[list[i].offset / 4].slot) continue;
+        VMFusedRun& run = form->runs[runCount++];
+        run = *ops[list[first].offset / 4].run;
+        run.constantFirst = kind == VMFUSE_CONST_READ_OP;
+        run.opcode2 = 0;
+        if (second != store) {
+            run.opcode2 = ops[list[second].offset / 4].run->opcode;
+            run.k2 = ops[list[second].offset / 4].run->k;
+        }
+        run.length = uint8_t((list[end - 1].offset - list[i].offset) / 4 + WordsOf(list[end - 1]));
+        VMFusedOp& op = ops[list[i].offset / 4];
+        run.next = &op + run.length;
+        op.run = &run;
+        op.handler = reinterpret_cast<const void*>(uintptr_t(VM_FusedEntry(
+            kind == VMFUSE_ELEMENT_READ ? VMFUSE_LOCAL_OP_ELEMENT : VMFUSE_LOCAL_OP_RUN, ArithmeticVariant(stored->opcode))));
+        i = end - 1;
     }
     // A b that leads to a compare-and-branch run runs that run too (the same two branches, one
     // dispatch): the back edge of most loops.
@@ -280,12 +401,16 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         if (to < 0 || to >= size || to % 4 != 0) continue;
         const VMFusedOp& compare = ops[to / 4];
         VMFusedOp& jump = ops[list[i].offset / 4];
-        if (compare.entry != kVMFusedEntryBase + VMFUSE_COMPARE_BRANCH || jump.entry >= kVMFusedEntryBase) continue;
-        int32_t slot = jump.slot;
-        jump = compare;
-        jump.entry = kVMFusedEntryBase + VMFUSE_JUMP_COMPARE;
-        jump.jump = int32_t(to);
-        jump.slot = slot;
+        auto index = uint16_t(uintptr_t(compare.handler));
+        if (!IsCompareRun(index) || uint16_t(uintptr_t(jump.handler)) >= kVMFusedEntryBase) continue;
+        VMFusedRun& run = form->runs[runCount++];
+        run = *compare.run;
+        run.jump = &compare;
+        jump.run = &run;
+        bool local = index >= VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH);
+        int32_t variant = (index - kVMFusedEntryBase) % 16;
+        jump.handler = reinterpret_cast<const void*>(
+            uintptr_t(VM_FusedEntry(local ? VMFUSE_JUMP_COMPARE_LOCAL : VMFUSE_JUMP_COMPARE, variant)));
     }
     MemoryManager_Free(list);
     MemoryManager_Free(targets);
@@ -304,6 +429,17 @@ const VMFusedOp* VM_MakeFusedForm(VMBuffer* code) {
 void VM_DropFusedForm(VMBuffer* code) {
     if (!code->m_form) return;
     MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->localIds);
+    MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->runs);
     MemoryManager_Free(code->m_form);
     code->m_form = nullptr;
+}
+
+void VM_ThreadForm(const VMFusedOp* ops, void* const* table) {
+    auto* form = const_cast<VMFusedForm*>(VM_FormOf(ops));
+    if (form->threaded) return;
+    for (int32_t w = 0; w < form->words + kVMEndEntries; ++w) {
+        VMFusedOp& op = form->ops[w];
+        op.handler = table[uintptr_t(op.handler)];
+    }
+    form->threaded = true;
 }

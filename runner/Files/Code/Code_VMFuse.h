@@ -9,9 +9,13 @@
 //   op.R.L; pop.v.T local                       -> local = l op r
 //   push.v l; push k; add/sub.K.v; pop.v.v l    -> l += k
 //   push.v x; push k; compare.K.v; bt/bf        -> branch on x compare k (x as above)
+//   push.v x; push.v y; compare.v.v; bt/bf      -> branch on x compare y (y a plain local)
 //   push.e -7; push.v x; conv.v.i; push.v a[]   -> [a[x]]          (a a local array)
 //   push.e -7; push.v x; conv.v.i; pop.v.T a[]  -> a[x] = top
 //   b to a compare-and-branch run               -> the branch and that run (a loop's back edge)
+//                                                  (either compare form)
+//   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
+//                                               -> l op= the runs' value (l a plain local)
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -28,8 +32,7 @@
 #include <cstdint>
 
 enum VMFusedKind : uint8_t {
-    VMFUSE_NONE = 0,
-    VMFUSE_READ_CONST_OP,
+    VMFUSE_READ_CONST_OP = 1,
     VMFUSE_CONST_READ_OP,
     VMFUSE_CONST_OP,
     VMFUSE_OP_STORE,
@@ -38,36 +41,86 @@ enum VMFusedKind : uint8_t {
     VMFUSE_ELEMENT_READ,
     VMFUSE_ELEMENT_STORE,
     VMFUSE_JUMP_COMPARE,
+    VMFUSE_OP_STORE_VALUES, // op.v.v; pop.v.v local
+    VMFUSE_LOCAL_OP_RUN,    // push.v l; [x op k] or [k op x]; [top op k2]?; op.v.v; pop.v.v l
+    VMFUSE_LOCAL_OP_ELEMENT, // push.v l; [a[x]]; [top op k2]?; op.v.v; pop.v.v l
+    VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
+    VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
+    // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
+    // or of self's variable, an instruction the loop hands to the general form, and the
+    // entries past the code's end.
+    VMFUSE_PUSH_LOCAL,
+    VMFUSE_PUSH_SELF,
+    VMFUSE_POP_LOCAL,
+    VMFUSE_POP_SELF,
+    VMFUSE_GENERAL,
+    VMFUSE_END,
     VMFUSE_KINDS
 };
 
-// The run loop's entry of one instruction word.
-struct VMFusedOp {
-    uint16_t entry;  // the loop's table index: opcode << 4 | first type, or 4096 + a VMFusedKind
-    uint8_t opcode;  // the run's operation (arithmetic or comparison)
-    uint8_t type;    // the stored item's type (element stores), the branch's opcode (compares)
-    int32_t end;     // byte offset just past the run
-    int32_t id;      // x: argumentN's variable id, or the slot of the local (read, or read and stored)
-    int32_t id2;     // the slot of the stored local, or of the array local
-    int32_t slot;    // push.v / pop.v: the slot of the local this word names (-1: none)
-    int32_t target;  // compares: the branch target offset
-    int32_t jump;    // b to a compare: the compare run's offset (where b leads)
-    int32_t branchAt; // compares: the branch word's offset
-    uint32_t word;   // the operation's instruction word (its operand types)
-    bool argument;   // x is argumentN (else a local)
-    int8_t selfTarget; // x is self's variable read with this target (-1 or -6); 0: not
-    double k;        // the constant
+// The run loop's handlers by index: a single instruction's is opcode << 4 | first type; the
+// others follow, sixteen a kind, the variant naming the run's operation (an arithmetic
+// opcode's low four bits; a compare's distance from slt, plus 8 when it branches on false).
+constexpr uint16_t kVMFusedEntryBase = 4096;
+constexpr int32_t kVMEntryCount = kVMFusedEntryBase + 16 * VMFUSE_KINDS;
+constexpr uint16_t VM_FusedEntry(VMFusedKind kind, int32_t variant = 0) {
+    return uint16_t(kVMFusedEntryBase + 16 * kind + variant);
+}
+constexpr uint16_t VM_SingleEntry(uint32_t word) { return uint16_t((word >> 20 & 0xFF0) | (word >> 16 & 0xF)); }
+
+// What x of a run reads.
+enum VMRead : uint8_t { VMREAD_LOCAL, VMREAD_ARGUMENT, VMREAD_SELF };
+
+struct VMFusedOp;
+
+// The operands of a fused run.
+struct VMFusedRun {
+    double k;                // the constant
+    double k2;               // local op= runs: the second constant
+    const VMFusedOp* target; // compares: the entry the branch leads to
+    const VMFusedOp* jump;   // b to a compare: the compare run's entry (where b leads)
+    const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
+    int32_t id;              // x: argumentN's or self's variable id, or the slot of the local
+    int32_t id2;             // the slot of the stored local, of the array local or of y
+    int32_t branchAt;        // compares: the branch word's offset
+    uint8_t length;          // words the run takes, inline data included
+    uint8_t opcode;          // the run's operation (arithmetic or comparison)
+    uint8_t type;            // the stored item's type (element stores)
+    VMRead read;             // what x is
+    int8_t selfTarget;       // x is self's variable read with this target (-1 or -6)
+    uint8_t opcode2;         // local op= runs: the operation with k2 (0: none)
+    bool constantFirst;      // local op= runs: k op x (else x op k)
 };
 
-constexpr uint16_t kVMFusedEntryBase = 4096;
+// The run loop's entry of one instruction word. handler is the loop's label for it (an
+// index into the loop's table until the form's first run). data: the inline data of a push
+// (the constant) or of a push.v / pop.v (the variable word); the entry a branch leads to; a
+// fused run's operands.
+struct VMFusedOp {
+    const void* handler;
+    uint32_t word;   // the instruction word
+    int32_t slot;    // push.v / pop.v: the slot of the local this word names (-1: none)
+    union {
+        uint64_t data;
+        const VMFusedOp* to;
+        const VMFusedRun* run;
+    };
+};
 
-// A form: the bytes it was made from, the ids of its locals by slot, then one entry per
-// 4-byte word.
+// Entries past the code's last word: an instruction that runs off the end (its inline data
+// included) lands on one, as does a branch to the end or just past it.
+constexpr int32_t kVMEndEntries = 3;
+
+// A form: the bytes it was made from, the ids of its locals by slot, its fused runs, then one
+// entry per 4-byte word and the end entries.
 struct VMFusedForm {
     const uint8_t* data;
     int32_t size;
     int32_t localCount;
     int32_t* localIds;
+    VMFusedRun* runs;
+    int32_t words;
+    bool threaded; // the handlers are the loop's labels
     VMFusedOp ops[1];
 };
 
@@ -92,3 +145,5 @@ inline const VMFusedOp* VM_FusedForm(VMBuffer* code) {
 }
 // Releases a buffer's form (its bytes changed or it goes away).
 void VM_DropFusedForm(VMBuffer* code);
+// Turns the form's handler indices into the loop's labels (table: kVMEntryCount of them).
+void VM_ThreadForm(const VMFusedOp* ops, void* const* table);

@@ -55,7 +55,9 @@ inline void WriteStringValue(uint8_t* p, char* text) { Code_SetString(Value(p), 
 
 // Truncations toward zero that never leave the range: NaN and values beyond it give the
 // lowest value.
-inline int32_t Trunc32(double x) { return Code_TruncToInt(x); }
+inline int32_t Trunc32(double x) { // Code_TruncToInt's result without the rounding call
+    return x > -2147483649.0 && x < 2147483648.0 ? int32_t(x) : INT32_MIN;
+}
 inline int64_t Trunc64(double x) {
     double t = std::trunc(x);
     return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
