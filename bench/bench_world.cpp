@@ -339,14 +339,18 @@ void Bytes() {
 }
 } // namespace
 
-// For a profiler: the native Step walk alone, `profile N shuffled|creation STEPS` (the whole
-// step too with a fifth argument "whole").
+// For a profiler: the native Step walk alone, `profile N shuffled|creation STEPS [whole]
+// [script]` (the whole step too with "whole"; the moving sprites' script Step with "script").
 int Profile(int argc, char** argv) {
     int32_t n = argc > 2 ? std::atoi(argv[2]) : 10000;
     bool shuffled = argc > 3 && std::strcmp(argv[3], "shuffled") == 0;
     int32_t steps = argc > 4 ? std::atoi(argv[4]) : 100;
-    bool whole = argc > 5 && std::strcmp(argv[5], "whole") == 0;
-    World world(n, shuffled);
+    bool whole = false, script = false;
+    for (int i = 5; i < argc; ++i) {
+        whole |= std::strcmp(argv[i], "whole") == 0;
+        script |= std::strcmp(argv[i], "script") == 0;
+    }
+    World world(n, shuffled, false, script ? kMoverStep : nullptr);
     Run_StepEvents(STEP_NORMAL);
     double t0 = CpuMs();
     for (int32_t s = 0; s < steps; ++s)

@@ -84,6 +84,7 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var s, i;\ns = 1; i = 2;\ns /= i mod 2", "DoDiv :: Divide by zero", " at program (line 2) - s /= i mod 2\n"},
         {"var a, s, i;\na[0] = 1; s = 0; i = 3;\ns += a[i]", "Variable Index [0,3] out of range", " at program (line 2) - s += a[i]\n"},
         {"var i, n;\nn = 2;\nfor (i = 0; i < n; i += 1) n = 'z'", "", " at program (line 2) - for (i = 0; i < n; i += 1) n = 'z'\n"},
+        {"x = 1;\nid += x", "Variable set failed id - read only variable?", " at program (line 1) - id += x\n"},
     };
     Options.uninitialisedVariablesAreErrors = true;
     for (const Case& c : cases) {
@@ -234,6 +235,10 @@ TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
         {"s = 'a'; s += 'b'; if (s == 'ab') trace(s); s = 4; s -= 1; trace(s)", "ab\n3"},
         // a name made global: the global, self untouched
         {"globalvar g; g = 1; g += 2; if (g > 2) trace(global.g, self.g)", "3 7"},
+        // one self variable op= another: user variables, built-ins, one holding no real
+        {"a = 3; b = 2; a += b; a *= b; b -= a; a /= b; a -= a; trace(a, b)", "0 -8"},
+        {"x = 10; y = 20; b = 4; x -= b; y *= b; b += x; trace(x, y, b)", "6 80 10"},
+        {"a = 'p'; b = 'q'; a += b; trace(a)", "pq"},
     };
     ScriptValue seven{};
     seven.real = 7;
@@ -246,6 +251,9 @@ TEST_F(Programs, SelfBuiltInSettersStillRun) {
     self->boxDirty = 0;
     EXPECT_EQ(Run("x += 1; depth = 5; depth += 1; trace(x, depth)"), "11 6");
     EXPECT_TRUE(self->boxDirty); // the box (and the collision grid) hear of the move
+    self->boxDirty = 0;
+    EXPECT_EQ(Run("y -= 0.5; if (y < 20) trace(x, y, y * 2)"), "11 19.50 39");
+    EXPECT_TRUE(self->boxDirty);
     EXPECT_EQ(PendingDepthChangeList.count, 1);
     PendingDepthChangeList.Clear();
 }

@@ -1,6 +1,7 @@
 // The step: the order of its phases, pending changes between them, event dispatch through
 // parents with the nesting limit, and the compiled-code interface that native handlers use
 // (built-ins by index, `with`, script errors, the two native forms).
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
@@ -15,6 +16,8 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_Map.h"
 #include "Files/Support/Support_Services.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Main.h"
 #include "World_Test.h"
 
 #include <algorithm>
@@ -217,6 +220,47 @@ TEST_F(Step, NativeHandlersOfAPhaseEachSeeTheirOwnEvent) {
     EXPECT_TRUE(Action_RelativeFlag);
     EXPECT_EQ(Event_Depth, 0);
     Action_RelativeFlag = false;
+}
+
+// A script handler runs straight from the walk as PerformHandler runs it: each instance its
+// own self, the code seeing the handler's owner and event, `with` and `other` reaching their
+// instances, and the event, depth and relative flag as they were after the walk.
+TEST_F(Step, ScriptHandlersOfAPhaseEachSeeTheirOwnEvent) {
+    static const char* const kText = "seen = event_object * 100 + event_type * 10 + event_number; runs += 1; "
+                                     "if (x == 1) with (all) hit = other.x";
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    int32_t parent = AddObject(), child = AddObject(-1, 0, parent);
+    Handle(parent, EVENT_STEP, STEP_NORMAL, STEP);
+    CEvent* handler = VM_FindObject(parent)->m_events[EVENT_STEP].events[STEP_NORMAL];
+    delete handler->m_code;
+    handler->m_code = new CCode(kText, false);
+    ASSERT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
+    ObjectLists_Build();
+    std::vector<CInstance*> made;
+    for (float x : {1, 2, 3})
+        made.push_back(MakeOf(child, x, 0));
+    Code_ErrorContext = {};
+    Code_ErrorContext.objectIndex = 77;
+    Action_RelativeFlag = true;
+    Run_StepEvents(STEP_NORMAL);
+    Run_StepEvents(STEP_NORMAL);
+    auto value = [](CInstance* inst, const char* name) {
+        ScriptValue v{};
+        Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
+        return v.real;
+    };
+    for (CInstance* inst : made) {
+        EXPECT_EQ(value(inst, "seen"), parent * 100 + 30);
+        EXPECT_EQ(value(inst, "runs"), 2);
+        EXPECT_EQ(value(inst, "hit"), 1);
+    }
+    EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
+    EXPECT_EQ(Code_ErrorContext.eventType, 0);
+    EXPECT_TRUE(Action_RelativeFlag);
+    EXPECT_EQ(Event_Depth, 0);
+    Action_RelativeFlag = false;
+    Code_Constant_Free();
 }
 
 TEST_F(Step, TheThirtyThirdNestedEventIsFatal) {

@@ -82,6 +82,21 @@ NativeEventFunction Code_PlainNativeEvent(const CCode* code) {
     return (NativeEventFunction)native->function;
 }
 
+CCode* Code_PlainBytecode(CCode* code) {
+    if (!code || code->m_kind == CODE_KIND_CONSTANT || !code->m_bytecode) return nullptr;
+    const NativeFunctionEntry* native = NativeOf(code);
+    if (native && native->function) return nullptr;
+    if (!Runner_Switches.newExecutionEngine && (!code->m_compiled || code->m_root)) return nullptr;
+    return code;
+}
+
+void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code) {
+    Code_Error_CompilePending = false;
+    ScriptValue result{};
+    RunBytecode(code, self, other, &result);
+    if (result.kind != VALUE_REAL) Code_FreeValue(&result); // most code leaves nothing
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
     Code_Error_ClearCompilePending();
     if (!code) return true;

@@ -67,6 +67,13 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* r
 // anything else (text, bytecode, a constant, a native script, nothing to call). A caller that
 // runs it in place of Code_Execute clears Code_Error_CompilePending first, as Code_Execute does.
 NativeEventFunction Code_PlainNativeEvent(const CCode* code);
+// The code itself when running it, in the execution mode set now and given a non-null self
+// and other, comes to running its bytecode and nothing more (no native function, no tree, no
+// constant); null otherwise. Code_RunPlainBytecode then runs it in place of Code_Execute.
+CCode* Code_PlainBytecode(CCode* code);
+// Runs code that Code_PlainBytecode gave, as Code_Execute would (it cannot fail), releasing
+// whatever value the code leaves.
+void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code);
 // Code_Execute; on failure the kept compile error text is reported (not fatal).
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
 // Code_Execute; on failure result becomes the string "ERROR".

@@ -15,6 +15,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Instance.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Files/Variable/Variable_Target.h"
@@ -760,9 +761,16 @@ inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t
 
 // Pushes self's variable when it is a real (its fields as they stand); false, with nothing
 // pushed, for everything else.
-inline bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out) {
+inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out) {
     if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
+        // x and y: what their getters give, read straight from the fields.
+        if (id <= VARIABLE_Y && id < BuiltinInstanceVariableCount) {
+            out->kind = VALUE_REAL;
+            out->ptr = nullptr;
+            out->real = double(id == VARIABLE_X ? self->x : self->y);
+            return true;
+        }
         BuiltinVariableGetter getter = id < BuiltinInstanceVariableCount ? BuiltinVariables[id].getter : nullptr;
         *out = ScriptValue{};
         if (!getter) return false;
@@ -799,6 +807,11 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
         if (id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return SELF_STORE_GENERAL;
         ArrayErrorInfo.set = false;
+        if (id <= VARIABLE_Y) { // their setters' work, without the calls
+            float to = float(v.real);
+            id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
+            return SELF_STORE_DONE;
+        }
         bool stored = BuiltinVariables[id].setter(self, -1, &v);
         return stored && !ArrayErrorInfo.set ? SELF_STORE_DONE : SELF_STORE_REFUSED;
     }
@@ -807,6 +820,23 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
     node->value.kind = v.kind;
     node->value.real = v.real;
     return SELF_STORE_DONE;
+}
+
+// Stores the real v into self's variable when the store is a plain one: a user variable that
+// holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
+inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v) {
+    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
+        if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
+        ArrayErrorInfo.set = false;
+        float to = float(v);
+        id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
+        return true;
+    }
+    VariableNode* node = SelfRealNode(self, target, id);
+    if (!node) return false;
+    node->value.kind = VALUE_REAL;
+    node->value.real = v;
+    return true;
 }
 
 // l op r for the arithmetic the loop does with reals; false for a divisor near zero (the
@@ -981,7 +1011,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     table[VM_FusedEntry(VMFUSE_OP_STORE, VMOP_##OP & 15)] = &&opStore_##OP;                            \
     table[VM_FusedEntry(VMFUSE_OP_STORE_VALUES, VMOP_##OP & 15)] = &&opStoreValues_##OP;             \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
-    table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;
+    table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;          \
+    table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;
         VM_ARITHMETIC(VM_SET_ARITHMETIC)
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
@@ -1221,6 +1252,22 @@ single: // the first instruction of a fused run, alone
 #undef VM_CONSTANT_RIGHT
 #undef VM_LOCAL_RIGHT
 #undef VM_FUSED_COMPARE
+
+    // self a = a op b: both read as reals, the store a plain one (a user variable holding a
+    // real, or x or y through their setters' work).
+#define VM_SELF_OP_SELF(OP)                                                                          \
+    selfOpSelf_##OP : {                                                                              \
+        const VMFusedRun* run = op->run;                                                             \
+        ScriptValue b;                                                                               \
+        double a, v;                                                                                 \
+        if (!ReadSelfReal(run, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
+            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, v)) \
+            goto single;                                                                             \
+        op = run->next;                                                                              \
+        VM_DISPATCH();                                                                               \
+    }
+    VM_ARITHMETIC(VM_SELF_OP_SELF)
+#undef VM_SELF_OP_SELF
 
 elementRead: {
     const VMFusedRun* run = op->run;

@@ -46,6 +46,12 @@ bool IsSelfRead(const Instruction& in) {
            ArgumentSlot(int32_t(in.varWord & VMVAR_ID_MASK)) < 0;
 }
 
+// pop.v.v into self's variable by name.
+bool IsSelfStore(const Instruction& in) {
+    return OpcodeOf(in) == VMOP_POP && VM_FirstType(in.word) == VMT_VAR && VM_SecondType(in.word) == VMT_VAR &&
+           IsPlainSelf(in.word, in.varWord) && ArgumentSlot(int32_t(in.varWord & VMVAR_ID_MASK)) < 0;
+}
+
 // x of a run read by value: a local, argumentN or self's variable.
 bool IsOperandRead(const Instruction& in) {
     bool argument;
@@ -143,6 +149,15 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->id = run->read != VMREAD_LOCAL ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
     };
     bool argument;
+    if (free(4) && IsSelfRead(in[0]) && IsSelfRead(in[1]) && IsOperation(in[2], false, VMT_VAR, VMT_VAR) &&
+        IsSelfStore(in[3]) && in[3].varWord == in[0].varWord && VM_Operand(in[3].word) == VM_Operand(in[0].word)) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_SELF_OP_SELF, ArithmeticVariant(OpcodeOf(in[2])));
+        run->opcode = OpcodeOf(in[2]);
+        run->id2 = int32_t(in[1].varWord & VMVAR_ID_MASK);
+        run->selfTarget2 = int8_t(VM_Operand(in[1].word));
+        return 4;
+    }
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
         (OpcodeOf(in[2]) == VMOP_ADD || OpcodeOf(in[2]) == VMOP_SUB) &&
         IsOperation(in[2], false, in[1].constType, VMT_VAR) && IsLocalStore(in[3], VMT_VAR) &&

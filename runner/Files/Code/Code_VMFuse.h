@@ -16,6 +16,7 @@
 //                                                  (either compare form)
 //   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
 //                                               -> l op= the runs' value (l a plain local)
+//   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -46,6 +47,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_LOCAL_OP_ELEMENT, // push.v l; [a[x]]; [top op k2]?; op.v.v; pop.v.v l
     VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
     VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
+    VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
     // entries past the code's end.
@@ -90,6 +92,7 @@ struct VMFusedRun {
     int8_t selfTarget;       // x is self's variable read with this target (-1 or -6)
     uint8_t opcode2;         // local op= runs: the operation with k2 (0: none)
     bool constantFirst;      // local op= runs: k op x (else x op k)
+    int8_t selfTarget2;      // self a op= b: b's target (b's id in id2)
 };
 
 // The run loop's entry of one instruction word. handler is the loop's label for it (an

@@ -45,12 +45,15 @@ int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32
 HandlerRun::HandlerRun(CEvent* handler, int32_t owner, int32_t type, int32_t subtype)
     : m_handler(handler), m_owner(owner), m_type(type), m_subtype(subtype) {
     // A Create event may run during a room change, which Perform does not look at.
-    if (type != EVENT_CREATE && handler) m_native = Code_PlainNativeEvent(handler->m_code);
+    if (type != EVENT_CREATE && handler) {
+        m_native = Code_PlainNativeEvent(handler->m_code);
+        if (!m_native) m_bytecode = Code_PlainBytecode(handler->m_code);
+    }
 }
 
 void HandlerRun::Enter() {
     m_entered = true;
-    // Nothing a native handler calls leaves the current event changed (what runs inside it
+    // Nothing a handler's code calls leaves the current event changed (what runs inside it
     // restores it), so it is set once. The relative flag is cleared before each call and
     // restored at the end, as each handler's run would leave it.
     CodeErrorContext& current = Code_ErrorContext;

@@ -2,6 +2,7 @@
 // through the parent chain, the nesting limit, and the current event kept around it.
 #pragma once
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Run/Run_Frame.h"
@@ -56,8 +57,8 @@ int32_t PerformHandler(CInstance* self, CInstance* other, CEvent* handler, int32
                        int32_t subtype);
 // One handler run for many instances in turn, each as its own self and other: Perform(inst)
 // does what PerformHandler(inst, inst, handler, owner, type, subtype) does. A native event
-// function is called straight, the current event set at its first call and restored when the
-// run ends; anything else goes through PerformHandler.
+// function, or code that is plain bytecode, is run straight, the current event set at its
+// first run and restored when the run ends; anything else goes through PerformHandler.
 class HandlerRun {
   public:
     HandlerRun(CEvent* handler, int32_t owner, int32_t type, int32_t subtype);
@@ -67,12 +68,16 @@ class HandlerRun {
 
     void Perform(CInstance* inst) {
         // A pending room change or the nesting limit take the long way (it skips or reports).
-        if (m_native && Run_RoomChangeRequest == ROOM_CHANGE_NONE && Event_Depth < kMaxEventDepth) {
+        if ((m_native || m_bytecode) && Run_RoomChangeRequest == ROOM_CHANGE_NONE && Event_Depth < kMaxEventDepth) {
             if (!m_entered) Enter();
             ++Event_Depth;
             Action_RelativeFlag = false;
-            Code_Error_CompilePending = false;
-            m_native(inst, inst);
+            if (m_native) {
+                Code_Error_CompilePending = false;
+                m_native(inst, inst);
+            } else {
+                Code_RunPlainBytecode(inst, inst, m_bytecode);
+            }
             --Event_Depth;
             return;
         }
@@ -85,6 +90,7 @@ class HandlerRun {
     CEvent* m_handler;
     int32_t m_owner, m_type, m_subtype;
     NativeEventFunction m_native = nullptr;
+    CCode* m_bytecode = nullptr; // a handler whose code is plain bytecode (and no native function)
     int32_t m_savedObject = 0, m_savedType = 0, m_savedSubtype = 0;
     bool m_savedRelative = false, m_entered = false;
 };

@@ -248,7 +248,7 @@ void Variable_BuiltIn_RegisterInstance() {
         BuiltinVariableGetter get;
         BuiltinVariableSetter set;
     };
-    static const Entry entries[] = {
+    static constexpr Entry entries[] = {
         {"x", Checked<GetFloat<&I::x>>, Checked<SetX>},
         {"y", Checked<GetFloat<&I::y>>, Checked<SetY>},
         {"xprevious", Checked<GetFloat<&I::xprevious>>, Checked<SetFloat<&I::xprevious>>},
@@ -343,6 +343,8 @@ void Variable_BuiltIn_RegisterInstance() {
         {"webgl_enabled", Checked<GetWebGLEnabled>, nullptr},
     };
     static_assert(std::size(entries) == 83);
+    static_assert(entries[VARIABLE_X].get == Checked<GetFloat<&I::x>> && entries[VARIABLE_X].set == Checked<SetX>);
+    static_assert(entries[VARIABLE_Y].get == Checked<GetFloat<&I::y>> && entries[VARIABLE_Y].set == Checked<SetY>);
     for (const Entry& e : entries)
         Variable_RegisterBuiltIn(e.name, e.get, e.set);
 }

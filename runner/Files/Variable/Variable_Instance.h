@@ -8,6 +8,9 @@ struct ScriptValue;
 
 // Registers the 83 instance variables in their fixed order (ids 0 to 82).
 void Variable_BuiltIn_RegisterInstance();
+// The first two: x and y, whose getters read the field as a real and whose setters move the
+// instance through CInstance::SetPosition (the interpreter reads and writes them so).
+enum : int32_t { VARIABLE_X = 0, VARIABLE_Y = 1 };
 
 // Two instance-side variables that the global family registers: the surface of view index
 // (0 to 7, else 0) of the current room, and the count of the current room's active list.

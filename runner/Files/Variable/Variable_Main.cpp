@@ -123,11 +123,6 @@ VariableNode* Variable_DeclareGlobalVar(int32_t id) {
     return Globals()->FindOrAdd(id);
 }
 
-bool Variable_IsGlobalVarDeclared(int32_t id) {
-    int64_t i = int64_t(id) - kFirstUserVariableId;
-    return i >= 0 && i < GlobalVarFlags.length && GlobalVarFlags[int32_t(i)] != 0;
-}
-
 void Variable_WriteGlobals(IBuffer* buffer) {
     Globals()->Write(buffer);
     ScriptValue v{};

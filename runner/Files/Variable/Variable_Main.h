@@ -49,7 +49,10 @@ void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* in);
 // Marks a user variable as declared global (growing the flags in steps of 1000) and gives
 // its global node, made as the real 0 when new; null for a built-in id.
 VariableNode* Variable_DeclareGlobalVar(int32_t id);
-bool Variable_IsGlobalVarDeclared(int32_t id);
+inline bool Variable_IsGlobalVarDeclared(int32_t id) {
+    int64_t i = int64_t(id) - kFirstUserVariableId;
+    return i >= 0 && i < GlobalVarFlags.length && GlobalVarFlags[int32_t(i)] != 0;
+}
 // The globals' save form: the list, then the flag count and every flag as s32.
 void Variable_WriteGlobals(IBuffer* buffer);
 // Reads the save form and, when the buffer holds all of it, puts it in place of the globals;
