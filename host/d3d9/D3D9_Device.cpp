@@ -383,7 +383,8 @@ bool Device_BuildBackBuffer(Device9* d) {
     auto* bb = new Surface9(d, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "BackBuffer", nullptr, true);
     bb->desc_ = {pp.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                  pp.MultiSampleType, 0, pp.BackBufferWidth, pp.BackBufferHeight};
-    bb->renderbuffer_ = NewRenderbuffer(GL_RGBA8, pp.BackBufferWidth, pp.BackBufferHeight, samples);
+    if (samples > 0) bb->renderbuffer_ = NewRenderbuffer(GL_RGBA8, pp.BackBufferWidth, pp.BackBufferHeight, samples);
+    else bb->colourTexture_ = ColourStorage_New(d, pp.BackBufferWidth, pp.BackBufferHeight);
     s.backBuffer = bb;
     if (samples > 0) s.resolveRb = NewRenderbuffer(GL_RGBA8, pp.BackBufferWidth, pp.BackBufferHeight, 0);
     if (pp.EnableAutoDepthStencil) {
@@ -443,6 +444,7 @@ void Device_FreeBackBuffer(Device9* d) {
         *own = nullptr;
         glDeleteRenderbuffers(1, &surf->renderbuffer_);
         surf->renderbuffer_ = 0;
+        ColourStorage_Free(d, surf);
         static_cast<Resource*>(surf)->Unbind();
     }
     if (s.resolveRb) glDeleteRenderbuffers(1, &s.resolveRb);
@@ -526,7 +528,7 @@ HRESULT Device9::Present(const Rect* src, const Rect* dst, WindowHandle override
     glDisable(GL_SCISSOR_TEST); // blits obey the scissor
     s.gl.scissor = false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.backBuffer->renderbuffer_);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.backBuffer);
     if (s.resolveRb) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveRb);

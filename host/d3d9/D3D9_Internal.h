@@ -173,6 +173,10 @@ void Device_FreePrograms(Device9* device);
 bool Layout_FromFVF(DWORD fvf, VertexLayout* layout);
 GLuint Device_BindTextureForUpload(Device9* device, Texture9* texture);
 void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface);
+// The storage of a single-sampled colour surface of GL_RGBA8 precision (see D3D9_Resources.cpp),
+// and its release (also forgets it as bound).
+GLuint ColourStorage_New(Device9* device, UINT width, UINT height);
+void ColourStorage_Free(Device9* device, Surface9* surface);
 GLuint Program_Link(Device9* device, GLuint vs, GLuint ps, const char* const* names, UINT count, std::string* log);
 GLuint Shader_Compile(Device9* device, ShaderStage stage, const char* source, std::string* log);
 void Program_Slots(ProgramSlots& slots);

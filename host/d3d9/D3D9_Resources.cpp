@@ -209,12 +209,43 @@ GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->texture_);
     s.gl.boundTexture[0] = t->texture_;
+    s.textureDirty |= 1; // stage 0's own texture goes back at the next draw
     return t->texture_;
+}
+
+// A texture asked for as GL_RGBA with BGRA pixels is kept by the software driver in the window's
+// byte order, where a GL_RGBA8 renderbuffer is not: between two such surfaces, and between one
+// and the window's framebuffer (Present, turned over or not), a whole copy is then a plain memory
+// copy instead of a drawn pass. Its values are those of a GL_RGBA8 renderbuffer.
+GLuint ColourStorage_New(Device9* d, UINT width, UINT height) {
+    State& s = S(d);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    s.gl.boundTexture[0] = texture;
+    s.textureDirty |= 1; // stage 0's own texture goes back at the next draw
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+void ColourStorage_Free(Device9* d, Surface9* surface) {
+    if (!surface->colourTexture_) return;
+    for (GLuint& b : S(d).gl.boundTexture)
+        if (b == surface->colourTexture_) b = 0;
+    glDeleteTextures(1, &surface->colourTexture_);
+    surface->colourTexture_ = 0;
 }
 
 void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface) {
     if (!surface) {
         glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
+    } else if (surface->colourTexture_) {
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->colourTexture_, 0);
     } else if (surface->kind_ == Surface9::Kind::Level) {
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->texture_->texture_,
                                static_cast<GLint>(surface->level_));
@@ -232,6 +263,7 @@ Surface9::Surface9(Device9* device, Pool pool, Kind kind, const char* name, Reso
 Surface9::~Surface9() {
     if (S(device_).owedSource == this) BackBuffer_SourceChanging(device_, this);
     if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
+    ColourStorage_Free(device_, this);
     std::free(lockCopy_);
 }
 
@@ -254,9 +286,10 @@ HRESULT Surface9::LockRect(LockedRect* locked, const Rect* rect, DWORD flags) {
     lockCopy_ = static_cast<uint8_t*>(std::malloc(pitch * desc_.Height));
     if (!lockCopy_) D3D_RETURN("Surface::LockRect", E_OUTOFMEMORY, "0x%x", flags);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, this);
     glReadPixels(0, 0, static_cast<GLsizei>(desc_.Width), static_cast<GLsizei>(desc_.Height), GL_BGRA,
                  GL_UNSIGNED_BYTE, lockCopy_);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
     s.gl.drawFbo = s.drawFbo;
     locked->Pitch = static_cast<int32_t>(pitch);
@@ -443,10 +476,14 @@ HRESULT Device9::CreateRenderTarget(UINT width, UINT height, Format format, Mult
     if (HRESULT hr; TakeCreateFailure(testing::Kind::RenderTarget, &hr)) RT_RETURN(hr);
     auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "RenderTarget");
     GLsizei n = samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
-    glGenRenderbuffers(1, &surf->renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, fi.internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (n == 0 && fi.internal == GL_RGBA8) {
+        surf->colourTexture_ = ColourStorage_New(this, width, height);
+    } else {
+        glGenRenderbuffers(1, &surf->renderbuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, fi.internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
     surf->lockable_ = lockable != 0;
     surf->desc_ = {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, samples, quality, width, height};
     *out = surf;

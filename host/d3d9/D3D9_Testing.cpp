@@ -112,7 +112,7 @@ bool ReadBackBuffer(std::vector<uint8_t>& bgra, int& width, int& height) {
     height = static_cast<int>(s.pp.BackBufferHeight);
     BackBuffer_Settle(d);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.backBuffer->renderbuffer_);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.backBuffer);
     if (s.resolveRb) {
         glDisable(GL_SCISSOR_TEST);
         s.gl.scissor = false;

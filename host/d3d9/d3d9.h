@@ -239,6 +239,7 @@ public:
     UINT level_ = 0;
     SurfaceDesc desc_{};
     uint32_t renderbuffer_ = 0; // Colour and Depth
+    uint32_t colourTexture_ = 0; // Colour kept in a texture instead (see ColourStorage_New)
     bool lockable_ = false;
     uint8_t* lockCopy_ = nullptr;
     // Depth: a whole clear not made yet (D3DCLEAR_ZBUFFER and D3DCLEAR_STENCIL bits) and its values.

@@ -276,6 +276,42 @@ TEST_P(Pixels, TexelsMapOneToOneTopRowFirst) {
     }
 }
 
+// Making a texture or a render target between two draws binds GL objects of its own; the
+// stage's texture, set once, still draws the second quad.
+TEST_P(Pixels, ATextureSetOnceSurvivesResourcesMadeBetweenDraws) {
+    Texture9* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    FillTexels(tex);
+    Textured(true);
+    ClearTo(0xFF000000);
+    auto draw = [&](float x) {
+        V142 v[4] = {{x, 8, 0, 0xFFFFFFFF, 0, 0}, {x + 4, 8, 0, 0xFFFFFFFF, 1, 0},
+                     {x + 4, 12, 0, 0xFFFFFFFF, 1, 1}, {x, 12, 0, 0xFFFFFFFF, 0, 1}};
+        dev->SetFVF(0x142);
+        return dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142));
+    };
+    ASSERT_EQ(dev->SetTexture(0, tex), D3D_OK);
+    ASSERT_EQ(draw(8), D3D_OK);
+    Surface9* target = nullptr;
+    Texture9* other = nullptr;
+    ASSERT_EQ(dev->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, 0, 0, 0, &target), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other), D3D_OK);
+    LockedRect lr{};
+    ASSERT_EQ(other->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memset(lr.pBits, 0xFF, size_t(lr.Pitch) * 4);
+    ASSERT_EQ(other->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(draw(16), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    Image img = ReadBack();
+    for (int x : {8, 16}) {
+        EXPECT_EQ(img.At(x, 8), Texel(0, 0)) << x;
+        EXPECT_EQ(img.At(x + 3, 11), Texel(3, 3)) << x;
+    }
+    other->Release();
+    target->Release();
+    tex->Release();
+}
+
 TEST_P(Pixels, CullModesRemoveTheRightWinding) {
     struct Case { DWORD cull; bool clockwise; bool drawn; };
     const Case cases[] = {
