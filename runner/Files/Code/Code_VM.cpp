@@ -23,9 +23,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -706,28 +703,6 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
     return true;
 }
 
-// fmod, with whole operands below 2^53 taken as integers (the same result, sign of a zero
-// included). Operands that convert to 32 bits and back unchanged divide in 32 bits (the
-// conversion gives INT32_MIN for everything outside the range, NaN included).
-inline double Remainder(double a, double b) {
-    constexpr double kExact = 9007199254740992.0;
-#if defined(__SSE2__)
-    int32_t x = _mm_cvttsd_si32(_mm_set_sd(a)), y = _mm_cvttsd_si32(_mm_set_sd(b));
-    if (double(x) == a && double(y) == b && uint32_t(y) + 1u > 1u) { // y neither 0 nor -1
-        int32_t r = x % y;
-        return r == 0 ? std::copysign(0.0, a) : double(r);
-    }
-#endif
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        int64_t x = int64_t(a), y = int64_t(b);
-        if (double(x) == a && double(y) == b && y != 0) {
-            int64_t r = x % y;
-            return r == 0 ? std::copysign(0.0, a) : double(r);
-        }
-    }
-    return std::fmod(a, b);
-}
-
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
 inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
@@ -837,68 +812,6 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double
     node->value.kind = VALUE_REAL;
     node->value.real = v;
     return true;
-}
-
-// l op r for the arithmetic the loop does with reals; false for a divisor near zero (the
-// general form's error).
-// A constant divisor the form fused was already found away from zero (checked = true).
-template <uint8_t Opcode, bool checked = false> inline bool ArithmeticOf(double l, double r, double* out) {
-    if constexpr (Opcode == VMOP_ADD) *out = l + r;
-    else if constexpr (Opcode == VMOP_SUB) *out = l - r;
-    else if constexpr (Opcode == VMOP_MUL) *out = l * r;
-    else {
-        if (!checked && std::fabs(r) < 1e-10) return false;
-        if constexpr (Opcode == VMOP_DIV) *out = l / r;
-        else *out = Remainder(l, r);
-    }
-    return true;
-}
-// The same for an operation the form names at run time (checked: a constant divisor).
-template <bool checked = false> inline bool Arithmetic(uint8_t opcode, double l, double r, double* out) {
-    switch (opcode) {
-    case VMOP_ADD: return ArithmeticOf<VMOP_ADD>(l, r, out);
-    case VMOP_SUB: return ArithmeticOf<VMOP_SUB>(l, r, out);
-    case VMOP_MUL: return ArithmeticOf<VMOP_MUL>(l, r, out);
-    case VMOP_DIV: return ArithmeticOf<VMOP_DIV, checked>(l, r, out);
-    default: return ArithmeticOf<VMOP_MOD, checked>(l, r, out);
-    }
-}
-// The operations the fused runs stamp out one handler each for.
-#define VM_ARITHMETIC(X) X(ADD) X(SUB) X(MUL) X(DIV) X(MOD)
-#define VM_COMPARES(X) X(SLT) X(SLE) X(SEQ) X(SNE) X(SGE) X(SGT)
-
-// conv between a real variable value and the scalar numbers, in place; false for every other
-// form.
-inline bool FastConv(uint32_t word, uint8_t*& sp) {
-    uint8_t from = VM_FirstType(word), to = VM_SecondType(word);
-    if (from == VMT_VAR) {
-        const ScriptValue* v = Value(sp);
-        if (Value_Kind(v) != VALUE_REAL) return false;
-        double x = v->real;
-        switch (to) {
-        case VMT_INT: sp += kValue - kSlot; WriteI(sp, Trunc32(x)); return true;
-        case VMT_BOOL: sp += kValue - kSlot; WriteI(sp, x > 0.5 ? 1 : 0); return true;
-        case VMT_DOUBLE: sp += kValue - kSlot; WriteD(sp, x); return true;
-        default: return false;
-        }
-    }
-    if (to == VMT_VAR) {
-        double x;
-        switch (from) {
-        case VMT_INT: x = ReadI(sp); break;
-        case VMT_DOUBLE: x = ReadD(sp); break;
-        case VMT_BOOL: x = sp[0] != 0 ? 1 : 0; break;
-        default: return false;
-        }
-        sp -= kValue - kSlot;
-        WriteRealValue(sp, x);
-        return true;
-    }
-    if (from == VMT_INT && to == VMT_DOUBLE) {
-        WriteD(sp, double(ReadI(sp)));
-        return true;
-    }
-    return false;
 }
 
 // One instruction; position already points past the word.
