@@ -6,7 +6,9 @@
 // Then the start-up: `warpline -game` on a one-room game that presents one frame and quits in
 // the next step, from the spawn to the exit (an upper bound of start to first present), beside
 // the floor of any program on these libraries: this program started again to open a window,
-// make a device, present one clear and quit. The machine's load is printed with them.
+// make a device, present one clear and quit; and beside the least any program on them does (a
+// hidden window and context, one clear, one swap, no device). The machine's load is printed with
+// them.
 // Each pool buffer holds at least 16,384 vertices, so the 60,000 vertices of a frame fill four
 // buffers: four draws a frame.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
@@ -82,6 +84,7 @@ void PrintLoad() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--one-present") == 0) return OnePresent();
+    if (argc > 1 && std::strcmp(argv[1], "--minimal") == 0) return dt::MinimalPresent(Width, Height) ? 0 : 1;
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     std::vector<VertexPosColourUV> verts;
     verts.reserve(Quads * 6);
@@ -149,12 +152,16 @@ int main(int argc, char** argv) {
     PrintLoad();
     double start = MedianRun(WARPLINE_BINARY, "-game", WARPLINE_ONE_FRAME_GAME);
     double floor = MedianRun("/proc/self/exe", "--one-present", nullptr);
-    if (start < 0 || floor < 0) {
-        std::printf("%s failed\n", start < 0 ? "warpline -game one_frame.kxr" : "the one-present floor");
+    double minimal = MedianRun("/proc/self/exe", "--minimal", nullptr);
+    if (start < 0 || floor < 0 || minimal < 0) {
+        std::printf("%s failed\n", start < 0   ? "warpline -game one_frame.kxr"
+                                   : floor < 0 ? "the one-present floor"
+                                               : "the minimal program");
         return 1;
     }
     std::printf("%-50s %10.1f\n", "warpline -game, one frame then quit: ms (median 11)", start);
     std::printf("%-50s %10.1f\n", "floor: window, device, one present: ms (median 11)", floor);
+    std::printf("%-50s %10.1f\n", "minimal SDL+GL: window, clear, swap: ms (median 11)", minimal);
     std::printf("%-50s %10s\n", "target: start to first present under 150 ms", start < 150.0 ? "met" : "NOT met");
 #endif
     return 0;

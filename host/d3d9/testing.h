@@ -85,4 +85,9 @@ private:
     uint32_t fbo_ = 0, colour_ = 0, texture_ = 0, buffer_ = 0, program_ = 0;
 };
 
+// The least a program on these libraries does to show a picture: SDL's video layer, a hidden GL
+// window and context, one clear, one swap, and everything closed again; no device. False when
+// any step fails.
+bool MinimalPresent(int width, int height);
+
 } // namespace host::d3d9::testing

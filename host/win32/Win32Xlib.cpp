@@ -1,5 +1,7 @@
 // Win32Xlib: the calls that reach the whole X display rather than SDL's window: the
-// window's class, the physical key state and synthetic keys (XTest).
+// window's class, the physical key state and synthetic keys (XTest, whose library is loaded by
+// the first synthetic key).
+#include "library/Library.h"
 #include "win32/Win32Backend.h"
 
 #include <SDL.h>
@@ -10,20 +12,51 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+#include <string>
+
 namespace host {
 namespace {
 Display* g_display = nullptr;
 bool g_tried = false;
-bool g_xtest = false;
+bool g_xtestAsked = false, g_xtest = false;
+
+// The functions of libXtst the synthetic keys call; their names here stand for libXtst's own.
+decltype(&::XTestQueryExtension) XTestQueryExtension = nullptr;
+decltype(&::XTestFakeKeyEvent) XTestFakeKeyEvent = nullptr;
 
 Display* Dpy() {
     if (!g_tried) {
         g_tried = true;
         g_display = XOpenDisplay(nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        g_xtest = g_display && XTestQueryExtension(g_display, &event, &error, &major, &minor);
     }
     return g_display;
+}
+
+// libXtst, loaded once; without it no synthetic key is sent, and the loader's reason is told once
+// on stderr.
+bool LoadXTest() {
+    static const bool loaded = [] {
+        std::string error;
+        void* xtst = library::Open("libXtst.so.6", &error);
+        bool ok = xtst && (XTestQueryExtension = reinterpret_cast<decltype(XTestQueryExtension)>(
+                               library::Find(xtst, "XTestQueryExtension", &error))) &&
+                  (XTestFakeKeyEvent = reinterpret_cast<decltype(XTestFakeKeyEvent)>(
+                       library::Find(xtst, "XTestFakeKeyEvent", &error)));
+        if (!ok) std::fprintf(stderr, "win32: synthetic keys cannot be sent: %s\n", error.c_str());
+        return ok;
+    }();
+    return loaded;
+}
+
+// Whether the display's server takes synthetic keys; asked once per display.
+bool HasXTest(Display* d) {
+    if (!g_xtestAsked) {
+        g_xtestAsked = true;
+        int event = 0, error = 0, major = 0, minor = 0;
+        g_xtest = LoadXTest() && XTestQueryExtension(d, &event, &error, &major, &minor);
+    }
+    return g_xtest;
 }
 
 KeySym KeySymOf(int vk) {
@@ -101,7 +134,7 @@ int Xlib_AsyncKey(int vk) {
 
 bool Xlib_SendKey(int vk, bool up) {
     Display* d = Dpy();
-    if (!d || !g_xtest) return false;
+    if (!d || !HasXTest(d)) return false;
     KeySym s = KeySymOf(vk);
     KeyCode code = s == NoSymbol ? 0 : XKeysymToKeycode(d, s);
     if (!code && vk == 165) code = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
@@ -116,7 +149,7 @@ void Xlib_Close() {
     if (g_display) XCloseDisplay(g_display);
     g_display = nullptr;
     g_tried = false;
-    g_xtest = false;
+    g_xtestAsked = g_xtest = false;
 }
 
 } // namespace host

@@ -125,6 +125,8 @@ LRESULT Window_Proc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+void Window_OpenDisplay() { GetSystemMetrics(SM_CXSCREEN); } // the first screen query opens it
+
 void Window_Create(int32_t width, int32_t height) {
     WindowState& w = Window_State;
     int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);

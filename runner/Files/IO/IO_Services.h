@@ -51,6 +51,8 @@ void IO_SetDialogTextSink(void (*sink)(const char* line));
 // The game window (made once at start-up, hidden until the first frame is shown) and what the
 // input code asks of the system; the Linux side of the runner answers.
 void Window_Create(int32_t width, int32_t height);
+// Opens the display the window will be on (its connection and input method), ahead of the window.
+void Window_OpenDisplay();
 void* Window_Handle();
 // Shows the window the first time a frame is presented; later calls do nothing.
 void Window_ShowOnce();
