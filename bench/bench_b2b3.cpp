@@ -161,7 +161,7 @@ std::string Ratio(double ours, double theirs) {
     return s;
 }
 
-// Under the tables: the sizes at which the native game's checksum differs from the script one's.
+// Under a row: its size when the native game's checksum differs from the script one's.
 void CompareChecksums(int n, const Figures& script, const Figures& native) {
     if (script.ok && native.ok && script.checksum != native.checksum)
         std::printf("  n=%d: the checksums differ: script %s, native %s\n", n, script.checksum.c_str(),
