@@ -6,11 +6,16 @@
 // B3: the same instances invisible (Step dispatch only) at 10,000 and 50,000: ns per instance
 // per step, ours from the frame time over an empty room's, against the peer's update time
 // (`love sprites update N F`).
-// Our side is this program run again as the runner ("run" and the runner's command line): the
-// game is script text, which the program with the game's compiled functions does not take.
+// Our side runs twice: "ours" is the game with its events as script text (b2/b2.manifest),
+// "native" the same game with its events as native functions (b2/b2native.manifest and
+// b2/B2_Native.cpp), as a game built for this runner carries them. Each is this program run
+// again as the runner ("run" or "run-native" and the runner's command line); the two must
+// print the same checksum, and a difference is reported under the table.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none), with the
-// software renderer on two threads for every side. Usage: bench_b2b3 [frames] (default 600).
+// software renderer on two threads for every side. Usage: bench_b2b3 [frames] (default 600);
+// bench_b2b3 check N FRAMES runs both games and fails when their checksums differ.
 #include "Bench_Paired.h"
+#include "b2/B2_Native.h"
 #include "Drellwick/Drellwick.h"
 #include "d3d9/testing.h"
 
@@ -31,6 +36,7 @@ constexpr int Width = 800, Height = 600, Size = 32;
 struct Figures {
     bool ok = false;
     double msPerFrame = 0, updateMs = 0; // updateMs: the peer's update share (B3)
+    std::string checksum;                // ours: the balls' x + y summed, as printed
 };
 
 // Where the value of "key=" starts in a line of space-separated fields; npos when absent.
@@ -51,6 +57,8 @@ Figures Parse(const std::string& line) {
     Figures f;
     f.msPerFrame = Field(line, "ms_per_frame");
     f.updateMs = Field(line, "update_ms");
+    size_t at = ValueAt(line, "checksum");
+    if (at != std::string::npos) f.checksum = line.substr(at, line.find(' ', at) - at);
     f.ok = f.msPerFrame > 0;
     return f;
 }
@@ -77,14 +85,19 @@ std::string Self() {
     return path;
 }
 
-Figures Ours(const char* mode, int n, int frames) {
+// The game in script text, or with native events.
+enum Game { SCRIPT, NATIVE };
+
+Figures Ours(Game game, const char* mode, int n, int frames) {
     char out[] = "/tmp/warpline_b2b3_XXXXXX";
     int fd = mkstemp(out);
     if (fd < 0) return {};
     close(fd);
     std::string command = "WARPLINE_SPRITES_MODE=" + std::string(mode) + " WARPLINE_SPRITES_N=" + std::to_string(n) +
-                          " WARPLINE_SPRITES_FRAMES=" + std::to_string(frames) + " '" + Self() + "' run -game '" +
-                          WARPLINE_SPRITES_GAME + "' -output '" + out + "' >/dev/null";
+                          " WARPLINE_SPRITES_FRAMES=" + std::to_string(frames) + " '" + Self() + "' " +
+                          (game == NATIVE ? "run-native" : "run") + " -game '" +
+                          (game == NATIVE ? WARPLINE_SPRITES_NATIVE_GAME : WARPLINE_SPRITES_GAME) + "' -output '" +
+                          out + "' >/dev/null";
     RunForLine(command);
     std::ifstream in(out);
     std::string text, last;
@@ -147,18 +160,39 @@ std::string Ratio(double ours, double theirs) {
     std::snprintf(s, sizeof s, "%.2fx", ours / theirs);
     return s;
 }
+
+// Under a row: its size when the native game's checksum differs from the script one's.
+void CompareChecksums(int n, const Figures& script, const Figures& native) {
+    if (script.ok && native.ok && script.checksum != native.checksum)
+        std::printf("  n=%d: the checksums differ: script %s, native %s\n", n, script.checksum.c_str(),
+                    native.checksum.c_str());
+}
+
+// Both games at n balls for a few frames: 0 when they print the same checksum.
+int Check(int n, int frames) {
+    Figures script = Ours(SCRIPT, "update", n, frames);
+    Figures native = Ours(NATIVE, "update", n, frames);
+    std::printf("script checksum=%s native checksum=%s\n", script.checksum.c_str(), native.checksum.c_str());
+    return script.ok && native.ok && !script.checksum.empty() && script.checksum == native.checksum ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "run") == 0) return WinMain(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "run-native") == 0) {
+        B2_UseNativeGame();
+        return WinMain(argc - 1, argv + 1);
+    }
 
-    int frames = argc > 1 ? std::atoi(argv[1]) : 600;
-    if (frames < 1) frames = 600;
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("LP_NUM_THREADS", "2", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("WARPLINE_DIALOGS", "headless", 1);
+    if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(std::atoi(argv[2]), std::atoi(argv[3]));
+
+    int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    if (frames < 1) frames = 600;
     if (!std::getenv("DISPLAY")) {
         std::printf("no display: nothing measured\n");
         return 0;
@@ -169,31 +203,44 @@ int main(int argc, char** argv) {
     dt::BareQuads bare(Width, Height, texels.data(), Size);
 
     std::printf("B2: moving 32x32 sprites, 800x600, %d unpaced frames, ms per frame\n", frames);
-    std::printf("%8s %10s %10s %10s %9s %9s\n", "N", "ours", "love", "bare GL", "ours/love", "ours/bare");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %11s %11s\n", "N", "ours", "native", "love", "bare GL", "ours/love",
+                "ours/bare", "native/love", "native/bare");
     for (int n : {1000, 5000, 20000}) {
-        Figures ours = Ours("draw", n, frames);
+        Figures ours = Ours(SCRIPT, "draw", n, frames);
+        Figures native = Ours(NATIVE, "draw", n, frames);
         Figures peer = love ? Peer("draw", n, frames) : Figures{};
         double ceiling = bare.Ok() ? Bare(bare, n, frames) : -1;
         char c[32] = "-";
         if (ceiling > 0) std::snprintf(c, sizeof c, "%.2f", ceiling);
-        std::printf("%8d %10s %10s %10s %9s %9s\n", n, Ms(ours).c_str(), Ms(peer).c_str(), c,
-                    Ratio(ours.msPerFrame, peer.ok ? peer.msPerFrame : -1).c_str(), Ratio(ours.msPerFrame, ceiling).c_str());
+        double peerMs = peer.ok ? peer.msPerFrame : -1;
+        std::printf("%8d %10s %10s %10s %10s %9s %9s %11s %11s\n", n, Ms(ours).c_str(), Ms(native).c_str(),
+                    Ms(peer).c_str(), c, Ratio(ours.msPerFrame, peerMs).c_str(), Ratio(ours.msPerFrame, ceiling).c_str(),
+                    Ratio(native.msPerFrame, peerMs).c_str(), Ratio(native.msPerFrame, ceiling).c_str());
+        CompareChecksums(n, ours, native);
     }
     std::printf("targets: ours/love <= 0.90 at every N; ours/bare <= 1.05\n\n");
 
     std::printf("B3: invisible instances, a Step event each, nothing drawn; ns per instance per step\n");
-    Figures empty = Ours("update", 0, frames);
-    std::printf("%8s %10s %10s %10s %9s   (ours: frame over the empty room's %s ms)\n", "N", "ours", "love", "love ms",
-                "ours/love", Ms(empty).c_str());
+    Figures empty = Ours(SCRIPT, "update", 0, frames);
+    Figures emptyNative = Ours(NATIVE, "update", 0, frames);
+    std::printf("%8s %10s %10s %10s %10s %9s %11s   (each: frame over its empty room's, %s / %s ms)\n", "N", "ours",
+                "native", "love", "love ms", "ours/love", "native/love", Ms(empty).c_str(), Ms(emptyNative).c_str());
     for (int n : {10000, 50000}) {
-        Figures ours = Ours("update", n, frames);
+        Figures ours = Ours(SCRIPT, "update", n, frames);
+        Figures native = Ours(NATIVE, "update", n, frames);
         Figures peer = love ? Peer("update", n, frames) : Figures{};
-        double oursNs = ours.ok && empty.ok ? (ours.msPerFrame - empty.msPerFrame) * 1e6 / n : -1;
+        auto perInstance = [n](const Figures& f, const Figures& room) {
+            return f.ok && room.ok ? (f.msPerFrame - room.msPerFrame) * 1e6 / n : -1;
+        };
+        double oursNs = perInstance(ours, empty), nativeNs = perInstance(native, emptyNative);
         double peerNs = peer.ok ? peer.updateMs * 1e6 / n : -1;
-        char a[32] = "-", b[32] = "-";
+        char a[32] = "-", b[32] = "-", d[32] = "-";
         if (oursNs > 0) std::snprintf(a, sizeof a, "%.1f", oursNs);
+        if (nativeNs > 0) std::snprintf(d, sizeof d, "%.1f", nativeNs);
         if (peerNs > 0) std::snprintf(b, sizeof b, "%.1f", peerNs);
-        std::printf("%8d %10s %10s %10s %9s\n", n, a, b, Ms(peer).c_str(), Ratio(oursNs, peerNs).c_str());
+        std::printf("%8d %10s %10s %10s %10s %9s %11s\n", n, a, d, b, Ms(peer).c_str(), Ratio(oursNs, peerNs).c_str(),
+                    Ratio(nativeNs, peerNs).c_str());
+        CompareChecksums(n, ours, native);
     }
     std::printf("target: ours/love <= 1.00\n");
     if (!love) std::printf("(love is not installed: scripts/bench installs it)\n");

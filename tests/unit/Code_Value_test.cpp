@@ -501,25 +501,27 @@ TEST(Code_Value, MixedArithmetic) {
         {"5 / 2", [](ScriptValue* o, const ScriptValue* v) { Code_ValueDivideReal(o, v, 2); }, &real, IsReal,
          2.5},
     };
-    for (const Case& c : cases) {
-        ScriptValue out = String("previous text is released");
-        c.op(&out, c.v);
-        if (c.expect == IsReal) {
-            EXPECT_EQ(out.kind, VALUE_REAL) << c.name;
-            EXPECT_EQ(out.real, c.real) << c.name;
-        } else {
-            EXPECT_EQ(out.kind, c.v->kind) << c.name;
-            if (Value_Kind(c.v) == VALUE_STRING) {
-                EXPECT_STREQ(out.str, c.v->str) << c.name;
-                EXPECT_NE(out.str, c.v->str) << c.name;
-            } else if (Value_Kind(c.v) == VALUE_ARRAY) {
-                EXPECT_EQ(out.arr, c.v->arr) << c.name;
+    // Over a text that is released, and over a plain real (which takes the inline path).
+    for (const Case& c : cases)
+        for (bool overReal : {false, true}) {
+            ScriptValue out = overReal ? Real(-7) : String("previous text is released");
+            c.op(&out, c.v);
+            if (c.expect == IsReal) {
+                EXPECT_EQ(out.kind, VALUE_REAL) << c.name;
+                EXPECT_EQ(out.real, c.real) << c.name;
             } else {
-                EXPECT_EQ(out.real, c.v->real) << c.name;
+                EXPECT_EQ(out.kind, c.v->kind) << c.name;
+                if (Value_Kind(c.v) == VALUE_STRING) {
+                    EXPECT_STREQ(out.str, c.v->str) << c.name;
+                    EXPECT_NE(out.str, c.v->str) << c.name;
+                } else if (Value_Kind(c.v) == VALUE_ARRAY) {
+                    EXPECT_EQ(out.arr, c.v->arr) << c.name;
+                } else {
+                    EXPECT_EQ(out.real, c.v->real) << c.name;
+                }
             }
+            Code_FreeValue(&out);
         }
-        Code_FreeValue(&out);
-    }
     // In place: out is v.
     ScriptValue x = Real(1);
     Code_ValueMinusInt(&x, &x, 3);

@@ -266,32 +266,32 @@ void SetCopy(ScriptValue* out, const ScriptValue* v) {
 }
 } // namespace
 
-void Code_ValueMinusInt(ScriptValue* out, const ScriptValue* v, int n) {
+void Code_ValueMinusIntGeneral(ScriptValue* out, const ScriptValue* v, int n) {
     if (v->kind == VALUE_REAL)
         SetReal(out, v->real - n);
     else
         SetCopy(out, v);
 }
 
-void Code_RealMinusValue(ScriptValue* out, double d, const ScriptValue* v) {
+void Code_RealMinusValueGeneral(ScriptValue* out, double d, const ScriptValue* v) {
     SetReal(out, v->kind == VALUE_REAL ? d - v->real : d);
 }
 
-void Code_ValuePlusInt(ScriptValue* out, const ScriptValue* v, int n) {
+void Code_ValuePlusIntGeneral(ScriptValue* out, const ScriptValue* v, int n) {
     if (v->kind == VALUE_REAL)
         SetReal(out, v->real + n);
     else
         SetCopy(out, v);
 }
 
-void Code_ValuePlusReal(ScriptValue* out, const ScriptValue* v, double x) {
+void Code_ValuePlusRealGeneral(ScriptValue* out, const ScriptValue* v, double x) {
     if (v->kind == VALUE_REAL)
         SetReal(out, v->real + x);
     else
         SetCopy(out, v);
 }
 
-void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v) {
+void Code_RealPlusValueGeneral(ScriptValue* out, double d, const ScriptValue* v) {
     SetReal(out, Value_Kind(v) == VALUE_REAL ? d + v->real : d);
 }
 

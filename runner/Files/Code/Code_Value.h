@@ -110,11 +110,41 @@ struct CharBuffer {
 };
 
 // Mixed-operand arithmetic for compiled game code; each writes a fresh value into out
-// (releasing what out held; out may be v).
-void Code_ValueMinusInt(ScriptValue* out, const ScriptValue* v, int n);
-void Code_RealMinusValue(ScriptValue* out, double d, const ScriptValue* v);
-void Code_ValuePlusInt(ScriptValue* out, const ScriptValue* v, int n);
-void Code_ValuePlusReal(ScriptValue* out, const ScriptValue* v, double x);
-void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v);
+// (releasing what out held; out may be v). A plain real written over a plain real is done
+// inline; the General forms take every case.
+void Code_ValueMinusIntGeneral(ScriptValue* out, const ScriptValue* v, int n);
+void Code_RealMinusValueGeneral(ScriptValue* out, double d, const ScriptValue* v);
+void Code_ValuePlusIntGeneral(ScriptValue* out, const ScriptValue* v, int n);
+void Code_ValuePlusRealGeneral(ScriptValue* out, const ScriptValue* v, double x);
+void Code_RealPlusValueGeneral(ScriptValue* out, double d, const ScriptValue* v);
+// Whether v and out are plain reals, so out takes a new real without being released.
+inline bool Code_PlainReals(const ScriptValue* out, const ScriptValue* v) {
+    return v->kind == VALUE_REAL && out->kind == VALUE_REAL;
+}
+inline void Code_ValueMinusInt(ScriptValue* out, const ScriptValue* v, int n) {
+    if (!Code_PlainReals(out, v)) return Code_ValueMinusIntGeneral(out, v, n);
+    out->ptr = nullptr;
+    out->real = v->real - n;
+}
+inline void Code_RealMinusValue(ScriptValue* out, double d, const ScriptValue* v) {
+    if (!Code_PlainReals(out, v)) return Code_RealMinusValueGeneral(out, d, v);
+    out->ptr = nullptr;
+    out->real = d - v->real;
+}
+inline void Code_ValuePlusInt(ScriptValue* out, const ScriptValue* v, int n) {
+    if (!Code_PlainReals(out, v)) return Code_ValuePlusIntGeneral(out, v, n);
+    out->ptr = nullptr;
+    out->real = v->real + n;
+}
+inline void Code_ValuePlusReal(ScriptValue* out, const ScriptValue* v, double x) {
+    if (!Code_PlainReals(out, v)) return Code_ValuePlusRealGeneral(out, v, x);
+    out->ptr = nullptr;
+    out->real = v->real + x;
+}
+inline void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v) {
+    if (!Code_PlainReals(out, v)) return Code_RealPlusValueGeneral(out, d, v);
+    out->ptr = nullptr;
+    out->real = d + v->real;
+}
 // A non-real is a script error "invalid type for /=" and comes back unchanged.
 void Code_ValueDivideReal(ScriptValue* out, const ScriptValue* v, double x);
