@@ -30,6 +30,14 @@ TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
         {"var a, b, i; a[0] = 1; a[1] = 1; b = a; for (i = 0; i < 2; i += 1) b[i] = i + 5; trace(a[0], a[1], b[0], b[1])",
          "1 1 5 6"},
         {"var a, i; i = 1.7; a[i] = 3; a[0] = 'k'; trace(a[i], a[0])", "3 k"},
+        // l op= a[i]: each operation, rows past the first, indexes that truncate or go below 0
+        // (-0.5 is element 0), an array shared before the loop
+        {"var a, i, s, d; a[0] = 8; a[1] = 2; a[40000] = 4; s = 1; d = 64; "
+         "for (i = 0; i < 2; i += 1) { s *= a[i]; d /= a[i]; } i = 40000.9; s -= a[i]; i = -0.5; d += a[i]; trace(s, d)",
+         "12 12"},
+        {"var a, b, i, s; a[0] = 1; a[1] = 2; b = a; s = 0; for (i = 0; i < 2; i += 1) s += b[i]; b[0] = 5; "
+         "trace(s, a[0], b[0])",
+         "3 1 5"},
         // local op= an expression: k op x, a divisor read from a local, no second constant
         {"var s, i; s = 100; for (i = 1; i < 4; i += 1) { s -= 2 * i; s /= 8 / i; s += i mod 2 } trace(s)", "-0.38"},
         {"var s, i; s = 3; i = 2; s *= i - 0.5; s -= s * 0.5; trace(s)", "2.25"},

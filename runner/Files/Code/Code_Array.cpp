@@ -207,6 +207,14 @@ ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index) {
     int32_t row, column;
     SplitIndex(index, row, column);
     if (row < 0 || column < 0) return nullptr;
+    if (row < ref->rowCount) { // an existing row: most stores past the end fit its room
+        ArrayRow* r = &ref->rows[row];
+        if (column < r->length) return &r->items[column];
+        if (uint32_t(column) < MemoryManager_GetSize(r->items) / sizeof(ScriptValue)) {
+            r->length = column + 1; // the room is zero-filled: the new elements are the real 0
+            return &r->items[column];
+        }
+    }
     GrowRows(ref, row);
     ArrayRow* r = &ref->rows[row];
     GrowRow(r, column);

@@ -625,28 +625,41 @@ inline bool IsIndexedLocal(uint32_t varWord, const uint8_t* sp) {
     return (varWord & mask) == 0 && ReadI(sp + kSlot) == -7 && ReadI(sp) >= 0;
 }
 
-// An existing element of a local array, or null (no array, outside it). A read makes the
-// array's holder its owner when it has none.
+// An existing element (index 0 or more) of a local array, or null (no array, outside it). A
+// read makes the array's holder its owner when it has none.
 inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
     ScriptValue* holder = &local->value;
     if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
     ArrayRef* ref = holder->arr;
     if (!ref->owner) ref->owner = holder;
-    int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
-    if (row >= ref->rowCount || column >= ref->rows[row].length) return nullptr;
-    return &ref->rows[row].items[column];
+    // Unsigned: the division by the constant stride is a multiply and a shift.
+    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+    if (row >= uint32_t(ref->rowCount)) return nullptr;
+    const ArrayRow& r = ref->rows[row];
+    if (column >= uint32_t(r.length)) return nullptr;
+    return r.items + column;
 }
 
-// The same for a write: only an array its local owns (nothing to copy first). An element
-// past the end is made, as the general store would.
+// The same for a write (index 0 or more): only an array its local owns (nothing to copy
+// first). An element past the end is made, as the general store would.
 inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
     ScriptValue* holder = &local->value;
     if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
     ArrayRef* ref = holder->arr;
     if (ref->owner != holder) return nullptr;
-    int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
-    if (row >= ref->rowCount || column >= ref->rows[row].length) return Code_ArrayElementToStore(ref, index);
-    return &ref->rows[row].items[column];
+    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+    if (row >= uint32_t(ref->rowCount) || column >= uint32_t(ref->rows[row].length))
+        return Code_ArrayElementToStore(ref, index);
+    return ref->rows[row].items + column;
+}
+
+// The element index a fused run takes from the real x: its truncation when that is 0 or more
+// and fits (no rounding call); false for every other x, whose access the single instructions
+// handle.
+inline bool ElementIndex(double x, int32_t* index) {
+    if (!(x > -1.0 && x < 2147483648.0)) return false;
+    *index = int32_t(x);
+    return true;
 }
 
 // The item of type `type` at p as the real value a store copies; false when it is no number.
@@ -1084,8 +1097,9 @@ single: // the first instruction of a fused run, alone
         ScriptValue* local = &locals[op->slot].value;                                                \
         double x, v;                                                                                 \
         if (Value_Kind(local) != VALUE_REAL || !ReadReal(run, locals, ctx.self, &x)) goto single;    \
-        int32_t index = Trunc32(x);                                                                  \
-        const ScriptValue* element = index >= 0 ? LocalElement(&locals[run->id2], index) : nullptr;  \
+        int32_t index;                                                                               \
+        if (!ElementIndex(x, &index)) goto single;                                                   \
+        const ScriptValue* element = LocalElement(&locals[run->id2], index);                         \
         if (!element || Value_Kind(element) != VALUE_REAL) goto single;                              \
         v = element->real;                                                                           \
         if (run->opcode2) Arithmetic<true>(run->opcode2, v, run->k2, &v);                            \
@@ -1186,8 +1200,9 @@ elementRead: {
     const VMFusedRun* run = op->run;
     double x;
     if (!ReadReal(run, locals, ctx.self, &x)) goto single;
-    int32_t index = Trunc32(x);
-    const ScriptValue* element = index >= 0 ? LocalElement(&locals[run->id2], index) : nullptr;
+    int32_t index;
+    if (!ElementIndex(x, &index)) goto single;
+    const ScriptValue* element = LocalElement(&locals[run->id2], index);
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     sp -= kValue;
     Value(sp)->kind = element->kind;
@@ -1200,9 +1215,9 @@ elementStore: {
     const VMFusedRun* run = op->run;
     double x;
     if (!ReadReal(run, locals, ctx.self, &x)) goto single;
-    int32_t index = Trunc32(x);
+    int32_t index;
     ScriptValue v; // the value is checked first: only a store that goes ahead grows the array
-    if (index < 0 || !StoredReal(run->type, sp, &v)) goto single;
+    if (!ElementIndex(x, &index) || !StoredReal(run->type, sp, &v)) goto single;
     ScriptValue* element = LocalElementToWrite(&locals[run->id2], index);
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     *element = v;
