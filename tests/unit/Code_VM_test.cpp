@@ -552,6 +552,35 @@ TEST_F(VMScripts, SlotsWrittenAboveTheArgumentsStayWithTheirCall) {
     EXPECT_EQ(ScriptArgumentSlots[3].str, nullptr);
 }
 
+// A call keeps the script it leads to between runs of its code: once the registry holds
+// another script at that index, the same call word runs the new one.
+TEST_F(VMScripts, TheSameCallRunsTheScriptThatReplacedItsCallee) {
+    ASSERT_EQ(Script_Find("scr_add"), 0);
+    VMWriteBuffer b;
+    Push(b, V(3));
+    Push(b, V(2));
+    b.EmitCall(kFirstScriptFunctionId, 2);
+    b.EmitOp(VMOP_RET, VMT_VAR);
+    b.Finish();
+    auto run = [&] { // the buffer as it is, so its interpreter form is kept
+        ScriptValue result{};
+        Code_Error_Quiet = true;
+        VM_Execute("test", nullptr, nullptr, &b, &result, nullptr, "", true);
+        Code_Error_Quiet = false;
+        std::string out = Show(result);
+        Code_FreeValue(&result);
+        return out;
+    };
+    EXPECT_EQ(run(), "5");
+    EXPECT_EQ(run(), "5");
+    // Another game's scripts: index 0 is now scr_double (argument0 * 2), compiled from text.
+    Script_Clear();
+    ASSERT_TRUE(Load(kGames / "script_text_game.kxr")) << Trace();
+    ASSERT_TRUE(Script_Prepare()) << Output();
+    ASSERT_STREQ(Script_Name(0), "scr_double");
+    EXPECT_EQ(run(), "4");
+}
+
 // Calls nested with different counts: each level gets back exactly the slots it had, those
 // filled above its arguments included, and the slots the callees filled come back empty.
 TEST_F(VMScripts, NestedCallsWithDifferentCountsKeepEachLevelsSlots) {

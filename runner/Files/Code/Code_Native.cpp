@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+int32_t VM_WithTop = 0;
+
 namespace {
 const NativeFunctionEntry* g_entries = nullptr;
 int32_t g_count = 0;
@@ -24,7 +26,7 @@ int32_t g_count = 0;
 // The instances of the running `with` statements, innermost last. It only grows, so a `with`
 // allocates nothing once the deepest nesting has been seen.
 CInstance** g_withStack = nullptr;
-int32_t g_withTop = 0;
+int32_t& g_withTop = VM_WithTop;
 int32_t g_withCapacity = 0;
 
 void WithPush(CInstance* instance) {
@@ -147,11 +149,4 @@ void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other) {
     *other = iter->savedOther;
 }
 
-int32_t VM_WithMark() {
-    return g_withTop;
-}
-
-void VM_WithRelease(int32_t mark) {
-    if (mark >= 0 && mark <= g_withTop) g_withTop = mark;
-}
 

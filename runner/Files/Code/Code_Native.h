@@ -57,7 +57,13 @@ int32_t VM_WithBegin(WithIter* iter, CInstance** self, CInstance** other, int32_
 bool VM_WithNext(WithIter* iter, CInstance** self);
 void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other);
 // The shared instance stack's height, and its return to a height taken earlier: a run of
-// bytecode that stops inside `with` blocks gives their instances back.
-int32_t VM_WithMark();
-void VM_WithRelease(int32_t mark);
+// bytecode that stops inside `with` blocks gives their instances back. Inline, as every script
+// call and return takes them.
+extern int32_t VM_WithTop;
+inline int32_t VM_WithMark() {
+    return VM_WithTop;
+}
+inline void VM_WithRelease(int32_t mark) {
+    if (mark >= 0 && mark <= VM_WithTop) VM_WithTop = mark;
+}
 

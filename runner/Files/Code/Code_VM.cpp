@@ -252,14 +252,20 @@ static_assert(sizeof(VMCallFrame) % kSlot == 0);
 
 // Copies and clears of a few values, field by field: a block copy of a count the compiler
 // can bound becomes a string instruction whose start-up costs more than these moves.
-inline void CopyValues(ScriptValue* to, const ScriptValue* from, int32_t n) {
+inline __attribute__((always_inline)) void CopyValues(ScriptValue* to, const ScriptValue* from, int32_t n) {
+    if (n == 1) { // the usual count: no loop
+        to->kind = from->kind;
+        to->ptr = from->ptr;
+        to->real = from->real;
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         to[i].kind = from[i].kind;
         to[i].ptr = from[i].ptr;
         to[i].real = from[i].real;
     }
 }
-inline void ClearValues(ScriptValue* values, int32_t n) {
+inline __attribute__((always_inline)) void ClearValues(ScriptValue* values, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         values[i].kind = 0;
         values[i].ptr = nullptr;
@@ -289,16 +295,25 @@ void SwitchCode(VMContext* ctx, VMBuffer* code) {
     ctx->form = VM_FusedForm(code);
     ctx->codeSize = code ? code->m_size : 0;
 }
+// The same for code that is there (a script's, or a caller's).
+inline void SwitchToCode(VMContext* ctx, VMBuffer* code) {
+    ctx->codeBuffer = code;
+    ctx->code = code->m_data;
+    ctx->codeSize = code->m_size;
+    auto* form = static_cast<const VMFusedForm*>(code->m_form);
+    ctx->form = form && form->data == code->m_data && form->size == code->m_size ? form->ops : VM_MakeFusedForm(code);
+}
 
 // Pops the innermost frame (steps 1-4 of a return); returns where the frame ended.
-uint8_t* PopFrame(VMContext* ctx) {
+inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
     VMCallFrame* f = FrameAt(ctx, ctx->frame);
     --ctx->depth;
-    VM_CloseLocals(ctx->locals, VM_FormLocalCount(ctx->form));
+    int32_t localCount = VM_FormLocalCount(ctx->form);
+    if (localCount > 0) VM_CloseLocals(ctx->locals, localCount);
     ctx->self = f->self;
     ctx->other = f->other;
     ctx->position = f->returnPosition;
-    SwitchCode(ctx, f->codeBuffer);
+    SwitchToCode(ctx, f->codeBuffer);
     ctx->lineTable = f->lineTable;
     ctx->text = f->text;
     ctx->name = f->name;
@@ -423,7 +438,8 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, const ScriptValue& result) {
 // caller's slots up to the last one in use are saved (below the frame), and the callee's
 // slots above its arguments start empty. Arguments that reach below the frame's header move
 // aside first, as saving the caller's slots writes over them.
-uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, CCode* code, CScript* script) {
+inline __attribute__((always_inline)) uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, const CCode* code,
+                                                           const char* name) {
     int32_t used = ScriptArgumentSlotsInUse;
     while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
     uint8_t* end = sp + n * kValue;
@@ -454,16 +470,52 @@ uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, CCode* code, CScrip
     f->callerLine = ctx->line;
     f->withMark = VM_WithMark();
     ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
-    SwitchCode(ctx, code->m_bytecode);
+    SwitchToCode(ctx, code->m_bytecode);
     ctx->lineTable = code->m_lineTable;
     ctx->text = code->m_runText;
-    ctx->name = code->m_name ? code->m_name : script->GetName();
+    ctx->name = name;
     ctx->position = 0;
     ctx->line = 0;
     ScriptArgumentCount = n;
-    ctx->locals = VM_OpenLocals(VM_FormLocalCount(ctx->form));
+    int32_t localCount = VM_FormLocalCount(ctx->form);
+    ctx->locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
     ++ctx->depth;
     return reinterpret_cast<uint8_t*>(saved);
+}
+
+// The name a script's code runs under: its own, else the script's.
+inline const char* RunName(const CCode* code, const CScript* script) {
+    return code->m_name ? code->m_name : script->GetName();
+}
+
+// The bytecode scripts calls led to, by script function id (ids 64 apart share a place),
+// each kept while the script registry's change count is the one it was taken at.
+struct KeptCallee {
+    int32_t id;
+    uint32_t stamp; // 0: never taken
+    CCode* code;    // null: the call takes the general form
+    const char* name;
+};
+KeptCallee g_callees[64];
+
+// The bytecode script that function id calls, and the name it runs under; null when the id
+// names anything else (a built-in, a native script or one without bytecode, no script): DoCall
+// takes those. No registry lookup while the registry is unchanged.
+inline CCode* CalleeOf(int32_t id, const char** name) {
+    KeptCallee& kept = g_callees[uint32_t(id) & 63];
+    if (kept.stamp != Script_Changes || kept.id != id) {
+        kept = KeptCallee{id, Script_Changes, nullptr, nullptr};
+        CScript* script = id >= kFirstScriptFunctionId && id < kFirstExtensionFunctionId
+                              ? Script_Data(id - kFirstScriptFunctionId)
+                              : nullptr;
+        CCode* code = script ? script->GetCode() : nullptr;
+        if (code && code->m_bytecode) {
+            kept.code = code;
+            kept.name = RunName(code, script);
+        }
+    }
+    *name = kept.name;
+    return kept.code;
 }
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
@@ -511,7 +563,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
             return ReplaceArguments(sp, n, result);
         }
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
-        return EnterScript(ctx, sp, n, code, script);
+        return EnterScript(ctx, sp, n, code, RunName(code, script));
     }
     // Extension functions: none can be defined yet, so the call gives the real 0.
     return ReplaceArguments(sp, n, result);
@@ -1402,17 +1454,37 @@ popz:
     op += 1;
     VM_DISPATCH();
 
-call: // the general form, less the opcode switch: a call carries its id inline
+call: { // a call carries its id inline; a bytecode script is entered here, the rest in DoCall
     at = VM_POS(op);
-    ctx.position = at + 4 + kInlineSize[VM_FirstType(op->word)];
+    uint32_t callWord = op->word;
+    const uint8_t* callData = code + at + 4;
+    ctx.position = at + 4 + kInlineSize[VM_FirstType(callWord)];
     ctx.at = at;
-    if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
-    sp = DoCall(op->word, sp, code + at + 4, &ctx);
+    int64_t used = StackTop(&ctx) - sp;
+    if (used > VM_StackHighWater) VM_StackHighWater = used;
+    int32_t n = int32_t(uint16_t(callWord));
+    const char* name = nullptr;
+    CCode* callee = VM_FirstType(callWord) == VMT_INT && n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name)
+                                                                                   : nullptr;
+    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) sp = DoCall(callWord, sp, callData, &ctx);
+    else sp = EnterScript(&ctx, sp, n, callee, name);
     goto resume;
+}
 ret:
     at = VM_POS(op);
-    ctx.position = at + 4;
     ctx.at = at;
+    if (VM_FirstType(op->word) == VMT_VAR && ctx.depth > 0) { // the value moves over the frame
+        ScriptValue v;
+        v.kind = Value(sp)->kind;
+        v.ptr = Value(sp)->ptr;
+        v.real = Value(sp)->real;
+        sp = PopFrame(&ctx) - kValue;
+        Value(sp)->kind = v.kind;
+        Value(sp)->ptr = v.ptr;
+        Value(sp)->real = v.real;
+        goto resume;
+    }
+    ctx.position = at + 4;
     sp = DoRet(op->word, sp, &ctx);
     goto resume;
 

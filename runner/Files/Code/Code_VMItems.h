@@ -252,14 +252,16 @@ inline bool IsPlainSelf(uint32_t word, uint32_t varWord) {
 // The argument slot a built-in variable id reads (argument0 ... argument15), or -1. The ids
 // are looked up again whenever the table of built-in variables changes size.
 inline int32_t ArgumentSlot(int32_t id) {
-    static int32_t first = -1, tableSize = -1;
-    if (tableSize != BuiltinVariableCount) {
+    constexpr uint32_t kNone = 0x80000000u; // no id >= 0 lies within 16 of it
+    static uint32_t first = kNone;
+    static int32_t tableSize = -1;
+    if (tableSize != BuiltinVariableCount) [[unlikely]] {
         tableSize = BuiltinVariableCount;
-        first = Variable_FindBuiltIn("argument0");
-        if (first >= 0 && Variable_FindBuiltIn("argument15") != first + 15) first = -1;
+        int32_t at = Variable_FindBuiltIn("argument0");
+        first = at >= 0 && Variable_FindBuiltIn("argument15") == at + 15 ? uint32_t(at) : kNone;
     }
-    uint32_t k = uint32_t(id - first);
-    return first >= 0 && k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
+    uint32_t k = uint32_t(id) - first;
+    return k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
 }
 
 // The typed operations (Code_VMOps): each pops its operands and pushes its result.

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Native.h"
 #include "Files/Runner/Runner_Code.h"
+#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ void CScript::operator delete(void* p) {
 CScript::CScript(const char* name) : m_name(name ? name : "") {}
 
 CScript::~CScript() {
+    Script_Changed();
     delete m_code;
     MemoryManager_Free(m_text);
 }
@@ -49,6 +51,7 @@ bool CScript::Load(uint32_t entry, const ResourceBlock& block) {
     uint32_t name = ReadU32(e);
     if (!FixupOffset(name, block, "script name")) return false;
     m_name = block.Text(name) ? block.Text(name) : "";
+    Script_Changed();
     delete m_code;
     m_code = nullptr;
     m_native = nullptr;
@@ -66,6 +69,7 @@ bool CScript::Load(uint32_t entry, const ResourceBlock& block) {
 }
 
 bool CScript::Compile() {
+    Script_Changed();
     if (HasNativeCode()) {
         // Calling an event function with a script's arguments would be undefined, so an
         // index that names no script function stops the game at start instead.

@@ -15,8 +15,15 @@ namespace {
 ResourceRegistry<CScript, CScript::Delete> g_scripts;
 } // namespace
 
+uint32_t Script_Changes = 1;
+
+void Script_Changed() {
+    if (++Script_Changes == 0) Script_Changes = 1;
+}
+
 void Script_Clear() {
     g_scripts.Clear();
+    Script_Changed();
 }
 
 void Script_Free() {
@@ -38,6 +45,7 @@ bool Script_Load(uint8_t* payload, uint32_t, const ResourceBlock& block) {
             return false;
         }
         g_scripts.Set(i, script, script->GetName());
+        Script_Changed();
     }
     return true;
 }

@@ -28,6 +28,12 @@ const char* Script_Name(int32_t index); // "<undefined>" when there is none
 int32_t Script_Find(const char* name);  // the first index of that name (with case), -1
 CScript* Script_Data(int32_t index);    // null for a free slot or outside the registry
 
+// Counts the registry's changes: bumped whenever a script is added, replaced, destroyed or
+// its code is made again, so that whoever keeps what a script index led to can tell it still
+// holds. Never 0.
+extern uint32_t Script_Changes;
+void Script_Changed();
+
 // The values a caller passes; Script_Perform uses the first argumentCount of them.
 struct ScriptArgumentList {
     int32_t count;
