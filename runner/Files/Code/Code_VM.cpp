@@ -230,26 +230,6 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext*
 // ---------------------------------------------------------------------------------------
 // Stack handling, frames.
 
-// A call frame on the pool stack: the caller's state, with the caller's argument slots that
-// were in use saved just below it (savedSlots values).
-struct VMCallFrame {
-    int32_t returnPosition;
-    int32_t argumentCount;
-    CInstance* self;
-    CInstance* other;
-    VMBuffer* codeBuffer;
-    VMBuffer* lineTable;
-    const char* text;
-    const char* name;
-    int64_t callerFrame; // distance from the stack's top end
-    VMLocalSlot* locals;
-    int32_t callerLine;
-    int32_t withMark;
-    int32_t savedSlots; // how many of the caller's slots were saved; the rest were empty
-    int32_t unused;
-};
-static_assert(sizeof(VMCallFrame) % kSlot == 0);
-
 // Copies and clears of a few values, field by field: a block copy of a count the compiler
 // can bound becomes a string instruction whose start-up costs more than these moves.
 inline __attribute__((always_inline)) void CopyValues(ScriptValue* to, const ScriptValue* from, int32_t n) {
@@ -282,11 +262,6 @@ inline bool IsEmptySlot(const ScriptValue& v) {
 
 inline ScriptValue* SavedSlots(VMCallFrame* f) {
     return reinterpret_cast<ScriptValue*>(f) - f->savedSlots;
-}
-
-inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
-inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
-    return reinterpret_cast<VMCallFrame*>(StackTop(ctx) - distance);
 }
 
 void SwitchCode(VMContext* ctx, VMBuffer* code) {
@@ -1577,72 +1552,4 @@ void VM_FreeStacks() {
     MemoryManager_Free(g_stacks);
     g_stacks = nullptr;
     g_stackLevels = 0;
-}
-
-// ---------------------------------------------------------------------------------------
-// What the error report reads.
-
-namespace {
-void Place(CodeErrorPlace* place, const char* name, const VMBuffer* lineTable, const char* text, int32_t offset) {
-    const VMLineEntry* entry = Disasm_FindLineEntry(lineTable, offset);
-    place->name = name ? name : "";
-    place->line = Disasm_LineNumber(entry, text);
-    place->lineText = Disasm_SourceLine(entry, text);
-}
-} // namespace
-
-bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* contextLine) {
-    VMContext* ctx = VM_CurrentContext;
-    if (!ctx) return false;
-    Place(current, ctx->name, ctx->lineTable, ctx->text, ctx->at);
-    *callDepth = ctx->depth;
-    *contextLine = ctx->line;
-    return true;
-}
-
-bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame) {
-    // The report asks for frames 0, 1, 2 ... in turn: each walk goes on from the one before.
-    static int32_t lastN = -1;
-    static int64_t lastDistance = 0;
-    VMContext* ctx = VM_CurrentContext;
-    if (!ctx || n < 0 || n >= ctx->depth) return false;
-    int64_t distance = ctx->frame;
-    int32_t i = 0;
-    if (n > 0 && lastN == n - 1) {
-        distance = FrameAt(ctx, lastDistance)->callerFrame;
-        i = n;
-    }
-    for (; i < n; ++i) distance = FrameAt(ctx, distance)->callerFrame;
-    lastN = n;
-    lastDistance = distance;
-    const VMCallFrame* f = FrameAt(ctx, distance);
-    if (!f->codeBuffer) return false;
-    // The call word lies before its 4 bytes of inline data.
-    Place(frame, f->name, f->lineTable, f->text, f->returnPosition - 8);
-    return true;
-}
-
-bool Variable_ErrorHasList(CodeErrorList list) {
-    VMContext* ctx = VM_CurrentContext;
-    switch (list) {
-    case CodeErrorList::Locals: return ctx && VM_AnyLocalMade(ctx->locals, VM_FormLocalCount(ctx->form));
-    case CodeErrorList::Self:
-        return ctx && ctx->self && ctx->self->variables && ctx->self->variables->Count() > 0;
-    default: return GlobalVariableList && GlobalVariableList->Count() > 0;
-    }
-}
-
-void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console) {
-    VMContext* ctx = VM_CurrentContext;
-    switch (list) {
-    case CodeErrorList::Locals:
-        if (ctx && ctx->form)
-            VM_DumpLocals(ctx->locals, VM_FormOf(ctx->form)->localIds, VM_FormOf(ctx->form)->localCount, console);
-        break;
-    case CodeErrorList::Self:
-        if (ctx && ctx->self && ctx->self->variables) ctx->self->variables->Dump(console);
-        break;
-    default:
-        if (GlobalVariableList) GlobalVariableList->Dump(console);
-    }
 }

@@ -1,5 +1,6 @@
-// Code_VMItems: the items on the bytecode interpreter's stack, shared by its loop (Code_VM)
-// and its typed operations (Code_VMOps); nothing else includes it.
+// Code_VMItems: the items on the bytecode interpreter's stack, shared by its loop (Code_VM),
+// its typed operations (Code_VMOps) and the error report's frame walk (Code_VMReport); nothing
+// else includes it.
 //
 // Items take 8 bytes (.d .f .i .l .b .s) or 24 (.v), so every item is 8-byte aligned; a
 // scalar lies in the low bytes of its 8. The stack grows downwards: the top item is at the
@@ -269,4 +270,32 @@ uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx
 uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx);        // comparisons
 uint8_t* DoConv(uint32_t word, uint8_t* sp, VMContext* ctx);
 uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); // neg, not
+
+// ---------------------------------------------------------------------------------------
+// Stack frames (the loop and the error report walk them).
+
+// A call frame on the pool stack: the caller's state, with the caller's argument slots that
+// were in use saved just below it (savedSlots values).
+struct VMCallFrame {
+    int32_t returnPosition;
+    int32_t argumentCount;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* codeBuffer;
+    VMBuffer* lineTable;
+    const char* text;
+    const char* name;
+    int64_t callerFrame; // distance from the stack's top end
+    VMLocalSlot* locals;
+    int32_t callerLine;
+    int32_t withMark;
+    int32_t savedSlots; // how many of the caller's slots were saved; the rest were empty
+    int32_t unused;
+};
+static_assert(sizeof(VMCallFrame) % kSlot == 0);
+
+inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
+inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
+    return reinterpret_cast<VMCallFrame*>(StackTop(ctx) - distance);
+}
 } // namespace vmstack

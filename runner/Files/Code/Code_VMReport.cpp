@@ -1,0 +1,77 @@
+// Code_VMReport: what the error report reads of the running bytecode: the place that runs, the
+// callers' places on the frame stack, and the lists of variables it dumps.
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_VM.h"
+#include "Files/Code/Code_VMFuse.h"
+#include "Files/Code/Code_VMItems.h"
+#include "Files/Code/Code_VMLocals.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Main.h"
+
+namespace {
+using namespace vmstack;
+
+void Place(CodeErrorPlace* place, const char* name, const VMBuffer* lineTable, const char* text, int32_t offset) {
+    const VMLineEntry* entry = Disasm_FindLineEntry(lineTable, offset);
+    place->name = name ? name : "";
+    place->line = Disasm_LineNumber(entry, text);
+    place->lineText = Disasm_SourceLine(entry, text);
+}
+} // namespace
+
+bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* contextLine) {
+    VMContext* ctx = VM_CurrentContext;
+    if (!ctx) return false;
+    Place(current, ctx->name, ctx->lineTable, ctx->text, ctx->at);
+    *callDepth = ctx->depth;
+    *contextLine = ctx->line;
+    return true;
+}
+
+bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame) {
+    // The report asks for frames 0, 1, 2 ... in turn: each walk goes on from the one before.
+    static int32_t lastN = -1;
+    static int64_t lastDistance = 0;
+    VMContext* ctx = VM_CurrentContext;
+    if (!ctx || n < 0 || n >= ctx->depth) return false;
+    int64_t distance = ctx->frame;
+    int32_t i = 0;
+    if (n > 0 && lastN == n - 1) {
+        distance = FrameAt(ctx, lastDistance)->callerFrame;
+        i = n;
+    }
+    for (; i < n; ++i) distance = FrameAt(ctx, distance)->callerFrame;
+    lastN = n;
+    lastDistance = distance;
+    const VMCallFrame* f = FrameAt(ctx, distance);
+    if (!f->codeBuffer) return false;
+    // The call word lies before its 4 bytes of inline data.
+    Place(frame, f->name, f->lineTable, f->text, f->returnPosition - 8);
+    return true;
+}
+
+bool Variable_ErrorHasList(CodeErrorList list) {
+    VMContext* ctx = VM_CurrentContext;
+    switch (list) {
+    case CodeErrorList::Locals: return ctx && VM_AnyLocalMade(ctx->locals, VM_FormLocalCount(ctx->form));
+    case CodeErrorList::Self:
+        return ctx && ctx->self && ctx->self->variables && ctx->self->variables->Count() > 0;
+    default: return GlobalVariableList && GlobalVariableList->Count() > 0;
+    }
+}
+
+void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console) {
+    VMContext* ctx = VM_CurrentContext;
+    switch (list) {
+    case CodeErrorList::Locals:
+        if (ctx && ctx->form)
+            VM_DumpLocals(ctx->locals, VM_FormOf(ctx->form)->localIds, VM_FormOf(ctx->form)->localCount, console);
+        break;
+    case CodeErrorList::Self:
+        if (ctx && ctx->self && ctx->self->variables) ctx->self->variables->Dump(console);
+        break;
+    default:
+        if (GlobalVariableList) GlobalVariableList->Dump(console);
+    }
+}
