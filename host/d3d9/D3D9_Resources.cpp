@@ -204,12 +204,18 @@ bool Format_Lookup(Format format, FormatInfo* info) {
     }
 }
 
-GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
+// Binds texture on unit 0 for work outside a draw (making, uploading); stage 0's own texture
+// goes back at the next draw.
+static void BindOnUnitZero(Device9* d, GLuint texture) {
     State& s = S(d);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t->texture_);
-    s.gl.boundTexture[0] = t->texture_;
-    s.textureDirty |= 1; // stage 0's own texture goes back at the next draw
+    glBindTexture(GL_TEXTURE_2D, texture);
+    s.gl.boundTexture[0] = texture;
+    s.textureDirty |= 1;
+}
+
+GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
+    BindOnUnitZero(d, t->texture_);
     return t->texture_;
 }
 
@@ -218,13 +224,9 @@ GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
 // and the window's framebuffer (Present, turned over or not), a whole copy is then a plain memory
 // copy instead of a drawn pass. Its values are those of a GL_RGBA8 renderbuffer.
 GLuint ColourStorage_New(Device9* d, UINT width, UINT height) {
-    State& s = S(d);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    s.gl.boundTexture[0] = texture;
-    s.textureDirty |= 1; // stage 0's own texture goes back at the next draw
+    BindOnUnitZero(d, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -148,5 +148,3 @@ void VM_WithEnd(WithIter* iter, CInstance** self, CInstance** other) {
     *self = iter->savedSelf;
     *other = iter->savedOther;
 }
-
-

@@ -795,9 +795,7 @@ inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t
     }
     const VariableNode* node = SelfRealNode(self, target, id);
     if (!node) return false;
-    out->kind = node->value.kind;
-    out->ptr = nullptr;
-    out->real = node->value.real;
+    CopyRealValue(out, &node->value);
     return true;
 }
 
@@ -1232,9 +1230,7 @@ elementRead: {
     const ScriptValue* element = LocalElement(&locals[run->id2], index);
     if (!element || Value_Kind(element) != VALUE_REAL) goto single;
     sp -= kValue;
-    Value(sp)->kind = element->kind;
-    Value(sp)->ptr = nullptr;
-    Value(sp)->real = element->real;
+    CopyRealValue(Value(sp), element);
     op = run->next;
     VM_DISPATCH_PUSHED();
 }
@@ -1290,9 +1286,7 @@ pushVariable:
         const ScriptValue* element = LocalElement(&locals[op->slot], ReadI(sp));
         if (!element || Value_Kind(element) != VALUE_REAL) goto general;
         sp += 2 * kSlot - kValue;
-        Value(sp)->kind = element->kind;
-        Value(sp)->ptr = nullptr;
-        Value(sp)->real = element->real;
+        CopyRealValue(Value(sp), element);
         op += 2;
         VM_DISPATCH_PUSHED();
     }
@@ -1320,9 +1314,7 @@ pushSelfVariable: {
     }
     if (Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
     sp -= kValue;
-    Value(sp)->kind = ScriptArgumentSlots[k].kind;
-    Value(sp)->ptr = nullptr;
-    Value(sp)->real = ScriptArgumentSlots[k].real;
+    CopyRealValue(Value(sp), &ScriptArgumentSlots[k]);
     op += 2;
     VM_DISPATCH_PUSHED();
 }

@@ -56,6 +56,13 @@ inline void WriteS(uint8_t* p, char* v) { Write(p, v); }
 inline ScriptValue* Value(uint8_t* p) { return reinterpret_cast<ScriptValue*>(p); }
 inline void WriteRealValue(uint8_t* p, double x) { Code_SetReal(Value(p), x); }
 inline void WriteStringValue(uint8_t* p, char* text) { Code_SetString(Value(p), text); }
+// A value known to hold a real, copied field by field (its kind word with its flags, no
+// pointer, its real): a block copy would read fields just written one by one.
+inline void CopyRealValue(ScriptValue* to, const ScriptValue* from) {
+    to->kind = from->kind;
+    to->ptr = nullptr;
+    to->real = from->real;
+}
 
 // Truncations toward zero that never leave the range: NaN and values beyond it give the
 // lowest value.
