@@ -1,8 +1,11 @@
 // B2 and B3 side by side, whole programs in one run.
 // B2: N moving 32x32 sprites (N = 1,000, 5,000, 20,000), a Step event each that moves the
 // instance and bounces it inside 800x600, drawn by the default drawing, unpaced frames: ms per
-// frame of our runner on the game in b2/b2.manifest, of `love sprites draw N F` and of a bare
-// GL program drawing the same N textured quads each frame (the ceiling: no per-entity work).
+// frame of our runner on the game in b2/b2.manifest, of `love sprites draw N F` and of two bare
+// GL programs drawing the same N textured quads each frame (the ceilings: no per-entity work).
+// "bare GL" draws them into an off-screen target and waits; "screen GL" does what a frame shown
+// in a window needs: it clears the window's framebuffer, draws them there and swaps. The empty
+// room's frame is printed beside screen GL's frame with no quads (a clear and a swap).
 // B3: the same instances invisible (Step dispatch only) at 10,000 and 50,000: ns per instance
 // per step, ours from the frame time over an empty room's, against the peer's update time
 // (`love sprites update N F`).
@@ -13,7 +16,8 @@
 // print the same checksum, and a difference is reported under the table.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none), with the
 // software renderer on two threads for every side. Usage: bench_b2b3 [frames] (default 600);
-// bench_b2b3 check N FRAMES runs both games and fails when their checksums differ.
+// bench_b2b3 check N FRAMES runs both games and fails when their checksums differ;
+// bench_b2b3 bare screen|offscreen N FRAMES times one ceiling alone (for a profiler).
 #include "Bench_Paired.h"
 #include "b2/B2_Native.h"
 #include "Drellwick/Drellwick.h"
@@ -125,6 +129,7 @@ std::vector<uint32_t> Disc() {
 
 // The ceiling: n quads at the room's random places, streamed and drawn each frame.
 double Bare(dt::BareQuads& bare, int n, int frames) {
+    if (!bare.Ok()) return -1;
     struct Vertex { float x, y, z; uint32_t c; float u, v; };
     std::vector<Vertex> verts;
     verts.reserve(size_t(n) * 6);
@@ -147,12 +152,14 @@ double Bare(dt::BareQuads& bare, int n, int frames) {
     return (bench::NowMs() - start) / frames;
 }
 
-std::string Ms(const Figures& f) {
-    if (!f.ok) return "-";
+std::string MsOf(double ms) {
+    if (ms <= 0) return "-";
     char s[32];
-    std::snprintf(s, sizeof s, "%.2f", f.msPerFrame);
+    std::snprintf(s, sizeof s, "%.2f", ms);
     return s;
 }
+
+std::string Ms(const Figures& f) { return f.ok ? MsOf(f.msPerFrame) : "-"; }
 
 std::string Ratio(double ours, double theirs) {
     if (ours <= 0 || theirs <= 0) return "-";
@@ -166,6 +173,18 @@ void CompareChecksums(int n, const Figures& script, const Figures& native) {
     if (script.ok && native.ok && script.checksum != native.checksum)
         std::printf("  n=%d: the checksums differ: script %s, native %s\n", n, script.checksum.c_str(),
                     native.checksum.c_str());
+}
+
+// One ceiling alone ("screen" or "offscreen") at n quads, for profiling it: prints its frame time.
+int BareOnly(const char* which, int n, int frames) {
+    if (!std::getenv("DISPLAY") || n < 0 || frames < 1) return 1;
+    std::vector<uint32_t> texels = Disc();
+    bool shown = std::strcmp(which, "screen") == 0;
+    dt::BareQuads bare(Width, Height, texels.data(), Size,
+                       shown ? dt::BareQuads::Target::Window : dt::BareQuads::Target::OffScreen);
+    double ms = Bare(bare, n, frames);
+    std::printf("bare %s n=%d frames=%d ms_per_frame=%.4f\n", shown ? "screen" : "offscreen", n, frames, ms);
+    return ms > 0 ? 0 : 1;
 }
 
 // Both games at n balls for a few frames: 0 when they print the same checksum.
@@ -190,7 +209,7 @@ int main(int argc, char** argv) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("WARPLINE_DIALOGS", "headless", 1);
     if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(std::atoi(argv[2]), std::atoi(argv[3]));
-
+    if (argc == 5 && std::strcmp(argv[1], "bare") == 0) return BareOnly(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     int frames = argc > 1 ? std::atoi(argv[1]) : 600;
     if (frames < 1) frames = 600;
     if (!std::getenv("DISPLAY")) {
@@ -201,24 +220,30 @@ int main(int argc, char** argv) {
 
     std::vector<uint32_t> texels = Disc();
     dt::BareQuads bare(Width, Height, texels.data(), Size);
+    dt::BareQuads screen(Width, Height, texels.data(), Size, dt::BareQuads::Target::Window);
 
     std::printf("B2: moving 32x32 sprites, 800x600, %d unpaced frames, ms per frame\n", frames);
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %11s %11s\n", "N", "ours", "native", "love", "bare GL", "ours/love",
-                "ours/bare", "native/love", "native/bare");
+    std::printf("%8s %10s %10s %10s %10s %10s %9s %9s %11s %11s %11s\n", "N", "ours", "native", "love", "bare GL",
+                "screen GL", "ours/love", "ours/bare", "ours/screen", "native/love", "native/bare");
     for (int n : {1000, 5000, 20000}) {
         Figures ours = Ours(SCRIPT, "draw", n, frames);
         Figures native = Ours(NATIVE, "draw", n, frames);
         Figures peer = love ? Peer("draw", n, frames) : Figures{};
-        double ceiling = bare.Ok() ? Bare(bare, n, frames) : -1;
-        char c[32] = "-";
-        if (ceiling > 0) std::snprintf(c, sizeof c, "%.2f", ceiling);
+        double ceiling = Bare(bare, n, frames), shown = Bare(screen, n, frames);
         double peerMs = peer.ok ? peer.msPerFrame : -1;
-        std::printf("%8d %10s %10s %10s %10s %9s %9s %11s %11s\n", n, Ms(ours).c_str(), Ms(native).c_str(),
-                    Ms(peer).c_str(), c, Ratio(ours.msPerFrame, peerMs).c_str(), Ratio(ours.msPerFrame, ceiling).c_str(),
+        std::printf("%8d %10s %10s %10s %10s %10s %9s %9s %11s %11s %11s\n", n, Ms(ours).c_str(), Ms(native).c_str(),
+                    Ms(peer).c_str(), MsOf(ceiling).c_str(), MsOf(shown).c_str(), Ratio(ours.msPerFrame, peerMs).c_str(),
+                    Ratio(ours.msPerFrame, ceiling).c_str(), Ratio(ours.msPerFrame, shown).c_str(),
                     Ratio(native.msPerFrame, peerMs).c_str(), Ratio(native.msPerFrame, ceiling).c_str());
         CompareChecksums(n, ours, native);
     }
-    std::printf("targets: ours/love <= 0.90 at every N; ours/bare <= 1.05\n\n");
+    std::printf("targets: ours/love <= 0.90 at every N; ours/bare <= 1.05\n");
+    {
+        Figures room = Ours(SCRIPT, "update", 0, frames);
+        double cleared = Bare(screen, 0, frames);
+        std::printf("empty room: ours %s ms per frame, screen GL with no quads %s ms (ours/screen %s)\n\n",
+                    Ms(room).c_str(), MsOf(cleared).c_str(), Ratio(room.msPerFrame, cleared).c_str());
+    }
 
     std::printf("B3: invisible instances, a Step event each, nothing drawn; ns per instance per step\n");
     Figures empty = Ours(SCRIPT, "update", 0, frames);

@@ -22,25 +22,32 @@ GLuint Compile(GLenum type, const char* src) {
 }
 } // namespace
 
-BareQuads::BareQuads(int width, int height, const void* textureBgra, int textureSize) {
+BareQuads::BareQuads(int width, int height, const void* textureBgra, int textureSize, Target target)
+    : target_(target) {
     SDL_Window* prevWin = SDL_GL_GetCurrentWindow();
     SDL_GLContext prevCtx = SDL_GL_GetCurrentContext();
-    auto* win = static_cast<SDL_Window*>(MakeWindow(width, height, false));
+    auto* win = static_cast<SDL_Window*>(MakeWindow(width, height, target == Target::Window));
     if (!win) return;
     window_ = win;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    if (target == Target::Window) SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GLContext ctx = SDL_GL_CreateContext(win);
     if (!ctx) return;
     context_ = ctx;
     SDL_GL_MakeCurrent(win, ctx);
-    glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    if (target == Target::Window) {
+        SDL_GL_SetSwapInterval(0);
+        glClearColor(0, 0, 0, 1);
+    } else {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    }
     glViewport(0, 0, width, height);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -102,12 +109,14 @@ void BareQuads::MakeCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(wind
 
 void BareQuads::Frame(const void* vertices, size_t vertexCount) {
     const GLsizei stride = 24;
+    if (target_ == Target::Window) glClear(GL_COLOR_BUFFER_BIT);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
-    glFinish();
+    if (target_ == Target::Window) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    else glFinish();
 }
 
 bool MinimalPresent(int width, int height) {

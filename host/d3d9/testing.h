@@ -67,19 +67,25 @@ void Finish();
 void MakeDeviceCurrent();
 
 // The ceiling for the device's cost: the same textured, blended quads drawn by a bare GL program
-// (its own hidden window and context, one streamed buffer, one draw) into a w x h target.
+// (its own window and context, one streamed buffer, one draw) into a w x h target.
 // Vertices are laid out as FVF 0x142 (position, ARGB colour, u v).
+// OffScreen: a hidden window; the quads go into a framebuffer object and the frame waits for them.
+// Window: what a frame shown on screen needs and nothing more; a shown window, cleared, the quads
+// drawn into its own framebuffer, and the buffers swapped.
 class BareQuads {
 public:
-    BareQuads(int width, int height, const void* textureBgra, int textureSize);
+    enum class Target { OffScreen, Window };
+    BareQuads(int width, int height, const void* textureBgra, int textureSize, Target target = Target::OffScreen);
     ~BareQuads();
     bool Ok() const { return ok_; }
     void MakeCurrent();
-    // One frame: upload the vertices, draw them as triangles, finish.
+    // One frame: upload the vertices, draw them as triangles, finish (OffScreen), or clear,
+    // upload, draw and swap (Window).
     void Frame(const void* vertices, size_t vertexCount);
 
 private:
     bool ok_ = false;
+    Target target_;
     void* window_ = nullptr;
     void* context_ = nullptr;
     uint32_t fbo_ = 0, colour_ = 0, texture_ = 0, buffer_ = 0, program_ = 0;
