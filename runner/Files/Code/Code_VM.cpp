@@ -750,6 +750,10 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
         v = &locals[run->id].value; // not yet written: kVMLocalUnset, no real
+    } else if (run->read == VMREAD_SELF_POSITION) { // what the getter gives, from the field
+        if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
+        *x = double(run->id == VARIABLE_X ? self->x : self->y);
+        return true;
     } else if (run->read == VMREAD_ARGUMENT) {
         int32_t k = ArgumentSlot(run->id);
         if (k < 0) return false;
@@ -837,7 +841,8 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
 
 // Stores the real v into self's variable when the store is a plain one: a user variable that
 // holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
-inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v) {
+inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v, uint32_t kind = VALUE_REAL) {
+    if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
         if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
         ArrayErrorInfo.set = false;
@@ -847,7 +852,7 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double
     }
     VariableNode* node = SelfRealNode(self, target, id);
     if (!node) return false;
-    node->value.kind = VALUE_REAL;
+    node->value.kind = kind;
     node->value.real = v;
     return true;
 }
@@ -963,7 +968,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     table[VM_FusedEntry(VMFUSE_OP_STORE_VALUES, VMOP_##OP & 15)] = &&opStoreValues_##OP;             \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;          \
-    table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;
+    table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;                   \
+    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;
         VM_ARITHMETIC(VM_SET_ARITHMETIC)
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
@@ -982,6 +988,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
 #undef VM_SET_COMPARE
         table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
         table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
+        table[VM_FusedEntry(VMFUSE_SELF_NEGATE)] = &&selfNegate;
     }
 
     uint8_t* sp = top;
@@ -1212,7 +1219,7 @@ single: // the first instruction of a fused run, alone
         const VMFusedRun* run = op->run;                                                             \
         ScriptValue b;                                                                               \
         double a, v;                                                                                 \
-        if (!ReadSelfReal(run, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
+        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
             !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, v)) \
             goto single;                                                                             \
         op = run->next;                                                                              \
@@ -1220,6 +1227,32 @@ single: // the first instruction of a fused run, alone
     }
     VM_ARITHMETIC(VM_SELF_OP_SELF)
 #undef VM_SELF_OP_SELF
+
+    // self a = x op k or k op x (x a local, argumentN or self's variable), the store as above.
+#define VM_SELF_STORE_RUN(OP)                                                                        \
+    selfStoreRun_##OP : {                                                                            \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (!ReadReal(run, locals, ctx.self, &x) ||                                                  \
+            !(run->constantFirst ? ArithmeticOf<VMOP_##OP>(run->k, x, &v)                            \
+                                 : ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) ||                  \
+            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, v))                              \
+            goto single;                                                                             \
+        op = run->next;                                                                              \
+        VM_DISPATCH();                                                                               \
+    }
+    VM_ARITHMETIC(VM_SELF_STORE_RUN)
+#undef VM_SELF_STORE_RUN
+
+selfNegate: { // self a = -b: b's kind word goes over with its negated real, as neg leaves it
+    const VMFusedRun* run = op->run;
+    ScriptValue b;
+    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b) ||
+        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, -b.real, b.kind))
+        goto single;
+    op = run->next;
+    VM_DISPATCH();
+}
 
 elementRead: {
     const VMFusedRun* run = op->run;
@@ -1537,6 +1570,62 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
     VM_WithRelease(ctx.withMark);
     VM_CurrentContext = outer;
     --g_runLevel;
+}
+
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text) {
+    int32_t level = g_runLevel;
+    const auto* made = code ? static_cast<const VMFusedForm*>(code->m_form) : nullptr;
+    if (Runner_Switches.trace || !made || made->data != code->m_data || made->size != code->m_size ||
+        !code->m_data || level >= g_stackLevels || !g_stacks[level].base) {
+        // The first run of these bytes or at this level, or the trace on: the whole entry.
+        ScriptValue result{};
+        VM_Execute(name, self, other, code, &result, lineTable, text);
+        if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result);
+        return;
+    }
+    g_runLevel = level + 1;
+    VMContext ctx; // every field set here: no block clear ahead of the stores
+    ctx.stackBase = g_stacks[level].base;
+    ctx.stackSize = g_stacks[level].size;
+    ctx.self = self;
+    ctx.other = other;
+    ctx.codeBuffer = code;
+    ctx.code = code->m_data;
+    ctx.form = made->ops;
+    ctx.codeSize = code->m_size;
+    ctx.frame = 0;
+    ctx.name = name;
+    ctx.lineTable = lineTable;
+    ctx.text = text;
+    ctx.position = 0;
+    ctx.at = 0;
+    ctx.depth = 0;
+    ctx.sp = nullptr;
+    ctx.line = 0;
+    ctx.withMark = VM_WithMark();
+    ctx.returned = false;
+    ctx.stopping = false;
+    ctx.level = level;
+    int32_t localCount = made->localCount;
+    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
+    int32_t savedCount = ScriptArgumentCount;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+
+    uint8_t* sp = StackTop(&ctx);
+    Run(ctx, sp);
+
+    ScriptArgumentCount = savedCount;
+    // A value the code returned is not wanted.
+    if (__builtin_expect(ctx.returned, 0) && !ctx.stopping && sp + kValue <= StackTop(&ctx) &&
+        Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
+    VM_WithRelease(ctx.withMark);
+    VM_CurrentContext = outer;
+    g_runLevel = level;
 }
 
 void VM_FreeStacks() {

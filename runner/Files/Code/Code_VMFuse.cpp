@@ -1,6 +1,7 @@
 // Code_VMFuse: the interpreter's own form of a code buffer (the fused runs).
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMItems.h"
+#include "Files/Variable/Variable_Instance.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
@@ -147,6 +148,12 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
         run->read = run->selfTarget ? VMREAD_SELF : argument ? VMREAD_ARGUMENT : VMREAD_LOCAL;
         run->id = run->read != VMREAD_LOCAL ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
+        if (run->read == VMREAD_SELF && (run->id == VARIABLE_X || run->id == VARIABLE_Y))
+            run->read = VMREAD_SELF_POSITION;
+    };
+    auto storeInto = [&](const Instruction& a) { // self's variable a stored by the run
+        run->id2 = int32_t(a.varWord & VMVAR_ID_MASK);
+        run->selfTarget2 = int8_t(VM_Operand(a.word));
     };
     bool argument;
     if (free(4) && IsSelfRead(in[0]) && IsSelfRead(in[1]) && IsOperation(in[2], false, VMT_VAR, VMT_VAR) &&
@@ -157,6 +164,29 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->id2 = int32_t(in[1].varWord & VMVAR_ID_MASK);
         run->selfTarget2 = int8_t(VM_Operand(in[1].word));
         return 4;
+    }
+    if (free(4) && IsSelfStore(in[3])) { // self's a = x op k, or k op x
+        bool readFirst = IsOperandRead(in[0]) && IsConstant(in[1]) &&
+                         IsOperation(in[2], false, in[1].constType, VMT_VAR) &&
+                         DivisorAwayFromZero(OpcodeOf(in[2]), in[1].constant);
+        bool constantFirst = IsConstant(in[0]) && IsOperandRead(in[1]) &&
+                             IsOperation(in[2], false, VMT_VAR, in[0].constType);
+        if (readFirst || constantFirst) {
+            read(in[readFirst ? 0 : 1]);
+            *entry = VM_FusedEntry(VMFUSE_SELF_STORE_RUN, ArithmeticVariant(OpcodeOf(in[2])));
+            run->opcode = OpcodeOf(in[2]);
+            run->k = in[readFirst ? 1 : 0].constant;
+            run->constantFirst = constantFirst;
+            storeInto(in[3]);
+            return 4;
+        }
+    }
+    if (free(3) && IsSelfRead(in[0]) && OpcodeOf(in[1]) == VMOP_NEG && VM_FirstType(in[1].word) == VMT_VAR &&
+        IsSelfStore(in[2])) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_SELF_NEGATE);
+        storeInto(in[2]);
+        return 3;
     }
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
         (OpcodeOf(in[2]) == VMOP_ADD || OpcodeOf(in[2]) == VMOP_SUB) &&
