@@ -258,6 +258,8 @@ TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
         {"x = 10; y = 20; x = 1536 - x; y = 1136 - y; a = 2; b = 10 - a; c = a * 3; c = 7 mod a; x += 2; b /= 4; trace(x, y, b, c)",
          "1528 1116 2 1"},
         {"var i; i = 4; a = i * 2; b = 0.5 - i; trace(a, b)", "8 -3.50"},
+        // loops on self's x and y: the back edge reaches the compare
+        {"x = 10; y = 0; while (x < 13.5) { x += 1; y -= 1 } do y += 2 until (y >= 0); trace(x, y)", "14 0"},
         {"x = 10; a = 3; b = -a; a = -a; x = -x; trace(a, b, x)", "-3 -3 -10"},
         // the stored variable not yet made, or holding a string: the general store makes or
         // replaces it

@@ -746,18 +746,22 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
 inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
+// Self's x or y as their getters give them, read from the fields.
+inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
+    if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
+    *x = double(run->id == VARIABLE_X ? self->x : self->y);
+    return true;
+}
 inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
         v = &locals[run->id].value; // not yet written: kVMLocalUnset, no real
-    } else if (run->read == VMREAD_SELF_POSITION) { // what the getter gives, from the field
-        if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
-        *x = double(run->id == VARIABLE_X ? self->x : self->y);
-        return true;
     } else if (run->read == VMREAD_ARGUMENT) {
         int32_t k = ArgumentSlot(run->id);
         if (k < 0) return false;
         v = &ScriptArgumentSlots[k];
+    } else if (run->read == VMREAD_SELF_POSITION) {
+        return ReadSelfPosition(run, self, x);
     } else {
         return ReadSelfReal(run, self, x);
     }
@@ -978,6 +982,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     for (int32_t bf = 0; bf < 2; ++bf) {                                                             \
         int32_t variant = VMOP_##OP - VMOP_SLT + 8 * bf;                                             \
         table[VM_FusedEntry(VMFUSE_COMPARE_BRANCH, variant)] = bf ? &&compareBranch_##OP##_BF : &&compareBranch_##OP##_BT; \
+        table[VM_FusedEntry(VMFUSE_COMPARE_POSITION_BRANCH, variant)] =                              \
+            bf ? &&comparePositionBranch_##OP##_BF : &&comparePositionBranch_##OP##_BT;              \
         table[VM_FusedEntry(VMFUSE_JUMP_COMPARE, variant)] = bf ? &&jumpBranch_##OP##_BF : &&jumpBranch_##OP##_BT; \
         table[VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, variant)] =                                 \
             bf ? &&compareLocalBranch_##OP##_BF : &&compareLocalBranch_##OP##_BT;                    \
@@ -1198,16 +1204,29 @@ single: // the first instruction of a fused run, alone
         VM_COUNT_BRANCH(run->branchAt);                                                              \
         VM_DISPATCH();                                                                               \
     }
+// Self's x or y against a constant.
+#define VM_POSITION_COMPARE(OP, BRANCH)                                                              \
+    comparePositionBranch_##OP##_##BRANCH : {                                                        \
+        const VMFusedRun* run = op->run;                                                             \
+        double x;                                                                                    \
+        if (!ReadSelfPosition(run, ctx.self, &x)) goto single;                                       \
+        op = Holds(VMOP_##OP, x - run->k) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next;   \
+        VM_COUNT_BRANCH(run->branchAt);                                                              \
+        VM_DISPATCH();                                                                               \
+    }
 #define VM_CONSTANT_RIGHT(right) ((right = run->k), true)
 #define VM_LOCAL_RIGHT(right)                                                                        \
     (Value_Kind(&locals[run->id2].value) == VALUE_REAL && ((right = locals[run->id2].value.real), true))
 #define VM_FUSED_COMPARES(OP)                                                                        \
+    VM_POSITION_COMPARE(OP, BT)                                                                      \
+    VM_POSITION_COMPARE(OP, BF)                                                                      \
     VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BT)                                              \
     VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BF)                                              \
     VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BT)                                            \
     VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BF)
     VM_COMPARES(VM_FUSED_COMPARES)
 #undef VM_FUSED_COMPARES
+#undef VM_POSITION_COMPARE
 #undef VM_CONSTANT_RIGHT
 #undef VM_LOCAL_RIGHT
 #undef VM_FUSED_COMPARE

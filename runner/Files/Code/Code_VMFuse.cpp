@@ -122,7 +122,8 @@ int32_t CompareVariant(uint8_t opcode, uint8_t branch) { return (opcode - VMOP_S
 // A compare-and-branch run's handler index.
 bool IsCompareRun(uint16_t entry) {
     auto within = [&](VMFusedKind kind) { return entry >= VM_FusedEntry(kind) && entry < VM_FusedEntry(kind, 16); };
-    return within(VMFUSE_COMPARE_BRANCH) || within(VMFUSE_COMPARE_LOCAL_BRANCH);
+    return within(VMFUSE_COMPARE_BRANCH) || within(VMFUSE_COMPARE_LOCAL_BRANCH) ||
+           within(VMFUSE_COMPARE_POSITION_BRANCH);
 }
 
 // The words an instruction takes, inline data included.
@@ -204,7 +205,9 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         int64_t target = int64_t(in[3].offset) + 4 * int64_t(VM_BranchCount(in[3].word));
         if (target >= 0 && target < 4 * int64_t(reach)) { // else the single branch leaves the code
             read(in[0]);
-            *entry = VM_FusedEntry(VMFUSE_COMPARE_BRANCH, CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
+            *entry = VM_FusedEntry(run->read == VMREAD_SELF_POSITION ? VMFUSE_COMPARE_POSITION_BRANCH
+                                                                      : VMFUSE_COMPARE_BRANCH,
+                                   CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
             run->opcode = OpcodeOf(in[2]);
             run->type = OpcodeOf(in[3]);
             run->k = in[1].constant;
@@ -452,7 +455,8 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         run = *compare.run;
         run.jump = &compare;
         jump.run = &run;
-        bool local = index >= VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH);
+        // (a run on self's x or y: the jump's handler reads x as any compare run does)
+        bool local = index >= VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH) && index < VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, 16);
         int32_t variant = (index - kVMFusedEntryBase) % 16;
         jump.handler = reinterpret_cast<const void*>(
             uintptr_t(VM_FusedEntry(local ? VMFUSE_JUMP_COMPARE_LOCAL : VMFUSE_JUMP_COMPARE, variant)));

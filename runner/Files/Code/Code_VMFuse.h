@@ -52,6 +52,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     VMFUSE_SELF_STORE_RUN,       // [x op k] or [k op x]; pop.v.v a (a self's variable)
     VMFUSE_SELF_NEGATE,          // push.v b; neg.v; pop.v.v a (self's variables)
+    VMFUSE_COMPARE_POSITION_BRANCH, // push.v x; push k; compare.K.v; bt/bf (self's x or y)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
     // entries past the code's end.
