@@ -749,7 +749,7 @@ inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
 // Self's x or y as their getters give them, read from the fields.
 inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
     if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
-    *x = double(run->id == VARIABLE_X ? self->x : self->y);
+    *x = double(*(run->id == VARIABLE_X ? &self->x : &self->y));
     return true;
 }
 inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
