@@ -222,6 +222,13 @@ TEST_F(Step, NativeHandlersOfAPhaseEachSeeTheirOwnEvent) {
     Action_RelativeFlag = false;
 }
 
+// Self's variable name as a real (0 when it holds none).
+static double RealOf(CInstance* inst, const char* name) {
+    ScriptValue v{};
+    Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
+    return v.real;
+}
+
 // A script handler runs straight from the walk as PerformHandler runs it: each instance its
 // own self, the code seeing the handler's owner and event, `with` and `other` reaching their
 // instances, and the event, depth and relative flag as they were after the walk.
@@ -245,15 +252,10 @@ TEST_F(Step, ScriptHandlersOfAPhaseEachSeeTheirOwnEvent) {
     Action_RelativeFlag = true;
     Run_StepEvents(STEP_NORMAL);
     Run_StepEvents(STEP_NORMAL);
-    auto value = [](CInstance* inst, const char* name) {
-        ScriptValue v{};
-        Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
-        return v.real;
-    };
     for (CInstance* inst : made) {
-        EXPECT_EQ(value(inst, "seen"), parent * 100 + 30);
-        EXPECT_EQ(value(inst, "runs"), 2);
-        EXPECT_EQ(value(inst, "hit"), 1);
+        EXPECT_EQ(RealOf(inst, "seen"), parent * 100 + 30);
+        EXPECT_EQ(RealOf(inst, "runs"), 2);
+        EXPECT_EQ(RealOf(inst, "hit"), 1);
     }
     EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
     EXPECT_EQ(Code_ErrorContext.eventType, 0);
@@ -295,18 +297,13 @@ TEST_F(Step, AScriptStepThatDestroysAndCreatesMidWalk) {
     }
     Run_StepEvents(STEP_NORMAL);
     Run_StepEvents(STEP_NORMAL);
-    auto value = [](CInstance* inst, const char* name) {
-        ScriptValue v{};
-        Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
-        return v.real;
-    };
-    EXPECT_EQ(value(made[0], "steps"), 2);
-    EXPECT_EQ(value(made[1], "steps"), 11);
-    EXPECT_EQ(value(made[2], "steps"), 2);
-    CInstance* born = InstancesById.Find(int32_t(value(made[1], "made")));
+    EXPECT_EQ(RealOf(made[0], "steps"), 2);
+    EXPECT_EQ(RealOf(made[1], "steps"), 11);
+    EXPECT_EQ(RealOf(made[2], "steps"), 2);
+    CInstance* born = InstancesById.Find(int32_t(RealOf(made[1], "made")));
     ASSERT_NE(born, nullptr);
-    EXPECT_EQ(value(born, "born"), 6);
-    EXPECT_EQ(value(born, "steps"), 1); // its first Step came with the second pass
+    EXPECT_EQ(RealOf(born, "born"), 6);
+    EXPECT_EQ(RealOf(born, "steps"), 1); // its first Step came with the second pass
     EXPECT_EQ(Event_Depth, 0);
     EXPECT_EQ(VM_LocalsInUse(), 0);
     Code_Constant_Free();
