@@ -2,6 +2,7 @@
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMItems.h"
 #include "Files/Variable/Variable_Instance.h"
+#include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
@@ -51,6 +52,14 @@ bool IsSelfRead(const Instruction& in) {
 bool IsSelfStore(const Instruction& in) {
     return OpcodeOf(in) == VMOP_POP && VM_FirstType(in.word) == VMT_VAR && VM_SecondType(in.word) == VMT_VAR &&
            IsPlainSelf(in.word, in.varWord) && ArgumentSlot(int32_t(in.varWord & VMVAR_ID_MASK)) < 0;
+}
+
+// pop.v.v into self's variable that a fused run may store plainly: a user variable, x or y
+// (the other built-ins go through their setters in the single store).
+bool IsPlainSelfStore(const Instruction& in) {
+    if (!IsSelfStore(in)) return false;
+    int32_t id = int32_t(in.varWord & VMVAR_ID_MASK);
+    return id >= kBuiltinVariableIdLimit || id == VARIABLE_X || id == VARIABLE_Y;
 }
 
 // x of a run read by value: a local, argumentN or self's variable.
@@ -166,7 +175,7 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->selfTarget2 = int8_t(VM_Operand(in[1].word));
         return 4;
     }
-    if (free(4) && IsSelfStore(in[3])) { // self's a = x op k, or k op x
+    if (free(4) && IsPlainSelfStore(in[3])) { // self's a = x op k, or k op x
         bool readFirst = IsOperandRead(in[0]) && IsConstant(in[1]) &&
                          IsOperation(in[2], false, in[1].constType, VMT_VAR) &&
                          DivisorAwayFromZero(OpcodeOf(in[2]), in[1].constant);
@@ -183,7 +192,7 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         }
     }
     if (free(3) && IsSelfRead(in[0]) && OpcodeOf(in[1]) == VMOP_NEG && VM_FirstType(in[1].word) == VMT_VAR &&
-        IsSelfStore(in[2])) {
+        IsPlainSelfStore(in[2])) {
         read(in[0]);
         *entry = VM_FusedEntry(VMFUSE_SELF_NEGATE);
         storeInto(in[2]);

@@ -17,8 +17,9 @@
 //   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
 //                                               -> l op= the runs' value (l a plain local)
 //   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
-//   [x op k] or [k op x]; pop.v.v a             -> a = the run's value (a self's variable)
-//   push.v b; neg.v; pop.v.v a                  -> a = -b          (a, b self's variables)
+//   [x op k] or [k op x]; pop.v.v a             -> a = the run's value (a self's user
+//                                                  variable, x or y)
+//   push.v b; neg.v; pop.v.v a                  -> a = -b          (b self's variable, a as above)
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
