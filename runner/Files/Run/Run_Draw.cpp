@@ -10,6 +10,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Global.h"
@@ -165,7 +166,7 @@ void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* 
     int32_t tile = 0;
     RoomWalkBack walk(&room->m_active, [](const CInstance* i) {
         __builtin_prefetch(&i->marked);
-        __builtin_prefetch(&i->depth);
+        __builtin_prefetch(&i->depth); // the same 64 bytes, which may straddle two lines
     });
     double particles = Particles_TopDepth();
     for (;;) {
@@ -266,6 +267,8 @@ void Run_DrawGui(const int32_t rect[4]) {
     CRoom* room = Run_Room;
     if (!room) return;
     SetCullingRectangle(rect);
+    // Most games draw nothing there: then no instance needs a look.
+    if (!ObjectLists_MayHandle(EVENT_DRAW, kDrawGui)) return;
     for (CInstance* inst = room->m_active.last; inst; inst = inst->prev)
         if (inst->IsLive() && inst->visible && inst->object && inst->object->HasEvent(EVENT_DRAW, kDrawGui))
             PerformInstanceEvent(inst, inst, EVENT_DRAW, kDrawGui);

@@ -34,19 +34,11 @@ struct AnimationSummary {
     bool pathFollowed = false;
 };
 
-// The fields the animation pass reads and writes.
-void PrefetchAnimated(const CInstance* inst) {
-    __builtin_prefetch(&inst->marked, 1);
-    __builtin_prefetch(&inst->image_index, 1);
-    __builtin_prefetch(&inst->xprevious, 1);
-    __builtin_prefetch(&inst->extras);
-}
-
-// The fields the motion pass reads.
-void PrefetchMoved(const CInstance* inst) {
-    __builtin_prefetch(&inst->x);
-    __builtin_prefetch(&inst->hspeed);
-    __builtin_prefetch(&inst->extras);
+// The fields the animation and motion passes read and write share 64 bytes of the record,
+// which may straddle two cache lines: both ends are asked for.
+void PrefetchMoving(const CInstance* inst) {
+    __builtin_prefetch(&inst->slots, 1);
+    __builtin_prefetch(&inst->sprite_index, 1);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no
@@ -63,7 +55,7 @@ AnimationSummary AnimateInstances() {
     // a sprite); when no object handles it there is nothing to look up.
     int32_t handlers = 0;
     ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
-    for (RoomWalk walk(&Run_Room->m_active, PrefetchAnimated); CInstance* inst = walk.Take();) {
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&seen, handlers](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
@@ -80,7 +72,7 @@ AnimationSummary AnimateInstances() {
             if (e->timeline_running) seen.timeLineRunning = true;
             if (e->path_index >= 0) seen.pathFollowed = true;
         }
-    }
+    });
     return seen;
 }
 
@@ -152,7 +144,7 @@ void Run_FlushPending() {
 bool Run_MotionStep(bool hasPath) {
     if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
     uint64_t pass = EventPassStamp++;
-    RoomWalk(&Run_Room->m_active, PrefetchMoved).ForEach(PrefetchMoved, [pass](CInstance* inst) {
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [pass](CInstance* inst) {
         if (AtRest(inst)) return;
         inst->ApplyFrictionGravity();
         if (inst->FollowPath() && inst->creationPass <= pass)

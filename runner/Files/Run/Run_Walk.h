@@ -113,6 +113,11 @@ class ObjectWalk {
     // The whole walk, f(instance) for each, the walk's state kept in registers across the
     // handlers; prefetch(instance) asks for what f reads.
     template <class P, class F> void ForEach(P&& prefetch, F&& f) {
+        ForEach(prefetch, [](const CInstance*) {}, f);
+    }
+    // The same, and halfway to the instance prefetch asked for, whose record has arrived by
+    // then, near(instance) asks for the blocks the record points to.
+    template <class P, class N, class F> void ForEach(P&& prefetch, N&& near, F&& f) {
         if (const Item* items = m_items) {
             const size_t size = m_size;
             const uint64_t stamp = m_stamp;
@@ -120,6 +125,7 @@ class ObjectWalk {
             size_t i = m_index;
             for (; i < size && *listStamp == stamp; ++i) {
                 if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead].inst);
+                if (i + kWalkAhead / 2 < size) near(items[i + kWalkAhead / 2].inst);
                 f(items[i].inst);
             }
             m_index = i;
