@@ -164,19 +164,19 @@ void DrawCursorSprite() {
 
 void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* context), void* context) {
     int32_t tile = 0;
-    RoomWalkBack walk(&room->m_active, [](const CInstance* i) {
+    // What the walk reads of an instance shares its first 64 bytes, which may straddle two
+    // cache lines.
+    auto prefetch = [](const CInstance* i) {
         __builtin_prefetch(&i->marked);
-        __builtin_prefetch(&i->depth); // the same 64 bytes, which may straddle two lines
-    });
+        __builtin_prefetch(&i->depth);
+    };
+    auto hidden = [](const CInstance* i) { return i->marked || i->deactivated || !i->visible; };
+    RoomWalkBack walk(&room->m_active, prefetch);
     double particles = Particles_TopDepth();
     for (;;) {
         // Re-read every time round: a Draw event may add or delete tiles.
         while (tile < room->m_tileCount && !room->m_tiles[tile].visible) ++tile;
-        CInstance* inst = walk.Current();
-        while (inst && (inst->marked || inst->deactivated || !inst->visible)) {
-            walk.Back();
-            inst = walk.Current();
-        }
+        CInstance* inst = walk.BackWhile(prefetch, hidden);
         bool haveTile = tile < room->m_tileCount, haveParticles = particles > kNoParticles;
         if (!haveTile && !inst && !haveParticles) return;
         double tileDepth = haveTile ? double(room->m_tiles[tile].depth) : 0;

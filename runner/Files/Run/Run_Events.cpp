@@ -32,7 +32,7 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
     // The first 128 bytes of the record (what the walk and a Step of motion read), then the
-    // first slots.
+    // first slots, or the start of the variable list, where its first variables live.
     auto prefetch = [](const CInstance* inst) {
         __builtin_prefetch(&inst->next);
         __builtin_prefetch(&inst->slots);
@@ -40,6 +40,10 @@ template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
     };
     auto near = [](const CInstance* inst) {
         if (inst->slots) __builtin_prefetch(inst->slots);
+        if (const char* v = (const char*)inst->variables) {
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+        }
     };
     ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), prefetch);
     walk.ForEach(prefetch, near, [&](CInstance* inst) {

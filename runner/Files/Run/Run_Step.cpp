@@ -22,6 +22,7 @@
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -45,8 +46,11 @@ void PrefetchMoving(const CInstance* inst) {
 // gravity, no path and no speed, and a position that adding a zero speed keeps as it is (not
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
 bool AtRest(const CInstance* inst) {
-    return inst->hspeed == 0 && inst->vspeed == 0 && inst->gravity == 0 && (inst->friction == 0 || inst->speed == 0) &&
-           inst->Extras().path_index < 0 && inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
+    // A real is zero (either sign) when its bits besides the sign are.
+    auto magnitude = [](float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; };
+    return (magnitude(inst->hspeed) | magnitude(inst->vspeed) | magnitude(inst->gravity)) == 0 &&
+           (magnitude(inst->friction) == 0 || magnitude(inst->speed) == 0) && inst->Extras().path_index < 0 &&
+           inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
 }
 
 AnimationSummary AnimateInstances() {

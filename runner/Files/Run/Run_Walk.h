@@ -90,6 +90,32 @@ class RoomWalkBack {
         BackSlow();
     }
 
+    // Steps back over the instances skip(instance) holds for (skip reads, it changes
+    // nothing) and gives the first one it does not hold for, null at the front; prefetch
+    // (instance) asks for what skip reads, in place of the constructor's.
+    template <class P, class S> CInstance* BackWhile(P&& prefetch, S&& skip) {
+        CInstance* inst = m_current;
+        if (m_items && inst && *m_listStamp == m_stamp) {
+            size_t i = m_index; // inst is m_items[i - 1]
+            while (skip(inst)) {
+                if (--i == 0) {
+                    inst = nullptr;
+                    break;
+                }
+                if (i > kWalkAhead) prefetch(m_items[i - kWalkAhead - 1]);
+                inst = m_items[i - 1];
+            }
+            m_index = i;
+            m_current = inst;
+            return inst;
+        }
+        while (inst && skip(inst)) {
+            Back();
+            inst = m_current;
+        }
+        return inst;
+    }
+
   private:
     void BackSlow();
 
