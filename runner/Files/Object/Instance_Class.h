@@ -148,14 +148,14 @@ class CInstance {
     // grouped by the passes of a step, which visit every instance of a room in turn, so that
     // each touches as few cache lines per instance as it can: the first 64 bytes hold what
     // every walk of the room's list reads (the links, the object, the pass it was made in,
-    // whether it is live and drawn, its depth); the next 64 what the animation, motion and
-    // Step passes read and write (position, motion, image, the slots, the extras); then the
-    // rest of the drawing's fields, then what only other work reads. No holes.
+    // whether it is live and drawn, the variable list a Step looks into); the next 64 what the
+    // animation, motion and Step passes read and write (position, motion, image, the slots,
+    // the extras); then the rest of the drawing's fields, then what only other work reads.
     CInstance* next = nullptr;
     CInstance* prev = nullptr;
     CObject* object = nullptr;
     uint64_t creationPass = 0;
-    int32_t id = 0;
+    CVariableList* variables = nullptr;
     int32_t object_index = 0;
     uint8_t marked = 0; // destroyed; removed from the room later in the step
     uint8_t deactivated = 0;
@@ -170,7 +170,6 @@ class CInstance {
     uint8_t gridState = 0;    // see gridQueue
     uint8_t inIdTable = 0;    // linked into the instance table (InstanceTable)
     float listDepth = 0;      // the depth the room's list is ordered by
-    float depth = 0;
 
     // The game's instance variables (Instance_SlotCount values), null when it declares none.
     ScriptValue* slots = nullptr;
@@ -181,10 +180,11 @@ class CInstance {
     int32_t sprite_index = 0;
 
     float image_xscale = 0, image_yscale = 0, image_angle = 0, image_alpha = 0;
+    float depth = 0;
     uint32_t image_blend = 0;
     int32_t mask_index = 0;
+    int32_t id = 0;
     CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
-    CVariableList* variables = nullptr;
     int32_t* alarms = nullptr; // 12 alarms, made when the first is set to other than -1
     // When it was last linked into a room's list: of two instances of equal list depth the
     // one linked later stands later.

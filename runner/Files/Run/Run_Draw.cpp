@@ -164,8 +164,8 @@ void DrawCursorSprite() {
 
 void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* context), void* context) {
     int32_t tile = 0;
-    // What the walk reads of an instance shares its first 64 bytes, which may straddle two
-    // cache lines.
+    // What the walk reads of a hidden instance lies in its first 64 bytes, the depth of a
+    // drawn one further on.
     auto prefetch = [](const CInstance* i) {
         __builtin_prefetch(&i->marked);
         __builtin_prefetch(&i->depth);
