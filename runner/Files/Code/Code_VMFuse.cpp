@@ -146,7 +146,8 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         IsRead(x, &argument);
         run->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
         run->read = run->selfTarget ? VMREAD_SELF : argument ? VMREAD_ARGUMENT : VMREAD_LOCAL;
-        run->id = run->read != VMREAD_LOCAL ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
+        int32_t id = int32_t(x.varWord & VMVAR_ID_MASK);
+        run->id = run->read == VMREAD_LOCAL ? slotOf(x.varWord) : run->read == VMREAD_ARGUMENT ? ArgumentSlot(id) : id;
     };
     bool argument;
     if (free(4) && IsSelfRead(in[0]) && IsSelfRead(in[1]) && IsOperation(in[2], false, VMT_VAR, VMT_VAR) &&

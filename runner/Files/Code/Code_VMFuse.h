@@ -82,7 +82,7 @@ struct VMFusedRun {
     const VMFusedOp* target; // compares: the entry the branch leads to
     const VMFusedOp* jump;   // b to a compare: the compare run's entry (where b leads)
     const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
-    int32_t id;              // x: argumentN's or self's variable id, or the slot of the local
+    int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
     int32_t id2;             // the slot of the stored local, of the array local or of y
     int32_t branchAt;        // compares: the branch word's offset
     uint8_t length;          // words the run takes, inline data included
