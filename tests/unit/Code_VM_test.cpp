@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 // A typed operand to push: its type and its value.
@@ -662,6 +663,21 @@ TEST_F(VMScripts, ArgumentsReachingBelowTheFrameSurviveTheCallersSavedSlots) {
             Code_FreeValue(&want);
             Code_FreeValue(&ScriptArgumentSlots[i]);
         }
+    }
+}
+
+// A script returning its argument: a real, a text, none given (0).
+TEST_F(VMScripts, AScriptReturnsItsArgument) {
+    struct Case {
+        std::vector<Item> args;
+        const char* result;
+    } cases[] = {{{V(2.5)}, "2.5"}, {{VS("text"), V(1)}, "\"text\""}, {{}, "0"}};
+    for (Case& c : cases) {
+        VMWriteBuffer b;
+        for (auto it = c.args.rbegin(); it != c.args.rend(); ++it) Push(b, *it);
+        b.EmitCall(Script("scr_first"), int32_t(c.args.size()));
+        b.EmitOp(VMOP_RET, VMT_VAR);
+        EXPECT_EQ(Run(b), c.result) << c.result;
     }
 }
 

@@ -304,8 +304,8 @@ void ArgumentsToSlots() {
 // what they held before.
 inline __attribute__((always_inline)) void ReleaseArguments(int32_t n) {
     if (g_arguments != ScriptArgumentSlots) {
-        for (int32_t i = 0; i < n; ++i)
-            if (Value_Kind(&g_arguments[i]) != VALUE_REAL) Code_FreeValue(&g_arguments[i]);
+        for (ScriptValue *v = g_arguments, *end = v + n; v != end; ++v)
+            if (Value_Kind(v) != VALUE_REAL) Code_FreeValue(v);
         return;
     }
     int32_t inUse = ScriptArgumentSlotsInUse;
@@ -977,8 +977,9 @@ void Run(VMContext& ctx, uint8_t*& top) {
         set(VMOP_BT, &&branchTrue);
         set(VMOP_BF, &&branchFalse);
         set(VMOP_POPZ, &&popz);
-        set(VMOP_CALL, &&call);
-        set(VMOP_RET, &&ret);
+        // call.i and ret.v run here; their other types are errors or rare (the general form).
+        table[VMOP_CALL << 4 | VMT_INT] = &&call;
+        table[VMOP_RET << 4 | VMT_VAR] = &&ret;
         // A run's first instruction alone reads its inline data from the code (the entry holds
         // the run); branches never start a run.
         std::memcpy(single, table, sizeof single);
@@ -1022,6 +1023,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
 #undef VM_SET_COMPARE
         table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
         table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
+        table[VM_FusedEntry(VMFUSE_RETURN_ARGUMENT)] = &&returnArgument;
     }
 
     uint8_t* sp = top;
@@ -1461,26 +1463,49 @@ popz:
     op += 1;
     VM_DISPATCH();
 
-call: { // a call carries its id inline; a bytecode script is entered here, the rest in DoCall
+call: { // call.i carries its id inline; a bytecode script is entered here, the rest in DoCall
     at = VM_POS(op);
     uint32_t callWord = op->word;
     const uint8_t* callData = code + at + 4;
-    ctx.position = at + 4 + kInlineSize[VM_FirstType(callWord)];
+    ctx.position = at + 8;
     ctx.at = at;
     int64_t used = StackTop(&ctx) - sp;
     if (used > VM_StackHighWater) VM_StackHighWater = used;
     int32_t n = int32_t(uint16_t(callWord));
     const char* name = nullptr;
-    CCode* callee = VM_FirstType(callWord) == VMT_INT && n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name)
-                                                                                   : nullptr;
-    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) sp = DoCall(callWord, sp, callData, &ctx);
-    else sp = EnterScript(&ctx, sp, n, callee, name);
-    goto resume;
+    CCode* callee = n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name) : nullptr;
+    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) {
+        sp = DoCall(callWord, sp, callData, &ctx);
+        goto resume;
+    }
+    sp = EnterScript(&ctx, sp, n, callee, name);
+    // The callee's first word (the stack block is the same, so the headroom is too).
+    code = ctx.code, form = ctx.form, locals = ctx.locals;
+    if (ctx.codeSize <= 0) {
+        pos = 0;
+        goto ranOut;
+    }
+    if (!VM_FormOf(form)->threaded) VM_ThreadForm(form, table);
+    op = form;
+    VM_DISPATCH_PUSHED();
 }
-ret:
+returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves over the frame
+    const VMFusedRun* run = op->run;
+    if (ctx.depth == 0 || run->id >= g_argumentLimit) goto single;
+    const ScriptValue* argument = &g_arguments[run->id];
+    if (Value_Kind(argument) != VALUE_REAL) goto single;
+    ScriptValue v;
+    CopyRealValue(&v, argument);
+    ctx.at = VM_POS(op) + 4 * (run->length - 1); // the ret
+    sp = PopFrame(&ctx) - kValue;
+    CopyRealValue(Value(sp), &v);
+    code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
+    goto reenter;
+}
+ret: // ret.v
     at = VM_POS(op);
     ctx.at = at;
-    if (VM_FirstType(op->word) == VMT_VAR && ctx.depth > 0) { // the value moves over the frame
+    if (ctx.depth > 0) { // the value moves over the frame
         ScriptValue v;
         v.kind = Value(sp)->kind;
         v.ptr = Value(sp)->ptr;
@@ -1489,7 +1514,9 @@ ret:
         Value(sp)->kind = v.kind;
         Value(sp)->ptr = v.ptr;
         Value(sp)->real = v.real;
-        goto resume;
+        // The caller's word after its call (the stack block is the same, so the headroom is too).
+        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
+        goto reenter;
     }
     ctx.position = at + 4;
     sp = DoRet(op->word, sp, &ctx);

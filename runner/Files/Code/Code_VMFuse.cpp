@@ -241,6 +241,12 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->k = in[0].constant;
         return 2;
     }
+    if (free(2) && IsRead(in[0], &argument) && argument && OpcodeOf(in[1]) == VMOP_RET &&
+        VM_FirstType(in[1].word) == VMT_VAR) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_RETURN_ARGUMENT);
+        return 2;
+    }
     return 0;
 }
 

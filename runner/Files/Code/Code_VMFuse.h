@@ -17,6 +17,7 @@
 //   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
 //                                               -> l op= the runs' value (l a plain local)
 //   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
+//   push.v argumentN; ret.v                     -> return argumentN
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -47,6 +48,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_LOCAL_OP_ELEMENT, // push.v l; [a[x]]; [top op k2]?; op.v.v; pop.v.v l
     VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
     VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
+    VMFUSE_RETURN_ARGUMENT,      // push.v argumentN; ret.v
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
