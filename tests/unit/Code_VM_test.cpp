@@ -666,18 +666,26 @@ TEST_F(VMScripts, ArgumentsReachingBelowTheFrameSurviveTheCallersSavedSlots) {
     }
 }
 
-// A script returning its argument: a real, a text, none given (0).
-TEST_F(VMScripts, AScriptReturnsItsArgument) {
+// Scripts returning their argument or a sum of two: reals, texts, an argument not given (0).
+TEST_F(VMScripts, AScriptReturnsItsArgumentOrASum) {
     struct Case {
+        const char* script;
         std::vector<Item> args;
         const char* result;
-    } cases[] = {{{V(2.5)}, "2.5"}, {{VS("text"), V(1)}, "\"text\""}, {{}, "0"}};
+    } cases[] = {
+        {"scr_first", {V(2.5)}, "2.5"},
+        {"scr_first", {VS("text"), V(1)}, "\"text\""},
+        {"scr_first", {}, "0"},
+        {"scr_add", {V(2.5), V(-1)}, "1.5"},
+        {"scr_add", {VS("a"), VS("b")}, "\"ab\""},
+        {"scr_add", {V(1), VS("b")}, "error: DoAdd :: Execution Error"},
+    };
     for (Case& c : cases) {
         VMWriteBuffer b;
         for (auto it = c.args.rbegin(); it != c.args.rend(); ++it) Push(b, *it);
-        b.EmitCall(Script("scr_first"), int32_t(c.args.size()));
+        b.EmitCall(Script(c.script), int32_t(c.args.size()));
         b.EmitOp(VMOP_RET, VMT_VAR);
-        EXPECT_EQ(Run(b), c.result) << c.result;
+        EXPECT_EQ(Run(b), c.result) << c.script << " " << c.result;
     }
 }
 

@@ -340,8 +340,7 @@ inline void SwitchToCode(VMContext* ctx, VMBuffer* code) {
 inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
     VMCallFrame* f = FrameAt(ctx, ctx->frame);
     --ctx->depth;
-    int32_t localCount = VM_FormLocalCount(ctx->form);
-    if (localCount > 0) VM_CloseLocals(ctx->locals, localCount);
+    if (ctx->locals) VM_CloseLocals(ctx->locals, VM_FormLocalCount(ctx->form)); // a callee without locals has none
     ctx->self = f->self;
     ctx->other = f->other;
     ctx->position = f->returnPosition;
@@ -1024,6 +1023,9 @@ void Run(VMContext& ctx, uint8_t*& top) {
         table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
         table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
         table[VM_FusedEntry(VMFUSE_RETURN_ARGUMENT)] = &&returnArgument;
+#define VM_SET_OP_RETURN(OP) table[VM_FusedEntry(VMFUSE_OP_RETURN, VMOP_##OP & 15)] = &&opReturn_##OP;
+        VM_ARITHMETIC(VM_SET_OP_RETURN)
+#undef VM_SET_OP_RETURN
     }
 
     uint8_t* sp = top;
@@ -1502,6 +1504,23 @@ returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves o
     code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
     goto reenter;
 }
+    // l op r; ret.v inside a call, both reals: the result moves over the frame.
+#define VM_OP_RETURN(OP)                                                                             \
+    opReturn_##OP : {                                                                                \
+        const ScriptValue* right = Value(sp);                                                        \
+        const ScriptValue* left = Value(sp + kValue);                                                \
+        double v;                                                                                    \
+        if (ctx.depth == 0 || Value_Kind(right) != VALUE_REAL || Value_Kind(left) != VALUE_REAL ||   \
+            !ArithmeticOf<VMOP_##OP>(left->real, right->real, &v))                                   \
+            goto single;                                                                             \
+        ctx.at = VM_POS(op) + 4; /* the ret */                                                       \
+        sp = PopFrame(&ctx) - kValue;                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;                   \
+        goto reenter;                                                                                \
+    }
+    VM_ARITHMETIC(VM_OP_RETURN)
+#undef VM_OP_RETURN
 ret: // ret.v
     at = VM_POS(op);
     ctx.at = at;

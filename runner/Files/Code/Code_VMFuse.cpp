@@ -247,6 +247,12 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         *entry = VM_FusedEntry(VMFUSE_RETURN_ARGUMENT);
         return 2;
     }
+    if (free(2) && IsOperation(in[0], false, VMT_VAR, VMT_VAR) && OpcodeOf(in[1]) == VMOP_RET &&
+        VM_FirstType(in[1].word) == VMT_VAR) {
+        *entry = VM_FusedEntry(VMFUSE_OP_RETURN, ArithmeticVariant(OpcodeOf(in[0])));
+        run->opcode = OpcodeOf(in[0]);
+        return 2;
+    }
     return 0;
 }
 

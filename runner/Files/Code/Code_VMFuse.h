@@ -18,6 +18,7 @@
 //                                               -> l op= the runs' value (l a plain local)
 //   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
 //   push.v argumentN; ret.v                     -> return argumentN
+//   op.v.v; ret.v                               -> return l op r
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -49,6 +50,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
     VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
     VMFUSE_RETURN_ARGUMENT,      // push.v argumentN; ret.v
+    VMFUSE_OP_RETURN,            // op.v.v; ret.v
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
