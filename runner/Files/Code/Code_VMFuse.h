@@ -17,6 +17,8 @@
 //   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
 //                                               -> l op= the runs' value (l a plain local)
 //   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
+//   push.v argumentN; ret.v                     -> return argumentN
+//   op.v.v; ret.v                               -> return l op r
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -47,6 +49,8 @@ enum VMFusedKind : uint8_t {
     VMFUSE_LOCAL_OP_ELEMENT, // push.v l; [a[x]]; [top op k2]?; op.v.v; pop.v.v l
     VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
     VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
+    VMFUSE_RETURN_ARGUMENT,      // push.v argumentN; ret.v
+    VMFUSE_OP_RETURN,            // op.v.v; ret.v
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
@@ -82,7 +86,7 @@ struct VMFusedRun {
     const VMFusedOp* target; // compares: the entry the branch leads to
     const VMFusedOp* jump;   // b to a compare: the compare run's entry (where b leads)
     const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
-    int32_t id;              // x: argumentN's or self's variable id, or the slot of the local
+    int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
     int32_t id2;             // the slot of the stored local, of the array local or of y
     int32_t branchAt;        // compares: the branch word's offset
     uint8_t length;          // words the run takes, inline data included
