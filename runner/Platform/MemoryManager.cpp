@@ -100,13 +100,16 @@ uint32_t MemoryManager_GetSize(const void* p) {
     return HeaderOf(p)->size & kSizeMask;
 }
 
+// A pointer handed to a growth that is not ours: its size is unknown, so the process stops.
+static void CheckGrownBlock(const void* p, const char* what, const char* file, int line) {
+    if (MemoryManager_IsBlock(p)) return;
+    TraceConsole->Output("%s: %p is not a block of the memory manager (%s:%d)\n", what, p, file ? file : "?", line);
+    std::abort();
+}
+
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) {
     if (!p) return MemoryManager_Alloc(size, file, line, true);
-    if (!MemoryManager_IsBlock(p)) {
-        TraceConsole->Output("MemoryManager_ReAlloc: %p is not a block of the memory manager (%s:%d)\n", p,
-                             file ? file : "?", line);
-        std::abort();
-    }
+    CheckGrownBlock(p, "MemoryManager_ReAlloc", file, line);
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
     // A growth that fits the room the system heap gave the block stays in place (counted as
@@ -126,6 +129,22 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
     }
     std::memset(n + old, 0, size - old);
     return n;
+}
+
+void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
+    if (!p) return MemoryManager_Alloc(size, file, line, false);
+    CheckGrownBlock(p, "MemoryManager_Grow", file, line);
+    uint32_t old = MemoryManager_GetSize(p);
+    if (old >= size) return p;
+    CountAllocation(size);
+    // The header moves with the block; should it move, its old place no longer reads as ours.
+    MemoryBlockHeader* h = HeaderOf(p);
+    h->guard1 = h->guard2 = 0;
+    auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
+    if (!grown) MemoryManager_OutOfMemory();
+    *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+    g_total += int64_t(size) - old;
+    return grown + 1;
 }
 
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line) {
