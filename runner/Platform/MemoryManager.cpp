@@ -8,6 +8,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,23 @@ void CountAllocation(uint32_t size) {
         MemoryManager_OutOfMemory();
     }
     if (size > kSizeMask) MemoryManager_OutOfMemory();
+}
+
+// Growths from this size on have their added pages made resident in one call (a block the
+// system heap maps on its own starts about here).
+constexpr uint32_t kPopulateFrom = 128 * 1024;
+
+// Makes the whole pages of [from, to) resident and writable now: one system call in place of a
+// fault at the first write to each page. Kernels without the request leave them to fault.
+void Populate(uint8_t* from, uint8_t* to) {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1), last = uintptr_t(to) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (last > first) madvise((void*)first, last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 void NewHandler() {
@@ -144,7 +162,9 @@ void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
     if (!grown) MemoryManager_OutOfMemory();
     *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
     g_total += int64_t(size) - old;
-    return grown + 1;
+    auto* n = (uint8_t*)(grown + 1);
+    if (size >= kPopulateFrom) Populate(n + old, n + size);
+    return n;
 }
 
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line) {

@@ -30,8 +30,10 @@ void MemoryManager_Free(void* p);
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
 // Grows a block for a caller that writes what it adds before reading it: the added bytes
 // are left as they come, and the system heap may grow the block in place or move its pages
-// instead of copying them. Never shrinks; null gives a new block. A pointer that is not a
-// block of the manager stops the process, as in MemoryManager_ReAlloc.
+// instead of copying them. In a growth to 128 KB or more the added pages are made resident at
+// once (the caller is to fill them; one system call costs less than a fault per page). Never
+// shrinks; null gives a new block. A pointer that is not a block of the manager stops the
+// process, as in MemoryManager_ReAlloc.
 void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line);
 // MemoryManager_ReAlloc of the pointer held in *field, stored back into *field.
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line);

@@ -36,7 +36,7 @@ constexpr int32_t kMostRows = INT32_MAX / ARRAY_ROW_STRIDE + 1;
 // `most` items), so a loop that fills a row element by element does not grow the row at
 // every step. The room is left unwritten: whatever lengthens a row or the row list fills
 // the items it adds, so the system heap may move a large block's pages instead of copying
-// them and no page is touched before an item on it is used.
+// them, and no room is cleared that a fill is about to write.
 template <class T> void Reserve(T** block, int32_t count, int32_t most) {
     uint32_t need = MemoryManager_ArraySize(size_t(count), sizeof(T));
     uint32_t have = MemoryManager_GetSize(*block);
