@@ -34,6 +34,7 @@
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Test_World.h"
+#include "b2/B2_Native.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,13 +93,18 @@ struct World : TestWorld {
     std::vector<CInstance*> made;
 
     // step: the Step event's text (else an empty native handler); its instances get vx and vy.
-    World(int32_t n, bool shuffled, bool ownRoom = false, const char* step = nullptr) {
+    // ball: the moving sprites' Step as native code (b2/B2_Native.cpp), vx and vy in slots.
+    World(int32_t n, bool shuffled, bool ownRoom = false, const char* step = nullptr, bool ball = false) {
         Begin();
         if (ownRoom) { // Run_EndRoom deletes the room it ends
             heapRoom = new CRoom;
             Run_Room = heapRoom;
         }
-        Code_SetNativeFunctions(kNatives, 1);
+        if (ball) {
+            B2_UseNativeGame(); // b2_ball_step is its function 0
+        } else {
+            Code_SetNativeFunctions(kNatives, 1);
+        }
         object = AddObject();
         Handle(object, EVENT_STEP, STEP_NORMAL, step);
         ObjectLists_Build();
@@ -108,6 +114,12 @@ struct World : TestWorld {
             auto* inst = new CInstance(float(random() % 4000), float(random() % 4000), Instance_NewId(),
                                        object, false);
             inst->visible = 0;
+            if (ball)
+                for (int32_t slot : {0, 1}) { // vx, vy
+                    ScriptValue v{};
+                    v.real = double(random() % 400) / 100 - 2;
+                    inst->slots[slot] = v;
+                }
             if (step)
                 for (const char* name : {"vx", "vy"}) {
                     ScriptValue v{};
@@ -132,6 +144,7 @@ struct World : TestWorld {
         }
         Run_Room = &room;
         End();
+        Instance_SetSlotCount(0);
     }
 };
 
@@ -340,17 +353,19 @@ void Bytes() {
 } // namespace
 
 // For a profiler: the native Step walk alone, `profile N shuffled|creation STEPS [whole]
-// [script]` (the whole step too with "whole"; the moving sprites' script Step with "script").
+// [script|ball]` (the whole step too with "whole"; the moving sprites' Step as script with
+// "script", as native code with "ball").
 int Profile(int argc, char** argv) {
     int32_t n = argc > 2 ? std::atoi(argv[2]) : 10000;
     bool shuffled = argc > 3 && std::strcmp(argv[3], "shuffled") == 0;
     int32_t steps = argc > 4 ? std::atoi(argv[4]) : 100;
-    bool whole = false, script = false;
+    bool whole = false, script = false, ball = false;
     for (int i = 5; i < argc; ++i) {
         whole |= std::strcmp(argv[i], "whole") == 0;
         script |= std::strcmp(argv[i], "script") == 0;
+        ball |= std::strcmp(argv[i], "ball") == 0;
     }
-    World world(n, shuffled, false, script ? kMoverStep : nullptr);
+    World world(n, shuffled, false, script ? kMoverStep : nullptr, ball);
     Run_StepEvents(STEP_NORMAL);
     double t0 = CpuMs();
     for (int32_t s = 0; s < steps; ++s)

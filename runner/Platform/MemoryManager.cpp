@@ -8,6 +8,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,23 @@ void CountAllocation(uint32_t size) {
         MemoryManager_OutOfMemory();
     }
     if (size > kSizeMask) MemoryManager_OutOfMemory();
+}
+
+// Growths from this size on have their added pages made resident in one call (a block the
+// system heap maps on its own starts about here).
+constexpr uint32_t kPopulateFrom = 128 * 1024;
+
+// Makes the whole pages of [from, to) resident and writable now: one system call in place of a
+// fault at the first write to each page. Kernels without the request leave them to fault.
+void Populate(uint8_t* from, uint8_t* to) {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1), last = uintptr_t(to) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (last > first) madvise((void*)first, last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 void NewHandler() {
@@ -100,13 +118,16 @@ uint32_t MemoryManager_GetSize(const void* p) {
     return HeaderOf(p)->size & kSizeMask;
 }
 
+// A pointer handed to a growth that is not ours: its size is unknown, so the process stops.
+static void CheckGrownBlock(const void* p, const char* what, const char* file, int line) {
+    if (MemoryManager_IsBlock(p)) return;
+    TraceConsole->Output("%s: %p is not a block of the memory manager (%s:%d)\n", what, p, file ? file : "?", line);
+    std::abort();
+}
+
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) {
     if (!p) return MemoryManager_Alloc(size, file, line, true);
-    if (!MemoryManager_IsBlock(p)) {
-        TraceConsole->Output("MemoryManager_ReAlloc: %p is not a block of the memory manager (%s:%d)\n", p,
-                             file ? file : "?", line);
-        std::abort();
-    }
+    CheckGrownBlock(p, "MemoryManager_ReAlloc", file, line);
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
     // A growth that fits the room the system heap gave the block stays in place (counted as
@@ -125,6 +146,24 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
         MemoryManager_Free(p);
     }
     std::memset(n + old, 0, size - old);
+    return n;
+}
+
+void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
+    if (!p) return MemoryManager_Alloc(size, file, line, false);
+    CheckGrownBlock(p, "MemoryManager_Grow", file, line);
+    uint32_t old = MemoryManager_GetSize(p);
+    if (old >= size) return p;
+    CountAllocation(size);
+    // The header moves with the block; should it move, its old place no longer reads as ours.
+    MemoryBlockHeader* h = HeaderOf(p);
+    h->guard1 = h->guard2 = 0;
+    auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
+    if (!grown) MemoryManager_OutOfMemory();
+    *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+    g_total += int64_t(size) - old;
+    auto* n = (uint8_t*)(grown + 1);
+    if (size >= kPopulateFrom) Populate(n + old, n + size);
     return n;
 }
 

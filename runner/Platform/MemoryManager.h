@@ -28,6 +28,13 @@ void MemoryManager_Free(void* p);
 // Null gives a new zero-filled block. A pointer that is not a block of the manager stops
 // the process (its size is unknown, so nothing safe can be done with it).
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
+// Grows a block for a caller that writes what it adds before reading it: the added bytes
+// are left as they come, and the system heap may grow the block in place or move its pages
+// instead of copying them. In a growth to 128 KB or more the added pages are made resident at
+// once (the caller is to fill them; one system call costs less than a fault per page). Never
+// shrinks; null gives a new block. A pointer that is not a block of the manager stops the
+// process, as in MemoryManager_ReAlloc.
+void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line);
 // MemoryManager_ReAlloc of the pointer held in *field, stored back into *field.
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line);
 // The block's user size; 0 for null.
@@ -62,4 +69,5 @@ void MemoryManager_FailAllocation(uint64_t n);
 
 #define MM_ALLOC(size, zero) MemoryManager_Alloc((uint32_t)(size), __FILE__, __LINE__, (zero))
 #define MM_REALLOC(p, size) MemoryManager_ReAlloc((p), (uint32_t)(size), __FILE__, __LINE__)
+#define MM_GROW(p, size) MemoryManager_Grow((p), (uint32_t)(size), __FILE__, __LINE__)
 #define MM_STRDUP(text) MemoryManager_StrDup((text), __FILE__, __LINE__)

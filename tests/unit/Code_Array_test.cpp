@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <cstdio>
 
@@ -339,6 +340,78 @@ TEST_F(Code_Array, OwnerFillsARowWithoutCopies) {
     EXPECT_EQ(a.arr->rows[0].length, ARRAY_ROW_STRIDE);       // the length is exactly what was written
     EXPECT_LT(MemoryManager_AllocationCount() - before, 40u); // the storage grows by half again
     EXPECT_EQ(Get(&b, 31999), 31999);
+    Code_FreeValue(&a);
+    Code_FreeValue(&b);
+}
+
+// A row's room beyond its length is never cleared ahead: fill it with junk, then lengthen
+// the row by each path (within the room, by the general store, past the room, and a row
+// list grown over freed memory); every element between set ones still reads as the real 0.
+TEST_F(Code_Array, GapsLeftByGrowthReadAsZero) {
+    auto junkRoom = [](ArrayRow* r) {
+        uint32_t room = MemoryManager_GetSize(r->items) / sizeof(ScriptValue);
+        std::memset((void*)(r->items + r->length), 0xA5, (room - r->length) * sizeof(ScriptValue));
+        return room;
+    };
+    auto expectGap = [](ScriptValue* a, int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+            ScriptValue out{};
+            ASSERT_TRUE(Code_GetArrayElement(&out, a, i)) << i;
+            ASSERT_EQ(out.kind, VALUE_REAL) << i;
+            ASSERT_EQ(out.ptr, nullptr) << i;
+            ASSERT_EQ(out.real, 0) << i;
+        }
+    };
+    // Freed blocks full of junk, for the heap to hand out again.
+    for (uint32_t size : {64u, 4096u, 300000u}) {
+        void* junk = MM_ALLOC(size, false);
+        std::memset(junk, 0xA5, size);
+        MemoryManager_Free(junk);
+    }
+    ScriptValue a{};
+    for (int32_t i = 0; i < 10; ++i)
+        Set(&a, i, i + 1);
+    ArrayRow* row = &a.arr->rows[0];
+    uint32_t room = junkRoom(row);
+    ASSERT_GT(room, 12u);
+    *Code_ArrayElementToStore(a.arr, 12) = Real(13); // within the room
+    expectGap(&a, 10, 12);
+    junkRoom(row);
+    Set(&a, 12 + 2, 15); // the general store, within the room
+    expectGap(&a, 13, 14);
+    junkRoom(row);
+    // Past the room to a row of more than a page, by both stores; the moves keep the elements.
+    *Code_ArrayElementToStore(a.arr, 20000) = Real(20001);
+    expectGap(&a, 15, 20000);
+    junkRoom(&a.arr->rows[0]);
+    Set(&a, 31999, 32000);
+    expectGap(&a, 20001, 31999);
+    for (int32_t i : {0, 9, 12, 14, 20000, 31999})
+        EXPECT_EQ(Get(&a, i), i + 1) << i;
+    // Rows made in between are empty.
+    Set(&a, Index(40, 0), 1);
+    ASSERT_EQ(a.arr->rowCount, 41);
+    for (int32_t r = 1; r < 40; ++r) {
+        EXPECT_EQ(a.arr->rows[r].length, 0) << r;
+        EXPECT_EQ(a.arr->rows[r].items, nullptr) << r;
+    }
+    Code_FreeValue(&a);
+}
+
+// A copy on write takes the row's elements, not its room; the copy then grows on its own.
+TEST_F(Code_Array, CopyOfAGrownRowGrowsApart) {
+    ScriptValue a{}, b{};
+    for (int32_t i = 0; i < 20000; i += 2)
+        Set(&a, i, i);
+    Code_CopyValue(&b, &a); // shared; a owns it, so b's write copies
+    Set(&b, 25000, 1);
+    ASSERT_NE(a.arr, b.arr);
+    EXPECT_EQ(a.arr->rows[0].length, 19999);
+    EXPECT_EQ(b.arr->rows[0].length, 25001);
+    for (int32_t i = 0; i < 25000; ++i)
+        ASSERT_EQ(Get(&b, i), i < 20000 && i % 2 == 0 ? i : 0) << i;
+    ScriptValue out{};
+    EXPECT_FALSE(Code_GetArrayElement(&out, &a, 19999));
     Code_FreeValue(&a);
     Code_FreeValue(&b);
 }

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 // A typed operand to push: its type and its value.
@@ -462,6 +463,27 @@ void F_TestReport(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptVa
     result->real = 0;
 }
 
+// A nested run of code that reads the arguments: argument0 * 10 + argument1.
+void F_TestNested(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    VMWriteBuffer b;
+    b.EmitPushVariable(Variable_FindBuiltIn("argument0"), -1, false);
+    b.EmitPushE(10);
+    b.EmitOp2(VMOP_MUL, VMT_INT, VMT_VAR);
+    b.EmitPushVariable(Variable_FindBuiltIn("argument1"), -1, false);
+    b.EmitOp2(VMOP_ADD, VMT_VAR, VMT_VAR);
+    b.EmitOp(VMOP_RET, VMT_VAR);
+    b.Finish();
+    VM_Execute("nested", nullptr, nullptr, &b, result, nullptr, "");
+}
+// scr_add(5, 6) run as script_execute runs a script.
+void F_TestPerform(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    ScriptValue args[2] = {};
+    args[0].real = 5;
+    args[1].real = 6;
+    ScriptArgumentList list{2, args};
+    Script_Perform(Script_Find("scr_add"), nullptr, nullptr, 2, result, &list);
+}
+
 // Scripts of a loaded test game and built-ins of our own.
 struct VMScripts : VM {
     int32_t sum = -1, visit = -1, report = -1;
@@ -474,6 +496,8 @@ struct VMScripts : VM {
         Code_Function_Add("test_visit", F_TestVisit, -1);
         report = BuiltinFunctionCount;
         Code_Function_Add("test_report", F_TestReport, 0);
+        Code_Function_Add("test_nested", F_TestNested, 0);
+        Code_Function_Add("test_perform", F_TestPerform, 0);
         ASSERT_TRUE(Load(kGames / "vm_scripts.kxr")) << Trace();
         ASSERT_TRUE(Script_Prepare()) << Output();
     }
@@ -609,9 +633,8 @@ TEST_F(VMScripts, NestedCallsWithDifferentCountsKeepEachLevelsSlots) {
     }
 }
 
-// The caller's slots are saved just below the frame, which takes the place of the
-// arguments: a few arguments fit inside the frame's header, more reach down to where the
-// saved slots go. Either way the callee sees every argument and the caller gets its slots.
+// The callee reads its arguments where they were pushed, up to sixteen of them, and the
+// caller gets its slots back as they were.
 TEST_F(VMScripts, ArgumentsReachingBelowTheFrameSurviveTheCallersSavedSlots) {
     // The caller's slots: texts and reals whose every byte counts.
     auto fill = [](int32_t i, ScriptValue* v) {
@@ -641,6 +664,48 @@ TEST_F(VMScripts, ArgumentsReachingBelowTheFrameSurviveTheCallersSavedSlots) {
             Code_FreeValue(&ScriptArgumentSlots[i]);
         }
     }
+}
+
+// Scripts returning their argument or a sum of two: reals, texts, an argument not given (0).
+TEST_F(VMScripts, AScriptReturnsItsArgumentOrASum) {
+    struct Case {
+        const char* script;
+        std::vector<Item> args;
+        const char* result;
+    } cases[] = {
+        {"scr_first", {V(2.5)}, "2.5"},
+        {"scr_first", {VS("text"), V(1)}, "\"text\""},
+        {"scr_first", {}, "0"},
+        {"scr_add", {V(2.5), V(-1)}, "1.5"},
+        {"scr_add", {VS("a"), VS("b")}, "\"ab\""},
+        {"scr_add", {V(1), VS("b")}, "error: DoAdd :: Execution Error"},
+    };
+    for (Case& c : cases) {
+        VMWriteBuffer b;
+        for (auto it = c.args.rbegin(); it != c.args.rend(); ++it) Push(b, *it);
+        b.EmitCall(Script(c.script), int32_t(c.args.size()));
+        b.EmitOp(VMOP_RET, VMT_VAR);
+        EXPECT_EQ(Run(b), c.result) << c.script << " " << c.result;
+    }
+}
+
+// Code outside the call sees the call's arguments in the slots: a nested run reads them, and a
+// script run from a built-in gets its own and leaves the call's as they were.
+TEST_F(VMScripts, CodeOutsideTheCallSeesItsArguments) {
+    ScriptArgumentSlots[0].real = 100;
+    ScriptArgumentCount = 1;
+    EXPECT_EQ(Call("scr_relay", {3, 4}), "48"); // 34 + 11 + 3
+    EXPECT_EQ(ScriptArgumentSlots[0].real, 100);
+    for (int i = 1; i < kMaxScriptArguments; ++i) EXPECT_EQ(ScriptArgumentSlots[i].real, 0) << i;
+    // A call's result as the next call's argument.
+    VMWriteBuffer b;
+    Push(b, V(4));
+    Push(b, V(3));
+    b.EmitCall(Script("scr_relay"), 2);
+    Push(b, V(1));
+    b.EmitCall(Script("scr_relay"), 2);
+    b.EmitOp(VMOP_RET, VMT_VAR);
+    EXPECT_EQ(Run(b), "70"); // scr_relay(1, 48): 58 + 11 + 1
 }
 
 TEST_F(VMScripts, MoreThanSixteenArgumentsAreRefused) {

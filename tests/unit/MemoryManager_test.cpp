@@ -119,6 +119,34 @@ TEST(MemoryManager, ReAllocGrowthStepsKeepContentsAndZeroTheTail) {
     EXPECT_EQ(MemoryManager_Total(), before);
 }
 
+// Growth for a caller that fills what it adds: the contents move with the block through
+// steps up to one the system heap maps on its own, and the total and the count follow.
+TEST(MemoryManager, GrowKeepsContentsAndCounts) {
+    int64_t before = MemoryManager_Total();
+    uint64_t count = MemoryManager_AllocationCount();
+    auto* p = (uint8_t*)MM_GROW(nullptr, 16);
+    uint32_t size = 16;
+    for (uint32_t i = 0; i < size; ++i)
+        p[i] = uint8_t(0x11 + i % 7);
+    uint64_t steps = 1;
+    for (uint32_t grown : {40u, 40u, 8u, 5000u, 300000u, 2000000u, 3000000u}) {
+        p = (uint8_t*)MM_GROW(p, grown);
+        ASSERT_TRUE(MemoryManager_IsBlock(p));
+        if (grown > size) ++steps;
+        uint32_t now = grown > size ? grown : size;
+        ASSERT_EQ(MemoryManager_GetSize(p), now) << grown;
+        for (uint32_t i = 0; i < size; ++i)
+            ASSERT_EQ(p[i], uint8_t(0x11 + i % 7)) << "byte " << i << " after growing to " << grown;
+        for (uint32_t i = 0; i < now; ++i)
+            p[i] = uint8_t(0x11 + i % 7);
+        size = now;
+        EXPECT_EQ(MemoryManager_Total(), before + size);
+    }
+    EXPECT_EQ(MemoryManager_AllocationCount(), count + steps);
+    MemoryManager_Free(p);
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
 TEST(MemoryManager, ReAllocOfNull) {
     EXPECT_EQ(MM_REALLOC(nullptr, 0), nullptr);
     auto* p = (uint8_t*)MM_REALLOC(nullptr, 32);

@@ -259,3 +259,23 @@ TEST_F(RoomDraw, WithoutViewsTheRoomFillsTheScreenAndTheGuiUsesItsOwnSize) {
     };
     EXPECT_EQ(g_seen, expected);
 }
+
+// The GUI pass looks at the room's instances only when some object draws there: with none
+// it still leaves its own area set, and a handler an object only inherits counts.
+TEST_F(RoomDraw, TheGuiPassFindsInheritedHandlers) {
+    int32_t parent = AddObject();
+    int32_t child = AddObject(-1, 0, parent), other = AddObject();
+    ObjectLists_Build();
+    int32_t id = Make(0, 0, child)->id;
+    Make(0, 0, other);
+    Run_DrawViews();
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(std::vector<int32_t>(Draw_CurrentViewArea, Draw_CurrentViewArea + 4), (std::vector<int32_t>{0, 0, 640, 480}));
+
+    Handle(parent, EVENT_DRAW, 64, DRAW_GUI);
+    ObjectLists_Build();
+    Run_DrawViews();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].event, "gui");
+    EXPECT_EQ(g_seen[0].id, id);
+}

@@ -27,31 +27,52 @@ void SetZero(ScriptValue* out) {
     Code_CopyValue(out, &zero);
 }
 
-// Makes room for `count` items in *block. The block grows by half again at
-// least, so a loop that fills a row element by element does not copy the row at every step;
-// the row's length still grows to exactly the index written, and the room beyond it is
-// zero-filled by the memory manager and never written until the length reaches it.
-template <class T> void Reserve(T** block, int32_t count) {
+// The most items a block can need: a column is below the row stride, and a row of an int
+// index below INT32_MAX / stride + 1.
+constexpr int32_t kMostColumns = ARRAY_ROW_STRIDE;
+constexpr int32_t kMostRows = INT32_MAX / ARRAY_ROW_STRIDE + 1;
+
+// Makes room for `count` items in *block. The block grows by half again at least (up to
+// `most` items), so a loop that fills a row element by element does not grow the row at
+// every step. The room is left unwritten: whatever lengthens a row or the row list fills
+// the items it adds, so the system heap may move a large block's pages instead of copying
+// them, and no room is cleared that a fill is about to write.
+template <class T> void Reserve(T** block, int32_t count, int32_t most) {
     uint32_t need = MemoryManager_ArraySize(size_t(count), sizeof(T));
     uint32_t have = MemoryManager_GetSize(*block);
     if (need <= have) return;
-    size_t want = std::max<size_t>(need, (size_t(have) + have / 2) / sizeof(T) * sizeof(T));
-    want = std::min<size_t>(want, std::max<size_t>(need, 0x7FFFFFFFu / sizeof(T) * sizeof(T)));
-    *block = (T*)MM_REALLOC(*block, MemoryManager_ArraySize(want / sizeof(T), sizeof(T)));
+    size_t items = std::min<size_t>((size_t(have) + have / 2) / sizeof(T), size_t(most));
+    *block = (T*)MM_GROW(*block, MemoryManager_ArraySize(std::max<size_t>(items, size_t(count)), sizeof(T)));
 }
 
 // Rows up to `row` exist (new rows are empty).
 void GrowRows(ArrayRef* ref, int32_t row) {
     if (row < ref->rowCount) return;
-    Reserve(&ref->rows, row + 1);
+    Reserve(&ref->rows, row + 1, kMostRows);
+    std::fill(ref->rows + ref->rowCount, ref->rows + row + 1, ArrayRow{});
     ref->rowCount = row + 1;
+}
+
+// The row is `length` long, its room allowing; the items it gains are the real 0.
+void Lengthen(ArrayRow* r, int32_t length) {
+    std::fill(r->items + r->length, r->items + length, ScriptValue{});
+    r->length = length;
 }
 
 // Elements up to `column` exist (new elements are the real 0).
 void GrowRow(ArrayRow* r, int32_t column) {
     if (column < r->length) return;
-    Reserve(&r->items, column + 1);
-    r->length = column + 1;
+    Reserve(&r->items, column + 1, kMostColumns);
+    r->room = int32_t(MemoryManager_GetSize(r->items) / sizeof(ScriptValue));
+    Lengthen(r, column + 1);
+}
+
+// Code_ArrayElementToStore's way when the row or its room is missing.
+__attribute__((noinline)) ScriptValue* ElementToStoreGrowing(ArrayRef* ref, int32_t row, int32_t column) {
+    GrowRows(ref, row);
+    ArrayRow* r = &ref->rows[row];
+    GrowRow(r, column);
+    return &r->items[column];
 }
 
 // *slot is released and takes over the copy held in tmp, keeping the fields a copy into the
@@ -100,7 +121,7 @@ void Code_ReleaseArrayRef(ArrayRef* ref, const ScriptValue* holder) {
     for (int32_t r = 0; r < ref->rowCount; ++r) {
         ArrayRow& row = ref->rows[r];
         for (int32_t c = 0; c < row.length; ++c)
-            Code_FreeValue(&row.items[c]);
+            if (Value_Kind(&row.items[c]) != VALUE_REAL) Code_FreeValue(&row.items[c]);
         MemoryManager_Free(row.items);
     }
     MemoryManager_Free(ref->rows);
@@ -204,21 +225,18 @@ ScriptValue* Code_GetArrayElementRef(ScriptValue* v, int32_t index) {
 }
 
 ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index) {
-    int32_t row, column;
-    SplitIndex(index, row, column);
-    if (row < 0 || column < 0) return nullptr;
-    if (row < ref->rowCount) { // an existing row: most stores past the end fit its room
+    if (index < 0) return nullptr; // a negative row or column
+    // Unsigned: the division by the constant stride is a multiply and a shift.
+    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+    if (row < uint32_t(ref->rowCount)) { // an existing row: most stores past the end fit its room
         ArrayRow* r = &ref->rows[row];
-        if (column < r->length) return &r->items[column];
-        if (uint32_t(column) < MemoryManager_GetSize(r->items) / sizeof(ScriptValue)) {
-            r->length = column + 1; // the room is zero-filled: the new elements are the real 0
+        if (column < uint32_t(r->length)) return &r->items[column];
+        if (column < uint32_t(r->room)) {
+            Lengthen(r, int32_t(column) + 1);
             return &r->items[column];
         }
     }
-    GrowRows(ref, row);
-    ArrayRow* r = &ref->rows[row];
-    GrowRow(r, column);
-    return &r->items[column];
+    return ElementToStoreGrowing(ref, int32_t(row), int32_t(column));
 }
 
 bool Code_GetArrayElementChecked(ScriptValue* out, ScriptValue* src, int32_t index) {

@@ -12,7 +12,8 @@ constexpr int32_t ARRAY_ROW_STRIDE = 32000;
 
 struct ArrayRow {
     int32_t length;     // elements
-    ScriptValue* items; // memory-manager block of length values; null for length 0
+    int32_t room;       // elements the block is known to hold (0: not known; its size tells)
+    ScriptValue* items; // memory-manager block of at least length values; null for length 0
 };
 
 struct ArrayRef {

@@ -13,6 +13,9 @@ extern int32_t ScriptArgumentCount;
 // restores only the slots below it. Code that fills a slot raises it; code that replaces the
 // slots wholesale, or cannot tell, sets it to 16.
 extern int32_t ScriptArgumentSlotsInUse;
+// A script call running in the interpreter keeps its arguments where its caller pushed them;
+// code that reads or writes the slots directly calls this first to have them there.
+void Code_FillArgumentSlots();
 // At exit: the argument values' blocks released.
 void Code_FreeArgumentSlots();
 // The relative flag of the action built-ins (argument_relative).

@@ -46,6 +46,20 @@ StackBlock* g_stacks = nullptr;
 int32_t g_stackLevels = 0;
 int32_t g_runLevel = 0;
 
+// The running call's arguments. A script call leaves them where its caller pushed them
+// (g_argumentLimit of them); they move into the argument slots only when code outside the
+// loop's own reads needs them there, and from then on the call reads the slots (all 16 of
+// them). The slots meanwhile keep what an outer call or run put in them: a call whose
+// arguments move in sets those aside until it returns.
+ScriptValue* g_arguments = ScriptArgumentSlots;
+int32_t g_argumentLimit = kMaxScriptArguments;
+struct SetAside {
+    ScriptValue* values; // every call's set-aside slots, the newest last
+    int32_t* counts;     // how many each call set aside
+    int32_t valueCount, callCount, valueRoom, callRoom;
+};
+SetAside g_aside{};
+
 // ---------------------------------------------------------------------------------------
 // Variables.
 
@@ -260,8 +274,51 @@ inline bool IsEmptySlot(const ScriptValue& v) {
     return v.kind == 0 && v.ptr == nullptr && bits == 0;
 }
 
-inline ScriptValue* SavedSlots(VMCallFrame* f) {
-    return reinterpret_cast<ScriptValue*>(f) - f->savedSlots;
+// The running call's arguments into the slots (see g_arguments): the slots in use are set
+// aside and the arguments moved in; the slots above them become empty.
+void ArgumentsToSlots() {
+    if (g_arguments == ScriptArgumentSlots) return;
+    int32_t used = ScriptArgumentSlotsInUse;
+    while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
+    SetAside& a = g_aside;
+    if (a.valueCount + used > a.valueRoom) {
+        a.valueRoom = 2 * a.valueRoom + kMaxScriptArguments;
+        a.values = (ScriptValue*)MM_REALLOC(a.values, sizeof(ScriptValue) * size_t(a.valueRoom));
+    }
+    if (a.callCount == a.callRoom) {
+        a.callRoom = 2 * a.callRoom + 16;
+        a.counts = (int32_t*)MM_REALLOC(a.counts, sizeof(int32_t) * size_t(a.callRoom));
+    }
+    CopyValues(a.values + a.valueCount, ScriptArgumentSlots, used);
+    a.valueCount += used;
+    a.counts[a.callCount++] = used;
+    int32_t n = g_argumentLimit;
+    CopyValues(ScriptArgumentSlots, g_arguments, n);
+    if (used > n) ClearValues(ScriptArgumentSlots + n, used - n);
+    ScriptArgumentSlotsInUse = n;
+    g_arguments = ScriptArgumentSlots;
+    g_argumentLimit = kMaxScriptArguments;
+}
+
+// Releases the returning call's n arguments, where they are; slots they moved into get back
+// what they held before.
+inline __attribute__((always_inline)) void ReleaseArguments(int32_t n) {
+    if (g_arguments != ScriptArgumentSlots) {
+        for (ScriptValue *v = g_arguments, *end = v + n; v != end; ++v)
+            if (Value_Kind(v) != VALUE_REAL) Code_FreeValue(v);
+        return;
+    }
+    int32_t inUse = ScriptArgumentSlotsInUse;
+    for (int32_t i = 0; i < inUse; ++i) {
+        ScriptValue& v = ScriptArgumentSlots[i];
+        if (Value_Kind(&v) != VALUE_REAL) Code_FreeValue(&v);
+    }
+    SetAside& a = g_aside;
+    int32_t saved = a.counts[--a.callCount];
+    a.valueCount -= saved;
+    CopyValues(ScriptArgumentSlots, a.values + a.valueCount, saved);
+    ClearValues(ScriptArgumentSlots + saved, inUse - saved);
+    ScriptArgumentSlotsInUse = saved;
 }
 
 void SwitchCode(VMContext* ctx, VMBuffer* code) {
@@ -283,8 +340,7 @@ inline void SwitchToCode(VMContext* ctx, VMBuffer* code) {
 inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
     VMCallFrame* f = FrameAt(ctx, ctx->frame);
     --ctx->depth;
-    int32_t localCount = VM_FormLocalCount(ctx->form);
-    if (localCount > 0) VM_CloseLocals(ctx->locals, localCount);
+    if (ctx->locals) VM_CloseLocals(ctx->locals, VM_FormLocalCount(ctx->form)); // a callee without locals has none
     ctx->self = f->self;
     ctx->other = f->other;
     ctx->position = f->returnPosition;
@@ -296,19 +352,16 @@ inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
     ctx->line = f->callerLine;
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
-    // The callee's slots are released and the caller's moved back; the slots above them
-    // become empty again.
-    int32_t inUse = ScriptArgumentSlotsInUse;
-    for (int32_t i = 0; i < inUse; ++i) {
-        ScriptValue& v = ScriptArgumentSlots[i];
-        if (Value_Kind(&v) != VALUE_REAL) Code_FreeValue(&v);
+    ReleaseArguments(f->calleeArguments);
+    if (f->callerArgumentsInPlace) {
+        g_arguments = reinterpret_cast<ScriptValue*>(FrameAt(ctx, f->callerFrame) + 1);
+        g_argumentLimit = f->argumentCount;
+    } else {
+        g_arguments = ScriptArgumentSlots;
+        g_argumentLimit = kMaxScriptArguments;
     }
-    int32_t saved = f->savedSlots;
-    CopyValues(ScriptArgumentSlots, SavedSlots(f), saved);
-    ClearValues(ScriptArgumentSlots + saved, inUse - saved);
-    ScriptArgumentSlotsInUse = saved;
     VM_WithRelease(f->withMark);
-    return reinterpret_cast<uint8_t*>(f) + sizeof(VMCallFrame);
+    return reinterpret_cast<uint8_t*>(f + 1) + f->calleeArguments * kValue;
 }
 
 // A script's code ran out or exited: the frame and its arguments become the real 0.
@@ -332,6 +385,8 @@ bool Grow(VMContext* ctx, uint8_t** sp, int64_t need) {
     while (size - used < need + kVMStackHeadroom) size *= 2;
     if (size > kVMStackLimit) return false;
     uint8_t* block = (uint8_t*)MM_ALLOC(size, false);
+    if (g_arguments != ScriptArgumentSlots) // the running call's arguments move with the stack
+        g_arguments = reinterpret_cast<ScriptValue*>(block + size - (StackTop(ctx) - reinterpret_cast<uint8_t*>(g_arguments)));
     std::memcpy(block + size - ctx->stackSize, ctx->stackBase, size_t(ctx->stackSize));
     MemoryManager_Free(ctx->stackBase);
     ctx->stackBase = block;
@@ -408,30 +463,15 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, const ScriptValue& result) {
     return sp;
 }
 
-// Enters a script's bytecode with the n arguments at sp. The frame takes the place of the
-// arguments, so they move into the argument slots before the frame is written: only the
-// caller's slots up to the last one in use are saved (below the frame), and the callee's
-// slots above its arguments start empty. Arguments that reach below the frame's header move
-// aside first, as saving the caller's slots writes over them.
+// Enters a script's bytecode with the n arguments at sp. The frame goes just below them,
+// and the callee reads them there (g_arguments).
 inline __attribute__((always_inline)) uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, const CCode* code,
                                                            const char* name) {
-    int32_t used = ScriptArgumentSlotsInUse;
-    while (used > 0 && IsEmptySlot(ScriptArgumentSlots[used - 1])) --used;
-    uint8_t* end = sp + n * kValue;
-    auto* f = reinterpret_cast<VMCallFrame*>(end - sizeof(VMCallFrame));
-    ScriptValue* saved = reinterpret_cast<ScriptValue*>(f) - used;
-    if (n * kValue <= int32_t(sizeof(VMCallFrame))) {
-        CopyValues(saved, ScriptArgumentSlots, used);
-        CopyValues(ScriptArgumentSlots, Value(sp), n);
-    } else {
-        ScriptValue moved[kMaxScriptArguments];
-        CopyValues(moved, Value(sp), n);
-        CopyValues(saved, ScriptArgumentSlots, used);
-        CopyValues(ScriptArgumentSlots, moved, n);
-    }
-    if (used > n) ClearValues(ScriptArgumentSlots + n, used - n);
-    ScriptArgumentSlotsInUse = n;
-    f->savedSlots = used;
+    auto* f = reinterpret_cast<VMCallFrame*>(sp) - 1;
+    f->calleeArguments = n;
+    f->callerArgumentsInPlace = g_arguments != ScriptArgumentSlots;
+    g_arguments = Value(sp);
+    g_argumentLimit = n;
     f->returnPosition = ctx->position;
     f->argumentCount = ScriptArgumentCount;
     f->self = ctx->self;
@@ -455,7 +495,7 @@ inline __attribute__((always_inline)) uint8_t* EnterScript(VMContext* ctx, uint8
     int32_t localCount = VM_FormLocalCount(ctx->form);
     ctx->locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
     ++ctx->depth;
-    return reinterpret_cast<uint8_t*>(saved);
+    return reinterpret_cast<uint8_t*>(f);
 }
 
 // The name a script's code runs under: its own, else the script's.
@@ -756,10 +796,9 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
         v = &locals[run->id].value; // not yet written: kVMLocalUnset, no real
-    } else if (run->read == VMREAD_ARGUMENT) {
-        int32_t k = ArgumentSlot(run->id);
-        if (k < 0) return false;
-        v = &ScriptArgumentSlots[k];
+    } else if (run->read == VMREAD_ARGUMENT) { // id: the argument's number
+        if (run->id >= g_argumentLimit) return false;
+        v = &g_arguments[run->id];
     } else if (run->read == VMREAD_SELF_POSITION) {
         return ReadSelfPosition(run, self, x);
     } else {
@@ -946,8 +985,9 @@ void Run(VMContext& ctx, uint8_t*& top) {
         set(VMOP_BT, &&branchTrue);
         set(VMOP_BF, &&branchFalse);
         set(VMOP_POPZ, &&popz);
-        set(VMOP_CALL, &&call);
-        set(VMOP_RET, &&ret);
+        // call.i and ret.v run here; their other types are errors or rare (the general form).
+        table[VMOP_CALL << 4 | VMT_INT] = &&call;
+        table[VMOP_RET << 4 | VMT_VAR] = &&ret;
         // A run's first instruction alone reads its inline data from the code (the entry holds
         // the run); branches never start a run.
         std::memcpy(single, table, sizeof single);
@@ -995,6 +1035,10 @@ void Run(VMContext& ctx, uint8_t*& top) {
         table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
         table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
         table[VM_FusedEntry(VMFUSE_SELF_NEGATE)] = &&selfNegate;
+        table[VM_FusedEntry(VMFUSE_RETURN_ARGUMENT)] = &&returnArgument;
+#define VM_SET_OP_RETURN(OP) table[VM_FusedEntry(VMFUSE_OP_RETURN, VMOP_##OP & 15)] = &&opReturn_##OP;
+        VM_ARITHMETIC(VM_SET_OP_RETURN)
+#undef VM_SET_OP_RETURN
     }
 
     uint8_t* sp = top;
@@ -1364,9 +1408,9 @@ pushSelfVariable: {
         op += 2;
         VM_DISPATCH_PUSHED();
     }
-    if (Value_Kind(&ScriptArgumentSlots[k]) != VALUE_REAL) goto general;
+    if (k >= g_argumentLimit || Value_Kind(&g_arguments[k]) != VALUE_REAL) goto general;
     sp -= kValue;
-    CopyRealValue(Value(sp), &ScriptArgumentSlots[k]);
+    CopyRealValue(Value(sp), &g_arguments[k]);
     op += 2;
     VM_DISPATCH_PUSHED();
 }
@@ -1473,26 +1517,66 @@ popz:
     op += 1;
     VM_DISPATCH();
 
-call: { // a call carries its id inline; a bytecode script is entered here, the rest in DoCall
+call: { // call.i carries its id inline; a bytecode script is entered here, the rest in DoCall
     at = VM_POS(op);
     uint32_t callWord = op->word;
     const uint8_t* callData = code + at + 4;
-    ctx.position = at + 4 + kInlineSize[VM_FirstType(callWord)];
+    ctx.position = at + 8;
     ctx.at = at;
     int64_t used = StackTop(&ctx) - sp;
     if (used > VM_StackHighWater) VM_StackHighWater = used;
     int32_t n = int32_t(uint16_t(callWord));
     const char* name = nullptr;
-    CCode* callee = VM_FirstType(callWord) == VMT_INT && n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name)
-                                                                                   : nullptr;
-    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) sp = DoCall(callWord, sp, callData, &ctx);
-    else sp = EnterScript(&ctx, sp, n, callee, name);
-    goto resume;
+    CCode* callee = n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name) : nullptr;
+    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) {
+        sp = DoCall(callWord, sp, callData, &ctx);
+        goto resume;
+    }
+    sp = EnterScript(&ctx, sp, n, callee, name);
+    // The callee's first word (the stack block is the same, so the headroom is too).
+    code = ctx.code, form = ctx.form, locals = ctx.locals;
+    if (ctx.codeSize <= 0) {
+        pos = 0;
+        goto ranOut;
+    }
+    if (!VM_FormOf(form)->threaded) VM_ThreadForm(form, table);
+    op = form;
+    VM_DISPATCH_PUSHED();
 }
-ret:
+returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves over the frame
+    const VMFusedRun* run = op->run;
+    if (ctx.depth == 0 || run->id >= g_argumentLimit) goto single;
+    const ScriptValue* argument = &g_arguments[run->id];
+    if (Value_Kind(argument) != VALUE_REAL) goto single;
+    ScriptValue v;
+    CopyRealValue(&v, argument);
+    ctx.at = VM_POS(op) + 4 * (run->length - 1); // the ret
+    sp = PopFrame(&ctx) - kValue;
+    CopyRealValue(Value(sp), &v);
+    code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
+    goto reenter;
+}
+    // l op r; ret.v inside a call, both reals: the result moves over the frame.
+#define VM_OP_RETURN(OP)                                                                             \
+    opReturn_##OP : {                                                                                \
+        const ScriptValue* right = Value(sp);                                                        \
+        const ScriptValue* left = Value(sp + kValue);                                                \
+        double v;                                                                                    \
+        if (ctx.depth == 0 || Value_Kind(right) != VALUE_REAL || Value_Kind(left) != VALUE_REAL ||   \
+            !ArithmeticOf<VMOP_##OP>(left->real, right->real, &v))                                   \
+            goto single;                                                                             \
+        ctx.at = VM_POS(op) + 4; /* the ret */                                                       \
+        sp = PopFrame(&ctx) - kValue;                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;                   \
+        goto reenter;                                                                                \
+    }
+    VM_ARITHMETIC(VM_OP_RETURN)
+#undef VM_OP_RETURN
+ret: // ret.v
     at = VM_POS(op);
     ctx.at = at;
-    if (VM_FirstType(op->word) == VMT_VAR && ctx.depth > 0) { // the value moves over the frame
+    if (ctx.depth > 0) { // the value moves over the frame
         ScriptValue v;
         v.kind = Value(sp)->kind;
         v.ptr = Value(sp)->ptr;
@@ -1501,7 +1585,9 @@ ret:
         Value(sp)->kind = v.kind;
         Value(sp)->ptr = v.ptr;
         Value(sp)->real = v.real;
-        goto resume;
+        // The caller's word after its call (the stack block is the same, so the headroom is too).
+        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
+        goto reenter;
     }
     ctx.position = at + 4;
     sp = DoRet(op->word, sp, &ctx);
@@ -1550,6 +1636,8 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
                 VMBuffer* lineTable, const char* text, bool expression) {
     if (Runner_Switches.trace) TraceConsole->Output("script = %s\n", name ? name : "");
     if (!code || !code->m_data) return;
+    // The run reads the slots: a call it runs inside has its arguments there first.
+    ArgumentsToSlots();
 
     // This level's stack block.
     int32_t level = g_runLevel++;
@@ -1591,6 +1679,10 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
     --g_runLevel;
 }
 
+void Code_FillArgumentSlots() {
+    ArgumentsToSlots();
+}
+
 void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
                        const char* text) {
     int32_t level = g_runLevel;
@@ -1603,6 +1695,8 @@ void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const 
         if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result);
         return;
     }
+    // The run reads the slots: a call it runs inside has its arguments there first.
+    ArgumentsToSlots();
     g_runLevel = level + 1;
     VMContext ctx; // every field set here: no block clear ahead of the stores
     ctx.stackBase = g_stacks[level].base;
@@ -1648,6 +1742,9 @@ void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const 
 }
 
 void VM_FreeStacks() {
+    MemoryManager_Free(g_aside.values);
+    MemoryManager_Free(g_aside.counts);
+    g_aside = SetAside{};
     for (int32_t i = 0; i < g_stackLevels; ++i) MemoryManager_Free(g_stacks[i].base);
     MemoryManager_Free(g_stacks);
     g_stacks = nullptr;

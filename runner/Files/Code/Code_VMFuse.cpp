@@ -157,7 +157,8 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         IsRead(x, &argument);
         run->selfTarget = IsSelfRead(x) ? int8_t(VM_Operand(x.word)) : 0;
         run->read = run->selfTarget ? VMREAD_SELF : argument ? VMREAD_ARGUMENT : VMREAD_LOCAL;
-        run->id = run->read != VMREAD_LOCAL ? int32_t(x.varWord & VMVAR_ID_MASK) : slotOf(x.varWord);
+        int32_t id = int32_t(x.varWord & VMVAR_ID_MASK);
+        run->id = run->read == VMREAD_LOCAL ? slotOf(x.varWord) : run->read == VMREAD_ARGUMENT ? ArgumentSlot(id) : id;
         if (run->read == VMREAD_SELF && (run->id == VARIABLE_X || run->id == VARIABLE_Y))
             run->read = VMREAD_SELF_POSITION;
     };
@@ -280,6 +281,18 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         *entry = VM_FusedEntry(VMFUSE_CONST_OP, ArithmeticVariant(OpcodeOf(in[1])));
         run->opcode = OpcodeOf(in[1]);
         run->k = in[0].constant;
+        return 2;
+    }
+    if (free(2) && IsRead(in[0], &argument) && argument && OpcodeOf(in[1]) == VMOP_RET &&
+        VM_FirstType(in[1].word) == VMT_VAR) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_RETURN_ARGUMENT);
+        return 2;
+    }
+    if (free(2) && IsOperation(in[0], false, VMT_VAR, VMT_VAR) && OpcodeOf(in[1]) == VMOP_RET &&
+        VM_FirstType(in[1].word) == VMT_VAR) {
+        *entry = VM_FusedEntry(VMFUSE_OP_RETURN, ArithmeticVariant(OpcodeOf(in[0])));
+        run->opcode = OpcodeOf(in[0]);
         return 2;
     }
     return 0;

@@ -20,6 +20,8 @@
 //   [x op k] or [k op x]; pop.v.v a             -> a = the run's value (a self's user
 //                                                  variable, x or y)
 //   push.v b; neg.v; pop.v.v a                  -> a = -b          (b self's variable, a as above)
+//   push.v argumentN; ret.v                     -> return argumentN
+//   op.v.v; ret.v                               -> return l op r
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -50,6 +52,8 @@ enum VMFusedKind : uint8_t {
     VMFUSE_LOCAL_OP_ELEMENT, // push.v l; [a[x]]; [top op k2]?; op.v.v; pop.v.v l
     VMFUSE_COMPARE_LOCAL_BRANCH, // push.v x; push.v y; compare.v.v; bt/bf (y a plain local)
     VMFUSE_JUMP_COMPARE_LOCAL,   // b to such a run
+    VMFUSE_RETURN_ARGUMENT,      // push.v argumentN; ret.v
+    VMFUSE_OP_RETURN,            // op.v.v; ret.v
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
     VMFUSE_SELF_STORE_RUN,       // [x op k] or [k op x]; pop.v.v a (a self's variable)
     VMFUSE_SELF_NEGATE,          // push.v b; neg.v; pop.v.v a (self's variables)
@@ -88,7 +92,7 @@ struct VMFusedRun {
     const VMFusedOp* target; // compares: the entry the branch leads to
     const VMFusedOp* jump;   // b to a compare: the compare run's entry (where b leads)
     const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
-    int32_t id;              // x: argumentN's or self's variable id, or the slot of the local
+    int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
     int32_t id2;             // the slot of the stored local, of the array local or of y; self's
                              // variable stored (self a = ...): its id
     int32_t branchAt;        // compares: the branch word's offset

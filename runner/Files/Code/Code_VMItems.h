@@ -281,8 +281,8 @@ uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); //
 // ---------------------------------------------------------------------------------------
 // Stack frames (the loop and the error report walk them).
 
-// A call frame on the pool stack: the caller's state, with the caller's argument slots that
-// were in use saved just below it (savedSlots values).
+// A call frame on the pool stack, just below the arguments its call pushed: the caller's
+// state.
 struct VMCallFrame {
     int32_t returnPosition;
     int32_t argumentCount;
@@ -296,8 +296,8 @@ struct VMCallFrame {
     VMLocalSlot* locals;
     int32_t callerLine;
     int32_t withMark;
-    int32_t savedSlots; // how many of the caller's slots were saved; the rest were empty
-    int32_t unused;
+    int32_t calleeArguments;         // the arguments above the frame
+    int32_t callerArgumentsInPlace; // the caller's arguments lie above its own frame (else in the slots)
 };
 static_assert(sizeof(VMCallFrame) % kSlot == 0);
 

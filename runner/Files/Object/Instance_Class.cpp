@@ -183,12 +183,6 @@ void CInstance::ApplyObjectChange() {
     }
 }
 
-void CInstance::SetPosition(float nx, float ny) {
-    if (nx != x || ny != y) MarkBoxDirty();
-    x = nx;
-    y = ny;
-}
-
 int32_t CInstance::SetSpriteIndex(int32_t sprite) {
     sprite_index = sprite;
     MarkBoxDirty();

@@ -62,8 +62,18 @@ class CInstance {
     void ApplyObjectChange();
 
     // Setters that keep the derived state right; the box is marked for recomputation only
-    // when a value changes (always by SetSpriteIndex).
-    void SetPosition(float x, float y);
+    // when a value changes (always by SetSpriteIndex). A move tells the collision grid only
+    // when the instance is in it and not yet queued there, out of line.
+    void SetPosition(float nx, float ny) {
+        if (nx != x || ny != y) {
+            if (gridState && !gridQueue)
+                MarkBoxDirty();
+            else
+                boxDirty = 1;
+        }
+        x = nx;
+        y = ny;
+    }
     // The new sprite's frame count (0 for none); image_index goes back to 0 when it is not
     // below that count.
     int32_t SetSpriteIndex(int32_t sprite);
@@ -134,14 +144,18 @@ class CInstance {
     // Live: neither marked for deletion nor deactivated.
     bool IsLive() const { return !marked && !deactivated; }
 
-    // Every field starts at zero; the constructor sets the start values. What the walks of
-    // the room's list read for every instance (the links, the object, the pass it was made
-    // in, whether it is live) shares the first 64 bytes; the instance packs without holes.
+    // Every field starts at zero; the constructor sets the start values. The fields are
+    // grouped by the passes of a step, which visit every instance of a room in turn, so that
+    // each touches as few cache lines per instance as it can: the first 64 bytes hold what
+    // every walk of the room's list reads (the links, the object, the pass it was made in,
+    // whether it is live and drawn, the variable list a Step looks into); the next 64 what the
+    // animation, motion and Step passes read and write (position, motion, image, the slots,
+    // the extras); then the rest of the drawing's fields, then what only other work reads.
     CInstance* next = nullptr;
     CInstance* prev = nullptr;
     CObject* object = nullptr;
     uint64_t creationPass = 0;
-    int32_t id = 0;
+    CVariableList* variables = nullptr;
     int32_t object_index = 0;
     uint8_t marked = 0; // destroyed; removed from the room later in the step
     uint8_t deactivated = 0;
@@ -155,15 +169,23 @@ class CInstance {
     uint8_t outsideLatch = 0; // outside the room: the outside event is raised once per exit
     uint8_t gridState = 0;    // see gridQueue
     uint8_t inIdTable = 0;    // linked into the instance table (InstanceTable)
-    uint16_t listLinkCount = 0, listLinkCapacity = 0; // see listLinks
-    float listDepth = 0; // the depth the room's list is ordered by
+    float listDepth = 0;      // the depth the room's list is ordered by
 
-    CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
     // The game's instance variables (Instance_SlotCount values), null when it declares none.
     ScriptValue* slots = nullptr;
-    CVariableList* variables = nullptr;
     InstanceExtras* extras = nullptr; // see InstanceExtras; null until first written
-    int32_t* alarms = nullptr;        // 12 alarms, made when the first is set to other than -1
+    float x = 0, y = 0, xprevious = 0, yprevious = 0;
+    float hspeed = 0, vspeed = 0, speed = 0, friction = 0, gravity = 0;
+    float image_index = 0, image_speed = 0;
+    int32_t sprite_index = 0;
+
+    float image_xscale = 0, image_yscale = 0, image_angle = 0, image_alpha = 0;
+    float depth = 0;
+    uint32_t image_blend = 0;
+    int32_t mask_index = 0;
+    int32_t id = 0;
+    CInstance* idNext = nullptr; // the next instance in its bucket of the instance table
+    int32_t* alarms = nullptr; // 12 alarms, made when the first is set to other than -1
     // When it was last linked into a room's list: of two instances of equal list depth the
     // one linked later stands later.
     uint64_t listOrder = 0;
@@ -175,15 +197,10 @@ class CInstance {
     ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
     // Which filling of each pending list holds the instance (Run_PendingLists).
     uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
-    int32_t sprite_index = 0;
-    float image_index = 0, image_speed = 0, image_xscale = 0, image_yscale = 0, image_angle = 0,
-          image_alpha = 0;
-    uint32_t image_blend = 0;
-    int32_t mask_index = 0;
-    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
-    float direction = 0, speed = 0, friction = 0, gravity_direction = 0, gravity = 0, hspeed = 0, vspeed = 0;
+    uint16_t listLinkCount = 0, listLinkCapacity = 0; // see listLinks
+    float xstart = 0, ystart = 0;
+    float direction = 0, gravity_direction = 0;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
-    float depth = 0;
 
     // Its place in the collision grid (Instance_Grid): gridState 0 not in it, 1 under
     // gridCells {left, top, right, bottom}, 2 in the wide list; gridQueue is its place + 1 in

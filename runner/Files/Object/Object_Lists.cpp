@@ -23,7 +23,7 @@ CollisionPair* g_pairs = nullptr;
 int32_t g_pairCount = 0, g_pairCapacity = 0;
 
 // The highest subtype listed for each type.
-constexpr int32_t kLastListed[kListTypes] = {0, 0, 12, 16, -1, 128, 128, 128, 0, 128, 128};
+constexpr int32_t kLastListed[kListTypes] = {0, 0, 12, 16, -1, 128, 128, 128, 64, 128, 128};
 
 // Grows a list's storage by 5 entries when it is full.
 template <class T> void Grow(T** items, int32_t count, int32_t* capacity) {

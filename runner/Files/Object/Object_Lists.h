@@ -13,7 +13,7 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t subtype, int
 
 // The objects, in increasing index, that have a handler for (type, subtype) in their chain.
 // Filled for Create and Destroy (0), Alarm (0 to 12), Step (0 to 16), Keyboard, Mouse, Other,
-// Key press and Key release (0 to 128) and Draw (0); every other list is empty. *count gets
+// Key press and Key release (0 to 128) and Draw (0 to 64); every other list is empty. *count gets
 // the length; null for an empty list.
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* count);
 // False only when the lists are built for the objects there are and (type, subtype) is listed

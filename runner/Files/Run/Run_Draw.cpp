@@ -10,6 +10,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Global.h"
@@ -163,19 +164,19 @@ void DrawCursorSprite() {
 
 void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* context), void* context) {
     int32_t tile = 0;
-    RoomWalkBack walk(&room->m_active, [](const CInstance* i) {
+    // What the walk reads of a hidden instance lies in its first 64 bytes, the depth of a
+    // drawn one further on.
+    auto prefetch = [](const CInstance* i) {
         __builtin_prefetch(&i->marked);
         __builtin_prefetch(&i->depth);
-    });
+    };
+    auto hidden = [](const CInstance* i) { return i->marked || i->deactivated || !i->visible; };
+    RoomWalkBack walk(&room->m_active, prefetch);
     double particles = Particles_TopDepth();
     for (;;) {
         // Re-read every time round: a Draw event may add or delete tiles.
         while (tile < room->m_tileCount && !room->m_tiles[tile].visible) ++tile;
-        CInstance* inst = walk.Current();
-        while (inst && (inst->marked || inst->deactivated || !inst->visible)) {
-            walk.Back();
-            inst = walk.Current();
-        }
+        CInstance* inst = walk.BackWhile(prefetch, hidden);
         bool haveTile = tile < room->m_tileCount, haveParticles = particles > kNoParticles;
         if (!haveTile && !inst && !haveParticles) return;
         double tileDepth = haveTile ? double(room->m_tiles[tile].depth) : 0;
@@ -266,6 +267,8 @@ void Run_DrawGui(const int32_t rect[4]) {
     CRoom* room = Run_Room;
     if (!room) return;
     SetCullingRectangle(rect);
+    // Most games draw nothing there: then no instance needs a look.
+    if (!ObjectLists_MayHandle(EVENT_DRAW, kDrawGui)) return;
     for (CInstance* inst = room->m_active.last; inst; inst = inst->prev)
         if (inst->IsLive() && inst->visible && inst->object && inst->object->HasEvent(EVENT_DRAW, kDrawGui))
             PerformInstanceEvent(inst, inst, EVENT_DRAW, kDrawGui);

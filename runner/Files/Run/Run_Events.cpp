@@ -31,12 +31,22 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
 // Every instance of one object's own list that takes part in the pass, the next one taken
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
+    // The first 128 bytes of the record (what the walk and a Step of motion read), then the
+    // first slots, or the start of the variable list, where its first variables live.
     auto prefetch = [](const CInstance* inst) {
-        __builtin_prefetch(&inst->marked);
-        __builtin_prefetch(&inst->x);
+        __builtin_prefetch(&inst->next);
+        __builtin_prefetch(&inst->slots);
+        __builtin_prefetch(&inst->sprite_index);
+    };
+    auto near = [](const CInstance* inst) {
+        if (inst->slots) __builtin_prefetch(inst->slots);
+        if (const char* v = (const char*)inst->variables) {
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+        }
     };
     ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), prefetch);
-    walk.ForEach(prefetch, [&](CInstance* inst) {
+    walk.ForEach(prefetch, near, [&](CInstance* inst) {
         if (!Skipped(inst, pass)) f(inst);
     });
 }

@@ -22,6 +22,7 @@
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -34,27 +35,22 @@ struct AnimationSummary {
     bool pathFollowed = false;
 };
 
-// The fields the animation pass reads and writes.
-void PrefetchAnimated(const CInstance* inst) {
-    __builtin_prefetch(&inst->marked, 1);
-    __builtin_prefetch(&inst->image_index, 1);
-    __builtin_prefetch(&inst->xprevious, 1);
-    __builtin_prefetch(&inst->extras);
-}
-
-// The fields the motion pass reads.
-void PrefetchMoved(const CInstance* inst) {
-    __builtin_prefetch(&inst->x);
-    __builtin_prefetch(&inst->hspeed);
-    __builtin_prefetch(&inst->extras);
+// The fields the animation and motion passes read and write share 64 bytes of the record,
+// which may straddle two cache lines: both ends are asked for.
+void PrefetchMoving(const CInstance* inst) {
+    __builtin_prefetch(&inst->slots, 1);
+    __builtin_prefetch(&inst->sprite_index, 1);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no
 // gravity, no path and no speed, and a position that adding a zero speed keeps as it is (not
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
 bool AtRest(const CInstance* inst) {
-    return inst->hspeed == 0 && inst->vspeed == 0 && inst->gravity == 0 && (inst->friction == 0 || inst->speed == 0) &&
-           inst->Extras().path_index < 0 && inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
+    // A real is zero (either sign) when its bits besides the sign are.
+    auto magnitude = [](float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; };
+    return (magnitude(inst->hspeed) | magnitude(inst->vspeed) | magnitude(inst->gravity)) == 0 &&
+           (magnitude(inst->friction) == 0 || magnitude(inst->speed) == 0) && inst->Extras().path_index < 0 &&
+           inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
 }
 
 AnimationSummary AnimateInstances() {
@@ -63,7 +59,7 @@ AnimationSummary AnimateInstances() {
     // a sprite); when no object handles it there is nothing to look up.
     int32_t handlers = 0;
     ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
-    for (RoomWalk walk(&Run_Room->m_active, PrefetchAnimated); CInstance* inst = walk.Take();) {
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&seen, handlers](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
@@ -80,7 +76,7 @@ AnimationSummary AnimateInstances() {
             if (e->timeline_running) seen.timeLineRunning = true;
             if (e->path_index >= 0) seen.pathFollowed = true;
         }
-    }
+    });
     return seen;
 }
 
@@ -152,7 +148,7 @@ void Run_FlushPending() {
 bool Run_MotionStep(bool hasPath) {
     if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
     uint64_t pass = EventPassStamp++;
-    RoomWalk(&Run_Room->m_active, PrefetchMoved).ForEach(PrefetchMoved, [pass](CInstance* inst) {
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [pass](CInstance* inst) {
         if (AtRest(inst)) return;
         inst->ApplyFrictionGravity();
         if (inst->FollowPath() && inst->creationPass <= pass)

@@ -90,6 +90,32 @@ class RoomWalkBack {
         BackSlow();
     }
 
+    // Steps back over the instances skip(instance) holds for (skip reads, it changes
+    // nothing) and gives the first one it does not hold for, null at the front; prefetch
+    // (instance) asks for what skip reads, in place of the constructor's.
+    template <class P, class S> CInstance* BackWhile(P&& prefetch, S&& skip) {
+        CInstance* inst = m_current;
+        if (m_items && inst && *m_listStamp == m_stamp) {
+            size_t i = m_index; // inst is m_items[i - 1]
+            while (skip(inst)) {
+                if (--i == 0) {
+                    inst = nullptr;
+                    break;
+                }
+                if (i > kWalkAhead) prefetch(m_items[i - kWalkAhead - 1]);
+                inst = m_items[i - 1];
+            }
+            m_index = i;
+            m_current = inst;
+            return inst;
+        }
+        while (inst && skip(inst)) {
+            Back();
+            inst = m_current;
+        }
+        return inst;
+    }
+
   private:
     void BackSlow();
 
@@ -113,6 +139,11 @@ class ObjectWalk {
     // The whole walk, f(instance) for each, the walk's state kept in registers across the
     // handlers; prefetch(instance) asks for what f reads.
     template <class P, class F> void ForEach(P&& prefetch, F&& f) {
+        ForEach(prefetch, [](const CInstance*) {}, f);
+    }
+    // The same, and halfway to the instance prefetch asked for, whose record has arrived by
+    // then, near(instance) asks for the blocks the record points to.
+    template <class P, class N, class F> void ForEach(P&& prefetch, N&& near, F&& f) {
         if (const Item* items = m_items) {
             const size_t size = m_size;
             const uint64_t stamp = m_stamp;
@@ -120,6 +151,7 @@ class ObjectWalk {
             size_t i = m_index;
             for (; i < size && *listStamp == stamp; ++i) {
                 if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead].inst);
+                if (i + kWalkAhead / 2 < size) near(items[i + kWalkAhead / 2].inst);
                 f(items[i].inst);
             }
             m_index = i;

@@ -45,6 +45,7 @@ bool GetArgumentRelative(CInstance*, int32_t, ScriptValue* out) {
     return Code_SetReal(out, Action_RelativeFlag ? 1 : 0);
 }
 bool GetArgument(CInstance*, int32_t index, ScriptValue* out) {
+    Code_FillArgumentSlots();
     if (index < 0 || index >= ScriptArgumentCount || index > 15) {
         Code_Error_ShowRuntime("illegal access of argument, argument is not provided to script", true);
         return Code_SetReal(out, 0);
@@ -53,6 +54,7 @@ bool GetArgument(CInstance*, int32_t index, ScriptValue* out) {
     return true;
 }
 bool SetArgument(CInstance*, int32_t index, const ScriptValue* in) {
+    Code_FillArgumentSlots();
     int32_t k = index < 0 || index > 15 ? 0 : index;
     ScriptValue& slot = ScriptArgumentSlots[k];
     if (&slot == in) return true;
@@ -63,10 +65,12 @@ bool SetArgument(CInstance*, int32_t index, const ScriptValue* in) {
     return true;
 }
 template <int K> bool GetArgumentK(CInstance*, int32_t index, ScriptValue* out) {
+    Code_FillArgumentSlots();
     Code_GetArrayElement(out, &ScriptArgumentSlots[K], index);
     return true;
 }
 template <int K> bool SetArgumentK(CInstance*, int32_t index, const ScriptValue* in) {
+    Code_FillArgumentSlots();
     if (K >= ScriptArgumentSlotsInUse) ScriptArgumentSlotsInUse = K + 1;
     Code_SetArrayElement(&ScriptArgumentSlots[K], in, index);
     return true;
