@@ -93,6 +93,12 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a, s, i;\na[0] = 1; s = 0; i = 3;\ns += a[i]", "Variable Index [0,3] out of range", " at program (line 2) - s += a[i]\n"},
         {"var i, n;\nn = 2;\nfor (i = 0; i < n; i += 1) n = 'z'", "", " at program (line 2) - for (i = 0; i < n; i += 1) n = 'z'\n"},
         {"x = 1;\nid += x", "Variable set failed id - read only variable?", " at program (line 1) - id += x\n"},
+        // self a = x op k, k op x or -b: a string operand, a read-only target
+        {"s = 'p';\nt = s * 2", "DoMul :: Execution Error", " at program (line 1) - t = s * 2\n"},
+        {"s = 'p';\nx = 1536 - s", "DoSub :: Execution Engine - Cannot operate on string type", " at program (line 1) - x = 1536 - s\n"},
+        {"s = 'p';\nt = -s", "DoNeg :: Execution Engine - Cannot operate on string type", " at program (line 1) - t = -s\n"},
+        {"x = 1;\nid = 1536 - x", "Variable set failed id - read only variable?", " at program (line 1) - id = 1536 - x\n"},
+        {"x = 1;\nid = -x", "Variable set failed id - read only variable?", " at program (line 1) - id = -x\n"},
     };
     Options.uninitialisedVariablesAreErrors = true;
     for (const Case& c : cases) {
@@ -247,6 +253,17 @@ TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
         {"a = 3; b = 2; a += b; a *= b; b -= a; a /= b; a -= a; trace(a, b)", "0 -8"},
         {"x = 10; y = 20; b = 4; x -= b; y *= b; b += x; trace(x, y, b)", "6 80 10"},
         {"a = 'p'; b = 'q'; a += b; trace(a)", "pq"},
+        // a self variable set from x op k or k op x (x a self variable, built-in or user, or a
+        // local), and from another's negation
+        {"x = 10; y = 20; x = 1536 - x; y = 1136 - y; a = 2; b = 10 - a; c = a * 3; c = 7 mod a; x += 2; b /= 4; trace(x, y, b, c)",
+         "1528 1116 2 1"},
+        {"var i; i = 4; a = i * 2; b = 0.5 - i; trace(a, b)", "8 -3.50"},
+        // loops on self's x and y: the back edge reaches the compare
+        {"x = 10; y = 0; while (x < 13.5) { x += 1; y -= 1 } do y += 2 until (y >= 0); trace(x, y)", "14 0"},
+        {"x = 10; a = 3; b = -a; a = -a; x = -x; trace(a, b, x)", "-3 -3 -10"},
+        // the stored variable not yet made, or holding a string: the general store makes or
+        // replaces it
+        {"x = 10; s = 'k'; s = 2 + x; t = x - 1; u = -x; trace(s, t, u)", "12 9 -10"},
     };
     ScriptValue seven{};
     seven.real = 7;

@@ -222,6 +222,13 @@ TEST_F(Step, NativeHandlersOfAPhaseEachSeeTheirOwnEvent) {
     Action_RelativeFlag = false;
 }
 
+// Self's variable name as a real (0 when it holds none).
+static double RealOf(CInstance* inst, const char* name) {
+    ScriptValue v{};
+    Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
+    return v.real;
+}
+
 // A script handler runs straight from the walk as PerformHandler runs it: each instance its
 // own self, the code seeing the handler's owner and event, `with` and `other` reaching their
 // instances, and the event, depth and relative flag as they were after the walk.
@@ -245,21 +252,60 @@ TEST_F(Step, ScriptHandlersOfAPhaseEachSeeTheirOwnEvent) {
     Action_RelativeFlag = true;
     Run_StepEvents(STEP_NORMAL);
     Run_StepEvents(STEP_NORMAL);
-    auto value = [](CInstance* inst, const char* name) {
-        ScriptValue v{};
-        Variable_GetValue(inst, Code_Variable_Id(name), -1, &v);
-        return v.real;
-    };
     for (CInstance* inst : made) {
-        EXPECT_EQ(value(inst, "seen"), parent * 100 + 30);
-        EXPECT_EQ(value(inst, "runs"), 2);
-        EXPECT_EQ(value(inst, "hit"), 1);
+        EXPECT_EQ(RealOf(inst, "seen"), parent * 100 + 30);
+        EXPECT_EQ(RealOf(inst, "runs"), 2);
+        EXPECT_EQ(RealOf(inst, "hit"), 1);
     }
     EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
     EXPECT_EQ(Code_ErrorContext.eventType, 0);
     EXPECT_TRUE(Action_RelativeFlag);
     EXPECT_EQ(Event_Depth, 0);
     Action_RelativeFlag = false;
+    Code_Constant_Free();
+}
+
+// A script Step handler that destroys its instance and makes a new one in the middle of the
+// walk: the new one's script Create runs inside the handler, the walk goes on with the rest,
+// and neither the destroyed nor the new instance gets this pass's Step.
+TEST_F(Step, AScriptStepThatDestroysAndCreatesMidWalk) {
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    Code_Function_Add("destroy_self", [](ScriptValue*, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+        Command_DestroyInstance(self);
+    }, 0);
+    Code_Function_Add("make_one", [](ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+        result->real = Command_CreateInstance(self->object_index, 9, 0)->id;
+    }, 0);
+    int32_t o = AddObject();
+    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+    Handle(o, EVENT_CREATE, 0, STEP);
+    const char* texts[] = {"steps += 1; if (x == 2) { destroy_self(); made = make_one(); steps += 10 }",
+                           "steps = 0; var k; k = 3; born = k * 2"};
+    CCode* codes[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        CEvent* handler = VM_FindObject(o)->m_events[i == 0 ? EVENT_STEP : EVENT_CREATE].events[0];
+        delete handler->m_code;
+        codes[i] = handler->m_code = new CCode(texts[i], false);
+        ASSERT_TRUE(codes[i]->Compile(i == 0 ? "step" : "create")) << Code_Error_CompileText;
+    }
+    ObjectLists_Build();
+    std::vector<CInstance*> made;
+    for (float x : {1, 2, 3}) {
+        made.push_back(Command_CreateInstance(o, x, 0));
+        made.back()->SetAlarm(0, -1);
+    }
+    Run_StepEvents(STEP_NORMAL);
+    Run_StepEvents(STEP_NORMAL);
+    EXPECT_EQ(RealOf(made[0], "steps"), 2);
+    EXPECT_EQ(RealOf(made[1], "steps"), 11);
+    EXPECT_EQ(RealOf(made[2], "steps"), 2);
+    CInstance* born = InstancesById.Find(int32_t(RealOf(made[1], "made")));
+    ASSERT_NE(born, nullptr);
+    EXPECT_EQ(RealOf(born, "born"), 6);
+    EXPECT_EQ(RealOf(born, "steps"), 1); // its first Step came with the second pass
+    EXPECT_EQ(Event_Depth, 0);
+    EXPECT_EQ(VM_LocalsInUse(), 0);
     Code_Constant_Free();
 }
 

@@ -92,9 +92,14 @@ CCode* Code_PlainBytecode(CCode* code) {
 
 void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code) {
     Code_Error_CompilePending = false;
-    ScriptValue result{};
-    RunBytecode(code, self, other, &result);
-    if (result.kind != VALUE_REAL) Code_FreeValue(&result); // most code leaves nothing
+    if (code->m_kind == CODE_KIND_EXPRESSION) { // its value is left behind, and released
+        ScriptValue result{};
+        RunBytecode(code, self, other, &result);
+        Code_FreeValue(&result);
+        return;
+    }
+    VM_ExecuteHandler(code->m_bytecode, self, other, code->m_name ? code->m_name : "", code->m_lineTable,
+                      code->m_runText ? code->m_runText : code->m_text);
 }
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {

@@ -786,6 +786,12 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
 inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
+// Self's x or y as their getters give them, read from the fields.
+inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
+    if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
+    *x = double(*(run->id == VARIABLE_X ? &self->x : &self->y));
+    return true;
+}
 inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
@@ -793,6 +799,8 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     } else if (run->read == VMREAD_ARGUMENT) { // id: the argument's number
         if (run->id >= g_argumentLimit) return false;
         v = &g_arguments[run->id];
+    } else if (run->read == VMREAD_SELF_POSITION) {
+        return ReadSelfPosition(run, self, x);
     } else {
         return ReadSelfReal(run, self, x);
     }
@@ -876,7 +884,8 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
 
 // Stores the real v into self's variable when the store is a plain one: a user variable that
 // holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
-inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v) {
+inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v, uint32_t kind = VALUE_REAL) {
+    if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
         if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
         ArrayErrorInfo.set = false;
@@ -886,7 +895,7 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double
     }
     VariableNode* node = SelfRealNode(self, target, id);
     if (!node) return false;
-    node->value.kind = VALUE_REAL;
+    node->value.kind = kind;
     node->value.real = v;
     return true;
 }
@@ -1003,7 +1012,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     table[VM_FusedEntry(VMFUSE_OP_STORE_VALUES, VMOP_##OP & 15)] = &&opStoreValues_##OP;             \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;          \
-    table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;
+    table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;                   \
+    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;
         VM_ARITHMETIC(VM_SET_ARITHMETIC)
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
@@ -1012,6 +1022,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     for (int32_t bf = 0; bf < 2; ++bf) {                                                             \
         int32_t variant = VMOP_##OP - VMOP_SLT + 8 * bf;                                             \
         table[VM_FusedEntry(VMFUSE_COMPARE_BRANCH, variant)] = bf ? &&compareBranch_##OP##_BF : &&compareBranch_##OP##_BT; \
+        table[VM_FusedEntry(VMFUSE_COMPARE_POSITION_BRANCH, variant)] =                              \
+            bf ? &&comparePositionBranch_##OP##_BF : &&comparePositionBranch_##OP##_BT;              \
         table[VM_FusedEntry(VMFUSE_JUMP_COMPARE, variant)] = bf ? &&jumpBranch_##OP##_BF : &&jumpBranch_##OP##_BT; \
         table[VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, variant)] =                                 \
             bf ? &&compareLocalBranch_##OP##_BF : &&compareLocalBranch_##OP##_BT;                    \
@@ -1022,6 +1034,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
 #undef VM_SET_COMPARE
         table[VM_FusedEntry(VMFUSE_ELEMENT_READ)] = &&elementRead;
         table[VM_FusedEntry(VMFUSE_ELEMENT_STORE)] = &&elementStore;
+        table[VM_FusedEntry(VMFUSE_SELF_NEGATE)] = &&selfNegate;
         table[VM_FusedEntry(VMFUSE_RETURN_ARGUMENT)] = &&returnArgument;
 #define VM_SET_OP_RETURN(OP) table[VM_FusedEntry(VMFUSE_OP_RETURN, VMOP_##OP & 15)] = &&opReturn_##OP;
         VM_ARITHMETIC(VM_SET_OP_RETURN)
@@ -1235,16 +1248,29 @@ single: // the first instruction of a fused run, alone
         VM_COUNT_BRANCH(run->branchAt);                                                              \
         VM_DISPATCH();                                                                               \
     }
+// Self's x or y against a constant.
+#define VM_POSITION_COMPARE(OP, BRANCH)                                                              \
+    comparePositionBranch_##OP##_##BRANCH : {                                                        \
+        const VMFusedRun* run = op->run;                                                             \
+        double x;                                                                                    \
+        if (!ReadSelfPosition(run, ctx.self, &x)) goto single;                                       \
+        op = Holds(VMOP_##OP, x - run->k) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next;   \
+        VM_COUNT_BRANCH(run->branchAt);                                                              \
+        VM_DISPATCH();                                                                               \
+    }
 #define VM_CONSTANT_RIGHT(right) ((right = run->k), true)
 #define VM_LOCAL_RIGHT(right)                                                                        \
     (Value_Kind(&locals[run->id2].value) == VALUE_REAL && ((right = locals[run->id2].value.real), true))
 #define VM_FUSED_COMPARES(OP)                                                                        \
+    VM_POSITION_COMPARE(OP, BT)                                                                      \
+    VM_POSITION_COMPARE(OP, BF)                                                                      \
     VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BT)                                              \
     VM_FUSED_COMPARE(Branch, VM_CONSTANT_RIGHT, OP, BF)                                              \
     VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BT)                                            \
     VM_FUSED_COMPARE(LocalBranch, VM_LOCAL_RIGHT, OP, BF)
     VM_COMPARES(VM_FUSED_COMPARES)
 #undef VM_FUSED_COMPARES
+#undef VM_POSITION_COMPARE
 #undef VM_CONSTANT_RIGHT
 #undef VM_LOCAL_RIGHT
 #undef VM_FUSED_COMPARE
@@ -1256,7 +1282,7 @@ single: // the first instruction of a fused run, alone
         const VMFusedRun* run = op->run;                                                             \
         ScriptValue b;                                                                               \
         double a, v;                                                                                 \
-        if (!ReadSelfReal(run, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
+        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
             !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, v)) \
             goto single;                                                                             \
         op = run->next;                                                                              \
@@ -1264,6 +1290,32 @@ single: // the first instruction of a fused run, alone
     }
     VM_ARITHMETIC(VM_SELF_OP_SELF)
 #undef VM_SELF_OP_SELF
+
+    // self a = x op k or k op x (x a local, argumentN or self's variable), the store as above.
+#define VM_SELF_STORE_RUN(OP)                                                                        \
+    selfStoreRun_##OP : {                                                                            \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (!ReadReal(run, locals, ctx.self, &x) ||                                                  \
+            !(run->constantFirst ? ArithmeticOf<VMOP_##OP>(run->k, x, &v)                            \
+                                 : ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) ||                  \
+            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, v))                              \
+            goto single;                                                                             \
+        op = run->next;                                                                              \
+        VM_DISPATCH();                                                                               \
+    }
+    VM_ARITHMETIC(VM_SELF_STORE_RUN)
+#undef VM_SELF_STORE_RUN
+
+selfNegate: { // self a = -b: b's kind word goes over with its negated real, as neg leaves it
+    const VMFusedRun* run = op->run;
+    ScriptValue b;
+    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b) ||
+        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, -b.real, b.kind))
+        goto single;
+    op = run->next;
+    VM_DISPATCH();
+}
 
 elementRead: {
     const VMFusedRun* run = op->run;
@@ -1629,6 +1681,64 @@ void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* c
 
 void Code_FillArgumentSlots() {
     ArgumentsToSlots();
+}
+
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text) {
+    int32_t level = g_runLevel;
+    const auto* made = code ? static_cast<const VMFusedForm*>(code->m_form) : nullptr;
+    if (Runner_Switches.trace || !made || made->data != code->m_data || made->size != code->m_size ||
+        !code->m_data || level >= g_stackLevels || !g_stacks[level].base) {
+        // The first run of these bytes or at this level, or the trace on: the whole entry.
+        ScriptValue result{};
+        VM_Execute(name, self, other, code, &result, lineTable, text);
+        if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result);
+        return;
+    }
+    // The run reads the slots: a call it runs inside has its arguments there first.
+    ArgumentsToSlots();
+    g_runLevel = level + 1;
+    VMContext ctx; // every field set here: no block clear ahead of the stores
+    ctx.stackBase = g_stacks[level].base;
+    ctx.stackSize = g_stacks[level].size;
+    ctx.self = self;
+    ctx.other = other;
+    ctx.codeBuffer = code;
+    ctx.code = code->m_data;
+    ctx.form = made->ops;
+    ctx.codeSize = code->m_size;
+    ctx.frame = 0;
+    ctx.name = name;
+    ctx.lineTable = lineTable;
+    ctx.text = text;
+    ctx.position = 0;
+    ctx.at = 0;
+    ctx.depth = 0;
+    ctx.sp = nullptr;
+    ctx.line = 0;
+    ctx.withMark = VM_WithMark();
+    ctx.returned = false;
+    ctx.stopping = false;
+    ctx.level = level;
+    int32_t localCount = made->localCount;
+    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
+    int32_t savedCount = ScriptArgumentCount;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+
+    uint8_t* sp = StackTop(&ctx);
+    Run(ctx, sp);
+
+    ScriptArgumentCount = savedCount;
+    // A value the code returned is not wanted.
+    if (__builtin_expect(ctx.returned, 0) && !ctx.stopping && sp + kValue <= StackTop(&ctx) &&
+        Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
+    VM_WithRelease(ctx.withMark);
+    VM_CurrentContext = outer;
+    g_runLevel = level;
 }
 
 void VM_FreeStacks() {

@@ -64,6 +64,12 @@ extern int64_t VM_StackHighWater;
 // into result (which is freed first).
 void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* code, ScriptValue* result,
                 VMBuffer* lineTable, const char* text, bool expression = false);
+// VM_Execute for code run for what it does alone (an event handler's), no value wanted:
+// whatever the code returns is released. The context is filled field by field and a frame
+// without locals opens none, so a handler run for one instance after another pays little
+// more than its own code.
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text);
 // Executes one instruction word; inlineData points just past it. Returns the new top.
 uint8_t* VM_ExecInstruction(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* context);
 // A run-time error of the interpreter (printf-style, cut at 1023 bytes).

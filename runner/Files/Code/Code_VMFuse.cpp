@@ -1,6 +1,8 @@
 // Code_VMFuse: the interpreter's own form of a code buffer (the fused runs).
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMItems.h"
+#include "Files/Variable/Variable_Instance.h"
+#include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
@@ -50,6 +52,14 @@ bool IsSelfRead(const Instruction& in) {
 bool IsSelfStore(const Instruction& in) {
     return OpcodeOf(in) == VMOP_POP && VM_FirstType(in.word) == VMT_VAR && VM_SecondType(in.word) == VMT_VAR &&
            IsPlainSelf(in.word, in.varWord) && ArgumentSlot(int32_t(in.varWord & VMVAR_ID_MASK)) < 0;
+}
+
+// pop.v.v into self's variable that a fused run may store plainly: a user variable, x or y
+// (the other built-ins go through their setters in the single store).
+bool IsPlainSelfStore(const Instruction& in) {
+    if (!IsSelfStore(in)) return false;
+    int32_t id = int32_t(in.varWord & VMVAR_ID_MASK);
+    return id >= kBuiltinVariableIdLimit || id == VARIABLE_X || id == VARIABLE_Y;
 }
 
 // x of a run read by value: a local, argumentN or self's variable.
@@ -121,7 +131,8 @@ int32_t CompareVariant(uint8_t opcode, uint8_t branch) { return (opcode - VMOP_S
 // A compare-and-branch run's handler index.
 bool IsCompareRun(uint16_t entry) {
     auto within = [&](VMFusedKind kind) { return entry >= VM_FusedEntry(kind) && entry < VM_FusedEntry(kind, 16); };
-    return within(VMFUSE_COMPARE_BRANCH) || within(VMFUSE_COMPARE_LOCAL_BRANCH);
+    return within(VMFUSE_COMPARE_BRANCH) || within(VMFUSE_COMPARE_LOCAL_BRANCH) ||
+           within(VMFUSE_COMPARE_POSITION_BRANCH);
 }
 
 // The words an instruction takes, inline data included.
@@ -148,6 +159,12 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->read = run->selfTarget ? VMREAD_SELF : argument ? VMREAD_ARGUMENT : VMREAD_LOCAL;
         int32_t id = int32_t(x.varWord & VMVAR_ID_MASK);
         run->id = run->read == VMREAD_LOCAL ? slotOf(x.varWord) : run->read == VMREAD_ARGUMENT ? ArgumentSlot(id) : id;
+        if (run->read == VMREAD_SELF && (run->id == VARIABLE_X || run->id == VARIABLE_Y))
+            run->read = VMREAD_SELF_POSITION;
+    };
+    auto storeInto = [&](const Instruction& a) { // self's variable a stored by the run
+        run->id2 = int32_t(a.varWord & VMVAR_ID_MASK);
+        run->selfTarget2 = int8_t(VM_Operand(a.word));
     };
     bool argument;
     if (free(4) && IsSelfRead(in[0]) && IsSelfRead(in[1]) && IsOperation(in[2], false, VMT_VAR, VMT_VAR) &&
@@ -158,6 +175,29 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->id2 = int32_t(in[1].varWord & VMVAR_ID_MASK);
         run->selfTarget2 = int8_t(VM_Operand(in[1].word));
         return 4;
+    }
+    if (free(4) && IsPlainSelfStore(in[3])) { // self's a = x op k, or k op x
+        bool readFirst = IsOperandRead(in[0]) && IsConstant(in[1]) &&
+                         IsOperation(in[2], false, in[1].constType, VMT_VAR) &&
+                         DivisorAwayFromZero(OpcodeOf(in[2]), in[1].constant);
+        bool constantFirst = IsConstant(in[0]) && IsOperandRead(in[1]) &&
+                             IsOperation(in[2], false, VMT_VAR, in[0].constType);
+        if (readFirst || constantFirst) {
+            read(in[readFirst ? 0 : 1]);
+            *entry = VM_FusedEntry(VMFUSE_SELF_STORE_RUN, ArithmeticVariant(OpcodeOf(in[2])));
+            run->opcode = OpcodeOf(in[2]);
+            run->k = in[readFirst ? 1 : 0].constant;
+            run->constantFirst = constantFirst;
+            storeInto(in[3]);
+            return 4;
+        }
+    }
+    if (free(3) && IsSelfRead(in[0]) && OpcodeOf(in[1]) == VMOP_NEG && VM_FirstType(in[1].word) == VMT_VAR &&
+        IsPlainSelfStore(in[2])) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_SELF_NEGATE);
+        storeInto(in[2]);
+        return 3;
     }
     if (free(4) && IsLocalRead(in[0]) && IsConstant(in[1]) &&
         (OpcodeOf(in[2]) == VMOP_ADD || OpcodeOf(in[2]) == VMOP_SUB) &&
@@ -175,7 +215,9 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         int64_t target = int64_t(in[3].offset) + 4 * int64_t(VM_BranchCount(in[3].word));
         if (target >= 0 && target < 4 * int64_t(reach)) { // else the single branch leaves the code
             read(in[0]);
-            *entry = VM_FusedEntry(VMFUSE_COMPARE_BRANCH, CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
+            *entry = VM_FusedEntry(run->read == VMREAD_SELF_POSITION ? VMFUSE_COMPARE_POSITION_BRANCH
+                                                                      : VMFUSE_COMPARE_BRANCH,
+                                   CompareVariant(OpcodeOf(in[2]), OpcodeOf(in[3])));
             run->opcode = OpcodeOf(in[2]);
             run->type = OpcodeOf(in[3]);
             run->k = in[1].constant;
@@ -435,7 +477,8 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         run = *compare.run;
         run.jump = &compare;
         jump.run = &run;
-        bool local = index >= VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH);
+        // (a run on self's x or y: the jump's handler reads x as any compare run does)
+        bool local = index >= VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH) && index < VM_FusedEntry(VMFUSE_COMPARE_LOCAL_BRANCH, 16);
         int32_t variant = (index - kVMFusedEntryBase) % 16;
         jump.handler = reinterpret_cast<const void*>(
             uintptr_t(VM_FusedEntry(local ? VMFUSE_JUMP_COMPARE_LOCAL : VMFUSE_JUMP_COMPARE, variant)));

@@ -17,6 +17,9 @@
 //   push.v l; [x op k], [k op x] or [a[x]]; [top op k2] (or none); op.v.v; pop.v.v l
 //                                               -> l op= the runs' value (l a plain local)
 //   push.v a; push.v b; op.v.v; pop.v.v a       -> a = a op b      (a, b self's variables)
+//   [x op k] or [k op x]; pop.v.v a             -> a = the run's value (a self's user
+//                                                  variable, x or y)
+//   push.v b; neg.v; pop.v.v a                  -> a = -b          (b self's variable, a as above)
 //   push.v argumentN; ret.v                     -> return argumentN
 //   op.v.v; ret.v                               -> return l op r
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
@@ -52,6 +55,9 @@ enum VMFusedKind : uint8_t {
     VMFUSE_RETURN_ARGUMENT,      // push.v argumentN; ret.v
     VMFUSE_OP_RETURN,            // op.v.v; ret.v
     VMFUSE_SELF_OP_SELF,         // push.v a; push.v b; op.v.v; pop.v.v a (self's variables)
+    VMFUSE_SELF_STORE_RUN,       // [x op k] or [k op x]; pop.v.v a (a self's variable)
+    VMFUSE_SELF_NEGATE,          // push.v b; neg.v; pop.v.v a (self's variables)
+    VMFUSE_COMPARE_POSITION_BRANCH, // push.v x; push k; compare.K.v; bt/bf (self's x or y)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
     // entries past the code's end.
@@ -75,7 +81,7 @@ constexpr uint16_t VM_FusedEntry(VMFusedKind kind, int32_t variant = 0) {
 constexpr uint16_t VM_SingleEntry(uint32_t word) { return uint16_t((word >> 20 & 0xFF0) | (word >> 16 & 0xF)); }
 
 // What x of a run reads.
-enum VMRead : uint8_t { VMREAD_LOCAL, VMREAD_ARGUMENT, VMREAD_SELF };
+enum VMRead : uint8_t { VMREAD_LOCAL, VMREAD_ARGUMENT, VMREAD_SELF, VMREAD_SELF_POSITION /* self's x or y */ };
 
 struct VMFusedOp;
 
@@ -87,7 +93,8 @@ struct VMFusedRun {
     const VMFusedOp* jump;   // b to a compare: the compare run's entry (where b leads)
     const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
     int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
-    int32_t id2;             // the slot of the stored local, of the array local or of y
+    int32_t id2;             // the slot of the stored local, of the array local or of y; self's
+                             // variable stored (self a = ...): its id
     int32_t branchAt;        // compares: the branch word's offset
     uint8_t length;          // words the run takes, inline data included
     uint8_t opcode;          // the run's operation (arithmetic or comparison)
@@ -96,7 +103,7 @@ struct VMFusedRun {
     int8_t selfTarget;       // x is self's variable read with this target (-1 or -6)
     uint8_t opcode2;         // local op= runs: the operation with k2 (0: none)
     bool constantFirst;      // local op= runs: k op x (else x op k)
-    int8_t selfTarget2;      // self a op= b: b's target (b's id in id2)
+    int8_t selfTarget2;      // self a op= b: b's target (b's id in id2); self a = ...: a's target
 };
 
 // The run loop's entry of one instruction word. handler is the loop's label for it (an
