@@ -272,6 +272,11 @@ inline int32_t ArgumentSlot(int32_t id) {
     return k < uint32_t(kMaxScriptArguments) ? int32_t(k) : -1;
 }
 
+// The general variable reads and writes (Code_VMVariables).
+uint8_t* PushVariable(VMContext* ctx, uint32_t word, uint8_t* sp, const uint8_t* inlineData); // push.v
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx);          // pop
+void ReportStore(VMContext* ctx, bool stored, int32_t id); // the error of a store that failed
+
 // The typed operations (Code_VMOps): each pops its operands and pushes its result.
 uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); // mul ... shr
 uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx);        // comparisons
