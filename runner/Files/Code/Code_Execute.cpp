@@ -67,9 +67,12 @@ void RunNative(const NativeFunctionEntry* entry, CInstance* self, CInstance* oth
         ((NativeEventFunction)entry->function)(self, other);
     }
 }
+// The name and text bytecode runs under (error reports and the debugger show them).
+const char* RunName(const CCode* code) { return code->m_name ? code->m_name : ""; }
+const char* RunText(const CCode* code) { return code->m_runText ? code->m_runText : code->m_text; }
 void RunBytecode(CCode* code, CInstance* self, CInstance* other, ScriptValue* result) {
-    VM_Execute(code->m_name ? code->m_name : "", self, other, code->m_bytecode, result, code->m_lineTable,
-               code->m_runText ? code->m_runText : code->m_text, code->m_kind == CODE_KIND_EXPRESSION);
+    VM_Execute(RunName(code), self, other, code->m_bytecode, result, code->m_lineTable, RunText(code),
+               code->m_kind == CODE_KIND_EXPRESSION);
 }
 } // namespace
 
@@ -98,8 +101,7 @@ void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code) {
         Code_FreeValue(&result);
         return;
     }
-    VM_ExecuteHandler(code->m_bytecode, self, other, code->m_name ? code->m_name : "", code->m_lineTable,
-                      code->m_runText ? code->m_runText : code->m_text);
+    VM_ExecuteHandler(code->m_bytecode, self, other, RunName(code), code->m_lineTable, RunText(code));
 }
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {

@@ -140,19 +140,13 @@ inline __attribute__((always_inline)) void ReleaseArguments(int32_t n) {
     ScriptArgumentSlotsInUse = saved;
 }
 
-void SwitchCode(VMContext* ctx, VMBuffer* code) {
-    ctx->codeBuffer = code;
-    ctx->code = code ? code->m_data : nullptr;
-    ctx->form = VM_FusedForm(code);
-    ctx->codeSize = code ? code->m_size : 0;
-}
-// The same for code that is there (a script's, or a caller's).
+// The context runs code that is there (a script's, or a caller's).
 inline void SwitchToCode(VMContext* ctx, VMBuffer* code) {
     ctx->codeBuffer = code;
     ctx->code = code->m_data;
     ctx->codeSize = code->m_size;
-    auto* form = static_cast<const VMFusedForm*>(code->m_form);
-    ctx->form = form && form->data == code->m_data && form->size == code->m_size ? form->ops : VM_MakeFusedForm(code);
+    const VMFusedForm* form = VM_MadeForm(code);
+    ctx->form = form ? form->ops : VM_MakeFusedForm(code);
 }
 
 // Pops the innermost frame (steps 1-4 of a return); returns where the frame ended.
@@ -1451,80 +1445,24 @@ const char* VM_LastErrorText() {
     return g_lastError;
 }
 
-void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* code, ScriptValue* result,
-                VMBuffer* lineTable, const char* text, bool expression) {
-    if (Runner_Switches.trace) TraceConsole->Output("script = %s\n", name ? name : "");
-    if (!code || !code->m_data) return;
-    // The run reads the slots: a call it runs inside has its arguments there first.
-    ArgumentsToSlots();
-
-    // This level's stack block.
-    int32_t level = g_runLevel++;
-    if (level >= g_stackLevels) {
-        g_stacks = (StackBlock*)MM_REALLOC(g_stacks, size_t(level + 1) * sizeof(StackBlock));
-        g_stackLevels = level + 1;
-    }
-    if (!g_stacks[level].base) g_stacks[level] = {(uint8_t*)MM_ALLOC(kVMStackStart, false), kVMStackStart};
-
-    VMContext ctx{};
-    ctx.level = level;
-    ctx.stackBase = g_stacks[level].base;
-    ctx.stackSize = g_stacks[level].size;
-    ctx.self = self;
-    ctx.other = other;
-    SwitchCode(&ctx, code);
-    ctx.lineTable = lineTable;
-    ctx.text = text;
-    ctx.name = name;
-    ctx.withMark = VM_WithMark();
-    int32_t savedCount = ScriptArgumentCount;
-    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
-    VMContext* outer = VM_CurrentContext;
-    VM_CurrentContext = &ctx;
-    ctx.locals = VM_OpenLocals(VM_FormLocalCount(ctx.form));
-
-    uint8_t* sp = StackTop(&ctx);
-    Run(ctx, sp);
-
-    ScriptArgumentCount = savedCount;
-    uint8_t* start = StackTop(&ctx);
-    if (result && !ctx.stopping && (ctx.returned || expression) && sp + kValue <= start) {
-        Code_FreeValue(result);
-        *result = *Value(sp);
-    }
-    VM_CloseLocals(ctx.locals, VM_FormLocalCount(ctx.form));
-    VM_WithRelease(ctx.withMark);
-    VM_CurrentContext = outer;
-    --g_runLevel;
-}
-
-void Code_FillArgumentSlots() {
-    ArgumentsToSlots();
-}
-
-void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
-                       const char* text) {
-    int32_t level = g_runLevel;
-    const auto* made = code ? static_cast<const VMFusedForm*>(code->m_form) : nullptr;
-    if (Runner_Switches.trace || !made || made->data != code->m_data || made->size != code->m_size ||
-        !code->m_data || level >= g_stackLevels || !g_stacks[level].base) {
-        // The first run of these bytes or at this level, or the trace on: the whole entry.
-        ScriptValue result{};
-        VM_Execute(name, self, other, code, &result, lineTable, text);
-        if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result);
-        return;
-    }
+namespace {
+// One run of code (whose interpreter form is ops) at nesting level `level`, whose stack
+// block is made: the context is filled field by field (no block clear ahead of the stores),
+// a frame without locals opens none, and the value the code leaves goes into result when one
+// is wanted (returned, or an expression's).
+void RunAtLevel(int32_t level, VMBuffer* code, const VMFusedOp* ops, const char* name, CInstance* self,
+                CInstance* other, VMBuffer* lineTable, const char* text, ScriptValue* result, bool expression) {
     // The run reads the slots: a call it runs inside has its arguments there first.
     ArgumentsToSlots();
     g_runLevel = level + 1;
-    VMContext ctx; // every field set here: no block clear ahead of the stores
+    VMContext ctx;
     ctx.stackBase = g_stacks[level].base;
     ctx.stackSize = g_stacks[level].size;
     ctx.self = self;
     ctx.other = other;
     ctx.codeBuffer = code;
     ctx.code = code->m_data;
-    ctx.form = made->ops;
+    ctx.form = ops;
     ctx.codeSize = code->m_size;
     ctx.frame = 0;
     ctx.name = name;
@@ -1539,7 +1477,7 @@ void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const 
     ctx.returned = false;
     ctx.stopping = false;
     ctx.level = level;
-    int32_t localCount = made->localCount;
+    int32_t localCount = VM_FormLocalCount(ops);
     ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
     int32_t savedCount = ScriptArgumentCount;
     ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
@@ -1550,14 +1488,47 @@ void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const 
     Run(ctx, sp);
 
     ScriptArgumentCount = savedCount;
-    // A value the code returned is not wanted.
-    if (__builtin_expect(ctx.returned, 0) && !ctx.stopping && sp + kValue <= StackTop(&ctx) &&
-        Value_Kind(Value(sp)) != VALUE_REAL)
-        Code_FreeValue(Value(sp));
+    if (result && !ctx.stopping && (ctx.returned || expression) && sp + kValue <= StackTop(&ctx)) {
+        Code_FreeValue(result);
+        *result = *Value(sp);
+    }
     if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
     VM_WithRelease(ctx.withMark);
     VM_CurrentContext = outer;
     g_runLevel = level;
+}
+} // namespace
+
+void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* code, ScriptValue* result,
+                VMBuffer* lineTable, const char* text, bool expression) {
+    if (Runner_Switches.trace) TraceConsole->Output("script = %s\n", name ? name : "");
+    if (!code || !code->m_data) return;
+
+    // This level's stack block.
+    int32_t level = g_runLevel;
+    if (level >= g_stackLevels) {
+        g_stacks = (StackBlock*)MM_REALLOC(g_stacks, size_t(level + 1) * sizeof(StackBlock));
+        g_stackLevels = level + 1;
+    }
+    if (!g_stacks[level].base) g_stacks[level] = {(uint8_t*)MM_ALLOC(kVMStackStart, false), kVMStackStart};
+    RunAtLevel(level, code, VM_FusedForm(code), name, self, other, lineTable, text, result, expression);
+}
+
+void Code_FillArgumentSlots() {
+    ArgumentsToSlots();
+}
+
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text) {
+    int32_t level = g_runLevel;
+    const VMFusedForm* made = code && code->m_data ? VM_MadeForm(code) : nullptr;
+    ScriptValue result{};
+    if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base)
+        // The first run of these bytes or at this level, or the trace on: the whole entry.
+        VM_Execute(name, self, other, code, &result, lineTable, text);
+    else
+        RunAtLevel(level, code, made->ops, name, self, other, lineTable, text, &result, false);
+    if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
 }
 
 void VM_FreeStacks() {

@@ -149,12 +149,16 @@ inline int32_t VM_FormLocalCount(const VMFusedOp* ops) {
 
 // Makes the form of code's current bytes (Code_VMFuse.cpp).
 const VMFusedOp* VM_MakeFusedForm(VMBuffer* code);
+// The form made of code's current bytes; null when none is made yet or the bytes changed.
+inline const VMFusedForm* VM_MadeForm(const VMBuffer* code) {
+    auto* form = static_cast<const VMFusedForm*>(code->m_form);
+    return form && form->data == code->m_data && form->size == code->m_size ? form : nullptr;
+}
 // The form of code's current bytes (made on first use, again after the bytes change). Null
 // for code without bytes.
 inline const VMFusedOp* VM_FusedForm(VMBuffer* code) {
     if (!code) return nullptr;
-    auto* form = static_cast<const VMFusedForm*>(code->m_form);
-    if (form && form->data == code->m_data && form->size == code->m_size) return form->ops;
+    if (const VMFusedForm* form = VM_MadeForm(code)) return form->ops;
     return VM_MakeFusedForm(code);
 }
 // Releases a buffer's form (its bytes changed or it goes away).

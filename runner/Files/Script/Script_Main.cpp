@@ -90,8 +90,8 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
     int32_t n = std::clamp(argumentCount, 0, kMaxScriptArguments);
     n = arguments && arguments->values ? std::min(n, std::max(arguments->count, 0)) : 0;
 
-    // The caller's slots (its arguments moved in first) are moved aside whole (nothing to copy or release) and moved back at
-    // the end; the slots start as the real 0.
+    // The caller's slots (its arguments moved in first) are moved aside whole (nothing to copy
+    // or release) and moved back at the end; the slots start as the real 0.
     Code_FillArgumentSlots();
     ScriptValue saved[kMaxScriptArguments];
     std::memcpy(saved, ScriptArgumentSlots, sizeof saved);
