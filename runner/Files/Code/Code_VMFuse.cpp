@@ -1,6 +1,7 @@
 // Code_VMFuse: the interpreter's own form of a code buffer (the fused runs).
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMItems.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Instance.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
@@ -342,6 +343,8 @@ void SingleEntry(const uint8_t* data, int32_t size, int32_t words, int32_t w, VM
             entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_LOCAL : VMFUSE_POP_LOCAL);
         else if (first == VMT_VAR && IsPlainSelf(word, varWord))
             entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_SELF : VMFUSE_POP_SELF);
+    } else if (opcode == VMOP_CALL) {
+        op.data = BytesAt(data, size, at + 4, 4); // the function id
     } else if (opcode == VMOP_B || opcode == VMOP_BT || opcode == VMOP_BF) {
         // A target before the code or beyond its end entries goes by the general form.
         int64_t target = int64_t(w) + VM_BranchCount(word);
@@ -499,6 +502,7 @@ const VMFusedOp* VM_MakeFusedForm(VMBuffer* code) {
 
 void VM_DropFusedForm(VMBuffer* code) {
     if (!code->m_form) return;
+    Script_Changed(); // calls keep the forms of the scripts they enter
     MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->localIds);
     MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->runs);
     MemoryManager_Free(code->m_form);
