@@ -166,6 +166,21 @@ TEST_F(TextGame, EveryCallHasItsOwnLocals) {
     EXPECT_EQ(TraceOut(), "5 31 0 5");
 }
 
+// A called script pushes texts from its own code, and its caller from its own again after
+// the call (each code numbers its texts from 0).
+TEST_F(TextGame, ACalledScriptReadsItsOwnTexts) {
+    TraceOut().clear();
+    Code_Function_Free();
+    Code_Function_Add("trace", F_Trace, -1);
+    ASSERT_TRUE(Load(kGames / "script_text_lines.kxr")) << Trace();
+    ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
+    CInstance* inst = Make(0, 0, AddObject());
+    CCode code("trace('a', scr_word('b'), 'c');\n", false);
+    ASSERT_TRUE(code.Compile("program"));
+    ASSERT_TRUE(Code_Execute(inst, inst, &code, nullptr));
+    EXPECT_EQ(TraceOut(), "a inb c");
+}
+
 // Conditions whose code follows other lines' code (a loop's test after its body or its
 // initialisation) name their own line.
 TEST_F(TextGame, RuntimeReportNamesTheLineOfALoopCondition) {

@@ -832,7 +832,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;          \
     table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;                   \
-    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;
+    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;                \
+    table[VM_FusedEntry(VMFUSE_READ_CONST_OP_CALL, VMOP_##OP & 15)] = &&readConstOpCall_##OP;
         VM_ARITHMETIC(VM_SET_ARITHMETIC)
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
@@ -1359,6 +1360,26 @@ call: { // call.i carries its id inline; a bytecode script is entered here, the 
     op = form;
     VM_DISPATCH_PUSHED();
 }
+    // x op k pushed as a call's last argument, then the call; x argumentN most often.
+#define VM_READ_CONST_OP_CALL(OP)                                                                    \
+    readConstOpCall_##OP : {                                                                         \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (run->read == VMREAD_ARGUMENT) {                                                          \
+            if (run->id >= g_argumentLimit || Value_Kind(&g_arguments[run->id]) != VALUE_REAL) goto single; \
+            x = g_arguments[run->id].real;                                                           \
+        } else if (!ReadReal(run, locals, ctx.self, &x)) {                                           \
+            goto single;                                                                             \
+        }                                                                                            \
+        if (!ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) goto single;                              \
+        sp -= kValue;                                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        op = run->next;                                                                              \
+        if (sp < limit) goto grow;                                                                   \
+        goto call;                                                                                   \
+    }
+    VM_ARITHMETIC(VM_READ_CONST_OP_CALL)
+#undef VM_READ_CONST_OP_CALL
     // A return inside a call: the value v (already read off the stack) goes where the frame's
     // arguments began, and the caller goes on at its word after the call.
 #define VM_RETURN_TO_CALLER(STORE)                                                                   \
@@ -1377,7 +1398,7 @@ returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves o
     if (Value_Kind(argument) != VALUE_REAL) goto single;
     ScriptValue v;
     CopyRealValue(&v, argument);
-    ctx.at = VM_POS(op) + 4 * (run->length - 1); // the ret
+    ctx.at = run->branchAt; // the ret
     VM_RETURN_TO_CALLER(CopyRealValue(Value(sp), &v));
 }
     // l op r; ret.v inside a call, both reals: the result moves over the frame.
@@ -1389,7 +1410,7 @@ returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves o
         if (ctx.depth == 0 || Value_Kind(right) != VALUE_REAL || Value_Kind(left) != VALUE_REAL ||   \
             !ArithmeticOf<VMOP_##OP>(left->real, right->real, &v))                                   \
             goto single;                                                                             \
-        ctx.at = VM_POS(op) + 4; /* the ret */                                                       \
+        ctx.at = op->run->branchAt; /* the ret */                                                    \
         VM_RETURN_TO_CALLER(WriteRealValue(sp, v));                                                  \
     }
     VM_ARITHMETIC(VM_OP_RETURN)

@@ -288,12 +288,14 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         VM_FirstType(in[1].word) == VMT_VAR) {
         read(in[0]);
         *entry = VM_FusedEntry(VMFUSE_RETURN_ARGUMENT);
+        run->branchAt = in[1].offset;
         return 2;
     }
     if (free(2) && IsOperation(in[0], false, VMT_VAR, VMT_VAR) && OpcodeOf(in[1]) == VMOP_RET &&
         VM_FirstType(in[1].word) == VMT_VAR) {
         *entry = VM_FusedEntry(VMFUSE_OP_RETURN, ArithmeticVariant(OpcodeOf(in[0])));
         run->opcode = OpcodeOf(in[0]);
+        run->branchAt = in[1].offset;
         return 2;
     }
     return 0;
@@ -465,6 +467,16 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
         op.handler = reinterpret_cast<const void*>(uintptr_t(VM_FusedEntry(
             kind == VMFUSE_ELEMENT_READ ? VMFUSE_LOCAL_OP_ELEMENT : VMFUSE_LOCAL_OP_RUN, ArithmeticVariant(stored->opcode))));
         i = end - 1;
+    }
+    // [x op k] that pushes a call.i's last argument goes on into the call (the call keeps its
+    // own entry, for a branch that leads to it and for the run's fallback).
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (kindAt(i) != VMFUSE_READ_CONST_OP) continue;
+        int32_t call = i + instructionsOf(i);
+        if (call >= n || OpcodeOf(list[call]) != VMOP_CALL || VM_FirstType(list[call].word) != VMT_INT) continue;
+        VMFusedOp& op = ops[list[i].offset / 4];
+        op.handler = reinterpret_cast<const void*>(
+            uintptr_t(VM_FusedEntry(VMFUSE_READ_CONST_OP_CALL, ArithmeticVariant(op.run->opcode))));
     }
     // A b that leads to a compare-and-branch run runs that run too (the same two branches, one
     // dispatch): the back edge of most loops.
