@@ -172,6 +172,7 @@ TEST_F(TextGame, ACalledScriptReadsItsOwnTexts) {
     TraceOut().clear();
     Code_Function_Free();
     Code_Function_Add("trace", F_Trace, -1);
+    Code_Function_Add("test_report", F_TestReport, 0);
     ASSERT_TRUE(Load(kGames / "script_text_lines.kxr")) << Trace();
     ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
     CInstance* inst = Make(0, 0, AddObject());
