@@ -1338,7 +1338,7 @@ popz:
     VM_DISPATCH();
 
 call: { // call.i carries its id inline; a bytecode script is entered here, the rest in DoCall
-    at = VM_POS(op);
+    at = int32_t(op->data >> 32);
     ctx.at = at;
     int64_t used = StackTop(&ctx) - sp;
     if (used > VM_StackHighWater) VM_StackHighWater = used;

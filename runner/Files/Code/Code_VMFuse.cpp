@@ -346,7 +346,7 @@ void SingleEntry(const uint8_t* data, int32_t size, int32_t words, int32_t w, VM
         else if (first == VMT_VAR && IsPlainSelf(word, varWord))
             entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_SELF : VMFUSE_POP_SELF);
     } else if (opcode == VMOP_CALL) {
-        op.data = BytesAt(data, size, at + 4, 4); // the function id
+        op.data = BytesAt(data, size, at + 4, 4) | uint64_t(at) << 32; // the function id, the word's offset
     } else if (opcode == VMOP_B || opcode == VMOP_BT || opcode == VMOP_BF) {
         // A target before the code or beyond its end entries goes by the general form.
         int64_t target = int64_t(w) + VM_BranchCount(word);

@@ -110,8 +110,8 @@ struct VMFusedRun {
 
 // The run loop's entry of one instruction word. handler is the loop's label for it (an
 // index into the loop's table until the form's first run). data: the inline data of a push
-// (the constant) or of a push.v / pop.v (the variable word); the entry a branch leads to; a
-// fused run's operands.
+// (the constant) or of a push.v / pop.v (the variable word); a call.i's function id, and its
+// word's offset in the high half; the entry a branch leads to; a fused run's operands.
 struct VMFusedOp {
     const void* handler;
     uint32_t word;   // the instruction word
