@@ -165,7 +165,7 @@ inline __attribute__((always_inline)) const VMCallFrame* PopFrame(VMContext* ctx
         g_arguments = ScriptArgumentSlots;
         g_argumentLimit = kMaxScriptArguments;
     }
-    VM_WithRelease(f->withMark);
+    if (f->withMark != VM_WithTop) VM_WithRelease(f->withMark); // most calls leave the stack as it was
     return f;
 }
 // Where the frame's arguments ended: the caller's top before it pushed them.
