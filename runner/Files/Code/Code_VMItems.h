@@ -289,9 +289,10 @@ uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); //
 // Stack frames (the loop and the error report walk them).
 
 // A call frame on the pool stack, just below the arguments its call pushed: the caller's
-// state, and which script runs above it. The caller's bytes, their size, its position and
-// its line table follow from its form and the callee's frame below (or the run's own code for
-// the outermost frame); only the error report and a few rare paths derive them.
+// state, and which script runs above it. The caller's bytes, their size and its position
+// follow from its form; its line table, text and name from the frame of the call it runs in
+// (the run's own code for the outermost frame). Only the error report, push.s and the rare
+// paths derive them.
 struct VMCallFrame {
     const VMFusedOp* returnOp;   // the caller's entry after its call
     const VMFusedOp* callerForm; // the caller's form
