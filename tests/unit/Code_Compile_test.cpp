@@ -151,8 +151,9 @@ TEST_F(TextGame, RuntimeReportNamesTheLinesOfTheText) {
 
 // Each call has its own locals, whatever their ids: a recursive script's t survives its inner
 // calls and its `with` body writes it, the caller's t is untouched, and another script's t
-// starts unset.
-TEST_F(TextGame, EveryCallHasItsOwnLocals) {
+// starts unset. Each code also pushes texts from its own table (numbered from 0 in each): the
+// callee's, then the caller's again after the call.
+TEST_F(TextGame, EveryCallHasItsOwnLocalsAndTexts) {
     TraceOut().clear();
     Code_Function_Free();
     Code_Function_Add("trace", F_Trace, -1);
@@ -160,10 +161,10 @@ TEST_F(TextGame, EveryCallHasItsOwnLocals) {
     ASSERT_TRUE(Load(kGames / "script_text_lines.kxr")) << Trace();
     ASSERT_TRUE(Script_Prepare()) << Code_Error_CompileText;
     CInstance* inst = Make(0, 0, AddObject());
-    CCode code("var t;\nt = 5;\ntrace(t, scr_keep(3), scr_peek(), t);\n", false);
+    CCode code("var t;\nt = 5;\ntrace(t, scr_keep(3), scr_peek(), t);\ntrace('a', scr_word('b'), 'c');\n", false);
     ASSERT_TRUE(code.Compile("program"));
     ASSERT_TRUE(Code_Execute(inst, inst, &code, nullptr));
-    EXPECT_EQ(TraceOut(), "5 31 0 5");
+    EXPECT_EQ(TraceOut(), "5 31 0 5\na inb c");
 }
 
 // Conditions whose code follows other lines' code (a loop's test after its body or its

@@ -140,29 +140,21 @@ inline __attribute__((always_inline)) void ReleaseArguments(int32_t n) {
     ScriptArgumentSlotsInUse = saved;
 }
 
-// The context runs code that is there (a script's, or a caller's).
-inline void SwitchToCode(VMContext* ctx, VMBuffer* code) {
-    ctx->codeBuffer = code;
-    ctx->code = code->m_data;
-    ctx->codeSize = code->m_size;
-    const VMFusedForm* form = VM_MadeForm(code);
-    ctx->form = form ? form->ops : VM_MakeFusedForm(code);
-}
-
-// Pops the innermost frame (steps 1-4 of a return); returns where the frame ended.
-inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
-    VMCallFrame* f = FrameAt(ctx, ctx->frame);
+// Pops the innermost frame (steps 1-4 of a return): the caller's state comes back, its code
+// from the form it ran (the same bytes, as code is never changed while it runs). The frame's
+// memory stays as it was until something is pushed, so its return entry and end are read
+// from it after.
+inline __attribute__((always_inline)) const VMCallFrame* PopFrame(VMContext* ctx) {
+    const VMCallFrame* f = FrameAt(ctx, ctx->frame);
     --ctx->depth;
     if (ctx->locals) VM_CloseLocals(ctx->locals, VM_FormLocalCount(ctx->form)); // a callee without locals has none
     ctx->self = f->self;
     ctx->other = f->other;
-    ctx->position = f->returnPosition;
-    SwitchToCode(ctx, f->codeBuffer);
-    ctx->lineTable = f->lineTable;
-    ctx->text = f->text;
-    ctx->name = f->name;
+    const VMFusedOp* form = f->callerForm;
+    ctx->form = form;
+    ctx->code = VM_FormOf(form)->data;
+    ctx->codeSize = VM_FormOf(form)->size;
     ctx->frame = f->callerFrame;
-    ctx->line = f->callerLine;
     ctx->locals = f->locals;
     ScriptArgumentCount = f->argumentCount;
     ReleaseArguments(f->calleeArguments);
@@ -173,13 +165,23 @@ inline __attribute__((always_inline)) uint8_t* PopFrame(VMContext* ctx) {
         g_arguments = ScriptArgumentSlots;
         g_argumentLimit = kMaxScriptArguments;
     }
-    VM_WithRelease(f->withMark);
-    return reinterpret_cast<uint8_t*>(f + 1) + f->calleeArguments * kValue;
+    if (f->withMark != VM_WithTop) VM_WithRelease(f->withMark); // most calls leave the stack as it was
+    return f;
+}
+// Where the frame's arguments ended: the caller's top before it pushed them.
+inline uint8_t* FrameEnd(const VMCallFrame* f) {
+    return reinterpret_cast<uint8_t*>(const_cast<VMCallFrame*>(f) + 1) + f->calleeArguments * kValue;
+}
+// A pop for the paths that go on through the context: its position too.
+inline uint8_t* PopFrameToPosition(VMContext* ctx) {
+    const VMCallFrame* f = PopFrame(ctx);
+    ctx->position = int32_t(f->returnOp - f->callerForm) * 4;
+    return FrameEnd(f);
 }
 
 // A script's code ran out or exited: the frame and its arguments become the real 0.
 uint8_t* VM_ReturnFromCall(VMContext* ctx) {
-    uint8_t* end = PopFrame(ctx);
+    uint8_t* end = PopFrameToPosition(ctx);
     uint8_t* sp = end - kValue;
     WriteRealValue(sp, 0);
     return sp;
@@ -187,7 +189,7 @@ uint8_t* VM_ReturnFromCall(VMContext* ctx) {
 
 // Ends every frame (a stopped or overflowing run).
 void Unwind(VMContext* ctx) {
-    while (ctx->depth > 0) PopFrame(ctx);
+    while (ctx->depth > 0) PopFrameToPosition(ctx);
 }
 
 // Grows the stack so that `need` more bytes fit below sp with the headroom; false when that
@@ -260,7 +262,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
     case VMT_BOOL: sp -= kSlot; std::memcpy(sp, inlineData, 4); return sp;
     case VMT_STRING:
         sp -= kSlot;
-        WriteS(sp, CopyText(ctx->codeBuffer->String(ReadI(inlineData))));
+        WriteS(sp, CopyText(PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0).code->String(ReadI(inlineData))));
         return sp;
     case VMT_SPECIAL: sp -= kSlot; WriteI(sp, VM_Operand(word)); return sp;
     case VMT_VAR: return PushVariable(ctx, word, sp, inlineData);
@@ -276,75 +278,79 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, const ScriptValue& result) {
     return sp;
 }
 
-// Enters a script's bytecode with the n arguments at sp. The frame goes just below them,
-// and the callee reads them there (g_arguments).
-inline __attribute__((always_inline)) uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n, const CCode* code,
-                                                           const char* name) {
-    auto* f = reinterpret_cast<VMCallFrame*>(sp) - 1;
-    f->calleeArguments = n;
-    f->callerArgumentsInPlace = g_arguments != ScriptArgumentSlots;
-    g_arguments = Value(sp);
-    g_argumentLimit = n;
-    f->returnPosition = ctx->position;
-    f->argumentCount = ScriptArgumentCount;
-    f->self = ctx->self;
-    f->other = ctx->other;
-    f->codeBuffer = ctx->codeBuffer;
-    f->lineTable = ctx->lineTable;
-    f->text = ctx->text;
-    f->name = ctx->name;
-    f->callerFrame = ctx->frame;
-    f->locals = ctx->locals;
-    f->callerLine = ctx->line;
-    f->withMark = VM_WithMark();
-    ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
-    SwitchToCode(ctx, code->m_bytecode);
-    ctx->lineTable = code->m_lineTable;
-    ctx->text = code->m_runText;
-    ctx->name = name;
-    ctx->position = 0;
-    ctx->line = 0;
-    ScriptArgumentCount = n;
-    int32_t localCount = VM_FormLocalCount(ctx->form);
-    ctx->locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
-    ++ctx->depth;
-    return reinterpret_cast<uint8_t*>(f);
-}
+// A bytecode script a call enters: its code, the name it runs under and its form (threaded
+// before the loop dispatches to it).
+struct KeptCallee {
+    int32_t id;
+    uint32_t stamp;             // the script registry's change count it was taken at; 0: never
+    const CCode* code;          // null: the call takes the general form
+    const char* name;
+    const VMFusedOp* form;      // null for code without bytes
+    const uint8_t* data;        // the bytes, their size and the form's locals' count
+    int32_t size;
+    int32_t localCount;
+};
 
 // The name a script's code runs under: its own, else the script's.
 inline const char* RunName(const CCode* code, const CScript* script) {
     return code->m_name ? code->m_name : script->GetName();
 }
 
-// The bytecode scripts calls led to, by script function id (ids 64 apart share a place),
-// each kept while the script registry's change count is the one it was taken at.
-struct KeptCallee {
-    int32_t id;
-    uint32_t stamp; // 0: never taken
-    CCode* code;    // null: the call takes the general form
-    const char* name;
-};
-KeptCallee g_callees[64];
-
-// The bytecode script that function id calls, and the name it runs under; null when the id
-// names anything else (a built-in, a native script or one without bytecode, no script): DoCall
-// takes those. No registry lookup while the registry is unchanged.
-inline CCode* CalleeOf(int32_t id, const char** name) {
-    KeptCallee& kept = g_callees[uint32_t(id) & 63];
-    if (kept.stamp != Script_Changes || kept.id != id) {
-        kept = KeptCallee{id, Script_Changes, nullptr, nullptr};
-        CScript* script = id >= kFirstScriptFunctionId && id < kFirstExtensionFunctionId
-                              ? Script_Data(id - kFirstScriptFunctionId)
-                              : nullptr;
-        CCode* code = script ? script->GetCode() : nullptr;
-        if (code && code->m_bytecode) {
-            kept.code = code;
-            kept.name = RunName(code, script);
-        }
+// What function id leads to when it is a bytecode script; a callee without code (a built-in, a
+// native script or one without bytecode, no script) otherwise.
+KeptCallee CalleeFor(int32_t id) {
+    KeptCallee callee{id, Script_Changes, nullptr, nullptr, nullptr, nullptr, 0, 0};
+    CScript* script = id >= kFirstScriptFunctionId && id < kFirstExtensionFunctionId
+                          ? Script_Data(id - kFirstScriptFunctionId)
+                          : nullptr;
+    CCode* code = script ? script->GetCode() : nullptr;
+    if (code && code->m_bytecode) {
+        callee.code = code;
+        callee.name = RunName(code, script);
+        callee.form = VM_FusedForm(code->m_bytecode); // null for no bytes: the call ends at once
+        callee.data = code->m_bytecode->m_data;
+        callee.size = code->m_bytecode->m_size;
+        callee.localCount = VM_FormLocalCount(callee.form);
     }
-    *name = kept.name;
-    return kept.code;
+    callee.stamp = Script_Changes; // after the form is made (a form made again counts as a change)
+    return callee;
 }
+
+// Enters a script's bytecode with the n arguments at sp, to come back to returnOp in the
+// running form. The frame goes just below them, and the callee reads them there
+// (g_arguments).
+inline __attribute__((always_inline)) uint8_t* EnterScript(VMContext* ctx, uint8_t* sp, int32_t n,
+                                                           const KeptCallee& callee, const VMFusedOp* returnOp) {
+    auto* f = reinterpret_cast<VMCallFrame*>(sp) - 1;
+    f->returnOp = returnOp;
+    f->callerForm = ctx->form;
+    f->code = callee.code;
+    f->name = callee.name;
+    f->self = ctx->self;
+    f->other = ctx->other;
+    f->callerFrame = ctx->frame;
+    f->locals = ctx->locals;
+    f->argumentCount = ScriptArgumentCount;
+    f->withMark = VM_WithMark();
+    f->calleeArguments = n;
+    f->callerArgumentsInPlace = g_arguments != ScriptArgumentSlots;
+    g_arguments = Value(sp);
+    g_argumentLimit = n;
+    ScriptArgumentCount = n;
+    ctx->frame = StackTop(ctx) - reinterpret_cast<uint8_t*>(f);
+    ctx->form = callee.form;
+    ctx->code = callee.data;
+    ctx->codeSize = callee.size;
+    ctx->position = 0;
+    ctx->locals = callee.localCount > 0 ? VM_OpenLocals(callee.localCount) : nullptr;
+    ++ctx->depth;
+    return reinterpret_cast<uint8_t*>(f);
+}
+
+// The callees calls led to, by function id (ids 64 apart share a place), each kept while the
+// script registry's change count is the one it was taken at (a code's form going away counts
+// as a change).
+KeptCallee g_callees[64];
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* ctx) {
     if (VM_FirstType(word) != VMT_INT) {
@@ -378,8 +384,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
             VM_Error(ctx, "call to non-existent script\n");
             return sp;
         }
-        CCode* code = script->GetCode();
-        if (!code || !code->m_bytecode) {
+        KeptCallee callee = CalleeFor(id);
+        if (!callee.code) {
             // Native scripts, and text that compiled to no bytecode, run as script_execute would.
             ScriptArgumentList list{n, args};
             Script_Perform(index, ctx->self, ctx->other, n, &result, &list);
@@ -391,7 +397,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
             return ReplaceArguments(sp, n, result);
         }
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
-        return EnterScript(ctx, sp, n, code, RunName(code, script));
+        return EnterScript(ctx, sp, n, callee, ctx->form + (ctx->position >> 2));
     }
     // Extension functions: none can be defined yet, so the call gives the real 0.
     return ReplaceArguments(sp, n, result);
@@ -425,7 +431,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, VMContext* ctx) {
         ctx->position = ctx->codeSize;
         return sp;
     }
-    uint8_t* end = PopFrame(ctx);
+    uint8_t* end = PopFrameToPosition(ctx);
     sp = end - kValue;
     *Value(sp) = v;
     return sp;
@@ -826,7 +832,8 @@ void Run(VMContext& ctx, uint8_t*& top) {
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_RUN, VMOP_##OP & 15)] = &&localOpRun_##OP;                   \
     table[VM_FusedEntry(VMFUSE_LOCAL_OP_ELEMENT, VMOP_##OP & 15)] = &&localOpElement_##OP;          \
     table[VM_FusedEntry(VMFUSE_SELF_OP_SELF, VMOP_##OP & 15)] = &&selfOpSelf_##OP;                   \
-    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;
+    table[VM_FusedEntry(VMFUSE_SELF_STORE_RUN, VMOP_##OP & 15)] = &&selfStoreRun_##OP;                \
+    table[VM_FusedEntry(VMFUSE_READ_CONST_OP_CALL, VMOP_##OP & 15)] = &&readConstOpCall_##OP;
         VM_ARITHMETIC(VM_SET_ARITHMETIC)
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
@@ -1331,31 +1338,59 @@ popz:
     VM_DISPATCH();
 
 call: { // call.i carries its id inline; a bytecode script is entered here, the rest in DoCall
-    at = VM_POS(op);
-    uint32_t callWord = op->word;
-    const uint8_t* callData = code + at + 4;
-    ctx.position = at + 8;
+    at = int32_t(op->data >> 32);
     ctx.at = at;
     int64_t used = StackTop(&ctx) - sp;
     if (used > VM_StackHighWater) VM_StackHighWater = used;
-    int32_t n = int32_t(uint16_t(callWord));
-    const char* name = nullptr;
-    CCode* callee = n <= kMaxScriptArguments ? CalleeOf(ReadI(callData), &name) : nullptr;
-    if (!callee || Runner_Switches.trace || used < int64_t(n) * kValue) {
-        sp = DoCall(callWord, sp, callData, &ctx);
+    int32_t id = int32_t(op->data);
+    const KeptCallee* callee = &g_callees[uint32_t(id) & 63];
+    if (callee->stamp != Script_Changes || callee->id != id) [[unlikely]] {
+        g_callees[uint32_t(id) & 63] = CalleeFor(id);
+        if (callee->form && !VM_FormOf(callee->form)->threaded) VM_ThreadForm(callee->form, table);
+    }
+    int32_t n = int32_t(uint16_t(op->word));
+    if (!callee->form || n > kMaxScriptArguments || Runner_Switches.trace || used < int64_t(n) * kValue) {
+        ctx.position = at + 8;
+        sp = DoCall(op->word, sp, code + at + 4, &ctx);
         goto resume;
     }
-    sp = EnterScript(&ctx, sp, n, callee, name);
+    sp = EnterScript(&ctx, sp, n, *callee, op + 2);
     // The callee's first word (the stack block is the same, so the headroom is too).
-    code = ctx.code, form = ctx.form, locals = ctx.locals;
-    if (ctx.codeSize <= 0) {
-        pos = 0;
-        goto ranOut;
-    }
-    if (!VM_FormOf(form)->threaded) VM_ThreadForm(form, table);
+    form = callee->form, code = callee->data, locals = ctx.locals;
     op = form;
     VM_DISPATCH_PUSHED();
 }
+    // x op k pushed as a call's last argument, then the call; x argumentN most often.
+#define VM_READ_CONST_OP_CALL(OP)                                                                    \
+    readConstOpCall_##OP : {                                                                         \
+        const VMFusedRun* run = op->run;                                                             \
+        double x, v;                                                                                 \
+        if (run->read == VMREAD_ARGUMENT) {                                                          \
+            if (run->id >= g_argumentLimit || Value_Kind(&g_arguments[run->id]) != VALUE_REAL) goto single; \
+            x = g_arguments[run->id].real;                                                           \
+        } else if (!ReadReal(run, locals, ctx.self, &x)) {                                           \
+            goto single;                                                                             \
+        }                                                                                            \
+        if (!ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) goto single;                              \
+        sp -= kValue;                                                                                \
+        WriteRealValue(sp, v);                                                                       \
+        op = run->next;                                                                              \
+        if (sp < limit) goto grow;                                                                   \
+        goto call;                                                                                   \
+    }
+    VM_ARITHMETIC(VM_READ_CONST_OP_CALL)
+#undef VM_READ_CONST_OP_CALL
+    // A return inside a call: the value v (already read off the stack) goes where the frame's
+    // arguments began, and the caller goes on at its word after the call.
+#define VM_RETURN_TO_CALLER(STORE)                                                                   \
+    do {                                                                                             \
+        const VMCallFrame* f = PopFrame(&ctx);                                                       \
+        sp = FrameEnd(f) - kValue;                                                                   \
+        STORE;                                                                                       \
+        op = f->returnOp;                                                                            \
+        form = ctx.form, code = ctx.code, locals = ctx.locals;                                       \
+        VM_DISPATCH();                                                                               \
+    } while (0)
 returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves over the frame
     const VMFusedRun* run = op->run;
     if (ctx.depth == 0 || run->id >= g_argumentLimit) goto single;
@@ -1363,11 +1398,8 @@ returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves o
     if (Value_Kind(argument) != VALUE_REAL) goto single;
     ScriptValue v;
     CopyRealValue(&v, argument);
-    ctx.at = VM_POS(op) + 4 * (run->length - 1); // the ret
-    sp = PopFrame(&ctx) - kValue;
-    CopyRealValue(Value(sp), &v);
-    code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
-    goto reenter;
+    ctx.at = run->branchAt; // the ret
+    VM_RETURN_TO_CALLER(CopyRealValue(Value(sp), &v));
 }
     // l op r; ret.v inside a call, both reals: the result moves over the frame.
 #define VM_OP_RETURN(OP)                                                                             \
@@ -1378,11 +1410,8 @@ returnArgument: { // push.v argumentN; ret.v inside a call: the argument moves o
         if (ctx.depth == 0 || Value_Kind(right) != VALUE_REAL || Value_Kind(left) != VALUE_REAL ||   \
             !ArithmeticOf<VMOP_##OP>(left->real, right->real, &v))                                   \
             goto single;                                                                             \
-        ctx.at = VM_POS(op) + 4; /* the ret */                                                       \
-        sp = PopFrame(&ctx) - kValue;                                                                \
-        WriteRealValue(sp, v);                                                                       \
-        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;                   \
-        goto reenter;                                                                                \
+        ctx.at = op->run->branchAt; /* the ret */                                                    \
+        VM_RETURN_TO_CALLER(WriteRealValue(sp, v));                                                  \
     }
     VM_ARITHMETIC(VM_OP_RETURN)
 #undef VM_OP_RETURN
@@ -1394,17 +1423,12 @@ ret: // ret.v
         v.kind = Value(sp)->kind;
         v.ptr = Value(sp)->ptr;
         v.real = Value(sp)->real;
-        sp = PopFrame(&ctx) - kValue;
-        Value(sp)->kind = v.kind;
-        Value(sp)->ptr = v.ptr;
-        Value(sp)->real = v.real;
-        // The caller's word after its call (the stack block is the same, so the headroom is too).
-        code = ctx.code, form = ctx.form, pos = ctx.position, locals = ctx.locals;
-        goto reenter;
+        VM_RETURN_TO_CALLER((Value(sp)->kind = v.kind, Value(sp)->ptr = v.ptr, Value(sp)->real = v.real));
     }
     ctx.position = at + 4;
     sp = DoRet(op->word, sp, &ctx);
     goto resume;
+#undef VM_RETURN_TO_CALLER
 
 general: // everything else, with the context brought up to date
     at = VM_POS(op);

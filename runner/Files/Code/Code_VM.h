@@ -35,8 +35,8 @@ struct VMContext {
     const uint8_t* code;    // the running code's bytes
     const struct VMFusedOp* form; // the interpreter's form of them (Code_VMFuse), one entry a word
     int64_t frame;          // the innermost call frame as its distance from the stack's top end
-    VMBuffer* codeBuffer;
-    const char* name;
+    VMBuffer* codeBuffer;   // the run's own code and its name, line table and text (a called
+    const char* name;       // script's are found from its frame)
     VMBuffer* lineTable;
     const char* text;       // what the line entries point into
     int64_t stackSize;      // bytes

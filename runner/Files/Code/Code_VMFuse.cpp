@@ -1,6 +1,7 @@
 // Code_VMFuse: the interpreter's own form of a code buffer (the fused runs).
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMItems.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Instance.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
@@ -287,12 +288,14 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         VM_FirstType(in[1].word) == VMT_VAR) {
         read(in[0]);
         *entry = VM_FusedEntry(VMFUSE_RETURN_ARGUMENT);
+        run->branchAt = in[1].offset;
         return 2;
     }
     if (free(2) && IsOperation(in[0], false, VMT_VAR, VMT_VAR) && OpcodeOf(in[1]) == VMOP_RET &&
         VM_FirstType(in[1].word) == VMT_VAR) {
         *entry = VM_FusedEntry(VMFUSE_OP_RETURN, ArithmeticVariant(OpcodeOf(in[0])));
         run->opcode = OpcodeOf(in[0]);
+        run->branchAt = in[1].offset;
         return 2;
     }
     return 0;
@@ -342,6 +345,8 @@ void SingleEntry(const uint8_t* data, int32_t size, int32_t words, int32_t w, VM
             entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_LOCAL : VMFUSE_POP_LOCAL);
         else if (first == VMT_VAR && IsPlainSelf(word, varWord))
             entry = VM_FusedEntry(opcode == VMOP_PUSH ? VMFUSE_PUSH_SELF : VMFUSE_POP_SELF);
+    } else if (opcode == VMOP_CALL) {
+        op.data = BytesAt(data, size, at + 4, 4) | uint64_t(at) << 32; // the function id, the word's offset
     } else if (opcode == VMOP_B || opcode == VMOP_BT || opcode == VMOP_BF) {
         // A target before the code or beyond its end entries goes by the general form.
         int64_t target = int64_t(w) + VM_BranchCount(word);
@@ -463,6 +468,16 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
             kind == VMFUSE_ELEMENT_READ ? VMFUSE_LOCAL_OP_ELEMENT : VMFUSE_LOCAL_OP_RUN, ArithmeticVariant(stored->opcode))));
         i = end - 1;
     }
+    // [x op k] that pushes a call.i's last argument goes on into the call (the call keeps its
+    // own entry, for a branch that leads to it and for the run's fallback).
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (kindAt(i) != VMFUSE_READ_CONST_OP) continue;
+        int32_t call = i + instructionsOf(i);
+        if (call >= n || OpcodeOf(list[call]) != VMOP_CALL || VM_FirstType(list[call].word) != VMT_INT) continue;
+        VMFusedOp& op = ops[list[i].offset / 4];
+        op.handler = reinterpret_cast<const void*>(
+            uintptr_t(VM_FusedEntry(VMFUSE_READ_CONST_OP_CALL, ArithmeticVariant(op.run->opcode))));
+    }
     // A b that leads to a compare-and-branch run runs that run too (the same two branches, one
     // dispatch): the back edge of most loops.
     for (int32_t i = 0; i < n; ++i) {
@@ -499,6 +514,7 @@ const VMFusedOp* VM_MakeFusedForm(VMBuffer* code) {
 
 void VM_DropFusedForm(VMBuffer* code) {
     if (!code->m_form) return;
+    Script_Changed(); // calls keep the forms of the scripts they enter
     MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->localIds);
     MemoryManager_Free(static_cast<VMFusedForm*>(code->m_form)->runs);
     MemoryManager_Free(code->m_form);

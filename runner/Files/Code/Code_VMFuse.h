@@ -22,6 +22,7 @@
 //   push.v b; neg.v; pop.v.v a                  -> a = -b          (b self's variable, a as above)
 //   push.v argumentN; ret.v                     -> return argumentN
 //   op.v.v; ret.v                               -> return l op r
+//   [x op k]; call.i                            -> the run, then the call without a dispatch
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -58,6 +59,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_SELF_STORE_RUN,       // [x op k] or [k op x]; pop.v.v a (a self's variable)
     VMFUSE_SELF_NEGATE,          // push.v b; neg.v; pop.v.v a (self's variables)
     VMFUSE_COMPARE_POSITION_BRANCH, // push.v x; push k; compare.K.v; bt/bf (self's x or y)
+    VMFUSE_READ_CONST_OP_CALL,   // [x op k] as a call.i's last argument: the run, then the call
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
     // entries past the code's end.
@@ -95,7 +97,7 @@ struct VMFusedRun {
     int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
     int32_t id2;             // the slot of the stored local, of the array local or of y; self's
                              // variable stored (self a = ...): its id
-    int32_t branchAt;        // compares: the branch word's offset
+    int32_t branchAt;        // compares: the branch word's offset; returns: the ret's
     uint8_t length;          // words the run takes, inline data included
     uint8_t opcode;          // the run's operation (arithmetic or comparison)
     uint8_t type;            // the stored item's type (element stores)
@@ -108,8 +110,8 @@ struct VMFusedRun {
 
 // The run loop's entry of one instruction word. handler is the loop's label for it (an
 // index into the loop's table until the form's first run). data: the inline data of a push
-// (the constant) or of a push.v / pop.v (the variable word); the entry a branch leads to; a
-// fused run's operands.
+// (the constant) or of a push.v / pop.v (the variable word); a call.i's function id, and its
+// word's offset in the high half; the entry a branch leads to; a fused run's operands.
 struct VMFusedOp {
     const void* handler;
     uint32_t word;   // the instruction word

@@ -9,6 +9,8 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -287,19 +289,20 @@ uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx); //
 // Stack frames (the loop and the error report walk them).
 
 // A call frame on the pool stack, just below the arguments its call pushed: the caller's
-// state.
+// state, and which script runs above it. The caller's bytes, their size and its position
+// follow from its form; its line table, text and name from the frame of the call it runs in
+// (the run's own code for the outermost frame). Only the error report, push.s and the rare
+// paths derive them.
 struct VMCallFrame {
-    int32_t returnPosition;
-    int32_t argumentCount;
+    const VMFusedOp* returnOp;   // the caller's entry after its call
+    const VMFusedOp* callerForm; // the caller's form
+    const CCode* code;           // the callee's code: its bytecode, line table and text
+    const char* name;            // the name the callee runs under
     CInstance* self;
     CInstance* other;
-    VMBuffer* codeBuffer;
-    VMBuffer* lineTable;
-    const char* text;
-    const char* name;
-    int64_t callerFrame; // distance from the stack's top end
+    int64_t callerFrame; // distance from the stack's top end; 0: the run's own code called
     VMLocalSlot* locals;
-    int32_t callerLine;
+    int32_t argumentCount;
     int32_t withMark;
     int32_t calleeArguments;         // the arguments above the frame
     int32_t callerArgumentsInPlace; // the caller's arguments lie above its own frame (else in the slots)
@@ -309,5 +312,22 @@ static_assert(sizeof(VMCallFrame) % kSlot == 0);
 inline uint8_t* StackTop(const VMContext* ctx) { return ctx->stackBase + ctx->stackSize; }
 inline VMCallFrame* FrameAt(const VMContext* ctx, int64_t distance) {
     return reinterpret_cast<VMCallFrame*>(StackTop(ctx) - distance);
+}
+
+// The code that runs at a frame (distance 0: the run's own), as the report and push.s read it.
+struct VMRunningPlace {
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* text;
+    const char* name;
+};
+inline VMRunningPlace PlaceAt(const VMContext* ctx, int64_t distance) {
+    if (distance == 0) return {ctx->codeBuffer, ctx->lineTable, ctx->text, ctx->name};
+    const VMCallFrame* f = FrameAt(ctx, distance);
+    return {f->code->m_bytecode, f->code->m_lineTable, f->code->m_runText, f->name};
+}
+// The byte offset of the call word a frame returns past (its 4 bytes of inline data between).
+inline int32_t CallOffset(const VMCallFrame* f) {
+    return int32_t(f->returnOp - f->callerForm) * 4 - 8;
 }
 } // namespace vmstack

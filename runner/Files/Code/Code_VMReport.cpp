@@ -23,7 +23,8 @@ void Place(CodeErrorPlace* place, const char* name, const VMBuffer* lineTable, c
 bool VM_ErrorRunning(CodeErrorPlace* current, int32_t* callDepth, int32_t* contextLine) {
     VMContext* ctx = VM_CurrentContext;
     if (!ctx) return false;
-    Place(current, ctx->name, ctx->lineTable, ctx->text, ctx->at);
+    VMRunningPlace running = PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0);
+    Place(current, running.name, running.lineTable, running.text, ctx->at);
     *callDepth = ctx->depth;
     *contextLine = ctx->line;
     return true;
@@ -45,9 +46,9 @@ bool VM_ErrorCaller(int32_t n, CodeErrorPlace* frame) {
     lastN = n;
     lastDistance = distance;
     const VMCallFrame* f = FrameAt(ctx, distance);
-    if (!f->codeBuffer) return false;
-    // The call word lies before its 4 bytes of inline data.
-    Place(frame, f->name, f->lineTable, f->text, f->returnPosition - 8);
+    VMRunningPlace caller = PlaceAt(ctx, f->callerFrame);
+    if (!caller.code) return false;
+    Place(frame, caller.name, caller.lineTable, caller.text, CallOffset(f));
     return true;
 }
 

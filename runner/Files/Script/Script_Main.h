@@ -29,8 +29,8 @@ int32_t Script_Find(const char* name);  // the first index of that name (with ca
 CScript* Script_Data(int32_t index);    // null for a free slot or outside the registry
 
 // Counts the registry's changes: bumped whenever a script is added, replaced, destroyed or
-// its code is made again, so that whoever keeps what a script index led to can tell it still
-// holds. Never 0.
+// its code is made again (or any code's interpreter form goes away), so that whoever keeps
+// what a script index led to can tell it still holds. Never 0.
 extern uint32_t Script_Changes;
 void Script_Changed();
 
