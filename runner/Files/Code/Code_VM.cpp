@@ -627,16 +627,29 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
 // through its getter or setter. Globals' names, the other built-ins and every value other than
 // a real go to the general forms.
 
-// The node of self's user variable id holding a real, or null.
-inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id) {
-    if (!self->variables || (target == -6 && Variable_IsGlobalVarDeclared(id))) return nullptr;
-    VariableNode* node = self->variables->Find(id);
+// The node of self's user variable id holding a real, or null. hint (or null) is the code
+// place's guess of where it lies, and of the name not being declared global.
+inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
+    const CVariableList* list = self->variables;
+    if (!list) return nullptr;
+    VariableNode* node;
+    if (hint) {
+        if (target == -6 && hint->globalStamp != Variable_GlobalVarStamp) {
+            if (Variable_IsGlobalVarDeclared(id)) return nullptr;
+            hint->globalStamp = Variable_GlobalVarStamp;
+        }
+        node = list->FindNear(id, &hint->index);
+    } else {
+        if (target == -6 && Variable_IsGlobalVarDeclared(id)) return nullptr;
+        node = list->Find(id);
+    }
     return node && Value_Kind(&node->value) == VALUE_REAL ? node : nullptr;
 }
 
 // Pushes self's variable when it is a real (its fields as they stand); false, with nothing
 // pushed, for everything else.
-inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out) {
+inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out,
+                                                        VMSelfHint* hint = nullptr) {
     if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
         // x and y: what their getters give, read straight from the fields.
@@ -653,7 +666,7 @@ inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t
         Code_FreeValue(out);
         return false;
     }
-    const VariableNode* node = SelfRealNode(self, target, id);
+    const VariableNode* node = SelfRealNode(self, target, id, hint);
     if (!node) return false;
     CopyRealValue(out, &node->value);
     return true;
@@ -662,7 +675,7 @@ inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t
 // x of a fused run read from self's variable (selfTarget in the run); false as above.
 inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x) {
     ScriptValue v;
-    if (!PushSelfReal(self, run->selfTarget, run->id, &v)) return false;
+    if (!PushSelfReal(self, run->selfTarget, run->id, &v, &run->hint)) return false;
     *x = v.real;
     return true;
 }
@@ -697,7 +710,8 @@ inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint
 
 // Stores the real v into self's variable when the store is a plain one: a user variable that
 // holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
-inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v, uint32_t kind = VALUE_REAL) {
+inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, VMSelfHint* hint, double v,
+                             uint32_t kind = VALUE_REAL) {
     if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
         if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
@@ -706,7 +720,7 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double
         id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
         return true;
     }
-    VariableNode* node = SelfRealNode(self, target, id);
+    VariableNode* node = SelfRealNode(self, target, id, hint);
     if (!node) return false;
     node->value.kind = kind;
     node->value.real = v;
@@ -1095,8 +1109,8 @@ single: // the first instruction of a fused run, alone
         const VMFusedRun* run = op->run;                                                             \
         ScriptValue b;                                                                               \
         double a, v;                                                                                 \
-        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
-            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, v)) \
+        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b, &run->hint2) || \
+            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, &run->hint, v)) \
             goto single;                                                                             \
         op = run->next;                                                                              \
         VM_DISPATCH();                                                                               \
@@ -1112,7 +1126,7 @@ single: // the first instruction of a fused run, alone
         if (!ReadReal(run, locals, ctx.self, &x) ||                                                  \
             !(run->constantFirst ? ArithmeticOf<VMOP_##OP>(run->k, x, &v)                            \
                                  : ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) ||                  \
-            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, v))                              \
+            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, &run->hint2, v))                 \
             goto single;                                                                             \
         op = run->next;                                                                              \
         VM_DISPATCH();                                                                               \
@@ -1123,8 +1137,8 @@ single: // the first instruction of a fused run, alone
 selfNegate: { // self a = -b: b's kind word goes over with its negated real, as neg leaves it
     const VMFusedRun* run = op->run;
     ScriptValue b;
-    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b) ||
-        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, -b.real, b.kind))
+    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b, &run->hint) ||
+        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, &run->hint2, -b.real, b.kind))
         goto single;
     op = run->next;
     VM_DISPATCH();
@@ -1518,17 +1532,86 @@ void Code_FillArgumentSlots() {
     ArgumentsToSlots();
 }
 
+namespace {
+// A plain handler's run context at each nesting level, kept from one run to the next: a walk
+// runs one handler for one instance after another, so what names the code and its stack block
+// is filled once and only what a run changes is set again. Each is made once and stays where
+// it is (the running context is pointed at while nested runs make deeper ones).
+VMContext** g_handlerContexts = nullptr;
+int32_t g_handlerLevels = 0;
+
+VMContext& HandlerContext(int32_t level) {
+    if (level >= g_handlerLevels) [[unlikely]] {
+        g_handlerContexts = (VMContext**)MM_REALLOC(g_handlerContexts, size_t(level + 1) * sizeof(VMContext*));
+        for (int32_t i = g_handlerLevels; i <= level; ++i) {
+            g_handlerContexts[i] = (VMContext*)MM_ALLOC(sizeof(VMContext), true);
+            *g_handlerContexts[i] = VMContext{};
+        }
+        g_handlerLevels = level + 1;
+    }
+    return *g_handlerContexts[level];
+}
+} // namespace
+
 void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
                        const char* text) {
     int32_t level = g_runLevel;
     const VMFusedForm* made = code && code->m_data ? VM_MadeForm(code) : nullptr;
-    ScriptValue result{};
-    if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base)
+    if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base) [[unlikely]] {
         // The first run of these bytes or at this level, or the trace on: the whole entry.
+        ScriptValue result{};
         VM_Execute(name, self, other, code, &result, lineTable, text);
-    else
-        RunAtLevel(level, code, made->ops, name, self, other, lineTable, text, &result, false);
-    if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
+        if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
+        return;
+    }
+    VMContext& ctx = HandlerContext(level);
+    const StackBlock& block = g_stacks[level];
+    if (ctx.form != made->ops || ctx.codeBuffer != code || ctx.name != name || ctx.lineTable != lineTable ||
+        ctx.text != text || ctx.stackBase != block.base || ctx.stackSize != block.size) [[unlikely]] {
+        ctx.stackBase = block.base;
+        ctx.stackSize = block.size;
+        ctx.codeBuffer = code;
+        ctx.form = made->ops;
+        ctx.name = name;
+        ctx.lineTable = lineTable;
+        ctx.text = text;
+        ctx.level = level;
+    }
+    // What a run changes: a run that ends at depth 0 is back in this code (every frame it
+    // pushed is popped, also when an error stopped it).
+    ctx.code = code->m_data;
+    ctx.codeSize = code->m_size;
+    ArgumentsToSlots(); // the run reads the slots: a call it runs inside has its arguments there first
+    g_runLevel = level + 1;
+    ctx.self = self;
+    ctx.other = other;
+    ctx.frame = 0;
+    ctx.position = 0;
+    ctx.at = 0;
+    ctx.depth = 0;
+    ctx.sp = nullptr;
+    ctx.line = 0;
+    ctx.withMark = VM_WithMark();
+    ctx.returned = false;
+    ctx.stopping = false;
+    int32_t localCount = made->localCount;
+    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
+    int32_t savedCount = ScriptArgumentCount;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+
+    uint8_t* sp = StackTop(&ctx);
+    Run(ctx, sp);
+
+    ScriptArgumentCount = savedCount;
+    // Whatever a ret left is not wanted.
+    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
+    VM_WithRelease(ctx.withMark);
+    VM_CurrentContext = outer;
+    g_runLevel = level;
 }
 
 void VM_FreeStacks() {
@@ -1539,4 +1622,8 @@ void VM_FreeStacks() {
     MemoryManager_Free(g_stacks);
     g_stacks = nullptr;
     g_stackLevels = 0;
+    for (int32_t i = 0; i < g_handlerLevels; ++i) MemoryManager_Free(g_handlerContexts[i]);
+    MemoryManager_Free(g_handlerContexts);
+    g_handlerContexts = nullptr;
+    g_handlerLevels = 0;
 }
