@@ -727,6 +727,62 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, VMSelf
     return true;
 }
 
+// A run for self and other starts: the context's fields that a run changes are set afresh
+// (what names the code and its stack block stays as it is).
+inline void StartRun(VMContext& ctx, CInstance* self, CInstance* other) {
+    ctx.self = self;
+    ctx.other = other;
+    ctx.code = ctx.codeBuffer->m_data;
+    ctx.codeSize = ctx.codeBuffer->m_size;
+    ctx.frame = 0;
+    ctx.position = 0;
+    ctx.at = 0;
+    ctx.depth = 0;
+    ctx.sp = nullptr;
+    ctx.line = 0;
+    ctx.withMark = VM_WithMark();
+    ctx.returned = false;
+    ctx.stopping = false;
+    int32_t localCount = VM_FormLocalCount(ctx.form);
+    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
+}
+
+// A plain handler's run starts (the compile error flag cleared, as Code_Execute clears it) ...
+inline void StartHandlerRun(VMContext& ctx, CInstance* self, CInstance* other) {
+    Code_Error_CompilePending = false;
+    StartRun(ctx, self, other);
+}
+
+// ... and ends, its code run out at depth 0 (every frame it pushed is popped, also when an
+// error stopped it): whatever a ret left is released, its locals closed, its `with`
+// instances let go. Ending twice does nothing more.
+inline void EndHandlerRun(VMContext& ctx, uint8_t* sp) {
+    ScriptArgumentCount = ctx.savedArgumentCount;
+    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    ctx.returned = false;
+    if (ctx.locals) {
+        VM_CloseLocals(ctx.locals, VM_FormLocalCount(ctx.form));
+        ctx.locals = nullptr;
+    }
+    VM_WithRelease(ctx.withMark);
+}
+
+// A handler's run for one instance after another (ctx.source), its code run out at depth 0:
+// the instance's run ends as a run of its own would (a returned value released, its locals
+// closed, its `with` instances let go), then the source gives the next instance. True when
+// the loop starts that one itself; false when there is none, or when it must start through
+// the whole entry (it is in ctx.pending then).
+bool NextSelf(VMContext& ctx, uint8_t* sp) {
+    EndHandlerRun(ctx, sp);
+    CInstance* next = ctx.source->next(ctx.source);
+    ctx.pending = next;
+    if (!next || Runner_Switches.trace || VM_MadeForm(ctx.codeBuffer) != VM_FormOf(ctx.form)) return false;
+    StartHandlerRun(ctx, next, next);
+    return true;
+}
+
 // One instruction; position already points past the word.
 inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, const uint8_t* inlineData,
                                                     VMContext* ctx) {
@@ -920,6 +976,10 @@ ranOut: // the code has run out
         return;
     }
     if (ctx.depth == 0) {
+        if (ctx.source && NextSelf(ctx, sp)) { // the next instance, from the code's first word
+            sp = StackTop(&ctx);
+            goto resume;
+        }
         top = sp;
         return;
     }
@@ -1460,6 +1520,19 @@ const char* VM_LastErrorText() {
 }
 
 namespace {
+// What names a run's code, and the stack block of its nesting level.
+inline void SetRunCode(VMContext& ctx, int32_t level, VMBuffer* code, const VMFusedOp* ops, const char* name,
+                       VMBuffer* lineTable, const char* text) {
+    ctx.stackBase = g_stacks[level].base;
+    ctx.stackSize = g_stacks[level].size;
+    ctx.codeBuffer = code;
+    ctx.form = ops;
+    ctx.name = name;
+    ctx.lineTable = lineTable;
+    ctx.text = text;
+    ctx.level = level;
+}
+
 // One run of code (whose interpreter form is ops) at nesting level `level`, whose stack
 // block is made: the context is filled field by field (no block clear ahead of the stores),
 // a frame without locals opens none, and the value the code leaves goes into result when one
@@ -1470,31 +1543,11 @@ void RunAtLevel(int32_t level, VMBuffer* code, const VMFusedOp* ops, const char*
     ArgumentsToSlots();
     g_runLevel = level + 1;
     VMContext ctx;
-    ctx.stackBase = g_stacks[level].base;
-    ctx.stackSize = g_stacks[level].size;
-    ctx.self = self;
-    ctx.other = other;
-    ctx.codeBuffer = code;
-    ctx.code = code->m_data;
-    ctx.form = ops;
-    ctx.codeSize = code->m_size;
-    ctx.frame = 0;
-    ctx.name = name;
-    ctx.lineTable = lineTable;
-    ctx.text = text;
-    ctx.position = 0;
-    ctx.at = 0;
-    ctx.depth = 0;
-    ctx.sp = nullptr;
-    ctx.line = 0;
-    ctx.withMark = VM_WithMark();
-    ctx.returned = false;
-    ctx.stopping = false;
-    ctx.level = level;
+    SetRunCode(ctx, level, code, ops, name, lineTable, text);
+    ctx.source = nullptr;
+    StartRun(ctx, self, other);
     int32_t localCount = VM_FormLocalCount(ops);
-    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
     int32_t savedCount = ScriptArgumentCount;
-    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
 
@@ -1553,8 +1606,12 @@ VMContext& HandlerContext(int32_t level) {
 }
 } // namespace
 
-void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
-                       const char* text) {
+namespace {
+// Runs the handler's code for self and other, then, with a source, for each instance it gives
+// that the loop can start itself; gives the instance the source gave that is still to run
+// (null: none, or no source).
+CInstance* RunHandler(VMBuffer* code, CInstance* self, CInstance* other, CodeSelfSource* source, const char* name,
+                      VMBuffer* lineTable, const char* text) {
     int32_t level = g_runLevel;
     const VMFusedForm* made = code && code->m_data ? VM_MadeForm(code) : nullptr;
     if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base) [[unlikely]] {
@@ -1562,56 +1619,45 @@ void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const 
         ScriptValue result{};
         VM_Execute(name, self, other, code, &result, lineTable, text);
         if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
-        return;
+        return source ? source->next(source) : nullptr;
     }
     VMContext& ctx = HandlerContext(level);
     const StackBlock& block = g_stacks[level];
     if (ctx.form != made->ops || ctx.codeBuffer != code || ctx.name != name || ctx.lineTable != lineTable ||
-        ctx.text != text || ctx.stackBase != block.base || ctx.stackSize != block.size) [[unlikely]] {
-        ctx.stackBase = block.base;
-        ctx.stackSize = block.size;
-        ctx.codeBuffer = code;
-        ctx.form = made->ops;
-        ctx.name = name;
-        ctx.lineTable = lineTable;
-        ctx.text = text;
-        ctx.level = level;
-    }
-    // What a run changes: a run that ends at depth 0 is back in this code (every frame it
-    // pushed is popped, also when an error stopped it).
-    ctx.code = code->m_data;
-    ctx.codeSize = code->m_size;
+        ctx.text != text || ctx.stackBase != block.base || ctx.stackSize != block.size) [[unlikely]]
+        SetRunCode(ctx, level, code, made->ops, name, lineTable, text);
     ArgumentsToSlots(); // the run reads the slots: a call it runs inside has its arguments there first
     g_runLevel = level + 1;
-    ctx.self = self;
-    ctx.other = other;
-    ctx.frame = 0;
-    ctx.position = 0;
-    ctx.at = 0;
-    ctx.depth = 0;
-    ctx.sp = nullptr;
-    ctx.line = 0;
-    ctx.withMark = VM_WithMark();
-    ctx.returned = false;
-    ctx.stopping = false;
-    int32_t localCount = made->localCount;
-    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
-    int32_t savedCount = ScriptArgumentCount;
-    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
+    ctx.savedArgumentCount = ScriptArgumentCount;
+    ctx.source = source;
+    ctx.pending = nullptr;
+    StartHandlerRun(ctx, self, other);
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
 
     uint8_t* sp = StackTop(&ctx);
     Run(ctx, sp);
 
-    ScriptArgumentCount = savedCount;
-    // Whatever a ret left is not wanted.
-    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
-        Code_FreeValue(Value(sp));
-    if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
-    VM_WithRelease(ctx.withMark);
+    bool stopped = ctx.stopping; // the source was not asked for the next instance
+    EndHandlerRun(ctx, sp);
     VM_CurrentContext = outer;
     g_runLevel = level;
+    if (!source) return nullptr;
+    return stopped ? source->next(source) : ctx.pending;
+}
+} // namespace
+
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text) {
+    RunHandler(code, self, other, nullptr, name, lineTable, text);
+}
+
+void VM_ExecuteHandlerFor(VMBuffer* code, CInstance* self, CodeSelfSource* source, const char* name,
+                          VMBuffer* lineTable, const char* text) {
+    while (self) {
+        Code_Error_CompilePending = false;
+        self = RunHandler(code, self, self, source, name, lineTable, text);
+    }
 }
 
 void VM_FreeStacks() {

@@ -93,7 +93,7 @@ class CVariableList {
     bool IsInline(const VariableNode* n) const { return n >= m_inline && n < m_inline + kInlineNodes; }
 
     int32_t m_count = 0;
-    int32_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
+    int16_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
     bool m_repeats = false;   // an id has two nodes (a save read as it was written): Find's pick stands
     VariableNode* m_chain = nullptr;
     VariableNode m_inline[kInlineNodes] = {};
