@@ -3,6 +3,7 @@
 #include "Files/Code/Code_VMItems.h"
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMLocals.h"
+#include "Files/Code/Code_VMSelf.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
@@ -34,6 +35,7 @@ int64_t VM_StackHighWater = 0;
 
 namespace {
 using namespace vmstack;
+using namespace vmself;
 
 char g_lastError[1024];
 
@@ -542,26 +544,6 @@ inline bool ElementIndex(double x, int32_t* index) {
     return true;
 }
 
-// The item of type `type` at p as the real value a store copies; false when it is no number.
-inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
-    out->ptr = nullptr;
-    out->kind = VALUE_REAL;
-    switch (type) {
-    case VMT_DOUBLE: out->real = ReadD(p); return true;
-    case VMT_INT: out->real = ReadI(p); return true;
-    case VMT_LONG: out->real = double(ReadL(p)); return true;
-    case VMT_BOOL: out->real = p[0] ? 1 : 0; return true;
-    case VMT_VAR: {
-        const ScriptValue* v = Value(const_cast<uint8_t*>(p));
-        if (Value_Kind(v) != VALUE_REAL) return false;
-        out->kind = v->kind;
-        out->real = v->real;
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // pop.v.T into a plain local: the value moves into it. False (nothing done) for the forms
 // the general store handles: an array on either side, a type it refuses. The fields are
 // written one by one (a whole-value copy through a temporary stalls on its narrow parts).
@@ -598,13 +580,6 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
 
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
-inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
-// Self's x or y as their getters give them, read from the fields.
-inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
-    if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
-    *x = double(*(run->id == VARIABLE_X ? &self->x : &self->y));
-    return true;
-}
 inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
@@ -619,111 +594,6 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     }
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
-    return true;
-}
-
-// Self's variables named in the word (target -1, or -6 for a name no globalvar declaration
-// made global): a user variable's node in the instance's list, or an instance built-in
-// through its getter or setter. Globals' names, the other built-ins and every value other than
-// a real go to the general forms.
-
-// The node of self's user variable id holding a real, or null. hint (or null) is the code
-// place's guess of where it lies, and of the name not being declared global.
-inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
-    const CVariableList* list = self->variables;
-    if (!list) return nullptr;
-    VariableNode* node;
-    if (hint) {
-        if (target == -6 && hint->globalStamp != Variable_GlobalVarStamp) {
-            if (Variable_IsGlobalVarDeclared(id)) return nullptr;
-            hint->globalStamp = Variable_GlobalVarStamp;
-        }
-        node = list->FindNear(id, &hint->index);
-    } else {
-        if (target == -6 && Variable_IsGlobalVarDeclared(id)) return nullptr;
-        node = list->Find(id);
-    }
-    return node && Value_Kind(&node->value) == VALUE_REAL ? node : nullptr;
-}
-
-// Pushes self's variable when it is a real (its fields as they stand); false, with nothing
-// pushed, for everything else.
-inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out,
-                                                        VMSelfHint* hint = nullptr) {
-    if (!self) return false;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        // x and y: what their getters give, read straight from the fields.
-        if (id <= VARIABLE_Y && id < BuiltinInstanceVariableCount) {
-            out->kind = VALUE_REAL;
-            out->ptr = nullptr;
-            out->real = double(id == VARIABLE_X ? self->x : self->y);
-            return true;
-        }
-        BuiltinVariableGetter getter = id < BuiltinInstanceVariableCount ? BuiltinVariables[id].getter : nullptr;
-        *out = ScriptValue{};
-        if (!getter) return false;
-        if (getter(self, -1, out) && Value_Kind(out) == VALUE_REAL) return true;
-        Code_FreeValue(out);
-        return false;
-    }
-    const VariableNode* node = SelfRealNode(self, target, id, hint);
-    if (!node) return false;
-    CopyRealValue(out, &node->value);
-    return true;
-}
-
-// x of a fused run read from self's variable (selfTarget in the run); false as above.
-inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x) {
-    ScriptValue v;
-    if (!PushSelfReal(self, run->selfTarget, run->id, &v, &run->hint)) return false;
-    *x = v.real;
-    return true;
-}
-
-// What a store into self's variable came to.
-enum SelfStore { SELF_STORE_GENERAL, SELF_STORE_DONE, SELF_STORE_REFUSED };
-
-// pop.v.T of a number into self's variable: a user variable holding a real takes it in place;
-// an instance built-in that can be set takes it through its setter (which may move the
-// instance, queue a depth change, ...), its refusal left for the caller to report. Nothing is
-// done for the forms the general store handles.
-inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint8_t type, const uint8_t* item) {
-    ScriptValue v;
-    if (!self || !StoredReal(type, item, &v)) return SELF_STORE_GENERAL;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        if (id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return SELF_STORE_GENERAL;
-        ArrayErrorInfo.set = false;
-        if (id <= VARIABLE_Y) { // their setters' work, without the calls
-            float to = float(v.real);
-            id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
-            return SELF_STORE_DONE;
-        }
-        bool stored = BuiltinVariables[id].setter(self, -1, &v);
-        return stored && !ArrayErrorInfo.set ? SELF_STORE_DONE : SELF_STORE_REFUSED;
-    }
-    VariableNode* node = SelfRealNode(self, target, id);
-    if (!node) return SELF_STORE_GENERAL;
-    node->value.kind = v.kind;
-    node->value.real = v.real;
-    return SELF_STORE_DONE;
-}
-
-// Stores the real v into self's variable when the store is a plain one: a user variable that
-// holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
-inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, VMSelfHint* hint, double v,
-                             uint32_t kind = VALUE_REAL) {
-    if (!self) return false;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
-        ArrayErrorInfo.set = false;
-        float to = float(v);
-        id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
-        return true;
-    }
-    VariableNode* node = SelfRealNode(self, target, id, hint);
-    if (!node) return false;
-    node->value.kind = kind;
-    node->value.real = v;
     return true;
 }
 
