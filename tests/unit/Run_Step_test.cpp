@@ -14,6 +14,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Support/Support_Map.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -21,6 +22,7 @@
 #include "World_Test.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -306,6 +308,131 @@ TEST_F(Step, AScriptStepThatDestroysAndCreatesMidWalk) {
     EXPECT_EQ(RealOf(born, "steps"), 1); // its first Step came with the second pass
     EXPECT_EQ(Event_Depth, 0);
     EXPECT_EQ(VM_LocalsInUse(), 0);
+    Code_Constant_Free();
+}
+
+// One script Step run straight through an object's instances, the walk by its links and
+// through its copy: an instance destroyed by the one before it, `exit`, an instance made of
+// the same object, a nested event, an instance whose object changed (its own object's
+// handler) and a room change (the rest wait) each land as they would for a run per instance;
+// each instance's locals are its own.
+TEST_F(Step, AScriptStepRunThroughManyInstancesHandsEachItsOwnRun) {
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    static std::vector<CInstance*> made;
+    Code_Function_Add("destroy_x", [](ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+        for (CInstance* inst : made)
+            if (inst->x == float(args[0].real)) Command_DestroyInstance(inst);
+    }, 1);
+    Code_Function_Add("make_one", [](ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+        result->real = Command_CreateInstance(self->object_index, 20, 0)->id;
+    }, 0);
+    Code_Function_Add("perform_user0", [](ScriptValue*, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+        PerformEvent(self, self, self->object_index, EVENT_OTHER, OTHER_USER0);
+    }, 0);
+    Code_Function_Add("ask_room", [](ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+        Run_RoomChangeRequest = 1;
+    }, 0);
+    const char* texts[] = {"steps += 1; var k; k = x * 2; twice = k; if (x == 1) destroy_x(2); if (x == 3) exit; "
+                           "if (x == 4) made = make_one(); if (x == 7) perform_user0(); if (x == 8) ask_room(); "
+                           "after += 1; return 'unwanted'",
+                           "user += 1"};
+    for (bool copies : {false, true}) {
+        SCOPED_TRACE(copies ? "through the copy" : "by the links");
+        Code_SetNativeFunctions(kNatives, int32_t(std::size(kNatives))); // a world of its own each time
+        int32_t copiesFrom = Run_WalkCopiesFrom;
+        Run_WalkCopiesFrom = copies ? 0 : std::numeric_limits<int32_t>::max();
+        int32_t o = AddObject(), changed = AddObject();
+        Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+        Handle(o, EVENT_OTHER, OTHER_USER0, STEP);
+        Handle(changed, EVENT_STEP, STEP_NORMAL, HOOKED);
+        for (int32_t i = 0; i < 2; ++i) {
+            CEvent* handler = VM_FindObject(o)->m_events[i == 0 ? EVENT_STEP : EVENT_OTHER].events[i == 0 ? 0 : OTHER_USER0];
+            delete handler->m_code;
+            handler->m_code = new CCode(texts[i], false);
+            ASSERT_TRUE(handler->m_code->Compile(i == 0 ? "step" : "user0")) << Code_Error_CompileText;
+        }
+        ObjectLists_Build();
+        made.clear();
+        for (float x : {1, 2, 3, 4, 5, 6, 7, 8, 9})
+            made.push_back(MakeOf(o, x, 0));
+        made[5]->ChangeObject(changed);
+        g_log.clear();
+        g_hook = [](CInstance* self, CInstance*) { g_lastSelf = self; };
+        Code_ErrorContext = {};
+        Code_ErrorContext.objectIndex = 77;
+        Run_StepEvents(STEP_NORMAL);
+        Run_RoomChangeRequest = ROOM_CHANGE_NONE;
+        //                  x:  1  2  3  4  5  6  7  8  9
+        const double steps[] = {1, 0, 1, 1, 1, 0, 1, 1, 0};
+        const double after[] = {1, 0, 0, 1, 1, 0, 1, 1, 0};
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(RealOf(made[i], "steps"), steps[i]);
+            EXPECT_EQ(RealOf(made[i], "after"), after[i]);
+            EXPECT_EQ(RealOf(made[i], "twice"), steps[i] ? 2.0 * double(i + 1) : 0);
+        }
+        EXPECT_EQ(RealOf(made[6], "user"), 1);
+        CInstance* born = InstancesById.Find(int32_t(RealOf(made[3], "made")));
+        ASSERT_NE(born, nullptr);
+        EXPECT_EQ(RealOf(born, "steps"), 0);
+        EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
+        EXPECT_EQ(g_lastSelf, made[5]);
+        EXPECT_EQ(Code_ErrorContext.objectIndex, 77);
+        EXPECT_EQ(Event_Depth, 0);
+        EXPECT_EQ(VM_LocalsInUse(), 0);
+        End();
+        Begin();
+        Run_WalkCopiesFrom = copiesFrom;
+    }
+    Code_Constant_Free();
+}
+
+// Self's variables read and written by one code place for instances that hold them in other
+// places of their lists (made in other orders, more than the list holds in itself, one made by
+// the code itself on the way), and a name declared global between two steps.
+TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    int32_t o = AddObject();
+    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+    CEvent* handler = VM_FindObject(o)->m_events[EVENT_STEP].events[0];
+    delete handler->m_code;
+    handler->m_code = new CCode("total += v; if (x == 2) made_here = 1; v = -v", false);
+    ASSERT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
+    ObjectLists_Build();
+    auto set = [](CInstance* inst, const char* name, double v) {
+        ScriptValue value{};
+        value.real = v;
+        Variable_SetValue(inst, Code_Variable_Id(name), -1, &value);
+    };
+    const std::vector<std::vector<const char*>> orders = {
+        {"total", "v"}, {"v", "total"}, {"a", "b", "c", "d", "e", "total", "v"}, {"v", "a", "total"}};
+    std::vector<CInstance*> made;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        made.push_back(MakeOf(o, float(i + 1), 0));
+        for (const char* name : orders[i])
+            set(made.back(), name, std::string(name) == "v" ? std::pow(10.0, double(i)) : 0);
+    }
+    Run_StepEvents(STEP_NORMAL);
+    Run_StepEvents(STEP_NORMAL);
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(RealOf(made[i], "total"), 0) << i; // v, then -v
+        EXPECT_EQ(RealOf(made[i], "v"), std::pow(10.0, double(i))) << i;
+    }
+    EXPECT_EQ(RealOf(made[1], "made_here"), 1);
+    // From here v names the global.
+    int32_t v = Code_Variable_Id("v");
+    Variable_DeclareGlobalVar(v);
+    ScriptValue global{};
+    global.real = 5;
+    Variable_SetGlobal(v, -1, &global);
+    Run_StepEvents(STEP_NORMAL);
+    ScriptValue now{};
+    Variable_GetGlobal(v, -1, &now);
+    EXPECT_EQ(now.real, 5 * (made.size() % 2 ? -1 : 1));
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(RealOf(made[i], "total"), i % 2 ? -5 : 5) << i;
     Code_Constant_Free();
 }
 

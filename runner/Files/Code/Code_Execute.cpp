@@ -104,6 +104,15 @@ void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code) {
     VM_ExecuteHandler(code->m_bytecode, self, other, RunName(code), code->m_lineTable, RunText(code));
 }
 
+void Code_RunPlainBytecodeFor(CInstance* self, CCode* code, CodeSelfSource* source) {
+    if (code->m_kind == CODE_KIND_EXPRESSION) {
+        for (; self; self = source->next(source))
+            Code_RunPlainBytecode(self, self, code);
+        return;
+    }
+    VM_ExecuteHandlerFor(code->m_bytecode, self, source, RunName(code), code->m_lineTable, RunText(code));
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result) {
     Code_Error_ClearCompilePending();
     if (!code) return true;

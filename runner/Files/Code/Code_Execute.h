@@ -74,6 +74,15 @@ CCode* Code_PlainBytecode(CCode* code);
 // Runs code that Code_PlainBytecode gave, as Code_Execute would (it cannot fail), releasing
 // whatever value the code leaves.
 void Code_RunPlainBytecode(CInstance* self, CInstance* other, CCode* code);
+// Where a handler's code run for one instance after another takes its next self from:
+// next(source) is called once as each instance's run ends, and gives the instance to run next
+// (self and other), or null to stop.
+struct CodeSelfSource {
+    CInstance* (*next)(CodeSelfSource* source);
+};
+// Code_RunPlainBytecode(self, self, code) for self, then for each instance source gives, the
+// run's context made once for them all.
+void Code_RunPlainBytecodeFor(CInstance* self, CCode* code, CodeSelfSource* source);
 // Code_Execute; on failure the kept compile error text is reported (not fatal).
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, ScriptValue* result);
 // Code_Execute; on failure result becomes the string "ERROR".

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_VMItems.h"
 #include "Files/Code/Code_VMFuse.h"
 #include "Files/Code/Code_VMLocals.h"
+#include "Files/Code/Code_VMSelf.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
@@ -34,6 +35,7 @@ int64_t VM_StackHighWater = 0;
 
 namespace {
 using namespace vmstack;
+using namespace vmself;
 
 char g_lastError[1024];
 
@@ -548,26 +550,6 @@ inline bool ElementIndex(double x, int32_t* index) {
     return true;
 }
 
-// The item of type `type` at p as the real value a store copies; false when it is no number.
-inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
-    out->ptr = nullptr;
-    out->kind = VALUE_REAL;
-    switch (type) {
-    case VMT_DOUBLE: out->real = ReadD(p); return true;
-    case VMT_INT: out->real = ReadI(p); return true;
-    case VMT_LONG: out->real = double(ReadL(p)); return true;
-    case VMT_BOOL: out->real = p[0] ? 1 : 0; return true;
-    case VMT_VAR: {
-        const ScriptValue* v = Value(const_cast<uint8_t*>(p));
-        if (Value_Kind(v) != VALUE_REAL) return false;
-        out->kind = v->kind;
-        out->real = v->real;
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // pop.v.T into a plain local: the value moves into it. False (nothing done) for the forms
 // the general store handles: an array on either side, a type it refuses. The fields are
 // written one by one (a whole-value copy through a temporary stalls on its narrow parts).
@@ -604,13 +586,6 @@ inline bool StoreLocal(VMLocalSlot* local, uint8_t type, uint8_t* item) {
 
 // x of a fused run: a plain local, argumentN or self's variable holding a real; false for
 // anything else.
-inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x);
-// Self's x or y as their getters give them, read from the fields.
-inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
-    if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
-    *x = double(*(run->id == VARIABLE_X ? &self->x : &self->y));
-    return true;
-}
 inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const VMLocalSlot* locals, CInstance* self, double* x) {
     const ScriptValue* v;
     if (__builtin_expect(run->read == VMREAD_LOCAL, 1)) {
@@ -628,94 +603,59 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     return true;
 }
 
-// Self's variables named in the word (target -1, or -6 for a name no globalvar declaration
-// made global): a user variable's node in the instance's list, or an instance built-in
-// through its getter or setter. Globals' names, the other built-ins and every value other than
-// a real go to the general forms.
-
-// The node of self's user variable id holding a real, or null.
-inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id) {
-    if (!self->variables || (target == -6 && Variable_IsGlobalVarDeclared(id))) return nullptr;
-    VariableNode* node = self->variables->Find(id);
-    return node && Value_Kind(&node->value) == VALUE_REAL ? node : nullptr;
+// A run for self and other starts: the context's fields that a run changes are set afresh
+// (what names the code and its stack block stays as it is).
+inline void StartRun(VMContext& ctx, CInstance* self, CInstance* other) {
+    ctx.self = self;
+    ctx.other = other;
+    ctx.code = ctx.codeBuffer->m_data;
+    ctx.codeSize = ctx.codeBuffer->m_size;
+    ctx.frame = 0;
+    ctx.position = 0;
+    ctx.at = 0;
+    ctx.depth = 0;
+    ctx.sp = nullptr;
+    ctx.line = 0;
+    ctx.withMark = VM_WithMark();
+    ctx.returned = false;
+    ctx.stopping = false;
+    int32_t localCount = VM_FormLocalCount(ctx.form);
+    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
+    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
 }
 
-// Pushes self's variable when it is a real (its fields as they stand); false, with nothing
-// pushed, for everything else.
-inline __attribute__((always_inline)) bool PushSelfReal(CInstance* self, int32_t target, int32_t id, ScriptValue* out) {
-    if (!self) return false;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        // x and y: what their getters give, read straight from the fields.
-        if (id <= VARIABLE_Y && id < BuiltinInstanceVariableCount) {
-            out->kind = VALUE_REAL;
-            out->ptr = nullptr;
-            out->real = double(id == VARIABLE_X ? self->x : self->y);
-            return true;
-        }
-        BuiltinVariableGetter getter = id < BuiltinInstanceVariableCount ? BuiltinVariables[id].getter : nullptr;
-        *out = ScriptValue{};
-        if (!getter) return false;
-        if (getter(self, -1, out) && Value_Kind(out) == VALUE_REAL) return true;
-        Code_FreeValue(out);
-        return false;
+// A plain handler's run starts (the compile error flag cleared, as Code_Execute clears it) ...
+inline void StartHandlerRun(VMContext& ctx, CInstance* self, CInstance* other) {
+    Code_Error_CompilePending = false;
+    StartRun(ctx, self, other);
+}
+
+// ... and ends, its code run out at depth 0 (every frame it pushed is popped, also when an
+// error stopped it): whatever a ret left is released, its locals closed, its `with`
+// instances let go. Ending twice does nothing more.
+inline void EndHandlerRun(VMContext& ctx, uint8_t* sp) {
+    ScriptArgumentCount = ctx.savedArgumentCount;
+    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    ctx.returned = false;
+    if (ctx.locals) {
+        VM_CloseLocals(ctx.locals, VM_FormLocalCount(ctx.form));
+        ctx.locals = nullptr;
     }
-    const VariableNode* node = SelfRealNode(self, target, id);
-    if (!node) return false;
-    CopyRealValue(out, &node->value);
-    return true;
+    VM_WithRelease(ctx.withMark);
 }
 
-// x of a fused run read from self's variable (selfTarget in the run); false as above.
-inline bool ReadSelfReal(const VMFusedRun* run, CInstance* self, double* x) {
-    ScriptValue v;
-    if (!PushSelfReal(self, run->selfTarget, run->id, &v)) return false;
-    *x = v.real;
-    return true;
-}
-
-// What a store into self's variable came to.
-enum SelfStore { SELF_STORE_GENERAL, SELF_STORE_DONE, SELF_STORE_REFUSED };
-
-// pop.v.T of a number into self's variable: a user variable holding a real takes it in place;
-// an instance built-in that can be set takes it through its setter (which may move the
-// instance, queue a depth change, ...), its refusal left for the caller to report. Nothing is
-// done for the forms the general store handles.
-inline SelfStore StoreSelfReal(CInstance* self, int32_t target, int32_t id, uint8_t type, const uint8_t* item) {
-    ScriptValue v;
-    if (!self || !StoredReal(type, item, &v)) return SELF_STORE_GENERAL;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        if (id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return SELF_STORE_GENERAL;
-        ArrayErrorInfo.set = false;
-        if (id <= VARIABLE_Y) { // their setters' work, without the calls
-            float to = float(v.real);
-            id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
-            return SELF_STORE_DONE;
-        }
-        bool stored = BuiltinVariables[id].setter(self, -1, &v);
-        return stored && !ArrayErrorInfo.set ? SELF_STORE_DONE : SELF_STORE_REFUSED;
-    }
-    VariableNode* node = SelfRealNode(self, target, id);
-    if (!node) return SELF_STORE_GENERAL;
-    node->value.kind = v.kind;
-    node->value.real = v.real;
-    return SELF_STORE_DONE;
-}
-
-// Stores the real v into self's variable when the store is a plain one: a user variable that
-// holds a real, or x or y (through their setters' work). False, with nothing done, otherwise.
-inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, double v, uint32_t kind = VALUE_REAL) {
-    if (!self) return false;
-    if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
-        ArrayErrorInfo.set = false;
-        float to = float(v);
-        id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
-        return true;
-    }
-    VariableNode* node = SelfRealNode(self, target, id);
-    if (!node) return false;
-    node->value.kind = kind;
-    node->value.real = v;
+// A handler's run for one instance after another (ctx.source), its code run out at depth 0:
+// the instance's run ends as a run of its own would (a returned value released, its locals
+// closed, its `with` instances let go), then the source gives the next instance. True when
+// the loop starts that one itself; false when there is none, or when it must start through
+// the whole entry (it is in ctx.pending then).
+bool NextSelf(VMContext& ctx, uint8_t* sp) {
+    EndHandlerRun(ctx, sp);
+    CInstance* next = ctx.source->next(ctx.source);
+    ctx.pending = next;
+    if (!next || Runner_Switches.trace || VM_MadeForm(ctx.codeBuffer) != VM_FormOf(ctx.form)) return false;
+    StartHandlerRun(ctx, next, next);
     return true;
 }
 
@@ -913,6 +853,10 @@ ranOut: // the code has run out
         return;
     }
     if (ctx.depth == 0) {
+        if (ctx.source && NextSelf(ctx, sp)) { // the next instance, from the code's first word
+            sp = StackTop(&ctx);
+            goto resume;
+        }
         top = sp;
         return;
     }
@@ -1102,8 +1046,8 @@ single: // the first instruction of a fused run, alone
         const VMFusedRun* run = op->run;                                                             \
         ScriptValue b;                                                                               \
         double a, v;                                                                                 \
-        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b) || \
-            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, v)) \
+        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b, &run->hint2) || \
+            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, &run->hint, v)) \
             goto single;                                                                             \
         op = run->next;                                                                              \
         VM_DISPATCH();                                                                               \
@@ -1119,7 +1063,7 @@ single: // the first instruction of a fused run, alone
         if (!ReadReal(run, locals, ctx.self, &x) ||                                                  \
             !(run->constantFirst ? ArithmeticOf<VMOP_##OP>(run->k, x, &v)                            \
                                  : ArithmeticOf<VMOP_##OP, true>(x, run->k, &v)) ||                  \
-            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, v))                              \
+            !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, &run->hint2, v))                 \
             goto single;                                                                             \
         op = run->next;                                                                              \
         VM_DISPATCH();                                                                               \
@@ -1130,8 +1074,8 @@ single: // the first instruction of a fused run, alone
 selfNegate: { // self a = -b: b's kind word goes over with its negated real, as neg leaves it
     const VMFusedRun* run = op->run;
     ScriptValue b;
-    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b) ||
-        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, -b.real, b.kind))
+    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b, &run->hint) ||
+        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, &run->hint2, -b.real, b.kind))
         goto single;
     op = run->next;
     VM_DISPATCH();
@@ -1470,6 +1414,19 @@ const char* VM_LastErrorText() {
 }
 
 namespace {
+// What names a run's code, and the stack block of its nesting level.
+inline void SetRunCode(VMContext& ctx, int32_t level, VMBuffer* code, const VMFusedOp* ops, const char* name,
+                       VMBuffer* lineTable, const char* text) {
+    ctx.stackBase = g_stacks[level].base;
+    ctx.stackSize = g_stacks[level].size;
+    ctx.codeBuffer = code;
+    ctx.form = ops;
+    ctx.name = name;
+    ctx.lineTable = lineTable;
+    ctx.text = text;
+    ctx.level = level;
+}
+
 // One run of code (whose interpreter form is ops) at nesting level `level`, whose stack
 // block is made: the context is filled field by field (no block clear ahead of the stores),
 // a frame without locals opens none, and the value the code leaves goes into result when one
@@ -1480,31 +1437,11 @@ void RunAtLevel(int32_t level, VMBuffer* code, const VMFusedOp* ops, const char*
     ArgumentsToSlots();
     g_runLevel = level + 1;
     VMContext ctx;
-    ctx.stackBase = g_stacks[level].base;
-    ctx.stackSize = g_stacks[level].size;
-    ctx.self = self;
-    ctx.other = other;
-    ctx.codeBuffer = code;
-    ctx.code = code->m_data;
-    ctx.form = ops;
-    ctx.codeSize = code->m_size;
-    ctx.frame = 0;
-    ctx.name = name;
-    ctx.lineTable = lineTable;
-    ctx.text = text;
-    ctx.position = 0;
-    ctx.at = 0;
-    ctx.depth = 0;
-    ctx.sp = nullptr;
-    ctx.line = 0;
-    ctx.withMark = VM_WithMark();
-    ctx.returned = false;
-    ctx.stopping = false;
-    ctx.level = level;
+    SetRunCode(ctx, level, code, ops, name, lineTable, text);
+    ctx.source = nullptr;
+    StartRun(ctx, self, other);
     int32_t localCount = VM_FormLocalCount(ops);
-    ctx.locals = localCount > 0 ? VM_OpenLocals(localCount) : nullptr;
     int32_t savedCount = ScriptArgumentCount;
-    ScriptArgumentSlotsInUse = kMaxScriptArguments; // the slots may have been filled from outside
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
 
@@ -1542,17 +1479,79 @@ void Code_FillArgumentSlots() {
     ArgumentsToSlots();
 }
 
-void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
-                       const char* text) {
+namespace {
+// A plain handler's run context at each nesting level, kept from one run to the next: a walk
+// runs one handler for one instance after another, so what names the code and its stack block
+// is filled once and only what a run changes is set again. Each is made once and stays where
+// it is (the running context is pointed at while nested runs make deeper ones).
+VMContext** g_handlerContexts = nullptr;
+int32_t g_handlerLevels = 0;
+
+VMContext& HandlerContext(int32_t level) {
+    if (level >= g_handlerLevels) [[unlikely]] {
+        g_handlerContexts = (VMContext**)MM_REALLOC(g_handlerContexts, size_t(level + 1) * sizeof(VMContext*));
+        for (int32_t i = g_handlerLevels; i <= level; ++i) {
+            g_handlerContexts[i] = (VMContext*)MM_ALLOC(sizeof(VMContext), true);
+            *g_handlerContexts[i] = VMContext{};
+        }
+        g_handlerLevels = level + 1;
+    }
+    return *g_handlerContexts[level];
+}
+} // namespace
+
+namespace {
+// Runs the handler's code for self and other, then, with a source, for each instance it gives
+// that the loop can start itself; gives the instance the source gave that is still to run
+// (null: none, or no source).
+CInstance* RunHandler(VMBuffer* code, CInstance* self, CInstance* other, CodeSelfSource* source, const char* name,
+                      VMBuffer* lineTable, const char* text) {
     int32_t level = g_runLevel;
     const VMFusedForm* made = code && code->m_data ? VM_MadeForm(code) : nullptr;
-    ScriptValue result{};
-    if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base)
+    if (Runner_Switches.trace || !made || level >= g_stackLevels || !g_stacks[level].base) [[unlikely]] {
         // The first run of these bytes or at this level, or the trace on: the whole entry.
+        ScriptValue result{};
         VM_Execute(name, self, other, code, &result, lineTable, text);
-    else
-        RunAtLevel(level, code, made->ops, name, self, other, lineTable, text, &result, false);
-    if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
+        if (Value_Kind(&result) != VALUE_REAL) Code_FreeValue(&result); // whatever it returned is not wanted
+        return source ? source->next(source) : nullptr;
+    }
+    VMContext& ctx = HandlerContext(level);
+    const StackBlock& block = g_stacks[level];
+    if (ctx.form != made->ops || ctx.codeBuffer != code || ctx.name != name || ctx.lineTable != lineTable ||
+        ctx.text != text || ctx.stackBase != block.base || ctx.stackSize != block.size) [[unlikely]]
+        SetRunCode(ctx, level, code, made->ops, name, lineTable, text);
+    ArgumentsToSlots(); // the run reads the slots: a call it runs inside has its arguments there first
+    g_runLevel = level + 1;
+    ctx.savedArgumentCount = ScriptArgumentCount;
+    ctx.source = source;
+    ctx.pending = nullptr;
+    StartHandlerRun(ctx, self, other);
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+
+    uint8_t* sp = StackTop(&ctx);
+    Run(ctx, sp);
+
+    bool stopped = ctx.stopping; // the source was not asked for the next instance
+    EndHandlerRun(ctx, sp);
+    VM_CurrentContext = outer;
+    g_runLevel = level;
+    if (!source) return nullptr;
+    return stopped ? source->next(source) : ctx.pending;
+}
+} // namespace
+
+void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
+                       const char* text) {
+    RunHandler(code, self, other, nullptr, name, lineTable, text);
+}
+
+void VM_ExecuteHandlerFor(VMBuffer* code, CInstance* self, CodeSelfSource* source, const char* name,
+                          VMBuffer* lineTable, const char* text) {
+    while (self) {
+        Code_Error_CompilePending = false;
+        self = RunHandler(code, self, self, source, name, lineTable, text);
+    }
 }
 
 void VM_FreeStacks() {
@@ -1563,4 +1562,8 @@ void VM_FreeStacks() {
     MemoryManager_Free(g_stacks);
     g_stacks = nullptr;
     g_stackLevels = 0;
+    for (int32_t i = 0; i < g_handlerLevels; ++i) MemoryManager_Free(g_handlerContexts[i]);
+    MemoryManager_Free(g_handlerContexts);
+    g_handlerContexts = nullptr;
+    g_handlerLevels = 0;
 }

@@ -50,6 +50,11 @@ struct VMContext {
     bool returned;          // ret ran at depth 0: the top item is the result
     bool stopping;          // an error stopped the code (quiet mode) or the stack overflowed
     int32_t level;          // nesting level of VM_Execute (which stack block)
+    // A run for one instance after another (VM_ExecuteHandlerFor): where the next self comes
+    // from (null: one instance), and the one it gave that the loop did not start itself.
+    struct CodeSelfSource* source;
+    CInstance* pending;
+    int32_t savedArgumentCount; // ScriptArgumentCount as the run found it
 };
 
 // The context running an instruction; null when no bytecode runs.
@@ -65,11 +70,16 @@ extern int64_t VM_StackHighWater;
 void VM_Execute(const char* name, CInstance* self, CInstance* other, VMBuffer* code, ScriptValue* result,
                 VMBuffer* lineTable, const char* text, bool expression = false);
 // VM_Execute for code run for what it does alone (an event handler's), no value wanted:
-// whatever the code returns is released. The context is filled field by field and a frame
-// without locals opens none, so a handler run for one instance after another pays little
-// more than its own code.
+// whatever the code returns is released. The run's context is kept for each nesting level and
+// only what a run changes is set again, and a frame without locals opens none, so a handler
+// run for one instance after another pays little more than its own code.
 void VM_ExecuteHandler(VMBuffer* code, CInstance* self, CInstance* other, const char* name, VMBuffer* lineTable,
                        const char* text);
+// VM_ExecuteHandler for self as self and other, then for each instance source gives (see
+// CodeSelfSource), in one run of the loop where it can: at the end of one instance's run the
+// loop ends it as a run of its own would and starts the next one from the code's first word.
+void VM_ExecuteHandlerFor(VMBuffer* code, CInstance* self, struct CodeSelfSource* source, const char* name,
+                          VMBuffer* lineTable, const char* text);
 // Executes one instruction word; inlineData points just past it. Returns the new top.
 uint8_t* VM_ExecInstruction(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* context);
 // A run-time error of the interpreter (printf-style, cut at 1023 bytes).

@@ -87,6 +87,16 @@ enum VMRead : uint8_t { VMREAD_LOCAL, VMREAD_ARGUMENT, VMREAD_SELF, VMREAD_SELF_
 
 struct VMFusedOp;
 
+// Where self's user variable named at a place in the code was found last: its place among
+// the variable list's own nodes (Variable_List), and the globalvar declarations' stamp at
+// which its name was last found not declared global (0: not yet). Both are only guesses the
+// lookup checks, so instances with other variables, or variables made since, still find
+// theirs.
+struct VMSelfHint {
+    uint32_t globalStamp = 0;
+    int32_t index = -1;
+};
+
 // The operands of a fused run.
 struct VMFusedRun {
     double k;                // the constant
@@ -106,6 +116,7 @@ struct VMFusedRun {
     uint8_t opcode2;         // local op= runs: the operation with k2 (0: none)
     bool constantFirst;      // local op= runs: k op x (else x op k)
     int8_t selfTarget2;      // self a op= b: b's target (b's id in id2); self a = ...: a's target
+    mutable VMSelfHint hint, hint2; // self's user variable named by id, by id2
 };
 
 // The run loop's entry of one instruction word. handler is the loop's label for it (an

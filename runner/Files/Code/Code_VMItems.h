@@ -330,4 +330,24 @@ inline VMRunningPlace PlaceAt(const VMContext* ctx, int64_t distance) {
 inline int32_t CallOffset(const VMCallFrame* f) {
     return int32_t(f->returnOp - f->callerForm) * 4 - 8;
 }
+// The item of type `type` at p as the real value a store copies; false when it is no number.
+inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
+    out->ptr = nullptr;
+    out->kind = VALUE_REAL;
+    switch (type) {
+    case VMT_DOUBLE: out->real = ReadD(p); return true;
+    case VMT_INT: out->real = ReadI(p); return true;
+    case VMT_LONG: out->real = double(ReadL(p)); return true;
+    case VMT_BOOL: out->real = p[0] ? 1 : 0; return true;
+    case VMT_VAR: {
+        const ScriptValue* v = Value(const_cast<uint8_t*>(p));
+        if (Value_Kind(v) != VALUE_REAL) return false;
+        out->kind = v->kind;
+        out->real = v->real;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 } // namespace vmstack

@@ -83,6 +83,23 @@ class HandlerRun {
         }
         PerformHandler(inst, inst, m_handler, m_owner, m_type, m_subtype);
     }
+    // Perform takes the straight way for inst (a handler whose code is plain bytecode).
+    bool Straight() const {
+        return m_bytecode && Run_RoomChangeRequest == ROOM_CHANGE_NONE && Event_Depth < kMaxEventDepth;
+    }
+    // Perform(inst) for an inst Straight() holds for, then for each instance source gives,
+    // the code's run made once for them all. The source's next() first calls Ended (the last
+    // instance's handler is over) and, when it gives an instance, Starting (its handler begins).
+    void PerformFor(CInstance* inst, CodeSelfSource* source) {
+        if (!m_entered) Enter();
+        Starting();
+        Code_RunPlainBytecodeFor(inst, m_bytecode, source);
+    }
+    static void Starting() {
+        ++Event_Depth;
+        Action_RelativeFlag = false;
+    }
+    static void Ended() { --Event_Depth; }
 
   private:
     void Enter();

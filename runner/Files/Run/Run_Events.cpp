@@ -28,25 +28,27 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
     return !inst || inst->marked || inst->deactivated || inst->creationPass > pass;
 }
 
+// What the walks ask for ahead: the first 128 bytes of the record (what the walk and a Step
+// of motion read), then, once the record has arrived, the first slots or the start of the
+// variable list, where its first variables live.
+constexpr auto PrefetchRecord = [](const CInstance* inst) {
+    __builtin_prefetch(&inst->next);
+    __builtin_prefetch(&inst->slots);
+    __builtin_prefetch(&inst->sprite_index);
+};
+constexpr auto PrefetchBlocks = [](const CInstance* inst) {
+    if (inst->slots) __builtin_prefetch(inst->slots);
+    if (const char* v = (const char*)inst->variables) {
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + 64);
+    }
+};
+
 // Every instance of one object's own list that takes part in the pass, the next one taken
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
-    // The first 128 bytes of the record (what the walk and a Step of motion read), then the
-    // first slots, or the start of the variable list, where its first variables live.
-    auto prefetch = [](const CInstance* inst) {
-        __builtin_prefetch(&inst->next);
-        __builtin_prefetch(&inst->slots);
-        __builtin_prefetch(&inst->sprite_index);
-    };
-    auto near = [](const CInstance* inst) {
-        if (inst->slots) __builtin_prefetch(inst->slots);
-        if (const char* v = (const char*)inst->variables) {
-            __builtin_prefetch(v);
-            __builtin_prefetch(v + 64);
-        }
-    };
-    ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), prefetch);
-    walk.ForEach(prefetch, near, [&](CInstance* inst) {
+    ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), PrefetchRecord);
+    walk.ForEach(PrefetchRecord, PrefetchBlocks, [&](CInstance* inst) {
         if (!Skipped(inst, pass)) f(inst);
     });
 }
@@ -65,12 +67,13 @@ struct ListedObject {
         else
             PerformInstanceEvent(inst, inst, type, subtype);
     }
+    // Fire takes the handler's straight way for inst.
+    bool Straight(const CInstance* inst) const { return h.handler && inst->object_index == index && run->Straight(); }
 };
 
-// The common walk: each object listed for (type, subtype), each of its own instances, with
-// f(instance, listed object). perObject gives each object a pass of its own (mouse and
-// joystick events), else one pass covers the whole walk.
-template <class F> void WalkListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, F&& f) {
+// Each object listed for (type, subtype), with walk(object, pass, listed object). perObject
+// gives each object a pass of its own (mouse and joystick events), else pass covers them all.
+template <class W> void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, W&& walk) {
     int32_t count;
     const ListedHandler* handlers;
     const int32_t* objects = ObjectLists_GetWithHandlers(type, subtype, &count, &handlers);
@@ -79,16 +82,72 @@ template <class F> void WalkListed(int32_t type, int32_t subtype, uint64_t pass,
         if (!o) continue;
         HandlerRun run(handlers[i].handler, handlers[i].owner, type, subtype);
         const ListedObject listed{objects[i], type, subtype, handlers[i], &run};
-        WalkObject(o, perObject ? EventPassStamp++ : pass, [&](CInstance* inst) { f(inst, listed); });
+        walk(o, perObject ? EventPassStamp++ : pass, listed);
     }
+}
+
+// The common walk: each object listed for (type, subtype), each of its own instances, with
+// f(instance, listed object).
+template <class F> void WalkListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, F&& f) {
+    ForListed(type, subtype, pass, perObject, [&](const CObject* o, uint64_t objectPass, const ListedObject& listed) {
+        WalkObject(o, objectPass, [&](CInstance* inst) { f(inst, listed); });
+    });
 }
 
 template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f) {
     WalkListed(type, subtype, pass, false, f);
 }
 
+// A listed object's instances fired in turn, for a handler whose code runs straight: the
+// first instance that takes the straight way starts the code's run, and the run takes each
+// next one from the walk itself (Next), up to one that must take the long way, which is fired
+// as Fire fires it; the walk goes on after it.
+struct StraightWalk : CodeSelfSource {
+    StraightWalk(const CObject* o, uint64_t pass, const ListedObject& listed)
+        : CodeSelfSource{Next}, walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), PrefetchRecord),
+          pass(pass), listed(listed) {}
+    ObjectWalk walk;
+    uint64_t pass;
+    const ListedObject& listed;
+    CInstance* held = nullptr; // taken by Next, for the long way
+
+    // The next instance that takes part in the pass, null at the end.
+    CInstance* Take() {
+        CInstance* inst;
+        while ((inst = walk.Take(PrefetchRecord, PrefetchBlocks)) && Skipped(inst, pass)) {}
+        return inst;
+    }
+    static CInstance* Next(CodeSelfSource* source) {
+        auto* w = static_cast<StraightWalk*>(source);
+        HandlerRun::Ended();
+        CInstance* inst = w->Take();
+        if (!inst) return nullptr;
+        if (!w->listed.Straight(inst)) {
+            w->held = inst;
+            return nullptr;
+        }
+        HandlerRun::Starting();
+        return inst;
+    }
+    void Run() {
+        for (CInstance* inst = Take(); inst; inst = Take()) {
+            if (listed.Straight(inst)) {
+                held = nullptr;
+                listed.run->PerformFor(inst, this);
+                if (!(inst = held)) continue;
+            }
+            listed.Fire(inst);
+        }
+    }
+};
+
 void Raise(int32_t type, int32_t subtype) {
-    Walk(type, subtype, EventPassStamp++, [](CInstance* inst, const ListedObject& listed) { listed.Fire(inst); });
+    ForListed(type, subtype, EventPassStamp++, false, [](const CObject* o, uint64_t pass, const ListedObject& listed) {
+        if (listed.run->Straight())
+            StraightWalk(o, pass, listed).Run();
+        else
+            WalkObject(o, pass, [&](CInstance* inst) { listed.Fire(inst); });
+    });
 }
 
 template <class F> void WalkPerObject(int32_t type, int32_t subtype, F&& f) {

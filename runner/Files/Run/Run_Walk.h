@@ -160,6 +160,18 @@ class ObjectWalk {
             f(inst);
     }
 
+    // The walk one instance at a time, as ForEach hands them out: the next one, null at the end
+    // (and after it).
+    template <class P, class N> CInstance* Take(P&& prefetch, N&& near) {
+        if (m_items && m_index < m_size && m_list->stamp == m_stamp) {
+            size_t i = m_index++;
+            if (i + kWalkAhead < m_size) prefetch(m_items[i + kWalkAhead].inst);
+            if (i + kWalkAhead / 2 < m_size) near(m_items[i + kWalkAhead / 2].inst);
+            return m_items[i].inst;
+        }
+        return TakeSlow();
+    }
+
     struct Item {
         SLinkedListNode<CInstance>* node;
         CInstance* inst;

@@ -45,6 +45,7 @@ void CVariableList::Clear() {
         b = nullptr;
     m_chain = nullptr;
     m_count = 0;
+    m_repeats = false;
 }
 
 VariableNode* CVariableList::NewNode(int32_t id) {
@@ -100,6 +101,7 @@ void CVariableList::Set(int32_t id, int32_t index, const ScriptValue* in) {
 void CVariableList::CopyFrom(const CVariableList* source) {
     Clear();
     if (!source) return;
+    m_repeats = source->m_repeats;
     for (VariableNode* const b : source->m_buckets)
         for (const VariableNode* s = b; s; s = s->bucketNext)
             Code_CopyValue(&NewNode(s->id)->value, &s->value);
@@ -135,7 +137,8 @@ bool CVariableList::Read(IBuffer* buffer) {
             TraceConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name ? name : "");
             Code_FreeValue(&value);
         } else {
-            NewNode(id)->value = value; // no search: a repeated name gives a second node
+            if (Find(id)) m_repeats = true; // a repeated name gives a second node
+            NewNode(id)->value = value;
         }
         MemoryManager_Free(name);
         if (!ok) return false;

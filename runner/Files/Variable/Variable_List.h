@@ -62,6 +62,16 @@ class CVariableList {
             if (n->id == id) return n;
         return nullptr;
     }
+    // Find, trying first the list's own node at place `hint` (a place an earlier Find gave
+    // there), and setting hint to the place of the node it gives (-1: none of the list's own).
+    VariableNode* FindNear(int32_t id, int32_t* hint) const {
+        int32_t at = *hint;
+        if (uint32_t(at) < uint32_t(m_inlineUsed) && m_inline[at].id == id && !m_repeats)
+            return const_cast<VariableNode*>(&m_inline[at]);
+        VariableNode* n = Find(id);
+        *hint = n && IsInline(n) ? int32_t(n - m_inline) : -1;
+        return n;
+    }
     // This list becomes a copy of source (each bucket's order reversed by the copy).
     void CopyFrom(const CVariableList* source);
     // s32 count, then per node its name and its value.
@@ -83,7 +93,8 @@ class CVariableList {
     bool IsInline(const VariableNode* n) const { return n >= m_inline && n < m_inline + kInlineNodes; }
 
     int32_t m_count = 0;
-    int32_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
+    int16_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
+    bool m_repeats = false;   // an id has two nodes (a save read as it was written): Find's pick stands
     VariableNode* m_chain = nullptr;
     VariableNode m_inline[kInlineNodes] = {};
     VariableNode* m_buckets[kBuckets] = {};

@@ -14,6 +14,7 @@
 
 CVariableList* GlobalVariableList = nullptr;
 cARRAY_STRUCTURE<uint8_t> GlobalVarFlags;
+uint32_t Variable_GlobalVarStamp = 1;
 
 namespace {
 // The user variable names; id - 100000 is the index. The array grows by doubling and the
@@ -119,6 +120,7 @@ VariableNode* Variable_DeclareGlobalVar(int32_t id) {
         int64_t steps = (int64_t(i) - GlobalVarFlags.length) / 1000 + 1;
         GlobalVarFlags.SetLength(int32_t(GlobalVarFlags.length + steps * 1000));
     }
+    if (!GlobalVarFlags[i]) ++Variable_GlobalVarStamp;
     GlobalVarFlags[i] = 1;
     return Globals()->FindOrAdd(id);
 }
@@ -166,6 +168,7 @@ void Variable_TakeGlobalsRecord(SavedGlobals* record) {
     GlobalVarFlags.SetLength(int32_t(record->flags.size()));
     for (size_t i = 0; i < record->flags.size(); ++i)
         GlobalVarFlags[int32_t(i)] = record->flags[i];
+    ++Variable_GlobalVarStamp;
     record->flags.clear();
 }
 

@@ -41,6 +41,9 @@ bool Variable_SetValue(CInstance* self, int32_t id, int32_t index, const ScriptV
 extern CVariableList* GlobalVariableList;
 // 1 at id - 100000 for a user variable that a globalvar declaration made global.
 extern cARRAY_STRUCTURE<uint8_t> GlobalVarFlags;
+// Moves on whenever a name may have become declared global (never 0), so that a finding that
+// a name was not can be kept until then.
+extern uint32_t Variable_GlobalVarStamp;
 
 // A new empty global list and 10000 clear declaration flags. After the resource file loads.
 void Variable_Init();
