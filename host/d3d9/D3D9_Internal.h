@@ -84,6 +84,7 @@ struct Device9::State {
     Surface9* rt[4] = {};
     Surface9* depth = nullptr;
     bool fboDirty = true;
+    bool depthAttached = false; // whether `depth` is on the draw framebuffer (see Device_ApplyTargets)
     Texture9* textures[MaxTextureStages] = {};
     VertexBuffer9* stream = nullptr;
     UINT streamOffset = 0, streamStride = 0;
@@ -152,8 +153,9 @@ struct DeviceAccess {
 };
 void Device_MakeCurrent(Device9* device);
 // Binds the draw FBO for the bound targets, making real what a draw (draw true) or a clear that
-// writes colour (colour true) needs of the owed colour and depth (see below).
-void Device_ApplyTargets(Device9* device, bool draw = true, bool colour = true);
+// writes colour (colour true) needs of the owed colour and depth (see below). The depth surface
+// is on the FBO only once a draw tests depth or a clear writes it (depth true).
+void Device_ApplyTargets(Device9* device, bool draw = true, bool colour = true, bool depth = false);
 // The back buffer's owed colour (see State::owed): made real before it is read or written, and
 // let go of, or moved to the window's copy, before its source is written or destroyed.
 void BackBuffer_Settle(Device9* device);

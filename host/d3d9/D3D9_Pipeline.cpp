@@ -554,7 +554,7 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     if (now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         now = (now & D3DCLEAR_TARGET) | Depth_OweClear(this, count, now, z, stencil);
     if (!now) CLEAR_RETURN(D3D_OK);
-    Device_ApplyTargets(this, false, now & D3DCLEAR_TARGET);
+    Device_ApplyTargets(this, false, now & D3DCLEAR_TARGET, now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
     GLCache& g = s.gl;
     GLbitfield mask = 0;
     if (now & D3DCLEAR_TARGET) {

@@ -564,7 +564,28 @@ HRESULT Device9::SetDepthStencilSurface(Surface9* surface) {
     D3D_RETURN("SetDepthStencilSurface", D3D_OK, "%p", static_cast<void*>(surface));
 }
 
-void Device_ApplyTargets(Device9* d, bool draw, bool colour) {
+namespace {
+// Whether leaving the depth surface off the draw framebuffer changes nothing a draw without a
+// depth test does: it covers every colour target and has their sample count, so the area drawn
+// and the framebuffer's completeness are the same with it or without it.
+bool DepthMayWait(const State& s) {
+    const SurfaceDesc& z = s.depth->desc_;
+    auto samples = [](MultiSample m) { return m > 1 ? m : 0; };
+    for (const Surface9* rt : s.rt)
+        if (rt && (rt->desc_.Width > z.Width || rt->desc_.Height > z.Height ||
+                   samples(rt->desc_.MultiSampleType) != samples(z.MultiSampleType)))
+            return false;
+    return true;
+}
+
+void AttachDepth(State& s) {
+    bool packed = s.depth->desc_.Format == D3DFMT_D24S8;
+    Surface_Attach(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, s.depth);
+    s.depthAttached = true;
+}
+} // namespace
+
+void Device_ApplyTargets(Device9* d, bool draw, bool colour, bool depth) {
     State& s = S(d);
     if (s.owed != State::Owed::None && colour)
         for (Surface9* rt : s.rt) {
@@ -578,7 +599,14 @@ void Device_ApplyTargets(Device9* d, bool draw, bool colour) {
         glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
         s.gl.drawFbo = s.drawFbo;
     }
-    if (!s.fboDirty) return;
+    // A depth surface no draw tests stays off the framebuffer: the software rasteriser works on
+    // a bound one in every tile it draws, tested or not. Once on, it stays until the targets
+    // change, so a frame that turns the depth test on and off does not rebuild the framebuffer.
+    bool wantDepth = s.depth && (draw ? s.rs[D3DRS_ZENABLE] != 0 : depth);
+    if (!s.fboDirty) {
+        if (wantDepth && !s.depthAttached) AttachDepth(s);
+        return;
+    }
     s.fboDirty = false;
     GLenum buffers[4];
     GLsizei n = 0;
@@ -590,10 +618,8 @@ void Device_ApplyTargets(Device9* d, bool draw, bool colour) {
     }
     glDrawBuffers(std::max<GLsizei>(n, 1), buffers);
     Surface_Attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
-    if (s.depth) {
-        bool packed = s.depth->desc_.Format == D3DFMT_D24S8;
-        Surface_Attach(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, s.depth);
-    }
+    s.depthAttached = false;
+    if (s.depth && (wantDepth || !DepthMayWait(s))) AttachDepth(s);
 }
 
 HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, const Rect* dstRect,

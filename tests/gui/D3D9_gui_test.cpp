@@ -385,6 +385,31 @@ TEST_P(Pixels, DepthTestsSeeTheClearsMadeBeforeThem) {
     quadAt(0, W, 0.5f);
     EXPECT_FALSE(lit(4));
     EXPECT_TRUE(lit(28));
+
+    // With the targets bound again and no draw testing depth since, a part cleared still
+    // lands, and what the depth surface held comes back to the next tested draw.
+    Surface9* ds = nullptr;
+    ASSERT_EQ(dev->GetDepthStencilSurface(&ds), D3D_OK);
+    auto rebind = [&] { ASSERT_EQ(dev->SetDepthStencilSurface(ds), D3D_OK); };
+    dev->SetRenderState(D3DRS_ZENABLE, 0);
+    clearZ(1.0f, nullptr);
+    rebind();
+    ClearTo(0xFF000000);
+    quadAt(0, 0, 0.5f);
+    clearZ(0.25f, &left);
+    dev->SetRenderState(D3DRS_ZENABLE, 1);
+    quadAt(0, W, 0.5f);
+    EXPECT_FALSE(lit(4));
+    EXPECT_TRUE(lit(28));
+    rebind();
+    dev->SetRenderState(D3DRS_ZENABLE, 0);
+    ClearTo(0xFF000000);
+    quadAt(0, 0, 0.5f);
+    dev->SetRenderState(D3DRS_ZENABLE, 1);
+    quadAt(0, W, 0.75f);
+    EXPECT_FALSE(lit(4));
+    EXPECT_FALSE(lit(28));
+    ds->Release();
     dev->SetRenderState(D3DRS_ZENABLE, 0);
 }
 
