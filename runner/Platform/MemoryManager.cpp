@@ -101,6 +101,23 @@ void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
     return p;
 }
 
+void* MemoryManager_AllocAligned(uint32_t size, uint32_t align, const char* file, int line, bool zero) {
+    if (align <= sizeof(MemoryBlockHeader)) return MemoryManager_Alloc(size, file, line, zero);
+    if (size == 0) return nullptr;
+    CountAllocation(size);
+    // The system heap's blocks start on 16 bytes, so align - 16 bytes in front of the header
+    // are enough to bring the block to its boundary.
+    auto* raw = (uint8_t*)std::malloc(size_t(size) + align);
+    if (!raw) MemoryManager_OutOfMemory();
+    auto at = (uintptr_t(raw) + sizeof(MemoryBlockHeader) + align - 1) & ~uintptr_t(align - 1);
+    auto* h = (MemoryBlockHeader*)(at - sizeof(MemoryBlockHeader));
+    *h = MemoryBlockHeader{size, kGuard1, kGuard2, uint32_t((uint8_t*)h - raw)};
+    g_total += size;
+    void* p = h + 1;
+    if (zero) std::memset(p, 0, size);
+    return p;
+}
+
 void MemoryManager_Free(void* p) {
     if (!p) return;
     if (!MemoryManager_IsBlock(p)) {
@@ -110,7 +127,7 @@ void MemoryManager_Free(void* p) {
     MemoryBlockHeader* h = HeaderOf(p);
     g_total -= h->size & kSizeMask;
     h->guard1 = h->guard2 = 0; // a second free of this block is then no longer taken for ours
-    std::free(h);
+    std::free((uint8_t*)h - h->reserved);
 }
 
 uint32_t MemoryManager_GetSize(const void* p) {
@@ -136,7 +153,7 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
     // new block reuses freed ones.)
     MemoryBlockHeader* h = HeaderOf(p);
     uint8_t* n = (uint8_t*)p;
-    if (malloc_usable_size(h) >= size_t(size) + sizeof(MemoryBlockHeader)) {
+    if (h->reserved == 0 && malloc_usable_size(h) >= size_t(size) + sizeof(MemoryBlockHeader)) {
         CountAllocation(size);
         *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
         g_total += int64_t(size) - old;
@@ -154,9 +171,16 @@ void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
     CheckGrownBlock(p, "MemoryManager_Grow", file, line);
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
+    MemoryBlockHeader* h = HeaderOf(p);
+    if (h->reserved != 0) { // an aligned block moves to a plain one
+        auto* n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
+        std::memcpy(n, p, old);
+        MemoryManager_Free(p);
+        if (size >= kPopulateFrom) Populate(n + old, n + size);
+        return n;
+    }
     CountAllocation(size);
     // The header moves with the block; should it move, its old place no longer reads as ours.
-    MemoryBlockHeader* h = HeaderOf(p);
     h->guard1 = h->guard2 = 0;
     auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
     if (!grown) MemoryManager_OutOfMemory();

@@ -13,7 +13,7 @@ struct MemoryBlockHeader {
     uint32_t size;   // user bytes (top bit masked off when read)
     uint32_t guard1; // 0xDEADC0DE
     uint32_t guard2; // 0xBAADB00B
-    uint32_t reserved;
+    uint32_t reserved; // bytes from the system heap's block to this header (MemoryManager_AllocAligned)
 };
 static_assert(sizeof(MemoryBlockHeader) == 16);
 
@@ -21,6 +21,10 @@ static_assert(sizeof(MemoryBlockHeader) == 16);
 // of 2 GB or more are refused as out of memory (the size field keeps 31 bits, and no such
 // block could exist in the 32-bit process this engine was made for).
 void* MemoryManager_Alloc(uint32_t size, const char* file, int line, bool zero);
+// MemoryManager_Alloc of a block that starts on a multiple of align (a power of two from 16
+// to 4096), for records whose fields are grouped by cache line. Counted, freed, grown and
+// sized as any other block.
+void* MemoryManager_AllocAligned(uint32_t size, uint32_t align, const char* file, int line, bool zero);
 // Null is ignored; a pointer without the guard words goes to the system heap's free.
 void MemoryManager_Free(void* p);
 // Grows a block (in place when the system heap gave it room enough, else moved; zero-filling
@@ -68,6 +72,8 @@ uint64_t MemoryManager_AllocationCount();
 void MemoryManager_FailAllocation(uint64_t n);
 
 #define MM_ALLOC(size, zero) MemoryManager_Alloc((uint32_t)(size), __FILE__, __LINE__, (zero))
+#define MM_ALLOC_ALIGNED(size, align, zero)                                                                       \
+    MemoryManager_AllocAligned((uint32_t)(size), (align), __FILE__, __LINE__, (zero))
 #define MM_REALLOC(p, size) MemoryManager_ReAlloc((p), (uint32_t)(size), __FILE__, __LINE__)
 #define MM_GROW(p, size) MemoryManager_Grow((p), (uint32_t)(size), __FILE__, __LINE__)
 #define MM_STRDUP(text) MemoryManager_StrDup((text), __FILE__, __LINE__)

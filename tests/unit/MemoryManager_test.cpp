@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 const MemoryBlockHeader* Header(const void* p) {
@@ -145,6 +146,39 @@ TEST(MemoryManager, GrowKeepsContentsAndCounts) {
     EXPECT_EQ(MemoryManager_AllocationCount(), count + steps);
     MemoryManager_Free(p);
     EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// Aligned blocks start on their boundary, count only what was asked for, and grow and free
+// as plain blocks do, whatever the heap's own padding in front of them.
+TEST(MemoryManager, AlignedBlocksAreOnTheirBoundaryAndOtherwisePlain) {
+    int64_t before = MemoryManager_Total();
+    for (uint32_t align : {16u, 64u, 4096u}) {
+        std::vector<uint8_t*> blocks;
+        for (uint32_t size : {1u, 24u, 264u, 1000u}) {
+            auto* p = (uint8_t*)MM_ALLOC_ALIGNED(size, align, true);
+            ASSERT_EQ(uintptr_t(p) % align, 0u) << align;
+            ASSERT_TRUE(MemoryManager_IsBlock(p));
+            ASSERT_EQ(MemoryManager_GetSize(p), size);
+            for (uint32_t i = 0; i < size; ++i)
+                ASSERT_EQ(p[i], 0);
+            std::memset(p, 0x5A, size);
+            blocks.push_back(p);
+        }
+        EXPECT_EQ(MemoryManager_Total(), before + 1 + 24 + 264 + 1000);
+        blocks[1] = (uint8_t*)MM_REALLOC(blocks[1], 50);
+        blocks[2] = (uint8_t*)MM_GROW(blocks[2], 300000);
+        for (uint32_t i = 0; i < 24; ++i)
+            ASSERT_EQ(blocks[1][i], 0x5A);
+        for (uint32_t i = 24; i < 50; ++i)
+            ASSERT_EQ(blocks[1][i], 0);
+        for (uint32_t i = 0; i < 264; ++i)
+            ASSERT_EQ(blocks[2][i], 0x5A);
+        EXPECT_EQ(MemoryManager_Total(), before + 1 + 50 + 300000 + 1000);
+        for (uint8_t* p : blocks)
+            MemoryManager_Free(p);
+        EXPECT_EQ(MemoryManager_Total(), before);
+    }
+    EXPECT_EQ(MM_ALLOC_ALIGNED(0, 64, true), nullptr);
 }
 
 TEST(MemoryManager, ReAllocOfNull) {

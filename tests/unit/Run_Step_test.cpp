@@ -22,6 +22,7 @@
 #include "World_Test.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -495,6 +496,57 @@ TEST_F(Step, DestroyedInAStepIsGoneAtTheEndAndNewInstancesWaitForTheNextPass) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"hooked", "end_step"}));
     ASSERT_EQ(room.m_active.count, 1);
     EXPECT_EQ(room.m_active.first->object_index, made);
+}
+
+TEST_F(Step, AnimationWrapsAtTheFrameCountAsAnEarlierHandlerLeftIt) {
+    int32_t sprite = AddSprite(8, 8, 0, 0, false, nullptr, 2);
+    int32_t o = AddObject(sprite);
+    Handle(o, EVENT_OTHER, OTHER_ANIMATION_END, HOOKED);
+    static int32_t grown;
+    grown = sprite;
+    g_hook = [](CInstance*, CInstance*) { Sprite_Data(grown)->numFrames = 5; };
+    ObjectLists_Build();
+    CInstance* first = MakeOf(o);
+    CInstance* second = MakeOf(o);
+    first->image_index = 1;
+    second->image_index = 1;
+    Run_Step();
+    EXPECT_EQ(g_log, std::vector<std::string>{"hooked"});
+    EXPECT_EQ(first->image_index, 0); // 2 of 2 frames wraps
+    EXPECT_EQ(second->image_index, 2); // the sprite has 5 frames by then
+}
+
+TEST_F(Step, MotionLeavesAndMovesWhatAddingTheSpeedWould) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        float x, y, hspeed, vspeed, friction, speed;
+    };
+    const Row rows[] = {
+        {5, 7, 0, 0, 0, 0},      {0, 7, 0, 0, 0, 0},      {-0.0f, 7, 0, 0, 0, 0}, {5, -0.0f, 0, -0.0f, 0, 0},
+        {-0.0f, 7, -0.0f, 0, 0, 0}, {nan, 7, 0, 0, 0, 0}, {5, nan, 0, 0, 0, 0},   {inf, -inf, 0, 0, 0, 0},
+        {5, 7, -0.0f, 0, 0, 0},  {5, 7, 0.5f, 0, 0, 0},   {5, 7, 0, 0, 2, 0},     {5, 7, 0, 0, 0, 3},
+    };
+    int32_t o = AddObject();
+    ObjectLists_Build();
+    std::vector<CInstance*> made;
+    for (const Row& r : rows) {
+        CInstance* inst = MakeOf(o, r.x, r.y);
+        inst->hspeed = r.hspeed;
+        inst->vspeed = r.vspeed;
+        inst->friction = r.friction;
+        inst->speed = r.speed;
+        inst->boxDirty = 0;
+        made.push_back(inst);
+    }
+    Run_MotionStep(false);
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Row& r = rows[i];
+        float x = r.x + r.hspeed, y = r.y + r.vspeed;
+        EXPECT_EQ(bits(made[i]->x), bits(x)) << "row " << i;
+        EXPECT_EQ(bits(made[i]->y), bits(y)) << "row " << i;
+        EXPECT_EQ(made[i]->boxDirty, x != r.x || y != r.y) << "row " << i;
+    }
 }
 
 TEST_F(Step, DepthAndObjectChangesApplyAfterThePhase) {

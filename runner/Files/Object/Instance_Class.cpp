@@ -41,8 +41,11 @@ void KeepImageIndexBelow(float& imageIndex, int32_t frames) {
 }
 } // namespace
 
+// The line groups of the record (see the fields in the header).
+static_assert(offsetof(CInstance, slots) == 64 && offsetof(CInstance, sprite_index) + sizeof(int32_t) <= 128);
+
 void* CInstance::operator new(size_t size) {
-    return MM_ALLOC(size, true);
+    return MM_ALLOC_ALIGNED(size, 64, true);
 }
 void CInstance::operator delete(void* p) {
     MemoryManager_Free(p);

@@ -39,6 +39,7 @@ extern const InstanceExtras kInstanceExtrasStart;
 
 class CInstance {
   public:
+    // On a cache line of its own (see the fields).
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
@@ -146,7 +147,8 @@ class CInstance {
 
     // Every field starts at zero; the constructor sets the start values. The fields are
     // grouped by the passes of a step, which visit every instance of a room in turn, so that
-    // each touches as few cache lines per instance as it can: the first 64 bytes hold what
+    // each touches as few cache lines per instance as it can (a record starts on a line, so
+    // each group of 64 bytes is one line): the first 64 bytes hold what
     // every walk of the room's list reads (the links, the object, the pass it was made in,
     // whether it is live and drawn, the variable list a Step looks into); the next 64 what the
     // animation, motion and Step passes read and write (position, motion, image, the slots,

@@ -28,13 +28,12 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
     return !inst || inst->marked || inst->deactivated || inst->creationPass > pass;
 }
 
-// What the walks ask for ahead: the first 128 bytes of the record (what the walk and a Step
+// What the walks ask for ahead: the first two lines of the record (what the walk and a Step
 // of motion read), then, once the record has arrived, the first slots or the start of the
 // variable list, where its first variables live.
 constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->next);
     __builtin_prefetch(&inst->slots);
-    __builtin_prefetch(&inst->sprite_index);
 };
 constexpr auto PrefetchBlocks = [](const CInstance* inst) {
     if (inst->slots) __builtin_prefetch(inst->slots);

@@ -19,6 +19,7 @@
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Run/Run_Save.h"
 #include "Files/Run/Run_Walk.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>
@@ -35,22 +36,25 @@ struct AnimationSummary {
     bool pathFollowed = false;
 };
 
-// The fields the animation and motion passes read and write share 64 bytes of the record,
-// which may straddle two cache lines: both ends are asked for.
+// The fields the animation and motion passes read and write share one line of the record.
 void PrefetchMoving(const CInstance* inst) {
     __builtin_prefetch(&inst->slots, 1);
-    __builtin_prefetch(&inst->sprite_index, 1);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no
 // gravity, no path and no speed, and a position that adding a zero speed keeps as it is (not
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
+// Tested on the bits, so that an instance at rest costs no branch but the last.
 bool AtRest(const CInstance* inst) {
     // A real is zero (either sign) when its bits besides the sign are.
     auto magnitude = [](float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; };
-    return (magnitude(inst->hspeed) | magnitude(inst->vspeed) | magnitude(inst->gravity)) == 0 &&
-           (magnitude(inst->friction) == 0 || magnitude(inst->speed) == 0) && inst->Extras().path_index < 0 &&
-           inst->x != 0 && inst->y != 0 && inst->x == inst->x && inst->y == inst->y;
+    uint32_t moving = magnitude(inst->hspeed) | magnitude(inst->vspeed) | magnitude(inst->gravity);
+    moving |= uint32_t(magnitude(inst->friction) != 0) & uint32_t(magnitude(inst->speed) != 0);
+    // Neither zero nor a NaN: a magnitude from the smallest real up to infinity.
+    auto ordinary = [&](float f) { return uint32_t(magnitude(f) - 1u < 0x7F800000u); };
+    uint32_t still = ordinary(inst->x) & ordinary(inst->y);
+    const InstanceExtras* e = inst->extras;
+    return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
 }
 
 AnimationSummary AnimateInstances() {
@@ -59,18 +63,34 @@ AnimationSummary AnimateInstances() {
     // a sprite); when no object handles it there is nothing to look up.
     int32_t handlers = 0;
     ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
-    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&seen, handlers](CInstance* inst) {
+    // The frame count of the sprite the last instance showed: neighbours mostly share a
+    // sprite, and only a handler run from here can change a sprite's frames.
+    int32_t lastSprite = -1;
+    float lastFrames = 0;
+    auto framesOf = [&lastSprite, &lastFrames](int32_t sprite) {
+        if (sprite != lastSprite) {
+            const CSprite* s = Sprite_Data(sprite);
+            lastFrames = float(s ? s->numFrames : 0);
+            lastSprite = sprite;
+        }
+        return lastFrames;
+    };
+    auto animationEnd = [&lastSprite](CInstance* inst) {
+        PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+        lastSprite = -1;
+    };
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
         inst->image_index += inst->image_speed;
-        float frames = float(inst->GetImageNumber());
+        float frames = framesOf(inst->sprite_index);
         if (int64_t(inst->image_index) >= int64_t(frames)) {
             inst->image_index -= frames;
-            if (handlers) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            if (handlers) animationEnd(inst);
         } else if (inst->image_index < 0) {
             inst->image_index += frames;
-            if (handlers) PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            if (handlers) animationEnd(inst);
         }
         if (const InstanceExtras* e = inst->extras) {
             if (e->timeline_running) seen.timeLineRunning = true;

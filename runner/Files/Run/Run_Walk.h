@@ -46,10 +46,14 @@ class RoomWalk {
             const uint64_t stamp = m_stamp;
             const uint64_t* listStamp = m_listStamp;
             size_t i = m_index;
-            for (; i < size && *listStamp == stamp; ++i) {
-                if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead]);
+            // Up to the last few the instance ahead is there to ask for, then the rest.
+            const size_t ahead = size > kWalkAhead ? size - kWalkAhead : 0;
+            for (; i < ahead && *listStamp == stamp; ++i) {
+                prefetch(items[i + kWalkAhead]);
                 f(items[i]);
             }
+            for (; i < size && *listStamp == stamp; ++i)
+                f(items[i]);
             m_index = i;
         }
         while (CInstance* inst = TakeSlow())
@@ -149,8 +153,14 @@ class ObjectWalk {
             const uint64_t stamp = m_stamp;
             const uint64_t* listStamp = &m_list->stamp;
             size_t i = m_index;
+            // Up to the last few both instances ahead are there to ask for, then the rest.
+            const size_t ahead = size > kWalkAhead ? size - kWalkAhead : 0;
+            for (; i < ahead && *listStamp == stamp; ++i) {
+                prefetch(items[i + kWalkAhead].inst);
+                near(items[i + kWalkAhead / 2].inst);
+                f(items[i].inst);
+            }
             for (; i < size && *listStamp == stamp; ++i) {
-                if (i + kWalkAhead < size) prefetch(items[i + kWalkAhead].inst);
                 if (i + kWalkAhead / 2 < size) near(items[i + kWalkAhead / 2].inst);
                 f(items[i].inst);
             }
