@@ -24,9 +24,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 VMContext* VM_CurrentContext = nullptr;
@@ -36,8 +33,6 @@ int64_t VM_StackHighWater = 0;
 namespace {
 using namespace vmstack;
 using namespace vmself;
-
-char g_lastError[1024];
 
 // Stack blocks by nesting level of VM_Execute, kept for the next run at that level.
 struct StackBlock {
@@ -1390,27 +1385,6 @@ general: // everything else, with the context brought up to date
 
 uint8_t* VM_ExecInstruction(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext* context) {
     return Exec(word, sp, inlineData, context);
-}
-
-void VM_Error(VMContext* context, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(g_lastError, sizeof g_lastError, format, args);
-    va_end(args);
-    if (Code_Error_Quiet) {
-        if (context) {
-            context->stopping = true;
-            context->position = context->codeSize;
-        }
-        Code_Error_CompilePending = true;
-        return;
-    }
-    Code_Error_ShowRuntime(g_lastError, true);
-    std::exit(-1);
-}
-
-const char* VM_LastErrorText() {
-    return g_lastError;
 }
 
 namespace {

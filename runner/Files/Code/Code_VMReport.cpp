@@ -1,5 +1,6 @@
 // Code_VMReport: what the error report reads of the running bytecode: the place that runs, the
-// callers' places on the frame stack, and the lists of variables it dumps.
+// callers' places on the frame stack, and the lists of variables it dumps; and the run-time
+// error itself, kept as the text the report shows.
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMFuse.h"
@@ -8,6 +9,10 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 using namespace vmstack;
@@ -75,4 +80,29 @@ void Variable_ErrorDumpList(CodeErrorList list, tagIConsole* console) {
     default:
         if (GlobalVariableList) GlobalVariableList->Dump(console);
     }
+}
+
+namespace {
+char g_lastError[1024];
+} // namespace
+
+void VM_Error(VMContext* context, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_lastError, sizeof g_lastError, format, args);
+    va_end(args);
+    if (Code_Error_Quiet) {
+        if (context) {
+            context->stopping = true;
+            context->position = context->codeSize;
+        }
+        Code_Error_CompilePending = true;
+        return;
+    }
+    Code_Error_ShowRuntime(g_lastError, true);
+    std::exit(-1);
+}
+
+const char* VM_LastErrorText() {
+    return g_lastError;
 }
