@@ -89,16 +89,24 @@ __attribute__((no_sanitize("address"))) bool MemoryManager_IsBlock(const void* p
     return h->guard1 == kGuard1 && h->guard2 == kGuard2;
 }
 
-void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
-    if (size == 0) return nullptr;
-    CountAllocation(size);
-    auto* h = (MemoryBlockHeader*)std::malloc(size_t(size) + sizeof(MemoryBlockHeader));
-    if (!h) MemoryManager_OutOfMemory();
-    *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+namespace {
+// The block whose header stands `offset` bytes into the system heap's block raw (null: out of
+// memory), counted; its size bytes zero-filled when asked.
+void* MakeBlock(uint8_t* raw, uint32_t offset, uint32_t size, bool zero) {
+    if (!raw) MemoryManager_OutOfMemory();
+    auto* h = (MemoryBlockHeader*)(raw + offset);
+    *h = MemoryBlockHeader{size, kGuard1, kGuard2, offset};
     g_total += size;
     void* p = h + 1;
     if (zero) std::memset(p, 0, size);
     return p;
+}
+} // namespace
+
+void* MemoryManager_Alloc(uint32_t size, const char*, int, bool zero) {
+    if (size == 0) return nullptr;
+    CountAllocation(size);
+    return MakeBlock((uint8_t*)std::malloc(size_t(size) + sizeof(MemoryBlockHeader)), 0, size, zero);
 }
 
 void* MemoryManager_AllocAligned(uint32_t size, uint32_t align, const char* file, int line, bool zero) {
@@ -108,14 +116,8 @@ void* MemoryManager_AllocAligned(uint32_t size, uint32_t align, const char* file
     // The system heap's blocks start on 16 bytes, so align - 16 bytes in front of the header
     // are enough to bring the block to its boundary.
     auto* raw = (uint8_t*)std::malloc(size_t(size) + align);
-    if (!raw) MemoryManager_OutOfMemory();
-    auto at = (uintptr_t(raw) + sizeof(MemoryBlockHeader) + align - 1) & ~uintptr_t(align - 1);
-    auto* h = (MemoryBlockHeader*)(at - sizeof(MemoryBlockHeader));
-    *h = MemoryBlockHeader{size, kGuard1, kGuard2, uint32_t((uint8_t*)h - raw)};
-    g_total += size;
-    void* p = h + 1;
-    if (zero) std::memset(p, 0, size);
-    return p;
+    uintptr_t at = (uintptr_t(raw) + sizeof(MemoryBlockHeader) + align - 1) & ~uintptr_t(align - 1);
+    return MakeBlock(raw, raw ? uint32_t(at - sizeof(MemoryBlockHeader) - uintptr_t(raw)) : 0, size, zero);
 }
 
 void MemoryManager_Free(void* p) {
@@ -142,6 +144,14 @@ static void CheckGrownBlock(const void* p, const char* what, const char* file, i
     std::abort();
 }
 
+// p's old bytes moved into a new plain block of size bytes (the rest as it comes); p is freed.
+static uint8_t* MoveToNewBlock(void* p, uint32_t old, uint32_t size, const char* file, int line) {
+    auto* n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
+    std::memcpy(n, p, old);
+    MemoryManager_Free(p);
+    return n;
+}
+
 void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) {
     if (!p) return MemoryManager_Alloc(size, file, line, true);
     CheckGrownBlock(p, "MemoryManager_ReAlloc", file, line);
@@ -158,9 +168,7 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
         *h = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
         g_total += int64_t(size) - old;
     } else {
-        n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
-        std::memcpy(n, p, old);
-        MemoryManager_Free(p);
+        n = MoveToNewBlock(p, old, size, file, line);
     }
     std::memset(n + old, 0, size - old);
     return n;
@@ -172,21 +180,19 @@ void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
     uint32_t old = MemoryManager_GetSize(p);
     if (old >= size) return p;
     MemoryBlockHeader* h = HeaderOf(p);
+    uint8_t* n;
     if (h->reserved != 0) { // an aligned block moves to a plain one
-        auto* n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
-        std::memcpy(n, p, old);
-        MemoryManager_Free(p);
-        if (size >= kPopulateFrom) Populate(n + old, n + size);
-        return n;
+        n = MoveToNewBlock(p, old, size, file, line);
+    } else {
+        CountAllocation(size);
+        // The header moves with the block; should it move, its old place no longer reads as ours.
+        h->guard1 = h->guard2 = 0;
+        auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
+        if (!grown) MemoryManager_OutOfMemory();
+        *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+        g_total += int64_t(size) - old;
+        n = (uint8_t*)(grown + 1);
     }
-    CountAllocation(size);
-    // The header moves with the block; should it move, its old place no longer reads as ours.
-    h->guard1 = h->guard2 = 0;
-    auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
-    if (!grown) MemoryManager_OutOfMemory();
-    *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
-    g_total += int64_t(size) - old;
-    auto* n = (uint8_t*)(grown + 1);
     if (size >= kPopulateFrom) Populate(n + old, n + size);
     return n;
 }

@@ -625,19 +625,24 @@ inline void StartHandlerRun(VMContext& ctx, CInstance* self, CInstance* other) {
     StartRun(ctx, self, other);
 }
 
-// ... and ends, its code run out at depth 0 (every frame it pushed is popped, also when an
-// error stopped it): whatever a ret left is released, its locals closed, its `with`
-// instances let go. Ending twice does nothing more.
-inline void EndHandlerRun(VMContext& ctx, uint8_t* sp) {
+// A run's end, its code run out at depth 0 (every frame it pushed is popped, also when an
+// error stopped it): the argument count as the run found it, its locals closed, its `with`
+// instances let go.
+inline void CloseRun(VMContext& ctx) {
     ScriptArgumentCount = ctx.savedArgumentCount;
-    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
-        Code_FreeValue(Value(sp));
-    ctx.returned = false;
     if (ctx.locals) {
         VM_CloseLocals(ctx.locals, VM_FormLocalCount(ctx.form));
         ctx.locals = nullptr;
     }
     VM_WithRelease(ctx.withMark);
+}
+
+// ... and ends, whatever a ret left released first. Ending twice does nothing more.
+inline void EndHandlerRun(VMContext& ctx, uint8_t* sp) {
+    if (ctx.returned && !ctx.stopping && sp + kValue <= StackTop(&ctx) && Value_Kind(Value(sp)) != VALUE_REAL)
+        Code_FreeValue(Value(sp));
+    ctx.returned = false;
+    CloseRun(ctx);
 }
 
 // A handler's run for one instance after another (ctx.source), its code run out at depth 0:
@@ -1413,22 +1418,19 @@ void RunAtLevel(int32_t level, VMBuffer* code, const VMFusedOp* ops, const char*
     VMContext ctx;
     SetRunCode(ctx, level, code, ops, name, lineTable, text);
     ctx.source = nullptr;
+    ctx.savedArgumentCount = ScriptArgumentCount;
     StartRun(ctx, self, other);
-    int32_t localCount = VM_FormLocalCount(ops);
-    int32_t savedCount = ScriptArgumentCount;
     VMContext* outer = VM_CurrentContext;
     VM_CurrentContext = &ctx;
 
     uint8_t* sp = StackTop(&ctx);
     Run(ctx, sp);
 
-    ScriptArgumentCount = savedCount;
     if (result && !ctx.stopping && (ctx.returned || expression) && sp + kValue <= StackTop(&ctx)) {
         Code_FreeValue(result);
         *result = *Value(sp);
     }
-    if (localCount > 0) VM_CloseLocals(ctx.locals, localCount);
-    VM_WithRelease(ctx.withMark);
+    CloseRun(ctx);
     VM_CurrentContext = outer;
     g_runLevel = level;
 }
