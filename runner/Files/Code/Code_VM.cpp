@@ -1406,22 +1406,30 @@ inline void SetRunCode(VMContext& ctx, int32_t level, VMBuffer* code, const VMFu
     ctx.level = level;
 }
 
+// A run at nesting level `level` (ctx names its code) begins for self and other, with the
+// source of the instances after self (null: none): the argument slots are filled first, as
+// the run reads them there when it runs inside a call. Gives the running context it replaces.
+inline VMContext* OpenRun(VMContext& ctx, int32_t level, CInstance* self, CInstance* other, CodeSelfSource* source) {
+    ArgumentsToSlots();
+    g_runLevel = level + 1;
+    ctx.savedArgumentCount = ScriptArgumentCount;
+    ctx.source = source;
+    ctx.pending = nullptr;
+    StartRun(ctx, self, other);
+    VMContext* outer = VM_CurrentContext;
+    VM_CurrentContext = &ctx;
+    return outer;
+}
+
 // One run of code (whose interpreter form is ops) at nesting level `level`, whose stack
 // block is made: the context is filled field by field (no block clear ahead of the stores),
 // a frame without locals opens none, and the value the code leaves goes into result when one
 // is wanted (returned, or an expression's).
 void RunAtLevel(int32_t level, VMBuffer* code, const VMFusedOp* ops, const char* name, CInstance* self,
                 CInstance* other, VMBuffer* lineTable, const char* text, ScriptValue* result, bool expression) {
-    // The run reads the slots: a call it runs inside has its arguments there first.
-    ArgumentsToSlots();
-    g_runLevel = level + 1;
     VMContext ctx;
     SetRunCode(ctx, level, code, ops, name, lineTable, text);
-    ctx.source = nullptr;
-    ctx.savedArgumentCount = ScriptArgumentCount;
-    StartRun(ctx, self, other);
-    VMContext* outer = VM_CurrentContext;
-    VM_CurrentContext = &ctx;
+    VMContext* outer = OpenRun(ctx, level, self, other, nullptr);
 
     uint8_t* sp = StackTop(&ctx);
     Run(ctx, sp);
@@ -1496,14 +1504,8 @@ CInstance* RunHandler(VMBuffer* code, CInstance* self, CInstance* other, CodeSel
     if (ctx.form != made->ops || ctx.codeBuffer != code || ctx.name != name || ctx.lineTable != lineTable ||
         ctx.text != text || ctx.stackBase != block.base || ctx.stackSize != block.size) [[unlikely]]
         SetRunCode(ctx, level, code, made->ops, name, lineTable, text);
-    ArgumentsToSlots(); // the run reads the slots: a call it runs inside has its arguments there first
-    g_runLevel = level + 1;
-    ctx.savedArgumentCount = ScriptArgumentCount;
-    ctx.source = source;
-    ctx.pending = nullptr;
-    StartHandlerRun(ctx, self, other);
-    VMContext* outer = VM_CurrentContext;
-    VM_CurrentContext = &ctx;
+    Code_Error_CompilePending = false;
+    VMContext* outer = OpenRun(ctx, level, self, other, source);
 
     uint8_t* sp = StackTop(&ctx);
     Run(ctx, sp);
