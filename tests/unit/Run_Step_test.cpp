@@ -880,3 +880,58 @@ TEST_F(Step, ResolvedHandlersRunAsALookupPerInstanceWould) {
     Run_StepEvents(STEP_NORMAL);
     EXPECT_EQ(seen, expected);
 }
+
+// A native Step handler run through an object's instances in one loop: what one handler does
+// to the instances after it in the walk is seen by the walk at each of them, through the
+// copied arrays and by the links alike.
+TEST_F(Step, ANativeStepRunSeesWhatEachHandlerDidToTheRest) {
+    enum Action { ROOM_CHANGE, DESTROY_NEXT, CHANGE_NEXT, CREATE, DEACTIVATE_NEXT };
+    struct Case {
+        Action action;
+        std::vector<std::string> log; // the owner of each handler that ran, and its self's place
+    };
+    const std::vector<Case> cases = {
+        {ROOM_CHANGE, {"a 0", "a 1"}},
+        {DESTROY_NEXT, {"a 0", "a 1", "a 3", "a 4"}},
+        {CHANGE_NEXT, {"a 0", "a 1", "b 2", "a 3", "a 4"}}, // its new object's handler
+        {CREATE, {"a 0", "a 1", "a 2", "a 3", "a 4"}},
+        {DEACTIVATE_NEXT, {"a 0", "a 1", "a 3", "a 4"}},
+    };
+    static std::vector<CInstance*> made;
+    static Action action;
+    static int32_t a, b;
+    static std::vector<std::string> seen;
+    const int32_t copiesFrom = Run_WalkCopiesFrom;
+    for (bool copies : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "action " << c.action << (copies ? " through the copies" : " by links"));
+            TearDown();
+            SetUp();
+            Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
+            a = AddObject();
+            b = AddObject();
+            Handle(a, EVENT_STEP, STEP_NORMAL, HOOKED);
+            Handle(b, EVENT_STEP, STEP_NORMAL, HOOKED);
+            ObjectLists_Build();
+            made.clear();
+            seen.clear();
+            action = c.action;
+            for (int32_t i = 0; i < 5; ++i) made.push_back(MakeOf(a));
+            g_hook = [](CInstance* self, CInstance*) {
+                auto place = std::find(made.begin(), made.end(), self) - made.begin();
+                seen.push_back((Code_ErrorContext.objectIndex == a ? "a " : "b ") + std::to_string(place));
+                if (self != made[1]) return;
+                switch (action) {
+                case ROOM_CHANGE: Run_RoomChangeRequest = 2; break;
+                case DESTROY_NEXT: Command_DestroyInstance(made[2]); break;
+                case CHANGE_NEXT: made[2]->ChangeObject(b); break;
+                case CREATE: Command_CreateInstance(a, 0, 0); break;
+                case DEACTIVATE_NEXT: Instance_Deactivate(made[2]); break;
+                }
+            };
+            Run_StepEvents(STEP_NORMAL);
+            EXPECT_EQ(seen, c.log);
+            EXPECT_EQ(Event_Depth, 0);
+            Run_WalkCopiesFrom = copiesFrom;
+        }
+}

@@ -8,6 +8,7 @@
 #include "Files/Run/Run_Walk.h"
 #include "World_Test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -159,5 +160,47 @@ TEST_F(Walks, CopiesVisitWhatTheLinksVisitWhileEventsChangeTheWorld) {
     ASSERT_EQ(copies.size(), links.size());
     for (size_t i = 0; i < links.size(); ++i)
         ASSERT_EQ(copies[i], links[i]) << "at entry " << i;
+}
+} // namespace
+
+namespace {
+// The draw walk steps over hidden instances in a tight loop that looks ahead: an instance a
+// Draw event shows or hides is drawn or passed over as it is when the walk reaches it, near
+// the one drawn or far behind it.
+TEST_F(Walks, TheDrawWalkSeesVisibilityAsADrawEventLeftIt) {
+    struct Case {
+        int32_t changed;  // the place in the list the first drawn instance's Draw event changes
+        bool show;        // shows it, or hides it (it starts shown)
+    };
+    const int32_t count = 40;
+    static std::vector<CInstance*> made;
+    static Case current;
+    for (bool copies : {false, true})
+        for (Case c : {Case{38, true}, Case{31, true}, Case{22, true}, Case{0, true}, Case{38, false},
+                       Case{30, false}, Case{0, false}}) {
+            SCOPED_TRACE(testing::Message() << "place " << c.changed << (c.show ? " shown" : " hidden")
+                                            << (copies ? " through the copies" : " by links"));
+            End();
+            Begin();
+            Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
+            int32_t o = AddObject();
+            made.clear();
+            for (int32_t i = 0; i < count; ++i) {
+                made.push_back(Make(0, 0, o));
+                made.back()->visible = i == count - 1 || (i == c.changed && !c.show);
+            }
+            current = c;
+            std::vector<int32_t> drawn;
+            Run_MergeByDepth(
+                &room,
+                [](const RoomDrawItem& item, void* context) {
+                    auto place = int32_t(std::find(made.begin(), made.end(), item.instance) - made.begin());
+                    static_cast<std::vector<int32_t>*>(context)->push_back(place);
+                    if (place == count - 1) made[size_t(current.changed)]->visible = current.show;
+                },
+                &drawn);
+            EXPECT_EQ(drawn, c.show ? (std::vector<int32_t>{count - 1, c.changed}) : std::vector<int32_t>{count - 1});
+            Run_WalkCopiesFrom = kCopiesFrom;
+        }
 }
 } // namespace

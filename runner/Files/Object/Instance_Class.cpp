@@ -42,7 +42,8 @@ void KeepImageIndexBelow(float& imageIndex, int32_t frames) {
 } // namespace
 
 // The line groups of the record (see the fields in the header).
-static_assert(offsetof(CInstance, slots) == 64 && offsetof(CInstance, sprite_index) + sizeof(int32_t) <= 128);
+static_assert(offsetof(CInstance, inIdTable) < 64 && offsetof(CInstance, extras) == 64 &&
+              offsetof(CInstance, leaving) < 128);
 
 void* CInstance::operator new(size_t size) {
     return MM_ALLOC_ALIGNED(size, 64, true);
@@ -68,9 +69,10 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     ystart = yprevious = y;
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
-    // Without slots the variable list is made by the first user variable set.
+    // Without slots the variable list is made by the first user variable set. The block
+    // starts on a cache line, so that the first slots, which a handler reads most, share one.
     if (int32_t n = Instance_SlotCount())
-        slots = (ScriptValue*)MM_ALLOC(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), true);
+        slots = (ScriptValue*)MM_ALLOC_ALIGNED(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), 64, true);
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
 }

@@ -148,38 +148,40 @@ class CInstance {
     // Every field starts at zero; the constructor sets the start values. The fields are
     // grouped by the passes of a step, which visit every instance of a room in turn, so that
     // each touches as few cache lines per instance as it can (a record starts on a line, so
-    // each group of 64 bytes is one line): the first 64 bytes hold what
-    // every walk of the room's list reads (the links, the object, the pass it was made in,
-    // whether it is live and drawn, the variable list a Step looks into); the next 64 what the
-    // animation, motion and Step passes read and write (position, motion, image, the slots,
-    // the extras); then the rest of the drawing's fields, then what only other work reads.
+    // each group of 64 bytes is one line). The second 64 bytes hold what the animation,
+    // motion and drawing passes read and write (position, motion, image, the extras, whether
+    // it is live and drawn), so a room of hidden instances is drawn by reading that line
+    // alone; the first 64 what an event walk reads besides (the links, the object, the pass it
+    // was made in, the slots and the variable list a handler looks into); then the rest of
+    // the drawing's fields, then what only other work reads.
     CInstance* next = nullptr;
     CInstance* prev = nullptr;
     CObject* object = nullptr;
     uint64_t creationPass = 0;
     CVariableList* variables = nullptr;
+    // The game's instance variables (Instance_SlotCount values), null when it declares none.
+    ScriptValue* slots = nullptr;
     int32_t object_index = 0;
-    uint8_t marked = 0; // destroyed; removed from the room later in the step
-    uint8_t deactivated = 0;
+    float listDepth = 0;      // the depth the room's list is ordered by
     uint8_t boxDirty = 0;
-    uint8_t visible = 0, solid = 0, persistent = 0;
+    uint8_t solid = 0, persistent = 0;
     uint8_t precise = 0;      // the per-pixel flag of the sprite the box was last computed from
-    uint8_t destroyDone = 0;  // the Destroy event was raised
-    uint8_t carriedOver = 0;  // took a carried persistent copy at room entry
     uint8_t created = 0;      // its Create event and creation code ran
-    uint8_t leaving = 0;      // being removed from the room (CRoom::RemoveMarkedInstances)
     uint8_t outsideLatch = 0; // outside the room: the outside event is raised once per exit
     uint8_t gridState = 0;    // see gridQueue
     uint8_t inIdTable = 0;    // linked into the instance table (InstanceTable)
-    float listDepth = 0;      // the depth the room's list is ordered by
 
-    // The game's instance variables (Instance_SlotCount values), null when it declares none.
-    ScriptValue* slots = nullptr;
     InstanceExtras* extras = nullptr; // see InstanceExtras; null until first written
     float x = 0, y = 0, xprevious = 0, yprevious = 0;
     float hspeed = 0, vspeed = 0, speed = 0, friction = 0, gravity = 0;
     float image_index = 0, image_speed = 0;
     int32_t sprite_index = 0;
+    uint8_t marked = 0; // destroyed; removed from the room later in the step
+    uint8_t deactivated = 0;
+    uint8_t visible = 0;
+    uint8_t destroyDone = 0;  // the Destroy event was raised
+    uint8_t carriedOver = 0;  // took a carried persistent copy at room entry
+    uint8_t leaving = 0;      // being removed from the room (CRoom::RemoveMarkedInstances)
 
     float image_xscale = 0, image_yscale = 0, image_angle = 0, image_alpha = 0;
     float depth = 0;

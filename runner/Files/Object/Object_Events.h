@@ -95,6 +95,17 @@ class HandlerRun {
         Starting();
         Code_RunPlainBytecodeFor(inst, m_bytecode, source);
     }
+    // The native function Perform runs straight; null when the handler has none.
+    NativeEventFunction Native() const { return m_native; }
+    // What Perform does for a native handler, for a caller that has made Perform's checks
+    // (no room change pending, the nesting limit not reached) and holds Native() in native.
+    void PerformNative(CInstance* inst, NativeEventFunction native) {
+        if (!m_entered) Enter();
+        Starting();
+        Code_Error_CompilePending = false;
+        native(inst, inst);
+        Ended();
+    }
     static void Starting() {
         ++Event_Depth;
         Action_RelativeFlag = false;

@@ -164,19 +164,24 @@ void DrawCursorSprite() {
 
 void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* context), void* context) {
     int32_t tile = 0;
-    // What the walk reads of a hidden instance lies in its first 64 bytes, the depth of a
-    // drawn one further on.
+    // What the walk reads of a hidden instance lies in the line of the record the step's
+    // passes share, the depth of a drawn one further on. Stepping over hidden instances it
+    // asks for that line alone, and for the depth's once the line shows the instance drawn.
+    auto hidden = [](const CInstance* i) { return i->marked || i->deactivated || !i->visible; };
+    auto line = [](const CInstance* i) { __builtin_prefetch(&i->marked); };
+    auto drawn = [hidden](const CInstance* i) {
+        if (!hidden(i)) __builtin_prefetch(&i->depth);
+    };
     auto prefetch = [](const CInstance* i) {
         __builtin_prefetch(&i->marked);
         __builtin_prefetch(&i->depth);
     };
-    auto hidden = [](const CInstance* i) { return i->marked || i->deactivated || !i->visible; };
     RoomWalkBack walk(&room->m_active, prefetch);
     double particles = Particles_TopDepth();
     for (;;) {
         // Re-read every time round: a Draw event may add or delete tiles.
         while (tile < room->m_tileCount && !room->m_tiles[tile].visible) ++tile;
-        CInstance* inst = walk.BackWhile(prefetch, hidden);
+        CInstance* inst = walk.BackWhile(line, drawn, hidden);
         bool haveTile = tile < room->m_tileCount, haveParticles = particles > kNoParticles;
         if (!haveTile && !inst && !haveParticles) return;
         double tileDepth = haveTile ? double(room->m_tiles[tile].depth) : 0;

@@ -33,7 +33,7 @@ bool Skipped(const CInstance* inst, uint64_t pass) {
 // variable list, where its first variables live.
 constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->next);
-    __builtin_prefetch(&inst->slots);
+    __builtin_prefetch(&inst->extras);
 };
 constexpr auto PrefetchBlocks = [](const CInstance* inst) {
     if (inst->slots) __builtin_prefetch(inst->slots);
@@ -140,10 +140,28 @@ struct StraightWalk : CodeSelfSource {
     }
 };
 
+// A listed object's instances run through its native handler in one loop, the function and
+// the object index held in registers. The nesting limit is checked once: every handler leaves
+// the depth as it found it. An instance of another object (a change not applied yet), or one
+// reached while a room change is pending, is fired as Fire fires it.
+void RunNative(const CObject* o, uint64_t pass, const ListedObject& listed) {
+    HandlerRun& run = *listed.run;
+    const NativeEventFunction native = run.Native();
+    const int32_t index = listed.index;
+    WalkObject(o, pass, [&run, &listed, native, index](CInstance* inst) {
+        if (inst->object_index == index && Run_RoomChangeRequest == ROOM_CHANGE_NONE)
+            run.PerformNative(inst, native);
+        else
+            listed.Fire(inst);
+    });
+}
+
 void Raise(int32_t type, int32_t subtype) {
     ForListed(type, subtype, EventPassStamp++, false, [](const CObject* o, uint64_t pass, const ListedObject& listed) {
         if (listed.run->Straight())
             StraightWalk(o, pass, listed).Run();
+        else if (listed.h.handler && listed.run->Native() && Event_Depth < kMaxEventDepth)
+            RunNative(o, pass, listed);
         else
             WalkObject(o, pass, [&](CInstance* inst) { listed.Fire(inst); });
     });

@@ -38,7 +38,7 @@ struct AnimationSummary {
 
 // The fields the animation and motion passes read and write share one line of the record.
 void PrefetchMoving(const CInstance* inst) {
-    __builtin_prefetch(&inst->slots, 1);
+    __builtin_prefetch(&inst->extras, 1);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no

@@ -96,8 +96,9 @@ class RoomWalkBack {
 
     // Steps back over the instances skip(instance) holds for (skip reads, it changes
     // nothing) and gives the first one it does not hold for, null at the front; prefetch
-    // (instance) asks for what skip reads, in place of the constructor's.
-    template <class P, class S> CInstance* BackWhile(P&& prefetch, S&& skip) {
+    // (instance) asks for what skip reads, in place of the constructor's, and halfway there,
+    // when that has arrived, near(instance) for what the caller reads of one skip passes.
+    template <class P, class N, class S> CInstance* BackWhile(P&& prefetch, N&& near, S&& skip) {
         CInstance* inst = m_current;
         if (m_items && inst && *m_listStamp == m_stamp) {
             size_t i = m_index; // inst is m_items[i - 1]
@@ -107,6 +108,7 @@ class RoomWalkBack {
                     break;
                 }
                 if (i > kWalkAhead) prefetch(m_items[i - kWalkAhead - 1]);
+                if (i > kWalkAhead / 2) near(m_items[i - kWalkAhead / 2 - 1]);
                 inst = m_items[i - 1];
             }
             m_index = i;
