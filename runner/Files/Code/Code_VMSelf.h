@@ -33,7 +33,7 @@ inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* ru
 
 // The node of self's user variable id holding a real, or null. hint (or null) is the code
 // place's guess of where it lies, and of the name not being declared global.
-inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
+inline __attribute__((always_inline)) VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
     const CVariableList* list = self->variables;
     if (!list) return nullptr;
     VariableNode* node;
