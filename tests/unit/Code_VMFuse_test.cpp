@@ -93,6 +93,10 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
         {"var a, s, i;\na[0] = 1; s = 0; i = 3;\ns += a[i]", "Variable Index [0,3] out of range", " at program (line 2) - s += a[i]\n"},
         {"var i, n;\nn = 2;\nfor (i = 0; i < n; i += 1) n = 'z'", "", " at program (line 2) - for (i = 0; i < n; i += 1) n = 'z'\n"},
         {"x = 1;\nid += x", "Variable set failed id - read only variable?", " at program (line 1) - id += x\n"},
+        // x or y op= a user variable: one holding a string, one unset, a divisor at zero
+        {"b = 'p';\nx += b", "DoAdd", " at program (line 1) - x += b\n"},
+        {"x = 1;\ny -= nothing", "Variable Get -6.nothing", " at program (line 1) - y -= nothing\n"},
+        {"b = 0;\nx /= b", "DoDiv :: Divide by zero", " at program (line 1) - x /= b\n"},
         // self a = x op k, k op x or -b: a string operand, a read-only target
         {"s = 'p';\nt = s * 2", "DoMul :: Execution Error", " at program (line 1) - t = s * 2\n"},
         {"s = 'p';\nx = 1536 - s", "DoSub :: Execution Engine - Cannot operate on string type", " at program (line 1) - x = 1536 - s\n"},
@@ -252,6 +256,9 @@ TEST_F(Programs, SelfVariablesKeepWhatTheGeneralFormsDo) {
         // one self variable op= another: user variables, built-ins, one holding no real
         {"a = 3; b = 2; a += b; a *= b; b -= a; a /= b; a -= a; trace(a, b)", "0 -8"},
         {"x = 10; y = 20; b = 4; x -= b; y *= b; b += x; trace(x, y, b)", "6 80 10"},
+        // x or y op= a name made global reads the global, not self's own g; op= a built-in
+        {"x = 10; y = 20; globalvar g; g = 2; x += g; y /= g; trace(x, y)", "12 10"},
+        {"x = 10; y = 20; y += x; x -= y; trace(x, y)", "-20 30"},
         {"a = 'p'; b = 'q'; a += b; trace(a)", "pq"},
         // a self variable set from x op k or k op x (x a self variable, built-in or user, or a
         // local), and from another's negation

@@ -437,6 +437,52 @@ TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
     Code_Constant_Free();
 }
 
+// x and y moved by user variables (the ball's Step) for instances that hold them in other
+// places of their lists, then with one of the names declared global: each instance moves by
+// its own values, and by the global's once the name is declared.
+TEST_F(Step, PositionsMovedByUserVariablesOfInstancesOfOtherShapes) {
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    int32_t o = AddObject();
+    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+    CEvent* handler = VM_FindObject(o)->m_events[EVENT_STEP].events[0];
+    delete handler->m_code;
+    handler->m_code = new CCode("x += vx; y -= vy; if (x > 100) { x = 200 - x; vx = -vx }", false);
+    ASSERT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
+    ObjectLists_Build();
+    const std::vector<std::vector<const char*>> orders = {
+        {"vx", "vy"}, {"vy", "vx"}, {"a", "b", "c", "d", "e", "vy", "vx"}, {"vy", "a", "vx"}};
+    std::vector<CInstance*> made;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        made.push_back(MakeOf(o, 90, 50));
+        for (const char* name : orders[i]) {
+            ScriptValue value{};
+            value.real = std::string(name) == "vx" ? 4.0 * double(i + 1) : double(i + 1);
+            Variable_SetValue(made.back(), Code_Variable_Id(name), -1, &value);
+        }
+    }
+    // x by vx = 4, 8, 12, 16 from 90, bouncing off 100; y by vy = 1, 2, 3, 4 from 50.
+    Run_StepEvents(STEP_NORMAL);
+    Run_StepEvents(STEP_NORMAL);
+    const float xs[] = {98, 94, 86, 78};
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i]->x, xs[i]) << i;
+        EXPECT_EQ(made[i]->y, 50 - 2 * float(i + 1)) << i;
+    }
+    int32_t vy = Code_Variable_Id("vy");
+    Variable_DeclareGlobalVar(vy);
+    ScriptValue global{};
+    global.real = 0.5;
+    Variable_SetGlobal(vy, -1, &global);
+    Run_StepEvents(STEP_NORMAL);
+    const float after[] = {98, 86, 74, 62};
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i]->x, after[i]) << i;
+        EXPECT_EQ(made[i]->y, 50 - 2 * float(i + 1) - 0.5f) << i;
+    }
+    Code_Constant_Free();
+}
+
 TEST_F(Step, TheThirtyThirdNestedEventIsFatal) {
     int32_t o = AddObject();
     Handle(o, EVENT_OTHER, OTHER_USER0, HOOKED);

@@ -853,9 +853,12 @@ ranOut: // the code has run out
         return;
     }
     if (ctx.depth == 0) {
-        if (ctx.source && NextSelf(ctx, sp)) { // the next instance, from the code's first word
-            sp = StackTop(&ctx);
-            goto resume;
+        if (ctx.source && NextSelf(ctx, sp)) { // the next instance, from the code's first word:
+            sp = StackTop(&ctx);                  // the same form (NextSelf found it unchanged)
+            locals = ctx.locals, op = form;
+            if (!VM_FormOf(form)->threaded) goto resume;
+            if (sp < limit) goto grow;
+            VM_DISPATCH();
         }
         top = sp;
         return;
@@ -1043,13 +1046,8 @@ single: // the first instruction of a fused run, alone
     // real, or x or y through their setters' work).
 #define VM_SELF_OP_SELF(OP)                                                                          \
     selfOpSelf_##OP : {                                                                              \
-        const VMFusedRun* run = op->run;                                                             \
-        ScriptValue b;                                                                               \
-        double a, v;                                                                                 \
-        if (!ReadReal(run, locals, ctx.self, &a) || !PushSelfReal(ctx.self, run->selfTarget2, run->id2, &b, &run->hint2) || \
-            !ArithmeticOf<VMOP_##OP>(a, b.real, &v) || !StoreSelfRealNow(ctx.self, run->selfTarget, run->id, &run->hint, v)) \
-            goto single;                                                                             \
-        op = run->next;                                                                              \
+        if (!SelfOpSelf<VMOP_##OP>(op->run, ctx.self)) goto single;                                  \
+        op = op->run->next;                                                                          \
         VM_DISPATCH();                                                                               \
     }
     VM_ARITHMETIC(VM_SELF_OP_SELF)
@@ -1071,15 +1069,10 @@ single: // the first instruction of a fused run, alone
     VM_ARITHMETIC(VM_SELF_STORE_RUN)
 #undef VM_SELF_STORE_RUN
 
-selfNegate: { // self a = -b: b's kind word goes over with its negated real, as neg leaves it
-    const VMFusedRun* run = op->run;
-    ScriptValue b;
-    if (!PushSelfReal(ctx.self, run->selfTarget, run->id, &b, &run->hint) ||
-        !StoreSelfRealNow(ctx.self, run->selfTarget2, run->id2, &run->hint2, -b.real, b.kind))
-        goto single;
-    op = run->next;
+selfNegate: // self a = -b
+    if (!SelfNegate(op->run, ctx.self)) goto single;
+    op = op->run->next;
     VM_DISPATCH();
-}
 
 elementRead: {
     const VMFusedRun* run = op->run;

@@ -33,7 +33,7 @@ inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* ru
 
 // The node of self's user variable id holding a real, or null. hint (or null) is the code
 // place's guess of where it lies, and of the name not being declared global.
-inline VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
+inline __attribute__((always_inline)) VariableNode* SelfRealNode(const CInstance* self, int32_t target, int32_t id, VMSelfHint* hint = nullptr) {
     const CVariableList* list = self->variables;
     if (!list) return nullptr;
     VariableNode* node;
@@ -130,6 +130,38 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, VMSelf
     node->value.kind = kind;
     node->value.real = v;
     return true;
+}
+
+// self a = a op b (push.v a; push.v b; op.v.v; pop.v.v a): both read as reals, the store a
+// plain one. x or y op= a user variable reads and writes the field in place and b's node
+// where it lies; every other pair goes through the reads and stores above. False, with
+// nothing done, when any step is not the plain case.
+template <uint8_t Opcode>
+inline __attribute__((always_inline)) bool SelfOpSelf(const VMFusedRun* run, CInstance* self) {
+    double a, v;
+    if (run->read == VMREAD_SELF_POSITION && uint32_t(run->id2) >= uint32_t(kBuiltinVariableIdLimit)) {
+        if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y || !BuiltinVariables[run->id].canSet) return false;
+        const VariableNode* b = SelfRealNode(self, run->selfTarget2, run->id2, &run->hint2);
+        bool isX = run->id == VARIABLE_X;
+        if (!b || !vmstack::ArithmeticOf<Opcode>(double(isX ? self->x : self->y), b->value.real, &v)) return false;
+        ArrayErrorInfo.set = false;
+        float to = float(v);
+        isX ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
+        return true;
+    }
+    ScriptValue b;
+    bool read = run->read == VMREAD_SELF_POSITION ? ReadSelfPosition(run, self, &a) : ReadSelfReal(run, self, &a);
+    return read && PushSelfReal(self, run->selfTarget2, run->id2, &b, &run->hint2) &&
+           vmstack::ArithmeticOf<Opcode>(a, b.real, &v) &&
+           StoreSelfRealNow(self, run->selfTarget, run->id, &run->hint, v);
+}
+
+// self a = -b (push.v b; neg.v; pop.v.v a): b's kind word goes over with its negated real, as
+// neg leaves it.
+inline bool SelfNegate(const VMFusedRun* run, CInstance* self) {
+    ScriptValue b;
+    return PushSelfReal(self, run->selfTarget, run->id, &b, &run->hint) &&
+           StoreSelfRealNow(self, run->selfTarget2, run->id2, &run->hint2, -b.real, b.kind);
 }
 
 } // namespace vmself
