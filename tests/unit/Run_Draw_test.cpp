@@ -35,15 +35,22 @@ void Record(const char* event, CInstance* self) {
 }
 void draw(CInstance* self, CInstance*) { Record("draw", self); }
 void draw_gui(CInstance* self, CInstance*) { Record("gui", self); }
-enum : int32_t { DRAW, DRAW_GUI };
-const NativeFunctionEntry kNatives[] = {{"draw", (void*)&draw}, {"draw_gui", (void*)&draw_gui}};
+// A Draw event that gives one object a parent (what object_set_parent does from a script).
+int32_t g_adopted = -1, g_adopter = -1;
+void draw_and_adopt(CInstance* self, CInstance*) {
+    Record("draw", self);
+    VM_FindObject(g_adopted)->m_parentIndex = g_adopter;
+}
+enum : int32_t { DRAW, DRAW_GUI, DRAW_AND_ADOPT };
+const NativeFunctionEntry kNatives[] = {
+    {"draw", (void*)&draw}, {"draw_gui", (void*)&draw_gui}, {"draw_and_adopt", (void*)&draw_and_adopt}};
 
 struct RoomDraw : WorldTest {
     GraphicsDevice saved = Graphics_Device;
 
     void SetUp() override {
         WorldTest::SetUp();
-        Code_SetNativeFunctions(kNatives, 2);
+        Code_SetNativeFunctions(kNatives, 3);
         g_seen.clear();
         Graphics_Device.screenWidth = 640;
         Graphics_Device.screenHeight = 480;
@@ -67,6 +74,14 @@ struct RoomDraw : WorldTest {
         v.xview = x, v.yview = y, v.wview = w, v.hview = h;
         v.xport = 0, v.yport = 0, v.wport = w, v.hport = h;
         return v;
+    }
+    // An instance of the object at its own depth.
+    CInstance* MakeAt(float depth, int32_t object) {
+        auto* inst = new CInstance(0, 0, Instance_NewId(), object, true);
+        inst->depth = depth;
+        InstancesById.Insert(inst);
+        room.m_active.InsertByDepth(inst);
+        return inst;
     }
     void AddTile(float depth, uint8_t visible = 1) {
         RoomTile t{};
@@ -208,6 +223,25 @@ TEST_F(RoomDraw, MergeDrawsBackToFrontWithTheInstanceBehindATileOfItsDepth) {
     room.SortTiles();
     EXPECT_EQ(MergeOrder(&room), (std::vector<std::string>{"instance 10", "tile 10", "tile 5", "instance 0", "tile 0",
                                                             "instance -5"}));
+}
+
+// Whether an object draws by default is known only until script code runs: here a Draw event
+// gives an object that was just drawn by default a parent with a Draw event, and the next
+// instance of that object runs the inherited event.
+TEST_F(RoomDraw, AnObjectThatGainsADrawEventMidWalkRunsItFromTheNextInstance) {
+    int32_t plain = AddObject(-1, 0), changer = AddObject(-1, 5), parent = AddObject(-1, 0);
+    Handle(changer, EVENT_DRAW, 0, DRAW_AND_ADOPT);
+    Handle(parent, EVENT_DRAW, 0, DRAW);
+    g_adopted = plain, g_adopter = parent;
+    ObjectLists_Build();
+    MakeAt(10, plain);
+    int32_t c = Make(0, 0, changer)->id;
+    int32_t after = MakeAt(0, plain)->id;
+    const int32_t whole[4] = {0, 0, 2000, 1500};
+    Run_DrawRoom(whole);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].id, c);
+    EXPECT_EQ(g_seen[1].id, after);
 }
 
 // Two views, the second turned: each view runs the Draw events with its own view_current,

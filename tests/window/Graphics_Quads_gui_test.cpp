@@ -2,7 +2,9 @@
 // page item into a frame, and the pixels read back from the window are those expected (point
 // sampling, so each pixel is one texel). The texture table's slots and sizes are checked on the
 // same device.
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
@@ -113,6 +115,60 @@ TEST_F(Quads, EveryFormDrawsTheExpectedPixels) {
         ASSERT_EQ(p.w, W);
         for (const Probe& pr : c.probes)
             EXPECT_EQ(p.At(pr.x, pr.y), pr.rgb) << c.name << " at " << pr.x << "," << pr.y;
+    }
+}
+
+// The whole item unscaled is written straight into the batch: its six vertices must be the
+// four-corner form's over the same corners, white with the drawing alpha, at the drawing depth
+// with the corner marks when they are on.
+TEST_F(Quads, ThePlainItemQuadHasTheFourCornerFormsVertices) {
+    struct Case {
+        const char* name;
+        TexturePageEntry item;
+        float x, y, alpha, depth;
+        bool cornerIds;
+    };
+    const TexturePageEntry untrimmed{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};
+    const Case cases[] = {
+        {"trimmed item at whole pixels", item, 20, 5, 1, 0, false},
+        {"untrimmed item between pixels, partly off the left", untrimmed, -1.25f, 3.5f, 1, 0, false},
+        {"half the drawing alpha", item, 3, 4, 0.5f, 0, false},
+        {"at a drawing depth", item, 3, 4, 1, 250, false},
+        {"with the corner marks", item, 3, 4, 1, 0, true},
+    };
+    using V = VertexPosColourUV;
+    // The last six vertices of the open batch, read through an empty request that extends it.
+    auto lastSix = [](TexturePageEntry* it, std::vector<V>* out) {
+        const int32_t batches = Graphics_FrameStats.batches;
+        auto* end = static_cast<V*>(Graphics_AllocVertices(4, Texture_GetEntry(it->page)->texture, 24, 0));
+        ASSERT_EQ(Graphics_FrameStats.batches, batches) << "the batch was still open";
+        out->assign(end - 6, end);
+    };
+    for (const Case& c : cases) {
+        TexturePageEntry it = c.item;
+        std::vector<V> plain, general;
+        Frame([&] {
+            Graphics_SetAlpha(c.alpha);
+            Graphics_Set3DMode(c.depth != 0); // the drawing depth is 0 outside 3-D mode
+            Graphics_SetDepth(c.depth);
+            Texture_SetCornerId(c.cornerIds);
+            EXPECT_TRUE(Texture_DrawItem(&it, c.x, c.y)) << c.name;
+            lastSix(&it, &plain);
+            const float l = c.x + it.tx, t = c.y + it.ty, r = l + it.tw, b = t + it.th;
+            EXPECT_TRUE(Texture_DrawItemPos(&it, l, t, r, t, r, b, l, b, 0xFFFFFF, c.alpha)) << c.name;
+            lastSix(&it, &general);
+        });
+        Texture_SetCornerId(false);
+        Graphics_SetAlpha(1);
+        Graphics_Set3DMode(false);
+        ASSERT_EQ(plain.size(), 6u) << c.name;
+        ASSERT_EQ(general.size(), 6u) << c.name;
+        for (size_t i = 0; i < 6; ++i) {
+            const V &p = plain[i], &g = general[i];
+            EXPECT_TRUE(p.x == g.x && p.y == g.y && p.z == g.z && p.u == g.u && p.v == g.v) << c.name << " vertex " << i;
+            EXPECT_EQ(p.colour, g.colour) << c.name << " vertex " << i;
+            EXPECT_EQ(p.z, c.depth) << c.name;
+        }
     }
 }
 

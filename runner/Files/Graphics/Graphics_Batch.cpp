@@ -182,18 +182,27 @@ void DeviceVertexBuffer::Release() {
     buffer = nullptr;
 }
 
-void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+namespace {
+// Whether count more vertices of this kind, texture and size extend the open batch.
+bool Extends(const DeviceVertexBuffer* b, int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+    return g_batch.kind >= 0 && b && kind == g_batch.kind && texture == g_batch.texture &&
+           size == g_batch.vertexSize && kind != 3 && kind != 5 && kind != 6 && b->used + count <= b->capacity &&
+           RenderStates.renderDirty == 0 && RenderStates.samplerDirty == 0 && b->lockPointer;
+}
+
+uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
+    uint8_t* p = b->lockPointer + size_t(b->used - b->first) * size_t(b->stride);
+    b->used += count;
+    return p;
+}
+
+// Everything but the extension of the open batch: no device, or a new batch.
+[[gnu::noinline]] void* AllocVerticesSlow(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
     if (count < 0) count = 0;
     // Without a device nothing is drawn: the caller writes into a scratch block.
     if (!gd::HasDevice()) return Scratch(count, size == 16 || size == 24 || size == 36 ? size : Vertex_FormatStride(size));
     DeviceVertexBuffer* b = g_batch.buffer;
-    if (g_batch.kind >= 0 && b && kind == g_batch.kind && texture == g_batch.texture && size == g_batch.vertexSize &&
-        kind != 3 && kind != 5 && kind != 6 && b->used + count <= b->capacity && RenderStates.renderDirty == 0 &&
-        RenderStates.samplerDirty == 0 && b->lockPointer) {
-        uint8_t* p = b->lockPointer + size_t(b->used - b->first) * size_t(b->stride);
-        b->used += count;
-        return p;
-    }
+    if (Extends(b, kind, texture, size, count)) return Take(b, count);
     Graphics_FlushBatch();
     g_batch.kind = kind;
     g_batch.texture = texture;
@@ -209,9 +218,14 @@ void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int3
         g_batch.kind = -1;
         return Scratch(count, b->stride);
     }
-    uint8_t* p = b->lockPointer + size_t(b->used - b->first) * size_t(b->stride);
-    b->used += count;
-    return p;
+    return Take(b, count);
+}
+} // namespace
+
+void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+    DeviceVertexBuffer* b = g_batch.buffer;
+    if (count >= 0 && Extends(b, kind, texture, size, count) && gd::HasDevice()) return Take(b, count);
+    return AllocVerticesSlow(kind, texture, size, count);
 }
 
 void Graphics_ReturnVertices(int32_t n) {

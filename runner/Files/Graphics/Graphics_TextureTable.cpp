@@ -19,6 +19,8 @@
 namespace {
 // Slot records never move (a deque keeps its elements in place as it grows).
 std::deque<TextureEntry> g_slots;
+// Each slot's record by id, so that a lookup is one load (the deque's own indexing is not).
+std::vector<TextureEntry*> g_slotOf;
 
 // Page items by handle - kPageItemHandleBase; a forgotten item leaves a null behind so no
 // handle ever names another item.
@@ -84,6 +86,7 @@ int32_t Texture_FindFreeSlot() {
     for (size_t i = 0; i < g_slots.size(); ++i)
         if (!g_slots[i].inUse) return int32_t(i);
     g_slots.push_back(TextureEntry{});
+    g_slotOf.push_back(&g_slots.back());
     return int32_t(g_slots.size() - 1);
 }
 
@@ -158,7 +161,9 @@ int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* co
 }
 
 TextureEntry* Texture_GetEntry(int32_t id) {
-    return id >= 0 && size_t(id) < g_slots.size() && g_slots[size_t(id)].inUse ? &g_slots[size_t(id)] : nullptr;
+    if (id < 0 || size_t(id) >= g_slotOf.size()) return nullptr;
+    TextureEntry* e = g_slotOf[size_t(id)];
+    return e->inUse ? e : nullptr;
 }
 
 void Texture_Free(int32_t id) {
@@ -215,7 +220,10 @@ uint8_t* Texture_ReadPixels(TextureM* texture, int32_t x, int32_t y, int32_t wid
     return Graphics_ReadTexture(texture, x, y, width, height);
 }
 
-void Texture_ClearTable() { g_slots.clear(); }
+void Texture_ClearTable() {
+    g_slotOf.clear();
+    g_slots.clear();
+}
 
 void Texture_FreeAll() {
     for (TextureEntry& e : g_slots)

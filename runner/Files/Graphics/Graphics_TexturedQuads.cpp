@@ -175,10 +175,26 @@ bool Texture_Draw(int32_t id, float x, float y) {
 bool Texture_DrawItem(TexturePageEntry* item, float x, float y) {
     TextureEntry* page = DrawablePage(item);
     if (!page) return false;
+    if (g_cornerId) {
+        const float l = x + item->tx, t = y + item->ty, r = l + item->tw, b = t + item->th;
+        const float xs[] = {l, r, r, l}, ys[] = {t, t, b, b};
+        const uint32_t c = White(), colours[] = {c, c, c, c};
+        ListQuad(page->texture, xs, ys, PageRect(item, page), colours, true);
+        return true;
+    }
+    // The most drawn quad of all: an upright box in one colour, written straight into the batch.
+    V* v = (V*)Graphics_AllocVertices(kTriangleList, page->texture, 24, 6);
+    if (!v) return true;
     const float l = x + item->tx, t = y + item->ty, r = l + item->tw, b = t + item->th;
-    const float xs[] = {l, r, r, l}, ys[] = {t, t, b, b};
-    const uint32_t c = White(), colours[] = {c, c, c, c};
-    ListQuad(page->texture, xs, ys, PageRect(item, page), colours, true);
+    const uint32_t c = White();
+    const UV uv = PageRect(item, page);
+    const float z = Graphics_Frame.depth;
+    v[0] = {l, t, z, c, uv.l, uv.t};
+    v[1] = {r, t, z, c, uv.r, uv.t};
+    v[2] = {r, b, z, c, uv.r, uv.b};
+    v[3] = v[2];
+    v[4] = {l, b, z, c, uv.l, uv.b};
+    v[5] = v[0];
     return true;
 }
 

@@ -87,12 +87,21 @@ int32_t FrameOf(float imageIndex) {
     return Code_TruncToInt(std::floor(double(imageIndex)));
 }
 
+// The last object whose chain was found to have no Draw event. Only script code can give an
+// object a handler or a parent, so the answer holds until an event runs; the room's drawing
+// starts without it.
+const CObject* g_drawsByDefault = nullptr;
+
 // An instance without a Draw event shows its sprite; the plain draw when nothing transforms
 // or tints it.
 void DrawInstance(CInstance* inst) {
-    if (inst->object && inst->object->HasEvent(EVENT_DRAW, 0)) {
-        PerformInstanceEvent(inst, inst, EVENT_DRAW, 0);
-        return;
+    if (inst->object && inst->object != g_drawsByDefault) {
+        if (inst->object->HasEvent(EVENT_DRAW, 0)) {
+            PerformInstanceEvent(inst, inst, EVENT_DRAW, 0);
+            g_drawsByDefault = nullptr;
+            return;
+        }
+        g_drawsByDefault = inst->object;
     }
     CSprite* sprite = Sprite_Data(inst->sprite_index);
     if (!sprite) return;
@@ -120,10 +129,12 @@ void DrawTile(const RoomTile& t) {
 }
 
 void DrawItem(const RoomDrawItem& item, void*) {
-    double depth = item.kind == RoomDrawItem::PARTICLES ? item.depth
-                   : item.kind == RoomDrawItem::INSTANCE ? double(item.instance->depth)
-                                                         : double(item.tile->depth);
-    if (Graphics_Frame.mode3D) Graphics_SetDepth(float(std::min(depth, 11000.0)));
+    if (Graphics_Frame.mode3D) {
+        double depth = item.kind == RoomDrawItem::PARTICLES ? item.depth
+                       : item.kind == RoomDrawItem::INSTANCE ? double(item.instance->depth)
+                                                             : double(item.tile->depth);
+        Graphics_SetDepth(float(std::min(depth, 11000.0)));
+    }
     switch (item.kind) {
     case RoomDrawItem::PARTICLES: Particles_DrawAtDepth(item.depth); break;
     case RoomDrawItem::INSTANCE: DrawInstance(item.instance); break;
@@ -258,6 +269,7 @@ void Run_DrawRoom(const int32_t rect[4]) {
     CRoom* room = Run_Room;
     if (!room) return;
     SetCullingRectangle(rect);
+    g_drawsByDefault = nullptr;
     Graphics_ClearDepthStencil();
     if (room->m_showColour) Graphics_DrawClear(0xFF000000u | (room->m_colour & 0xFFFFFF));
     Graphics_SetDepth(12000);

@@ -230,7 +230,7 @@ void CSprite::SetBoundingBox(const int32_t box[4]) {
     bboxBottom = box[3];
 }
 
-int32_t CSprite::ReduceFrame(int32_t frame) const {
+int32_t CSprite::ReduceFrameSlow(int32_t frame) const {
     if (numFrames <= 0) return -1;
     int32_t f = frame % numFrames;
     return f < 0 ? f + numFrames : f;

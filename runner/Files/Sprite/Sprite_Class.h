@@ -70,7 +70,10 @@ class CSprite {
     // items of its own) and masks; a copy of a sprite of the resource file shares its page items.
     void Assign(const CSprite* source);
     // The frame as drawn: modulo the frame count, negatives wrapped; -1 without frames.
-    int32_t ReduceFrame(int32_t frame) const;
+    int32_t ReduceFrame(int32_t frame) const {
+        if (frame >= 0 && frame < numFrames) return frame; // most draws ask for a frame that is there
+        return ReduceFrameSlow(frame);
+    }
     // The radius from the size and origin (after either changes).
     void ComputeRadius();
 
@@ -209,5 +212,7 @@ class CSprite {
     void ClearKeepingPlace();
     // The texture-id form's texture of a reduced frame (-1 when there is none).
     int32_t FrameTextureId(int32_t frame) const;
+    // ReduceFrame for a frame outside 0 to numFrames - 1 (or no frames).
+    int32_t ReduceFrameSlow(int32_t frame) const;
     void DrawFailed() const;
 };
