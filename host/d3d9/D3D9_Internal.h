@@ -79,6 +79,7 @@ struct Device9::State {
     enum class Owed { None, Fill, Copy, CopyShown, Shown } owed = Owed::None;
     Surface9* owedSource = nullptr;
     GLfloat owedFill[4] = {};
+    int owedFills = 0; // other colour surfaces that owe a whole clear (Surface9::owedFill_)
 
     // Bound objects (each holds a bind reference).
     Surface9* rt[4] = {};
@@ -164,6 +165,12 @@ void BackBuffer_SourceChanging(Device9* device, const Surface9* surface);
 // (the colour is owed as a fill instead).
 bool BackBuffer_OweClear(Device9* device, DWORD count, DWORD flags, Color colour);
 bool BackBuffer_PresentOwed(Device9* device, int drawableWidth, int drawableHeight);
+// A whole clear of render target 0 (another surface than the back buffer) is coming: true when
+// the surface owes it instead, made before the surface is next read or drawn on.
+bool Surface_OweFill(Device9* device, DWORD count, DWORD flags, Color colour);
+void Surface_SettleFill(Device9* device, Surface9* surface);
+// Makes the owed clears of the textures the next draw samples.
+void Surface_SettleSampledFills(Device9* device);
 // A clear of the bound depth surface is coming: a whole one is owed until a draw tests depth
 // against it. Returns the depth and stencil bits the clear must still make now.
 DWORD Depth_OweClear(Device9* device, DWORD count, DWORD flags, float z, DWORD stencil);

@@ -335,6 +335,7 @@ const VertexLayout* CurrentLayout(const State& s) {
 
 // Everything but the vertices: targets, viewport, states, program, textures.
 bool PrepareDraw(Device9* d, State& s, PrimitiveType type) {
+    if (s.owedFills != 0) Surface_SettleSampledFills(d);
     Device_ApplyTargets(d);
     ApplyViewport(s);
     ApplyRenderStates(s);
@@ -548,9 +549,10 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     if ((count > 0 && !rects) || (flags & ~7u) || flags == 0 || ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth))
         CLEAR_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) CLEAR_RETURN(D3D_OK);
-    // A whole clear of the back buffer's colour or of the depth surface is made when needed.
+    // A whole clear of a colour target or of the depth surface is made when it is needed.
     DWORD now = flags;
-    if (BackBuffer_OweClear(this, count, flags, colour)) now &= ~DWORD(D3DCLEAR_TARGET);
+    if (BackBuffer_OweClear(this, count, flags, colour) || Surface_OweFill(this, count, flags, colour))
+        now &= ~DWORD(D3DCLEAR_TARGET);
     if (now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         now = (now & D3DCLEAR_TARGET) | Depth_OweClear(this, count, now, z, stencil);
     if (!now) CLEAR_RETURN(D3D_OK);

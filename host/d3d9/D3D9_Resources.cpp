@@ -160,6 +160,41 @@ bool BackBuffer_OweClear(Device9* d, DWORD count, DWORD flags, Color colour) {
     return true;
 }
 
+bool Surface_OweFill(Device9* d, DWORD count, DWORD flags, Color colour) {
+    State& s = S(d);
+    Surface9* rt = s.rt[0];
+    const Viewport& v = s.vp;
+    if (!(flags & D3DCLEAR_TARGET) || count != 0 || !rt || rt == s.backBuffer || v.X != 0 || v.Y != 0 ||
+        v.Width < rt->desc_.Width || v.Height < rt->desc_.Height)
+        return false;
+    for (int i = 1; i < 4; ++i)
+        if (s.rt[i]) return false;
+    // What the back buffer owes from this surface is taken care of before the surface changes.
+    if (rt == s.owedSource) BackBuffer_SourceChanging(d, rt);
+    if (!rt->owedFill_) ++s.owedFills;
+    rt->owedFill_ = true;
+    ColourFloats fill(colour);
+    std::copy(fill.rgba, fill.rgba + 4, rt->owedRgba_);
+    return true;
+}
+
+void Surface_SettleFill(Device9* d, Surface9* surface) {
+    if (!surface || !surface->owedFill_) return;
+    State& s = S(d);
+    surface->owedFill_ = false;
+    --s.owedFills;
+    FillWhole(s, surface, surface->owedRgba_);
+}
+
+void Surface_SettleSampledFills(Device9* d) {
+    State& s = S(d);
+    for (Texture9* t : s.textures) {
+        if (s.owedFills == 0) return;
+        if (t && (t->usage_ & D3DUSAGE_RENDERTARGET))
+            for (UINT l = 0; l < t->levels_; ++l) Surface_SettleFill(d, t->surfaces_[l]);
+    }
+}
+
 DWORD Depth_OweClear(Device9* d, DWORD count, DWORD flags, float z, DWORD stencil) {
     State& s = S(d);
     Surface9* ds = s.depth;
@@ -263,6 +298,7 @@ Surface9::Surface9(Device9* device, Pool pool, Kind kind, const char* name, Reso
     : Resource(device, pool, name, owner, deviceOwned), kind_(kind) {}
 
 Surface9::~Surface9() {
+    if (owedFill_) --S(device_).owedFills;
     if (S(device_).owedSource == this) BackBuffer_SourceChanging(device_, this);
     if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
     ColourStorage_Free(device_, this);
@@ -284,6 +320,7 @@ HRESULT Surface9::LockRect(LockedRect* locked, const Rect* rect, DWORD flags) {
         D3D_RETURN("Surface::LockRect", D3DERR_INVALIDCALL, "0x%x", flags);
     State& s = S(device_);
     if (this == s.backBuffer) BackBuffer_Settle(device_);
+    Surface_SettleFill(device_, this);
     size_t pitch = size_t(desc_.Width) * 4;
     lockCopy_ = static_cast<uint8_t*>(std::malloc(pitch * desc_.Height));
     if (!lockCopy_) D3D_RETURN("Surface::LockRect", E_OUTOFMEMORY, "0x%x", flags);
@@ -593,6 +630,8 @@ void Device_ApplyTargets(Device9* d, bool draw, bool colour, bool depth) {
             if (rt == s.backBuffer) BackBuffer_Settle(d);
             else if (rt == s.owedSource) BackBuffer_SourceChanging(d, rt);
         }
+    if (s.owedFills != 0 && colour)
+        for (Surface9* rt : s.rt) Surface_SettleFill(d, rt);
     // Without a depth test a draw neither reads nor writes the depth surface.
     if (draw && s.depth && s.depth->owedClear_ && s.rs[D3DRS_ZENABLE] != 0) Depth_Settle(s, s.depth);
     if (s.gl.drawFbo != s.drawFbo) {
@@ -637,6 +676,15 @@ HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, 
     if (s.loss == State::Loss::Ok) {
         if (src == s.backBuffer) BackBuffer_Settle(this);
         if (dst == s.owedSource) BackBuffer_SourceChanging(this, dst);
+        if (src->owedFill_ && dst == s.backBuffer && src->desc_.Format == D3DFMT_A8R8G8B8 && Owable(s, src, sr, dr)) {
+            // A whole copy of a surface that owes a clear: the back buffer owes the same clear.
+            s.owed = State::Owed::Fill;
+            s.owedSource = nullptr;
+            std::copy(src->owedRgba_, src->owedRgba_ + 4, s.owedFill);
+            D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
+        }
+        Surface_SettleFill(this, src);
+        Surface_SettleFill(this, dst);
         bool scaled = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
         if (dst == s.backBuffer && Owable(s, src, sr, dr)) {
             // The whole back buffer becomes the source's picture: made when it is needed.

@@ -246,6 +246,9 @@ public:
     DWORD owedClear_ = 0;
     float owedZ_ = 1;
     DWORD owedStencil_ = 0;
+    // Colour (not the back buffer's) and Level: a whole clear not made yet and its colour.
+    bool owedFill_ = false;
+    float owedRgba_[4] = {};
 };
 
 class Texture9 : public Resource {

@@ -979,6 +979,102 @@ TEST_F(Device, TheBackBufferKeepsAWholeCopyWhateverFollows) {
     }
 }
 
+// A whole clear of a render target other than the back buffer: whatever reads or draws on the
+// target next sees the clear, over a picture it held before, and only what was drawn after it.
+TEST_F(Device, AWholeClearOfATargetIsSeenByWhatFollows) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnAShownWindow());
+    constexpr Color Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000;
+    enum Then { DrawnOver, ClearedInPart, SampledStageSetBefore, CopiedWholeAndShown, LockedSurface };
+    struct Case { const char* name; Then then; };
+    const Case cases[] = {
+        {"a quad drawn over its top", DrawnOver},
+        {"a clear of its top through a viewport", ClearedInPart},
+        {"drawn from, its texture set before the clear", SampledStageSetBefore},
+        {"copied whole into the back buffer and shown", CopiedWholeAndShown},
+        {"a lockable render target read back", LockedSurface},
+    };
+    Surface9* bb = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+    Surface9* out = nullptr; // where a target is copied to be read
+    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+    auto readTarget = [&](Surface9* target, Color* top, Color* bottom) {
+        if (target != out) {
+            ASSERT_EQ(dev->StretchRect(target, nullptr, out, nullptr, D3DTEXF_POINT), D3D_OK);
+        }
+        LockedRect lr{};
+        ASSERT_EQ(out->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::memcpy(top, static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 16, 4);
+        std::memcpy(bottom, static_cast<uint8_t*>(lr.pBits) + 20 * lr.Pitch + 16, 4);
+        out->UnlockRect();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture9* picture = nullptr;
+        Surface9* target = nullptr;
+        if (c.then == LockedSurface) {
+            target = out;
+        } else {
+            ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
+            ASSERT_EQ(picture->GetSurfaceLevel(0, &target), D3D_OK);
+            target->Release(); // the texture keeps it
+        }
+        // What the target held before: red with its top quarter green.
+        ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+        ClearTo(Red);
+        Quad(0, 0, W, 8, Green);
+        if (c.then == SampledStageSetBefore) dev->SetTexture(0, picture);
+        ClearTo(Blue);
+        Color top = 0, bottom = 0;
+        switch (c.then) {
+        case DrawnOver: Quad(0, 0, W, 8, Green); break;
+        case ClearedInPart: {
+            Viewport vp{0, 0, W, 8, 0, 1};
+            ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+            ClearTo(Green);
+            break;
+        }
+        default: break;
+        }
+        bool greenTop = c.then == DrawnOver || c.then == ClearedInPart;
+        ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+        if (c.then == SampledStageSetBefore) {
+            ClearTo(Black);
+            V142 v[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {W, 0, 0, 0xFFFFFFFF, 1, 0}, {W, H, 0, 0xFFFFFFFF, 1, 1},
+                         {0, H, 0, 0xFFFFFFFF, 0, 1}};
+            dev->SetFVF(0x142);
+            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142)), D3D_OK);
+            dev->SetTexture(0, nullptr);
+            Image img = ReadBack();
+            top = img.At(4, 2), bottom = img.At(4, 20);
+        } else if (c.then == CopiedWholeAndShown) {
+            ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1, 0), D3D_OK);
+            ASSERT_EQ(dev->StretchRect(target, nullptr, bb, nullptr, D3DTEXF_POINT), D3D_OK);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            // Drawn on afterwards, the target no longer changes what the back buffer shows.
+            ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+            Quad(0, 24, W, H, Green);
+            ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            Image shown, kept = ReadBack();
+            ASSERT_TRUE(dt::ReadWindow(shown.bgra, shown.w, shown.h));
+            EXPECT_EQ(shown.At(4, 2), Blue);
+            EXPECT_EQ(shown.At(4, 28), Blue);
+            EXPECT_EQ(kept.At(4, 28), Blue);
+            top = kept.At(4, 2), bottom = kept.At(4, 20);
+            Color drawnTop = 0, drawnBottom = 0;
+            readTarget(target, &drawnTop, &drawnBottom);
+            EXPECT_EQ(drawnTop, Blue);
+        } else {
+            readTarget(target, &top, &bottom);
+        }
+        EXPECT_EQ(top, greenTop ? Green : Blue);
+        EXPECT_EQ(bottom, Blue);
+        if (picture) picture->Release();
+    }
+    out->Release();
+    bb->Release();
+}
+
 TEST_F(Device, AdapterQueriesAndCaps) {
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     Caps caps{};
