@@ -524,16 +524,25 @@ inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
 }
 
 // The same for a write (index 0 or more): only an array its local owns (nothing to copy
-// first). An element past the end is made, as the general store would.
+// first). An element past the end is made, as the general store would; the one just past a
+// row's end, inside the row's room (a fill in index order), is made here.
 inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
     ScriptValue* holder = &local->value;
     if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
     ArrayRef* ref = holder->arr;
     if (ref->owner != holder) return nullptr;
     uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
-    if (row >= uint32_t(ref->rowCount) || column >= uint32_t(ref->rows[row].length))
-        return Code_ArrayElementToStore(ref, index);
-    return ref->rows[row].items + column;
+    if (row < uint32_t(ref->rowCount)) {
+        ArrayRow* r = &ref->rows[row];
+        if (column < uint32_t(r->length)) return r->items + column;
+        if (column == uint32_t(r->length) && column < uint32_t(r->room)) {
+            ScriptValue* element = r->items + column;
+            *element = ScriptValue{};
+            r->length = int32_t(column) + 1;
+            return element;
+        }
+    }
+    return Code_ArrayElementToStore(ref, index);
 }
 
 // The element index a fused run takes from the real x: its truncation when that is 0 or more
@@ -591,7 +600,11 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     } else if (run->read == VMREAD_SELF_POSITION) {
         return ReadSelfPosition(run, self, x);
     } else {
-        return ReadSelfReal(run, self, x);
+        // Through a temporary: x itself never has its address taken, so it stays in a register.
+        double t;
+        if (!ReadSelfReal(run, self, &t)) return false;
+        *x = t;
+        return true;
     }
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
@@ -1001,6 +1014,17 @@ single: // the first instruction of a fused run, alone
     jump##NAME##_##OP##_##BRANCH : {                                                                 \
         const VMFusedRun* run = op->run;                                                             \
         double x, right;                                                                             \
+        /* Neither the b nor the branch after it pumps: both are counted with one store. */        \
+        if (uint32_t counted = uint32_t(VM_BranchCounter); ((counted + 2) & 0xFFF) >= 2) {             \
+            op = run->jump;                                                                          \
+            if (!ReadReal(run, locals, ctx.self, &x) || !RIGHT(right)) {                             \
+                VM_BranchCounter = int32_t(counted + 1);                                             \
+                VM_DISPATCH();                                                                       \
+            }                                                                                        \
+            VM_BranchCounter = int32_t(counted + 2);                                                 \
+            op = Holds(VMOP_##OP, x - right) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next; \
+            VM_DISPATCH();                                                                           \
+        }                                                                                            \
         if ((++VM_BranchCounter & 0xFFF) == 0) { /* the b pumps: the run follows as it would alone */ \
             at = VM_POS(op);                                                                         \
             op = run->jump;                                                                          \
