@@ -184,7 +184,8 @@ static uint8_t* GrowBlock(void* p, uint32_t size, uint32_t* old, const char* fil
     *old = MemoryManager_GetSize(p);
     if (*old >= size) return (uint8_t*)p;
     MemoryBlockHeader* h = HeaderOf(p);
-    if (h->reserved != 0) return MoveToNewBlock(p, *old, size, file, line); // an aligned block moves to a plain one
+    if (h->reserved != 0) // an aligned block moves to a plain one
+        return MoveToNewBlock(p, *old, size, file, line);
     CountAllocation(size);
     // The header moves with the block; should it move, its old place no longer reads as ours.
     h->guard1 = h->guard2 = 0;
@@ -205,7 +206,8 @@ void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
 void* MemoryManager_GrowReserving(void* p, uint32_t size, uint32_t resident, const char* file, int line) {
     uint32_t old;
     uint8_t* n = GrowBlock(p, size, &old, file, line);
-    if (old < size && size >= kPopulateFrom && resident > old) Populate(n + old, n + std::min(resident, size));
+    if (old < size && size >= kPopulateFrom && resident > old)
+        Populate(n + old, n + std::min(resident, size));
     return n;
 }
 

@@ -413,7 +413,8 @@ TEST_F(Code_Array, ALongRowFilledInOrderStaysInItsBlock) {
         const ArrayRow& r = a.arr->rows[0];
         ASSERT_EQ(r.length, i + 1);
         ASSERT_LE(size_t(r.room) * sizeof(ScriptValue), MemoryManager_GetSize(r.items)) << i;
-        if (MemoryManager_GetSize(r.items) == ARRAY_ROW_STRIDE * sizeof(ScriptValue) && !whole) whole = r.items;
+        if (MemoryManager_GetSize(r.items) == ARRAY_ROW_STRIDE * sizeof(ScriptValue) && !whole)
+            whole = r.items;
         if (whole) ASSERT_EQ(r.items, whole) << "moved at " << i;
     }
     EXPECT_NE(whole, nullptr);

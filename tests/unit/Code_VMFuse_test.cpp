@@ -81,7 +81,8 @@ TEST_F(Programs, AFusedStorePastTheEndGivesTheLengthTheSingleStoreGives) {
          "trace(s, array_length_1d(a))",
          "31996000 8001"},
         // string elements overwritten by reals in a fill
-        {"var a, i; for (i = 0; i < 3; i += 1) a[i] = 'x'; for (i = 0; i < 3; i += 1) a[i] = i; trace(a[0], a[2])",
+        {"var a, i; for (i = 0; i < 3; i += 1) a[i] = 'x'; for (i = 0; i < 3; i += 1) a[i] = i; "
+         "trace(a[0], a[2])",
          "0 2"},
     };
     for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
