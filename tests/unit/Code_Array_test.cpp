@@ -415,7 +415,9 @@ TEST_F(Code_Array, ALongRowFilledInOrderStaysInItsBlock) {
         ASSERT_LE(size_t(r.room) * sizeof(ScriptValue), MemoryManager_GetSize(r.items)) << i;
         if (MemoryManager_GetSize(r.items) == ARRAY_ROW_STRIDE * sizeof(ScriptValue) && !whole)
             whole = r.items;
-        if (whole) ASSERT_EQ(r.items, whole) << "moved at " << i;
+        if (whole) {
+            ASSERT_EQ(r.items, whole) << "moved at " << i;
+        }
     }
     EXPECT_NE(whole, nullptr);
     for (int32_t i = 0; i < ARRAY_ROW_STRIDE; ++i)
