@@ -39,6 +39,14 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line);
 // shrinks; null gives a new block. A pointer that is not a block of the manager stops the
 // process, as in MemoryManager_ReAlloc.
 void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line);
+// MemoryManager_Grow for a block taken large ahead of its use (a store filled from its start
+// over time): of the bytes added, only those below `resident` (counted from the block's start)
+// are made resident at once; the rest is address space until written, or until
+// MemoryManager_MakeResident is asked for it.
+void* MemoryManager_GrowReserving(void* p, uint32_t size, uint32_t resident, const char* file, int line);
+// Makes the whole pages of [from, to) resident now, ready to be written: one system call in
+// place of a fault per page (nothing where the kernel lacks the request).
+void MemoryManager_MakeResident(void* from, void* to);
 // MemoryManager_ReAlloc of the pointer held in *field, stored back into *field.
 void* MemoryManager_ReAllocField(void** field, uint32_t size, const char* file, int line);
 // The block's user size; 0 for null.
@@ -76,4 +84,6 @@ void MemoryManager_FailAllocation(uint64_t n);
     MemoryManager_AllocAligned((uint32_t)(size), (align), __FILE__, __LINE__, (zero))
 #define MM_REALLOC(p, size) MemoryManager_ReAlloc((p), (uint32_t)(size), __FILE__, __LINE__)
 #define MM_GROW(p, size) MemoryManager_Grow((p), (uint32_t)(size), __FILE__, __LINE__)
+#define MM_GROW_RESERVING(p, size, resident)                                                                      \
+    MemoryManager_GrowReserving((p), (uint32_t)(size), (uint32_t)(resident), __FILE__, __LINE__)
 #define MM_STRDUP(text) MemoryManager_StrDup((text), __FILE__, __LINE__)

@@ -398,6 +398,33 @@ TEST_F(Code_Array, GapsLeftByGrowthReadAsZero) {
     Code_FreeValue(&a);
 }
 
+// A row filled in index order, by both stores, past the size at which it takes the longest
+// row's block: from then on the row is never moved, its room never passes its block, and
+// every element reads back.
+TEST_F(Code_Array, ALongRowFilledInOrderStaysInItsBlock) {
+    ScriptValue a{};
+    Set(&a, 0, 1);
+    const ScriptValue* whole = nullptr;
+    for (int32_t i = 1; i < ARRAY_ROW_STRIDE; ++i) {
+        if (i % 3 == 0)
+            Set(&a, i, i + 1);
+        else
+            *Code_ArrayElementToStore(a.arr, i) = Real(i + 1);
+        const ArrayRow& r = a.arr->rows[0];
+        ASSERT_EQ(r.length, i + 1);
+        ASSERT_LE(size_t(r.room) * sizeof(ScriptValue), MemoryManager_GetSize(r.items)) << i;
+        if (MemoryManager_GetSize(r.items) == ARRAY_ROW_STRIDE * sizeof(ScriptValue) && !whole)
+            whole = r.items;
+        if (whole) {
+            ASSERT_EQ(r.items, whole) << "moved at " << i;
+        }
+    }
+    EXPECT_NE(whole, nullptr);
+    for (int32_t i = 0; i < ARRAY_ROW_STRIDE; ++i)
+        ASSERT_EQ(Get(&a, i), i + 1) << i;
+    Code_FreeValue(&a);
+}
+
 // A copy on write takes the row's elements, not its room; the copy then grows on its own.
 TEST_F(Code_Array, CopyOfAGrownRowGrowsApart) {
     ScriptValue a{}, b{};

@@ -65,6 +65,25 @@ TEST_F(Programs, AFusedStorePastTheEndGivesTheLengthTheSingleStoreGives) {
          "trace(array_height_2d(a), array_length_2d(a, 0), array_length_2d(a, 1), array_length_2d(a, 2), "
          "array_length_2d(a, 3), a[31998], a[100000])",
          "4 32000 18001 0 4001 0 3"},
+        // an in-order fill across a row's end into the next row
+        {"var a, i; for (i = 31998; i < 32002; i += 1) a[i] = i; "
+         "trace(array_height_2d(a), array_length_2d(a, 0), array_length_2d(a, 1), a[31999], a[32001])",
+         "2 32000 2 31999 32001"},
+        // between iterations: an owner's fill seen by a value sharing it, a sharer's write that
+        // copies, a row that moves while a loop reads it
+        {"var a, b, i; for (i = 0; i < 6; i += 1) { a[i] = i; if (i == 2) b = a } "
+         "trace(array_length_1d(a), array_length_1d(b), b[5])",
+         "6 6 5"},
+        {"var a, b, i; for (i = 0; i < 6; i += 1) { a[i] = i; if (i == 2) { b = a; b[i + 1] = 9 } } "
+         "trace(a[3], b[3], array_length_1d(a), array_length_1d(b))",
+         "3 9 6 4"},
+        {"var a, i, s; a[0] = 0; s = 0; for (i = 0; i < 8000; i += 1) { s += a[i]; a[i + 1] = i + 1 } "
+         "trace(s, array_length_1d(a))",
+         "31996000 8001"},
+        // string elements overwritten by reals in a fill
+        {"var a, i; for (i = 0; i < 3; i += 1) a[i] = 'x'; for (i = 0; i < 3; i += 1) a[i] = i; "
+         "trace(a[0], a[2])",
+         "0 2"},
     };
     for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }

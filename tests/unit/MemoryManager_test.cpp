@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,39 @@ TEST(MemoryManager, GrowKeepsContentsAndCounts) {
     EXPECT_EQ(MemoryManager_AllocationCount(), count + steps);
     MemoryManager_Free(p);
     EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// A growth that reserves more than it makes resident: whatever part is made resident at once,
+// from a new block or a grown one, the contents stay, the block and the total count the whole
+// size, and every byte of it can be written (made resident first or not).
+TEST(MemoryManager, GrowReservingKeepsContentsAndCountsTheWholeBlock) {
+    struct Case {
+        uint32_t from, size, resident;
+    } cases[] = {
+        {0, 768000, 200000},      // a new block, partly resident
+        {5000, 768000, 4000},     // resident below what the block held
+        {100000, 768000, 150000}, // from a heap-sized block
+        {300000, 768000, 900000}, // resident past the size
+        {300000, 200000, 250000}, // no growth at all
+    };
+    for (const Case& c : cases) {
+        int64_t before = MemoryManager_Total();
+        uint8_t* p = c.from ? (uint8_t*)MM_GROW(nullptr, c.from) : nullptr;
+        for (uint32_t i = 0; i < c.from; ++i)
+            p[i] = uint8_t(0x11 + i % 7);
+        p = (uint8_t*)MM_GROW_RESERVING(p, c.size, c.resident);
+        uint32_t now = std::max(c.from, c.size);
+        ASSERT_TRUE(MemoryManager_IsBlock(p));
+        ASSERT_EQ(MemoryManager_GetSize(p), now) << c.from << " -> " << c.size;
+        EXPECT_EQ(MemoryManager_Total(), before + now);
+        for (uint32_t i = 0; i < c.from; ++i)
+            ASSERT_EQ(p[i], uint8_t(0x11 + i % 7)) << "byte " << i << " of " << c.from << " -> " << c.size;
+        MemoryManager_MakeResident(p + now / 2, p + now);
+        for (uint32_t i = 0; i < now; ++i)
+            p[i] = uint8_t(i);
+        MemoryManager_Free(p);
+        EXPECT_EQ(MemoryManager_Total(), before);
+    }
 }
 
 // Aligned blocks start on their boundary, count only what was asked for, and grow and free

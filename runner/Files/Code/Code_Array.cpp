@@ -59,11 +59,37 @@ void Lengthen(ArrayRow* r, int32_t length) {
     r->length = length;
 }
 
+// A row whose room reaches this many bytes takes the block of the longest row at once, as
+// address space: its pages are made resident by half again as the row's length comes near
+// them, so a row filled element by element is never moved or remapped again.
+constexpr uint32_t kWholeRowFrom = 128 * 1024;
+
+// Room for `need` elements in the row, resident and ready to be written.
+void MakeRoom(ArrayRow* r, int32_t need) {
+    int32_t block = int32_t(MemoryManager_GetSize(r->items) / sizeof(ScriptValue));
+    int32_t resident = r->room > 0 ? r->room : block; // a row the room was never set for: its block
+    if (need <= resident) {
+        r->room = resident;
+        return;
+    }
+    int32_t room = std::max(need, std::min(resident + resident / 2, kMostColumns));
+    if (size_t(room) * sizeof(ScriptValue) < kWholeRowFrom) {
+        Reserve(&r->items, need, kMostColumns);
+        r->room = int32_t(MemoryManager_GetSize(r->items) / sizeof(ScriptValue));
+        return;
+    }
+    if (block < kMostColumns)
+        r->items = (ScriptValue*)MM_GROW_RESERVING(r->items, size_t(kMostColumns) * sizeof(ScriptValue),
+                                                   size_t(room) * sizeof(ScriptValue));
+    else
+        MemoryManager_MakeResident(r->items + resident, r->items + room);
+    r->room = room;
+}
+
 // Elements up to `column` exist (new elements are the real 0).
 void GrowRow(ArrayRow* r, int32_t column) {
     if (column < r->length) return;
-    Reserve(&r->items, column + 1, kMostColumns);
-    r->room = int32_t(MemoryManager_GetSize(r->items) / sizeof(ScriptValue));
+    if (column >= r->room) MakeRoom(r, column + 1);
     Lengthen(r, column + 1);
 }
 

@@ -12,7 +12,8 @@ constexpr int32_t ARRAY_ROW_STRIDE = 32000;
 
 struct ArrayRow {
     int32_t length;     // elements
-    int32_t room;       // elements the block is known to hold (0: not known; its size tells)
+    int32_t room;       // elements the block holds ready to be written (0: not known; the whole
+                        // block is): a long row's block may be larger, its rest not yet resident
     ScriptValue* items; // memory-manager block of at least length values; null for length 0
 };
 

@@ -508,43 +508,6 @@ inline bool IsIndexedLocal(uint32_t varWord, const uint8_t* sp) {
     return (varWord & mask) == 0 && ReadI(sp + kSlot) == -7 && ReadI(sp) >= 0;
 }
 
-// An existing element (index 0 or more) of a local array, or null (no array, outside it). A
-// read makes the array's holder its owner when it has none.
-inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
-    ScriptValue* holder = &local->value;
-    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
-    ArrayRef* ref = holder->arr;
-    if (!ref->owner) ref->owner = holder;
-    // Unsigned: the division by the constant stride is a multiply and a shift.
-    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
-    if (row >= uint32_t(ref->rowCount)) return nullptr;
-    const ArrayRow& r = ref->rows[row];
-    if (column >= uint32_t(r.length)) return nullptr;
-    return r.items + column;
-}
-
-// The same for a write (index 0 or more): only an array its local owns (nothing to copy
-// first). An element past the end is made, as the general store would.
-inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
-    ScriptValue* holder = &local->value;
-    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
-    ArrayRef* ref = holder->arr;
-    if (ref->owner != holder) return nullptr;
-    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
-    if (row >= uint32_t(ref->rowCount) || column >= uint32_t(ref->rows[row].length))
-        return Code_ArrayElementToStore(ref, index);
-    return ref->rows[row].items + column;
-}
-
-// The element index a fused run takes from the real x: its truncation when that is 0 or more
-// and fits (no rounding call); false for every other x, whose access the single instructions
-// handle.
-inline bool ElementIndex(double x, int32_t* index) {
-    if (!(x > -1.0 && x < 2147483648.0)) return false;
-    *index = int32_t(x);
-    return true;
-}
-
 // pop.v.T into a plain local: the value moves into it. False (nothing done) for the forms
 // the general store handles: an array on either side, a type it refuses. The fields are
 // written one by one (a whole-value copy through a temporary stalls on its narrow parts).
@@ -591,7 +554,11 @@ inline __attribute__((always_inline)) bool ReadReal(const VMFusedRun* run, const
     } else if (run->read == VMREAD_SELF_POSITION) {
         return ReadSelfPosition(run, self, x);
     } else {
-        return ReadSelfReal(run, self, x);
+        // Through a temporary: x itself never has its address taken, so it stays in a register.
+        double t;
+        if (!ReadSelfReal(run, self, &t)) return false;
+        *x = t;
+        return true;
     }
     if (Value_Kind(v) != VALUE_REAL) return false;
     *x = v->real;
@@ -1001,6 +968,17 @@ single: // the first instruction of a fused run, alone
     jump##NAME##_##OP##_##BRANCH : {                                                                 \
         const VMFusedRun* run = op->run;                                                             \
         double x, right;                                                                             \
+        /* Neither the b nor the branch after it pumps: both are counted with one store. */        \
+        if (uint32_t counted = uint32_t(VM_BranchCounter); ((counted + 2) & 0xFFF) >= 2) {             \
+            op = run->jump;                                                                          \
+            if (!ReadReal(run, locals, ctx.self, &x) || !RIGHT(right)) {                             \
+                VM_BranchCounter = int32_t(counted + 1);                                             \
+                VM_DISPATCH();                                                                       \
+            }                                                                                        \
+            VM_BranchCounter = int32_t(counted + 2);                                                 \
+            op = Holds(VMOP_##OP, x - right) == (VMOP_##BRANCH == VMOP_BT) ? run->target : run->next; \
+            VM_DISPATCH();                                                                           \
+        }                                                                                            \
         if ((++VM_BranchCounter & 0xFFF) == 0) { /* the b pumps: the run follows as it would alone */ \
             at = VM_POS(op);                                                                         \
             op = run->jump;                                                                          \

@@ -7,10 +7,12 @@
 // lowest address.
 #pragma once
 #include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_VM.h"
 #include "Files/Code/Code_VMBuffer.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_VMFuse.h"
+#include "Files/Code/Code_VMLocals.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -350,4 +352,50 @@ inline bool StoredReal(uint8_t type, const uint8_t* p, ScriptValue* out) {
     }
 }
 
+// A local array's elements, for the loop's element runs and its push.v / pop.v of a[i].
+// An existing element (index 0 or more) of a local array, or null (no array, outside it). A
+// read makes the array's holder its owner when it has none.
+inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
+    ScriptValue* holder = &local->value;
+    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
+    ArrayRef* ref = holder->arr;
+    if (!ref->owner) ref->owner = holder;
+    // Unsigned: the division by the constant stride is a multiply and a shift.
+    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+    if (row >= uint32_t(ref->rowCount)) return nullptr;
+    const ArrayRow& r = ref->rows[row];
+    if (column >= uint32_t(r.length)) return nullptr;
+    return r.items + column;
+}
+
+// The same for a write (index 0 or more): only an array its local owns (nothing to copy
+// first). An element past the end is made, as the general store would; the one just past a
+// row's end, inside the row's room (a fill in index order), is made here.
+inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
+    ScriptValue* holder = &local->value;
+    if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
+    ArrayRef* ref = holder->arr;
+    if (ref->owner != holder) return nullptr;
+    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+    if (row < uint32_t(ref->rowCount)) {
+        ArrayRow* r = &ref->rows[row];
+        if (column < uint32_t(r->length)) return r->items + column;
+        if (column == uint32_t(r->length) && column < uint32_t(r->room)) {
+            ScriptValue* element = r->items + column;
+            *element = ScriptValue{};
+            r->length = int32_t(column) + 1;
+            return element;
+        }
+    }
+    return Code_ArrayElementToStore(ref, index);
+}
+
+// The element index a fused run takes from the real x: its truncation when that is 0 or more
+// and fits (no rounding call); false for every other x, whose access the single instructions
+// handle.
+inline bool ElementIndex(double x, int32_t* index) {
+    if (!(x > -1.0 && x < 2147483648.0)) return false;
+    *index = int32_t(x);
+    return true;
+}
 } // namespace vmstack
