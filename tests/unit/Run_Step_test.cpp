@@ -109,6 +109,18 @@ struct Step : WorldTest {
         inst->SetAlarm(0, -1);
         return inst;
     }
+    // A new object whose Step event runs the script text, with the event lists built. A text
+    // that does not compile fails the test.
+    int32_t ObjectStepping(const char* text) {
+        int32_t o = AddObject();
+        Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
+        CEvent* handler = VM_FindObject(o)->m_events[EVENT_STEP].events[0];
+        delete handler->m_code;
+        handler->m_code = new CCode(text, false);
+        EXPECT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
+        ObjectLists_Build();
+        return o;
+    }
 };
 
 TEST_F(Step, PhasesRunInTheirOrderEveryStep) {
@@ -395,13 +407,8 @@ TEST_F(Step, AScriptStepRunThroughManyInstancesHandsEachItsOwnRun) {
 TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
     Variable_BuiltIn_Init();
     Code_Constant_InitBuiltins();
-    int32_t o = AddObject();
-    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
-    CEvent* handler = VM_FindObject(o)->m_events[EVENT_STEP].events[0];
-    delete handler->m_code;
-    handler->m_code = new CCode("total += v; if (x == 2) made_here = 1; v = -v", false);
-    ASSERT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
-    ObjectLists_Build();
+    int32_t o = ObjectStepping("total += v; if (x == 2) made_here = 1; v = -v");
+    ASSERT_FALSE(HasFailure());
     auto set = [](CInstance* inst, const char* name, double v) {
         ScriptValue value{};
         value.real = v;
@@ -443,13 +450,8 @@ TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
 TEST_F(Step, PositionsMovedByUserVariablesOfInstancesOfOtherShapes) {
     Variable_BuiltIn_Init();
     Code_Constant_InitBuiltins();
-    int32_t o = AddObject();
-    Handle(o, EVENT_STEP, STEP_NORMAL, STEP);
-    CEvent* handler = VM_FindObject(o)->m_events[EVENT_STEP].events[0];
-    delete handler->m_code;
-    handler->m_code = new CCode("x += vx; y -= vy; if (x > 100) { x = 200 - x; vx = -vx }", false);
-    ASSERT_TRUE(handler->m_code->Compile("step")) << Code_Error_CompileText;
-    ObjectLists_Build();
+    int32_t o = ObjectStepping("x += vx; y -= vy; if (x > 100) { x = 200 - x; vx = -vx }");
+    ASSERT_FALSE(HasFailure());
     const std::vector<std::vector<const char*>> orders = {
         {"vx", "vy"}, {"vy", "vx"}, {"a", "b", "c", "d", "e", "vy", "vx"}, {"vy", "a", "vx"}};
     std::vector<CInstance*> made;
