@@ -250,7 +250,7 @@ ScriptValue* Code_GetArrayElementRef(ScriptValue* v, int32_t index) {
     return &r->items[column];
 }
 
-ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index) {
+ScriptValue* Code_ArrayElementToStoreSlow(ArrayRef* ref, int32_t index) {
     if (index < 0) return nullptr; // a negative row or column
     // Unsigned: the division by the constant stride is a multiply and a shift.
     uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;

@@ -49,10 +49,30 @@ void Code_SetArrayElement(ScriptValue* dst, const ScriptValue* src, int32_t inde
 // The address of an element for an in-place update, creating what is missing; an array
 // shared with anyone is copied first (even by its owner). Null for a negative row or column.
 ScriptValue* Code_GetArrayElementRef(ScriptValue* v, int32_t index);
+// Code_ArrayElementToStore for an element that is neither there nor the next one in its row's
+// room.
+ScriptValue* Code_ArrayElementToStoreSlow(ArrayRef* ref, int32_t index);
 // The element `index` (0 or more) of an array whose writer needs no copy, for a store:
 // rows and the addressed row grow to it as Code_SetArrayElement's would (new elements are
-// the real 0). Null for a negative row or column.
-ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index);
+// the real 0). Null for a negative row or column. An element that is there, or the one just
+// past its row's end within the room (a fill in index order), is found here without a call.
+inline ScriptValue* Code_ArrayElementToStore(ArrayRef* ref, int32_t index) {
+    if (index >= 0) {
+        // Unsigned: the division by the constant stride is a multiply and a shift.
+        uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
+        if (row < uint32_t(ref->rowCount)) {
+            ArrayRow* r = &ref->rows[row];
+            if (column < uint32_t(r->length)) return r->items + column;
+            if (column == uint32_t(r->length) && column < uint32_t(r->room)) {
+                ScriptValue* element = r->items + column;
+                *element = ScriptValue{};
+                r->length = int32_t(column) + 1;
+                return element;
+            }
+        }
+    }
+    return Code_ArrayElementToStoreSlow(ref, index);
+}
 // A deep copy with count 1 and the new owner; the old ref's count drops by one (the caller
 // held one of its several references). Null gives null.
 ArrayRef* Code_CloneArrayRef(ArrayRef* ref, ScriptValue* newOwner);

@@ -369,24 +369,12 @@ inline ScriptValue* LocalElement(VMLocalSlot* local, int32_t index) {
 }
 
 // The same for a write (index 0 or more): only an array its local owns (nothing to copy
-// first). An element past the end is made, as the general store would; the one just past a
-// row's end, inside the row's room (a fill in index order), is made here.
+// first). An element past the end is made, as the general store would.
 inline ScriptValue* LocalElementToWrite(VMLocalSlot* local, int32_t index) {
     ScriptValue* holder = &local->value;
     if (Value_Kind(holder) != VALUE_ARRAY || !holder->arr) return nullptr;
     ArrayRef* ref = holder->arr;
     if (ref->owner != holder) return nullptr;
-    uint32_t row = uint32_t(index) / ARRAY_ROW_STRIDE, column = uint32_t(index) - row * ARRAY_ROW_STRIDE;
-    if (row < uint32_t(ref->rowCount)) {
-        ArrayRow* r = &ref->rows[row];
-        if (column < uint32_t(r->length)) return r->items + column;
-        if (column == uint32_t(r->length) && column < uint32_t(r->room)) {
-            ScriptValue* element = r->items + column;
-            *element = ScriptValue{};
-            r->length = int32_t(column) + 1;
-            return element;
-        }
-    }
     return Code_ArrayElementToStore(ref, index);
 }
 

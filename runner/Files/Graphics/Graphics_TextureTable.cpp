@@ -12,15 +12,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-// Slot records never move (a deque keeps its elements in place as it grows).
-std::deque<TextureEntry> g_slots;
-// Each slot's record by id, so that a lookup is one load (the deque's own indexing is not).
-std::vector<TextureEntry*> g_slotOf;
+// Slot records by id; each lives in a block of its own, so none moves as the table grows.
+std::vector<std::unique_ptr<TextureEntry>> g_slots;
 
 // Page items by handle - kPageItemHandleBase; a forgotten item leaves a null behind so no
 // handle ever names another item.
@@ -28,7 +26,7 @@ std::vector<TexturePageEntry*> g_items;
 std::unordered_map<const TexturePageEntry*, int32_t> g_itemIndex;
 
 TextureEntry* Fill(int32_t id, TextureM* texture, int32_t width, int32_t height, float rw, float rh) {
-    TextureEntry* e = &g_slots[size_t(id)];
+    TextureEntry* e = g_slots[size_t(id)].get();
     e->texture = texture;
     e->width = int16_t(width);
     e->height = int16_t(height);
@@ -84,9 +82,8 @@ const bool g_decoderSet = (TextureM_DecodeImage = DecodePageImage, true);
 
 int32_t Texture_FindFreeSlot() {
     for (size_t i = 0; i < g_slots.size(); ++i)
-        if (!g_slots[i].inUse) return int32_t(i);
-    g_slots.push_back(TextureEntry{});
-    g_slotOf.push_back(&g_slots.back());
+        if (!g_slots[i]->inUse) return int32_t(i);
+    g_slots.push_back(std::make_unique<TextureEntry>());
     return int32_t(g_slots.size() - 1);
 }
 
@@ -152,7 +149,7 @@ int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* co
     uint32_t* pixels = (uint32_t*)MM_ALLOC(int64_t(width) * height * 4, false);
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) pixels[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFF;
     int32_t id = Texture_Create(width, height, false);
-    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)].texture, 0, width, height, pixels)) {
+    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)]->texture, 0, width, height, pixels)) {
         Texture_Free(id);
         id = -1;
     }
@@ -161,8 +158,8 @@ int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* co
 }
 
 TextureEntry* Texture_GetEntry(int32_t id) {
-    if (id < 0 || size_t(id) >= g_slotOf.size()) return nullptr;
-    TextureEntry* e = g_slotOf[size_t(id)];
+    if (id < 0 || size_t(id) >= g_slots.size()) return nullptr;
+    TextureEntry* e = g_slots[size_t(id)].get();
     return e->inUse ? e : nullptr;
 }
 
@@ -220,14 +217,11 @@ uint8_t* Texture_ReadPixels(TextureM* texture, int32_t x, int32_t y, int32_t wid
     return Graphics_ReadTexture(texture, x, y, width, height);
 }
 
-void Texture_ClearTable() {
-    g_slotOf.clear();
-    g_slots.clear();
-}
+void Texture_ClearTable() { g_slots.clear(); }
 
 void Texture_FreeAll() {
-    for (TextureEntry& e : g_slots)
-        if (e.inUse) TextureM_Free(e.texture);
+    for (const auto& e : g_slots)
+        if (e->inUse) TextureM_Free(e->texture);
     Texture_ClearTable();
     TexturePage_ClearRegistry();
 }

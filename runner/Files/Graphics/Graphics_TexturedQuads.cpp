@@ -175,8 +175,8 @@ bool Texture_Draw(int32_t id, float x, float y) {
 bool Texture_DrawItem(TexturePageEntry* item, float x, float y) {
     TextureEntry* page = DrawablePage(item);
     if (!page) return false;
+    const float l = x + item->tx, t = y + item->ty, r = l + item->tw, b = t + item->th;
     if (g_cornerId) {
-        const float l = x + item->tx, t = y + item->ty, r = l + item->tw, b = t + item->th;
         const float xs[] = {l, r, r, l}, ys[] = {t, t, b, b};
         const uint32_t c = White(), colours[] = {c, c, c, c};
         ListQuad(page->texture, xs, ys, PageRect(item, page), colours, true);
@@ -185,7 +185,6 @@ bool Texture_DrawItem(TexturePageEntry* item, float x, float y) {
     // The most drawn quad of all: an upright box in one colour, written straight into the batch.
     V* v = (V*)Graphics_AllocVertices(kTriangleList, page->texture, 24, 6);
     if (!v) return true;
-    const float l = x + item->tx, t = y + item->ty, r = l + item->tw, b = t + item->th;
     const uint32_t c = White();
     const UV uv = PageRect(item, page);
     const float z = Graphics_Frame.depth;

@@ -69,16 +69,14 @@ class HandlerRun {
     void Perform(CInstance* inst) {
         // A pending room change or the nesting limit take the long way (it skips or reports).
         if ((m_native || m_bytecode) && Run_RoomChangeRequest == ROOM_CHANGE_NONE && Event_Depth < kMaxEventDepth) {
-            if (!m_entered) Enter();
-            ++Event_Depth;
-            Action_RelativeFlag = false;
             if (m_native) {
-                Code_Error_CompilePending = false;
-                m_native(inst, inst);
-            } else {
-                Code_RunPlainBytecode(inst, inst, m_bytecode);
+                PerformNative(inst, m_native);
+                return;
             }
-            --Event_Depth;
+            if (!m_entered) Enter();
+            Starting();
+            Code_RunPlainBytecode(inst, inst, m_bytecode);
+            Ended();
             return;
         }
         PerformHandler(inst, inst, m_handler, m_owner, m_type, m_subtype);
