@@ -144,31 +144,37 @@ void BackBuffer_SourceChanging(Device9* d, const Surface9* surface) {
     }
 }
 
-bool BackBuffer_OweClear(Device9* d, DWORD count, DWORD flags, Color colour) {
-    State& s = S(d);
-    Surface9* bb = s.backBuffer;
+namespace {
+// Whether a clear clears the colour of the one bound target, rt (not null), whole.
+bool ClearsWhole(const State& s, const Surface9* rt, DWORD count, DWORD flags) {
     const Viewport& v = s.vp;
-    if (!(flags & D3DCLEAR_TARGET) || count != 0 || s.rt[0] != bb || s.resolveRb || v.X != 0 || v.Y != 0 ||
-        v.Width < bb->desc_.Width || v.Height < bb->desc_.Height)
+    if (!(flags & D3DCLEAR_TARGET) || count != 0 || v.X != 0 || v.Y != 0 || v.Width < rt->desc_.Width ||
+        v.Height < rt->desc_.Height)
         return false;
     for (int i = 1; i < 4; ++i)
         if (s.rt[i]) return false;
+    return true;
+}
+
+// The back buffer's picture becomes a fill of rgba, made when it is needed.
+void OweBackBufferFill(State& s, const float rgba[4]) {
     s.owed = State::Owed::Fill;
     s.owedSource = nullptr;
-    ColourFloats fill(colour);
-    std::copy(fill.rgba, fill.rgba + 4, s.owedFill);
+    std::copy(rgba, rgba + 4, s.owedFill);
+}
+} // namespace
+
+bool BackBuffer_OweClear(Device9* d, DWORD count, DWORD flags, Color colour) {
+    State& s = S(d);
+    if (s.rt[0] != s.backBuffer || s.resolveRb || !ClearsWhole(s, s.backBuffer, count, flags)) return false;
+    OweBackBufferFill(s, ColourFloats(colour).rgba);
     return true;
 }
 
 bool Surface_OweFill(Device9* d, DWORD count, DWORD flags, Color colour) {
     State& s = S(d);
     Surface9* rt = s.rt[0];
-    const Viewport& v = s.vp;
-    if (!(flags & D3DCLEAR_TARGET) || count != 0 || !rt || rt == s.backBuffer || v.X != 0 || v.Y != 0 ||
-        v.Width < rt->desc_.Width || v.Height < rt->desc_.Height)
-        return false;
-    for (int i = 1; i < 4; ++i)
-        if (s.rt[i]) return false;
+    if (!rt || rt == s.backBuffer || !ClearsWhole(s, rt, count, flags)) return false;
     // What the back buffer owes from this surface is taken care of before the surface changes.
     if (rt == s.owedSource) BackBuffer_SourceChanging(d, rt);
     if (!rt->owedFill_) ++s.owedFills;
@@ -678,9 +684,7 @@ HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, 
         if (dst == s.owedSource) BackBuffer_SourceChanging(this, dst);
         if (src->owedFill_ && dst == s.backBuffer && src->desc_.Format == D3DFMT_A8R8G8B8 && Owable(s, src, sr, dr)) {
             // A whole copy of a surface that owes a clear: the back buffer owes the same clear.
-            s.owed = State::Owed::Fill;
-            s.owedSource = nullptr;
-            std::copy(src->owedRgba_, src->owedRgba_ + 4, s.owedFill);
+            OweBackBufferFill(s, src->owedRgba_);
             D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
         }
         Surface_SettleFill(this, src);

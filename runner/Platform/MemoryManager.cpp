@@ -175,39 +175,35 @@ void* MemoryManager_ReAlloc(void* p, uint32_t size, const char* file, int line) 
     return n;
 }
 
-// MemoryManager_Grow's move or growth, without making anything resident; old is the block's
-// size before.
-static uint8_t* GrowBlock(void* p, uint32_t size, uint32_t* old, const char* file, int line) {
-    *old = 0;
-    if (!p) return (uint8_t*)MemoryManager_Alloc(size, file, line, false);
-    CheckGrownBlock(p, "MemoryManager_Grow", file, line);
-    *old = MemoryManager_GetSize(p);
-    if (*old >= size) return (uint8_t*)p;
-    MemoryBlockHeader* h = HeaderOf(p);
-    if (h->reserved != 0) // an aligned block moves to a plain one
-        return MoveToNewBlock(p, *old, size, file, line);
-    CountAllocation(size);
-    // The header moves with the block; should it move, its old place no longer reads as ours.
-    h->guard1 = h->guard2 = 0;
-    auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
-    if (!grown) MemoryManager_OutOfMemory();
-    *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
-    g_total += int64_t(size) - *old;
-    return (uint8_t*)(grown + 1);
-}
-
 void* MemoryManager_Grow(void* p, uint32_t size, const char* file, int line) {
-    uint32_t old;
-    uint8_t* n = GrowBlock(p, size, &old, file, line);
-    if (p && old < size && size >= kPopulateFrom) Populate(n + old, n + size);
-    return n;
+    if (!p) return MemoryManager_Alloc(size, file, line, false);
+    return MemoryManager_GrowReserving(p, size, size, file, line);
 }
 
 void* MemoryManager_GrowReserving(void* p, uint32_t size, uint32_t resident, const char* file, int line) {
-    uint32_t old;
-    uint8_t* n = GrowBlock(p, size, &old, file, line);
-    if (old < size && size >= kPopulateFrom && resident > old)
-        Populate(n + old, n + std::min(resident, size));
+    uint32_t old = 0;
+    uint8_t* n;
+    if (!p) {
+        n = (uint8_t*)MemoryManager_Alloc(size, file, line, false);
+    } else {
+        CheckGrownBlock(p, "MemoryManager_Grow", file, line);
+        old = MemoryManager_GetSize(p);
+        if (old >= size) return p;
+        MemoryBlockHeader* h = HeaderOf(p);
+        if (h->reserved != 0) { // an aligned block moves to a plain one
+            n = MoveToNewBlock(p, old, size, file, line);
+        } else {
+            CountAllocation(size);
+            // The header moves with the block; should it move, its old place no longer reads as ours.
+            h->guard1 = h->guard2 = 0;
+            auto* grown = (MemoryBlockHeader*)std::realloc(h, size_t(size) + sizeof(MemoryBlockHeader));
+            if (!grown) MemoryManager_OutOfMemory();
+            *grown = MemoryBlockHeader{size, kGuard1, kGuard2, 0};
+            g_total += int64_t(size) - old;
+            n = (uint8_t*)(grown + 1);
+        }
+    }
+    if (size >= kPopulateFrom && resident > old) Populate(n + old, n + std::min(resident, size));
     return n;
 }
 

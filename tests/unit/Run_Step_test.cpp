@@ -121,6 +121,20 @@ struct Step : WorldTest {
         ObjectLists_Build();
         return o;
     }
+    static void SetReal(CInstance* inst, const char* name, double real) {
+        ScriptValue value{};
+        value.real = real;
+        Variable_SetValue(inst, Code_Variable_Id(name), -1, &value);
+    }
+    // From here the name means the global variable, which holds real.
+    static int32_t DeclareGlobalReal(const char* name, double real) {
+        int32_t id = Code_Variable_Id(name);
+        Variable_DeclareGlobalVar(id);
+        ScriptValue global{};
+        global.real = real;
+        Variable_SetGlobal(id, -1, &global);
+        return id;
+    }
 };
 
 TEST_F(Step, PhasesRunInTheirOrderEveryStep) {
@@ -409,18 +423,13 @@ TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
     Code_Constant_InitBuiltins();
     int32_t o = ObjectStepping("total += v; if (x == 2) made_here = 1; v = -v");
     ASSERT_FALSE(HasFailure());
-    auto set = [](CInstance* inst, const char* name, double v) {
-        ScriptValue value{};
-        value.real = v;
-        Variable_SetValue(inst, Code_Variable_Id(name), -1, &value);
-    };
     const std::vector<std::vector<const char*>> orders = {
         {"total", "v"}, {"v", "total"}, {"a", "b", "c", "d", "e", "total", "v"}, {"v", "a", "total"}};
     std::vector<CInstance*> made;
     for (size_t i = 0; i < orders.size(); ++i) {
         made.push_back(MakeOf(o, float(i + 1), 0));
         for (const char* name : orders[i])
-            set(made.back(), name, std::string(name) == "v" ? std::pow(10.0, double(i)) : 0);
+            SetReal(made.back(), name, std::string(name) == "v" ? std::pow(10.0, double(i)) : 0);
     }
     Run_StepEvents(STEP_NORMAL);
     Run_StepEvents(STEP_NORMAL);
@@ -429,12 +438,7 @@ TEST_F(Step, SelfVariablesOfOneCodePlaceInInstancesOfOtherShapes) {
         EXPECT_EQ(RealOf(made[i], "v"), std::pow(10.0, double(i))) << i;
     }
     EXPECT_EQ(RealOf(made[1], "made_here"), 1);
-    // From here v names the global.
-    int32_t v = Code_Variable_Id("v");
-    Variable_DeclareGlobalVar(v);
-    ScriptValue global{};
-    global.real = 5;
-    Variable_SetGlobal(v, -1, &global);
+    int32_t v = DeclareGlobalReal("v", 5);
     Run_StepEvents(STEP_NORMAL);
     ScriptValue now{};
     Variable_GetGlobal(v, -1, &now);
@@ -457,11 +461,8 @@ TEST_F(Step, PositionsMovedByUserVariablesOfInstancesOfOtherShapes) {
     std::vector<CInstance*> made;
     for (size_t i = 0; i < orders.size(); ++i) {
         made.push_back(MakeOf(o, 90, 50));
-        for (const char* name : orders[i]) {
-            ScriptValue value{};
-            value.real = std::string(name) == "vx" ? 4.0 * double(i + 1) : double(i + 1);
-            Variable_SetValue(made.back(), Code_Variable_Id(name), -1, &value);
-        }
+        for (const char* name : orders[i])
+            SetReal(made.back(), name, std::string(name) == "vx" ? 4.0 * double(i + 1) : double(i + 1));
     }
     // x by vx = 4, 8, 12, 16 from 90, bouncing off 100; y by vy = 1, 2, 3, 4 from 50.
     Run_StepEvents(STEP_NORMAL);
@@ -471,11 +472,7 @@ TEST_F(Step, PositionsMovedByUserVariablesOfInstancesOfOtherShapes) {
         EXPECT_EQ(made[i]->x, xs[i]) << i;
         EXPECT_EQ(made[i]->y, 50 - 2 * float(i + 1)) << i;
     }
-    int32_t vy = Code_Variable_Id("vy");
-    Variable_DeclareGlobalVar(vy);
-    ScriptValue global{};
-    global.real = 0.5;
-    Variable_SetGlobal(vy, -1, &global);
+    DeclareGlobalReal("vy", 0.5);
     Run_StepEvents(STEP_NORMAL);
     const float after[] = {98, 86, 74, 62};
     for (size_t i = 0; i < made.size(); ++i) {
