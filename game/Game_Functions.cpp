@@ -1,5 +1,8 @@
-// Game_Functions: the table built from Game_Functions.def.
+// Game_Functions: the table built from Game_Functions.def, and the game's hand-over to the runner.
 #include "Game_Functions.h"
+#include "Game_Services.h"
+
+#include "Files/Object/Instance_Main.h"
 
 namespace {
 const NativeFunctionEntry kTable[] = {
@@ -14,3 +17,8 @@ const NativeFunctionEntry kTable[] = {
 
 const NativeFunctionEntry* Game_FunctionTable() { return kTable; }
 int32_t Game_FunctionCount() { return int32_t(sizeof kTable / sizeof kTable[0]) - 1; }
+
+void Game_Install() {
+    Code_SetNativeFunctions(Game_FunctionTable(), Game_FunctionCount());
+    Instance_SetSlotCount(kGameInstanceSlots);
+}

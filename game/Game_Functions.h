@@ -13,3 +13,6 @@
 
 const NativeFunctionEntry* Game_FunctionTable();
 int32_t Game_FunctionCount();
+// Hands the runner the table and declares the game's instance slot count (every instance made
+// afterwards has its slot array); before the runner starts.
+void Game_Install();

@@ -8,6 +8,6 @@ extern "C" const uint8_t warpline_data_end[];
 
 int main(int argc, char** argv) {
     Runner_SetEmbeddedData(warpline_data_start, size_t(warpline_data_end - warpline_data_start));
-    Code_SetNativeFunctions(Game_FunctionTable(), Game_FunctionCount());
+    Game_Install();
     return WinMain(argc, argv);
 }

@@ -1,0 +1,124 @@
+// Game_Services: the game's one door to the runner. The game's native functions reach values,
+// their own variables (slots), the runner's built-in variables (by id) and the built-in
+// functions (by table index) through what is declared here, and compare reals the way the
+// game's compiled code does (with the runtime epsilon).
+#pragma once
+#include "Files/Code/Code_Args.h"
+#include "Files/Code/Code_Native.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Graphics_Colour.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// ---- The game's variables ---------------------------------------------------------------------
+
+// How many global and instance slots the game's code declares.
+constexpr int32_t kGameGlobalSlots = 59;
+constexpr int32_t kGameInstanceSlots = 287;
+
+// GV_name: the global slot of a game global; IV_name: the instance slot of a game variable.
+#define GAME_GLOBAL(name, slot) constexpr int32_t GV_##name = slot;
+#define GAME_INSTANCE(name, slot) constexpr int32_t IV_##name = slot;
+#include "Game_Variables.def"
+#undef GAME_GLOBAL
+#undef GAME_INSTANCE
+
+// The global slot array (kGameGlobalSlots values, all real 0 at first). It lives as long as the
+// process: a restarted game keeps its globals, as the game's code expects.
+ScriptValue* Game_Globals();
+inline ScriptValue* Game_Global(int32_t slot) {
+    return Game_Globals() + slot;
+}
+// Slot `slot` of an instance's slot array. Every instance has one while the game's slot count
+// is declared (Game_Install); an instance made without slots reads and writes a scratch value.
+ScriptValue* Game_Slot(CInstance* self, int32_t slot);
+// The slots of a name in Game_Variables.def, -1 for a name that is not there.
+int32_t Game_GlobalSlot(const char* name);
+int32_t Game_InstanceSlot(const char* name);
+// Empties the global slots (their strings and arrays released); at exit and for tests.
+void Game_FreeGlobals();
+
+// ---- Values -------------------------------------------------------------------------------------
+
+// dst = src, whatever dst held before (its string or array released).
+void Game_Assign(ScriptValue* dst, const ScriptValue* src);
+void Game_AssignReal(ScriptValue* dst, double x);
+void Game_AssignString(ScriptValue* dst, const char* text);
+// A value that releases what it holds when it goes: for results and temporaries.
+struct GameValue : ScriptValue {
+    GameValue() : ScriptValue{} {}
+    explicit GameValue(double x) : ScriptValue{} { real = x; }
+    GameValue(const GameValue&) = delete;
+    GameValue& operator=(const GameValue&) = delete;
+    GameValue(GameValue&& o) noexcept : ScriptValue(o) { static_cast<ScriptValue&>(o) = ScriptValue{}; }
+    ~GameValue() { Code_FreeValue(this); }
+};
+// Argument i of a native script, the real 0 when the caller passed fewer.
+const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int32_t i);
+// `string` of a value: a string unchanged, a whole real as "%d", another as "%.2f", "NaN".
+std::string Game_String(const ScriptValue& v);
+// The text of a string value ("" for a value that holds no string: how strings compare).
+inline const char* Game_Text(const ScriptValue& v) {
+    return Value_Kind(&v) == VALUE_STRING && v.str ? v.str : "";
+}
+
+// Comparisons of reals with the runtime epsilon, and truth (above 0.5).
+inline bool Game_Equal(double a, double b) {
+    return Math_Abs(a - b) < Math_Epsilon;
+}
+inline bool Game_Greater(double a, double b) {
+    return a - b > Math_Epsilon;
+}
+inline bool Game_Less(double a, double b) {
+    return a - b < -Math_Epsilon;
+}
+inline bool Game_True(double a) {
+    return a > 0.5;
+}
+
+// ---- Built-in functions -------------------------------------------------------------------------
+
+// A built-in function the game calls, bound by name to its table index on first use.
+struct GameBuiltin {
+    const char* name;
+    int32_t id = -2; // -2 not bound yet, -1 not found
+};
+#define GAME_BUILTIN(name) extern GameBuiltin B_##name;
+#include "Game_Builtins.def"
+#undef GAME_BUILTIN
+
+// One argument of a call: a real, a text (borrowed: the call copies its arguments) or a value.
+struct GameArg {
+    ScriptValue v;
+    GameArg(double x) : v{} { v.real = x; }
+    GameArg(int x) : GameArg(double(x)) {}
+    GameArg(const char* text) : v{} {
+        v.kind = VALUE_STRING;
+        v.str = const_cast<char*>(text);
+    }
+    GameArg(const std::string& text) : GameArg(text.c_str()) {}
+    GameArg(const ScriptValue& value) : v(value) {}
+};
+// Calls the built-in with copies of the arguments; its result. A built-in the runner does not
+// have is reported once on the game output console and gives the real 0.
+GameValue Game_Call(GameBuiltin& f, CInstance* self, CInstance* other, std::initializer_list<GameArg> args = {});
+// Binds every record of Game_Builtins.def; false when one names no built-in (each such name
+// is printed on the game output console).
+bool Game_BindBuiltins();
+
+// ---- Built-in variables -------------------------------------------------------------------------
+
+struct GameBuiltinVariable {
+    const char* name;
+    int32_t id = -2; // -2 not bound yet
+};
+#define GAME_BUILTIN_VARIABLE(name) extern GameBuiltinVariable BV_##name;
+#include "Game_BuiltinVariables.def"
+#undef GAME_BUILTIN_VARIABLE
+
+// A built-in variable of self (or a global one: self is then ignored), element index.
+GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t index = 0);
+void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index = 0);

@@ -1,0 +1,72 @@
+// The game as the harness runs it: its room entered with its placed instances, frames stepped
+// and drawn into its window, the input of a step reaching the runner's input state, variables
+// read and written by name, and a level made in the test in place of the room's pieces.
+#include "Game_Harness.h"
+
+#include <gtest/gtest.h>
+
+TEST(GameHarness, StartsTheRoomWithItsPlacedInstancesAndDrawsIt) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    EXPECT_EQ(game.Instances("obj_block").size(), 25u);
+    ASSERT_EQ(game.Instances("obj_controller").size(), 1u);
+    EXPECT_EQ(game.Instances("obj_controller")[0], 100028);
+    EXPECT_EQ(game.Var(100026, "x").real, 32); // obj_start
+    EXPECT_EQ(game.Var(100026, "y").real, 2368);
+    game.Step(3);
+    EXPECT_TRUE(game.Running());
+    Picture p = game.Grab();
+    EXPECT_EQ(p.w, 800);
+    EXPECT_EQ(p.h, 608);
+}
+
+TEST(GameHarness, InputOfAStepReachesTheRunner) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    game.Type("ab");
+    game.KeyDown('Z');
+    game.MouseMove(120, 70);
+    game.MouseDown(MB_LEFT);
+    game.Step();
+    EXPECT_EQ(game.Global("keyboard_string").text, "ab");
+    EXPECT_EQ(game.Global("keyboard_key").real, 'Z');
+    EXPECT_EQ(game.Global("mouse_button").real, MB_LEFT);
+    // View 0 shows the room from (0, 1824).
+    EXPECT_EQ(game.Global("mouse_x").real, 120);
+    EXPECT_EQ(game.Global("mouse_y").real, 1824 + 70);
+    game.KeyUp('Z');
+    game.MouseUp(MB_LEFT);
+    game.Step();
+    EXPECT_EQ(game.Global("keyboard_key").real, 0);
+    EXPECT_EQ(game.Global("mouse_button").real, 0);
+}
+
+TEST(GameHarness, VariablesByName) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    const int32_t block = game.Instances("obj_block")[0];
+    game.SetGlobal("soundVolume", 0.5);    // a game global, in its slot
+    game.SetGlobal("score", 12);           // a built-in global
+    game.SetVar(block, "td", "up");        // a game instance variable, in its slot
+    game.SetVar(block, "x", 64);           // a built-in instance variable
+    game.SetGlobal("view_wview", 640, 0);  // an element of a built-in array
+    EXPECT_EQ(game.Global("soundVolume").real, 0.5);
+    EXPECT_EQ(game.Global("score").real, 12);
+    EXPECT_EQ(game.Var(block, "td").text, "up");
+    EXPECT_TRUE(game.Var(block, "td").isString);
+    EXPECT_EQ(game.Var(block, "x").real, 64);
+    EXPECT_EQ(game.Global("view_wview", 0).real, 640);
+}
+
+TEST(GameHarness, ALevelMadeInTheTestTakesThePlaceOfTheRoomsPieces) {
+    Game game;
+    if (!game.Start({{"obj_block", 0, 2368}, {"obj_block", 32, 2368}, {"obj_start", 64, 2336}}))
+        GTEST_SKIP() << "no X display";
+    game.Step();
+    EXPECT_EQ(game.Instances("obj_block").size(), 2u);
+    EXPECT_EQ(game.Instances("obj_exit").size(), 0u);
+    ASSERT_EQ(game.Instances("obj_start").size(), 1u);
+    EXPECT_EQ(game.Var(game.Instances("obj_start")[0], "y").real, 2336);
+    EXPECT_EQ(game.Instances("obj_controller").size(), 1u);
+    EXPECT_EQ(game.Instances("obj_mouse").size(), 1u);
+}
