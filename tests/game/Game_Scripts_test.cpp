@@ -55,6 +55,8 @@ TEST(GameScripts, TextWrapBreaksLinesAsTheGameDrawsThem) {
         {"", 30, "#", 1, ""},
         {"abc", 30, "#", 1, "abc"},                       // fits: unchanged, no separator
         {"abcde", 30, "#", 1, "abcde"},                   // exactly the width fits
+        {"abcde", 29.999995, "#", 1, "abcde"},            // and so does a width within the epsilon
+        {"abcde", 29.99, "#", 1, "abcd#e"},
         {"abc def ghi", 30, "#", 1, "abc #def #ghi"},      // lines keep their trailing space
         {"abcdefghijkl", 30, "#", 1, "abcde#fghij#kl"},    // forced: cut between characters
         {"abcdefghijkl", 30, "#", 0, "abcdefghijkl"},      // not forced: the word runs on
@@ -86,27 +88,23 @@ TEST(GameScripts, ScreenScalingOnA1920By1080Display) {
     ASSERT_EQ(Game_Call(displayWidth, nullptr, nullptr).real, 1920) << "the tests' display is 1920 x 1080";
     ASSERT_EQ(Game_Call(displayHeight, nullptr, nullptr).real, 1080);
     GameBuiltin windowWidth{"window_get_width"}, windowHeight{"window_get_height"};
-
-    // Windowed: 600 high, 1066.67 taken up to 34 x 32; twice gives the same.
-    for (int call = 0; call < 2; ++call) {
-        game.Call("scr_scale_screen", self);
-        EXPECT_EQ(game.Global("screenx").real, 1088);
-        EXPECT_EQ(game.Global("screeny").real, 600);
-        EXPECT_EQ(game.Global("view_wview", 0).real, 1088);
-        EXPECT_EQ(game.Global("view_hview", 0).real, 600);
+    // The script sets screenx x screeny, view 0's size and, by the next step, the window's.
+    auto scale = [&](const char* script, double w, double h) {
+        SCOPED_TRACE(script);
+        game.Call(script, self);
+        EXPECT_EQ(game.Global("screenx").real, w);
+        EXPECT_EQ(game.Global("screeny").real, h);
+        EXPECT_EQ(game.Global("view_wview", 0).real, w);
+        EXPECT_EQ(game.Global("view_hview", 0).real, h);
         game.Step();
-        EXPECT_EQ(Game_Call(windowWidth, nullptr, nullptr).real, 1088);
-        EXPECT_EQ(Game_Call(windowHeight, nullptr, nullptr).real, 600);
-    }
+        EXPECT_EQ(Game_Call(windowWidth, nullptr, nullptr).real, w);
+        EXPECT_EQ(Game_Call(windowHeight, nullptr, nullptr).real, h);
+    };
+    // Windowed: 600 high, 1066.67 taken up to 34 x 32; the same again on a second call.
+    scale("scr_scale_screen", 1088, 600);
+    scale("scr_scale_screen", 1088, 600);
     // Full screen: the display's size.
-    game.Call("scr_scale_screen_full", self);
-    EXPECT_EQ(game.Global("screenx").real, 1920);
-    EXPECT_EQ(game.Global("screeny").real, 1080);
-    EXPECT_EQ(game.Global("view_wview", 0).real, 1920);
-    EXPECT_EQ(game.Global("view_hview", 0).real, 1080);
-    game.Step();
-    EXPECT_EQ(Game_Call(windowWidth, nullptr, nullptr).real, 1920);
-    EXPECT_EQ(Game_Call(windowHeight, nullptr, nullptr).real, 1080);
+    scale("scr_scale_screen_full", 1920, 1080);
 }
 
 TEST(GameScripts, ValueBoxAboveOrBelowThePiece) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(GameHarness, StartsTheRoomWithItsPlacedInstancesAndDrawsIt) {
     Game game;
     if (!game.Start()) GTEST_SKIP() << "no X display";
@@ -69,4 +71,21 @@ TEST(GameHarness, ALevelMadeInTheTestTakesThePlaceOfTheRoomsPieces) {
     EXPECT_EQ(game.Var(game.Instances("obj_start")[0], "y").real, 2336);
     EXPECT_EQ(game.Instances("obj_controller").size(), 1u);
     EXPECT_EQ(game.Instances("obj_mouse").size(), 1u);
+}
+
+TEST(GameServices, StringFormsAndEpsilonComparisons) {
+    struct Case {
+        GameArg value;
+        const char* text;
+    } cases[] = {{4, "4"}, {-1, "-1"}, {1.1, "1.10"}, {0.8, "0.80"}, {1.5, "1.50"}, {"text", "text"}};
+    for (const Case& c : cases) EXPECT_EQ(Game_String(c.value.v), c.text);
+    GameArg nan(std::nan(""));
+    EXPECT_EQ(Game_String(nan.v), "NaN");
+    EXPECT_TRUE(Game_Equal(1, 1 + 5e-6));
+    EXPECT_FALSE(Game_Greater(1 + 5e-6, 1));
+    EXPECT_TRUE(Game_Greater(1 + 2e-5, 1));
+    EXPECT_TRUE(Game_Less(1, 1 + 2e-5));
+    EXPECT_FALSE(Game_True(0.5));
+    EXPECT_TRUE(Game_True(100000)); // an instance id
+    EXPECT_FALSE(Game_True(-4));    // noone
 }
