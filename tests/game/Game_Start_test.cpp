@@ -17,9 +17,8 @@ TEST(GameHarness, StartsTheRoomWithItsPlacedInstancesAndDrawsIt) {
     EXPECT_EQ(game.Var(100026, "y").real, 2368);
     game.Step(3);
     EXPECT_TRUE(game.Running());
-    Picture p = game.Grab();
-    EXPECT_EQ(p.w, 800);
-    EXPECT_EQ(p.h, 608);
+    // The picture the program shows in its window for the same room.
+    ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "game_room");
 }
 
 TEST(GameHarness, InputOfAStepReachesTheRunner) {
