@@ -123,6 +123,7 @@ bool Game::Start() {
     Game_Install();
     std::string line = "warpline -output \"" + (folder_ / "out.txt").string() + "\" -debugoutput \"" +
                        (folder_ / "trace.txt").string() + "\"";
+    for (const std::string& word : switches) line += " \"" + word + "\"";
     std::snprintf(CommandLine_Buffer, sizeof CommandLine_Buffer, "%s", line.c_str());
     ParseCommandLine(CommandLine_Buffer);
     Runner_ResetFolderCache();

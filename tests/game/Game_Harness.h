@@ -69,6 +69,10 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    // Command-line switches for the start, besides the harness's own log files (for example
+    // {"-playback", path}); set before Start.
+    std::vector<std::string> switches;
+
     // Starts the game on the resource file it carries and enters its room (Create events and
     // room start have run; no step yet). False without an X display or when it cannot start.
     bool Start();

@@ -3,6 +3,8 @@
 // read and written by name, and a level made in the test in place of the room's pieces.
 #include "Game_Harness.h"
 
+#include "Drellwick/Drellwick.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,4 +89,13 @@ TEST(GameServices, StringFormsAndEpsilonComparisons) {
     EXPECT_FALSE(Game_True(0.5));
     EXPECT_TRUE(Game_True(100000)); // an instance id
     EXPECT_FALSE(Game_True(-4));    // noone
+}
+
+
+TEST(GameHarness, SwitchesReachTheCommandLine) {
+    Game game;
+    game.switches = {"-noaudio", "-inawindow"};
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    EXPECT_TRUE(Runner_Switches.audioDisabled);
+    EXPECT_TRUE(Runner_Switches.forceWindowed);
 }
