@@ -1,5 +1,6 @@
-// Input: the per-step update with 0 and 20 held keys, and, on an X display, the latency from
-// a key sent to the display to the step that sees it, in steps (must be 1).
+// Input: the per-step update with 0 and 20 held keys, while recording (a frame written and
+// flushed each step) and while playing back (a frame read each step), and, on an X display,
+// the latency from a key sent to the display to the step that sees it, in steps (must be 1).
 #include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +31,52 @@ void BM_InputUpdate(benchmark::State& state) {
     IO_Clear();
 }
 BENCHMARK(BM_InputUpdate)->Arg(0)->Arg(20);
+
+std::string RecordingFile() {
+    return (std::filesystem::temp_directory_path() / ("bench-input-" + std::to_string(::getpid()) + ".rec")).string();
+}
+
+void BM_InputUpdateRecording(benchmark::State& state) {
+    EventPump_SetHeadless(true);
+    std::string file = RecordingFile();
+    IO_SetRecording(true, false, file.c_str());
+    IO_Init();
+    IO_KeyDown('A', false);
+    for (auto _ : state) {
+        IO_Update();
+        benchmark::DoNotOptimize(IO_State.keyHeld[65]);
+    }
+    IO_SetRecording(false, false, nullptr);
+    IO_Shutdown();
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_InputUpdateRecording);
+
+// The file holds 10,000 steps; at its end it is opened again, untimed.
+void BM_InputUpdatePlayback(benchmark::State& state) {
+    EventPump_SetHeadless(true);
+    std::string file = RecordingFile();
+    IO_SetRecording(true, false, file.c_str());
+    IO_Init();
+    for (int i = 0; i < 10000; ++i) IO_Update();
+    IO_SetRecording(false, true, file.c_str());
+    IO_Init();
+    int left = 10000;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            state.PauseTiming();
+            IO_OpenRecording();
+            left = 9999;
+            state.ResumeTiming();
+        }
+        IO_Update();
+        benchmark::DoNotOptimize(IO_State.keyHeld[65]);
+    }
+    IO_SetRecording(false, false, nullptr);
+    IO_Shutdown();
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_InputUpdatePlayback);
 
 // keyboard_check(vk_anykey) with nothing held walks all 256 flags.
 void BM_KeyboardCheckAnyKey(benchmark::State& state) {

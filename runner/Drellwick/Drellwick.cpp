@@ -240,6 +240,7 @@ void Runner_StartUp() {
         return;
     }
     TraceConsole->Output("IO Init\n");
+    IO_SetRecording(Runner_Switches.record, Runner_Switches.playback, Runner_Switches.recordFile);
     IO_Init();
     TraceConsole->Output("Process Messages\n");
     PumpMessages();

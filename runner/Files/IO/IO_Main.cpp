@@ -1,6 +1,7 @@
 // IO_Main: the pending and frame input states, the per-step update and the key map.
 #include "Files/IO/IO_Main.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 
 #include <cstring>
@@ -91,6 +92,7 @@ void Append(uint16_t c) {
 void IO_Init() {
     IO_Clear();
     IO_ResetKeyMap();
+    IO_OpenRecording();
 }
 
 void IO_Update() {
@@ -101,9 +103,15 @@ void IO_Update() {
     std::memset(f.mouseReleased, 0, sizeof f.mouseReleased);
     std::memset(f.wheelUp, 0, sizeof f.wheelUp);
     std::memset(f.wheelDown, 0, sizeof f.wheelDown);
-    CopyPendingState();
-    Gamepad_Update();
-    IO_ApplyVirtualButtons();
+    if (IO_IsPlayingBack()) {
+        // The recorded frame already holds what gamepads and on-screen buttons added.
+        IO_PlaybackFrame();
+    } else {
+        CopyPendingState();
+        Gamepad_Update();
+        IO_ApplyVirtualButtons();
+    }
+    if (IO_IsRecording()) IO_RecordFrame();
 }
 
 int32_t IO_Clear() {
@@ -126,7 +134,7 @@ int32_t IO_Clear() {
     return 0;
 }
 
-void IO_Shutdown() {}
+void IO_Shutdown() { IO_CloseRecording(); }
 
 void IO_KeyDown(int32_t key, bool repeat) {
     int32_t mapped = IO_GetKeyMap(key);

@@ -44,9 +44,10 @@ struct PendingInputState {
 extern InputState IO_State;
 extern PendingInputState IO_Pending;
 
-// Life cycle. IO_Init: cleared state and the identity key map. IO_Update: once per step,
-// first thing. IO_Clear: both states emptied for device 0 and the keyboard (positions, the
-// key map and devices 1 to 4 stay); 0.
+// Life cycle. IO_Init: cleared state, the identity key map and the recording or playback file
+// opened (IO_Record). IO_Update: once per step, first thing; while playing back the frame comes
+// from the file and live input is not taken. IO_Clear: both states emptied for device 0 and the
+// keyboard (positions, the key map and devices 1 to 4 stay); 0. IO_Shutdown closes the file.
 void IO_Init();
 void IO_Update();
 int32_t IO_Clear();

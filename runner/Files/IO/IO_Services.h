@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_ErrorForm.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
 
 #include <cstddef>
 #include <cstdint>
