@@ -97,7 +97,8 @@ bool RunFileFunctions(bool init) {
                 bool ok = Script_Perform(script, &instance, &instance, 0, &result, &list);
                 Code_FreeValue(&result);
                 if (!ok) {
-                    Code_Error_Report(Code_Error_LastText ? Code_Error_LastText : "", true);
+                    const char* why = Code_Error_CompileText ? Code_Error_CompileText : Code_Error_LastText;
+                    Code_Error_Report(why ? why : "", true);
                     return false;
                 }
                 continue;
