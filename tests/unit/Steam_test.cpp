@@ -3,6 +3,7 @@
 // their store step, leaderboards with their queue and retries and the download event maps,
 // cloud files and the workshop publish; and the steam_ built-ins' checks and defaults.
 #include "Builtin_Call.h"
+#include "DS_Test.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Services.h"
@@ -115,21 +116,11 @@ struct Store : BuiltinTest {
             EXPECT_EQ(r->resultCallback(r, r->user, &map), 69);
             Http_RequestUnlink(r);
             Http_RequestDelete(r);
-            if (MapValue(map, "id") == "#" + std::to_string(id)) return map;
+            if (MapValueText(map, "id") == "#" + std::to_string(id)) return map;
             DS_MapDestroy(map);
             return -1;
         }
         return -1;
-    }
-    // A pair's value: its text, or "#" and its number.
-    static std::string MapValue(int32_t map, const char* key) {
-        ScriptValue k{};
-        Code_SetStringCopy(&k, key);
-        DS_MapNode* node = DS_Maps.Get(map)->FindByContent(&k);
-        Code_FreeValue(&k);
-        if (!node) return "<none>";
-        const ScriptValue& v = node->pair.value;
-        return v.kind == VALUE_STRING ? std::string(v.str ? v.str : "") : "#" + std::to_string(int(v.real));
     }
 };
 } // namespace
@@ -305,9 +296,9 @@ TEST_F(Store, DownloadsEndInEvent69WithTheirEntriesText) {
     EXPECT_EQ(trace.Take(), "Failed to find leaderboard \"gone\"\n");
     int32_t map = TakeEventMap(missing);
     ASSERT_GE(map, 0);
-    EXPECT_EQ(MapValue(map, "status"), "#-1");
-    EXPECT_EQ(MapValue(map, "num_entries"), "#0");
-    EXPECT_EQ(MapValue(map, "lb_name"), "#0");
+    EXPECT_EQ(MapValueText(map, "status"), "#-1");
+    EXPECT_EQ(MapValueText(map, "num_entries"), "#0");
+    EXPECT_EQ(MapValueText(map, "lb_name"), "#0");
     DS_MapDestroy(map);
 
     fake.SetBoardName(5, "daily");
@@ -326,10 +317,10 @@ TEST_F(Store, DownloadsEndInEvent69WithTheirEntriesText) {
     EXPECT_EQ(trace.Take(), "got scores for lb:daily 2 entries\n");
     map = TakeEventMap(two);
     ASSERT_GE(map, 0);
-    EXPECT_EQ(MapValue(map, "status"), "#0");
-    EXPECT_EQ(MapValue(map, "lb_name"), "daily");
-    EXPECT_EQ(MapValue(map, "num_entries"), "#2");
-    EXPECT_EQ(MapValue(map, "entries"), "{\n\"entries\": [\n"
+    EXPECT_EQ(MapValueText(map, "status"), "#0");
+    EXPECT_EQ(MapValueText(map, "lb_name"), "daily");
+    EXPECT_EQ(MapValueText(map, "num_entries"), "#2");
+    EXPECT_EQ(MapValueText(map, "entries"), "{\n\"entries\": [\n"
                                         "{ \"name\":\"Al \\\"the\\\" \\\\B\\\\\" , \"score\":300 , \"rank\":1 },\n"
                                         "{ \"name\":\"tab\\u0009here\" , \"score\":200 , \"rank\":2 }\n"
                                         "]}");
@@ -341,7 +332,7 @@ TEST_F(Store, DownloadsEndInEvent69WithTheirEntriesText) {
     EXPECT_EQ(trace.Take(), "got scores for lb:daily 100 entries\n");
     map = TakeEventMap(many);
     ASSERT_GE(map, 0);
-    EXPECT_EQ(MapValue(map, "num_entries"), "#100");
+    EXPECT_EQ(MapValueText(map, "num_entries"), "#100");
     DS_MapDestroy(map);
 
     int32_t none = int32_t(Run("steam_download_scores", {"daily", 1, 1}).Real());
@@ -349,7 +340,7 @@ TEST_F(Store, DownloadsEndInEvent69WithTheirEntriesText) {
     Steam_Update();
     map = TakeEventMap(none);
     ASSERT_GE(map, 0);
-    EXPECT_EQ(MapValue(map, "entries"), "{\n\"entries\": [\n]}");
+    EXPECT_EQ(MapValueText(map, "entries"), "{\n\"entries\": [\n]}");
     DS_MapDestroy(map);
 }
 

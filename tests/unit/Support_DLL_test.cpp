@@ -4,8 +4,11 @@
 #include "Builtin_Call.h"
 #include "File_Test.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Runner/Runner_Block.h"
 #include "Files/Support/Support_DLL.h"
@@ -182,6 +185,23 @@ TEST_F(DLLCalls, WithCallsOffEveryCallAnswersZero) {
     EXPECT_EQ(Calls(), before);
 }
 
+TEST(DLLSteamMode, LeavesOutTheDllBuiltins) {
+    Code_Function_Free();
+    Runner_Switches.steam = true;
+    Misc_RegisterFunctions();
+    Runner_Switches.steam = false;
+    int32_t id = -1;
+    EXPECT_FALSE(Code_Function_Find("external_call", &id));
+    EXPECT_FALSE(Code_Function_Find("external_define8", &id));
+    ASSERT_TRUE(Code_Function_Find("window_handle", &id));
+    EXPECT_EQ(id, 4);
+    Code_Function_Free();
+    Misc_RegisterFunctions();
+    ASSERT_TRUE(Code_Function_Find("external_call8", &id));
+    EXPECT_EQ(BuiltinFunctions[id].argumentCount, 9);
+    Code_Function_Free();
+}
+
 // ---- Extension packages ------------------------------------------------------------------------
 namespace {
 // A resource file's bytes built from the leaves up; offsets count from its first byte.
@@ -291,6 +311,23 @@ TEST_F(Extensions, FunctionsAreFoundByNameAndCalledInTheirLibrary) {
     ASSERT_TRUE(Extension_InitFunctions()) << Output();
     ASSERT_TRUE(Extension_FinalFunctions());
     EXPECT_EQ(CallWith(F_ExternalCall, {state}).Real(), before * 100 + 12);
+}
+
+TEST_F(Extensions, ScriptsCallThemByNameInBothInterpreters) {
+    Chunk c;
+    uint32_t file = c.File("extcalls.dll", "", "", {c.Function("plus", 3, "add2", {2, 2})});
+    ASSERT_TRUE(c.Load({c.Package("tools", {file})}));
+    Extension_Prepare();
+    CInstance self(0, 0, 0, 0, false);
+    for (bool bytecode : {true, false}) {
+        Runner_Switches.newExecutionEngine = bytecode;
+        CCode code("plus(20, 22.5)", true);
+        ASSERT_TRUE(code.Compile("expression")) << Code_Error_CompileText;
+        Value result;
+        EXPECT_TRUE(Code_Execute(&self, &self, &code, &result.v));
+        EXPECT_EQ(result.Real(), 42.5) << bytecode;
+    }
+    Runner_Switches.newExecutionEngine = true;
 }
 
 TEST_F(Extensions, AMissingInitFunctionIsFatal) {

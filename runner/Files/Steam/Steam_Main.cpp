@@ -51,9 +51,11 @@ struct EntryName {
 };
 
 // Loads the library and every entry point; the failure reason, or null when it loaded.
-const char* Steam_LoadLibrary() {
+// *opened tells whether the library itself was opened (and has to be closed on failure).
+const char* Steam_LoadLibrary(bool* opened) {
     int32_t code = 0;
-    if (!Steam_OpenLibrary(&code)) {
+    *opened = Steam_OpenLibrary(&code);
+    if (!*opened) {
         TraceConsole->Output("ERROR: Failed to load steam_api.dll error %d\n", code);
         return "Error loading steam_api.dll";
     }
@@ -137,18 +139,14 @@ void Steam_Init() {
         }
     }
     TraceConsole->Output("Steam_Init\n");
-    bool loaded = false;
-    const char* reason = Steam_LoadLibrary();
-    if (!reason) {
-        loaded = true;
-        reason = Steam_Start();
-    } else {
-        loaded = reason != std::string("Error loading steam_api.dll");
-    }
+    bool opened = false;
+    const char* reason = Steam_LoadLibrary(&opened);
+    if (!reason) reason = Steam_Start();
     if (!reason) return;
+    // A failed start is final for the run; the game goes on without the store.
     g_failed = true;
     TraceConsole->Output("SteamInit failed: %s\n", reason);
-    if (loaded) Steam_CloseLibrary();
+    if (opened) Steam_CloseLibrary();
     Steam_API = SteamEntryPoints{};
 }
 
