@@ -3,6 +3,7 @@
 #include "Drellwick/Drellwick.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Console.h"
@@ -38,6 +39,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/Support/Support_DLL.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -372,6 +375,7 @@ void Runner_FreeAll() {
     Http_Shutdown();
     Network_ShutdownAll();
     Steam_Shutdown();
+    DLL_FreeAll();
     Highscore_SaveIfChanged();
     Buffer_FreeAll();
     Highscore_Free();

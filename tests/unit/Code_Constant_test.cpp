@@ -47,8 +47,10 @@ TEST_F(Constants, BuiltInsInTheirOrderWithThePlatformsAfterThem) {
     EXPECT_EQ(IndexOf("pi"), 8);
     EXPECT_EQ(IndexOf("dll_cdecl"), 240);
     EXPECT_EQ(IndexOf("lb_disp_time_ms"), 362);
-    EXPECT_EQ(IndexOf("asset_object"), 363);
-    EXPECT_EQ(ConstantCount, 373);
+    EXPECT_EQ(IndexOf("os_unknown"), 363);
+    EXPECT_EQ(IndexOf("asset_object"), 423);
+    EXPECT_EQ(IndexOf("ds_type_queue"), 435);
+    EXPECT_EQ(ConstantCount, 436);
     EXPECT_EQ(RealOf("pi"), 3.1415927410125732);
     EXPECT_NEAR(RealOf("pi") - M_PI, 8.74e-8, 1e-9);
     struct Case {

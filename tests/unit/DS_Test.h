@@ -1,8 +1,10 @@
 // Calling the ds_ built-ins by name from tests, with every structure destroyed between tests.
 #pragma once
 #include "Builtin_Call.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "Files/Support/Support_Map.h"
 #include "Files/Support/Support_Services.h"
 
 #include <string>
@@ -28,3 +30,15 @@ protected:
     static double Real(const char* name, std::initializer_list<Value> args) { return DS(name, args).Real(); }
     static std::string Text(const char* name, std::initializer_list<Value> args) { return DS(name, args).Text(); }
 };
+
+// A pair of a ds_map as text: a string's text, "#" and the number of a real, "<none>" when the
+// map has no such key (the maps of asynchronous events).
+inline std::string MapValueText(int32_t map, const char* key) {
+    ScriptValue k{};
+    Code_SetStringCopy(&k, key);
+    DS_MapNode* node = DS_Maps.Get(map)->FindByContent(&k);
+    Code_FreeValue(&k);
+    if (!node) return "<none>";
+    const ScriptValue& v = node->pair.value;
+    return v.kind == VALUE_STRING ? std::string(v.str ? v.str : "") : "#" + std::to_string(int(v.real));
+}

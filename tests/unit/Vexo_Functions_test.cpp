@@ -2,6 +2,7 @@
 // language table, base64 and the digests of strings and files, the argument rules of the
 // advertising, tile and analytics members, cloud results, the pause event and the GUI size.
 #include "Builtin_Call.h"
+#include "DS_Test.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Args.h"
@@ -225,15 +226,7 @@ TEST_F(Vexo, ArgumentRulesOfTheServiceMembers) {
 }
 
 TEST_F(Vexo, CloudResultsBecomeTheirMaps) {
-    auto text = [](int32_t map, const char* key) -> std::string {
-        ScriptValue k{};
-        Code_SetStringCopy(&k, key);
-        DS_MapNode* node = DS_Maps.Get(map)->FindByContent(&k);
-        Code_FreeValue(&k);
-        if (!node) return "<none>";
-        const ScriptValue& v = node->pair.value;
-        return v.kind == VALUE_STRING ? std::string(v.str ? v.str : "") : "#" + std::to_string(int(v.real));
-    };
+    auto text = MapValueText;
     const char data[] = "the description\0the result";
     for (auto [status, description, result, error] :
          std::vector<std::tuple<int, const char*, const char*, const char*>>{

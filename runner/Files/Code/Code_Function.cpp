@@ -1,5 +1,6 @@
 // Code_Function: the built-in function table and the lookup of function ids by name.
 #include "Files/Code/Code_Function.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"

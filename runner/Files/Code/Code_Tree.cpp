@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
@@ -188,8 +189,8 @@ int32_t EvalCall(TreeContext* c, const CodeNode* node, ScriptValue* out) {
                 if (!Code_Error_CompilePending) Fail(c, node, "Unknown script.");
                 status = TREE_ERROR;
             }
-        } else {
-            // No extension functions on this platform.
+        } else if (id < kFirstExtensionFunctionId ||
+                   !Extension_CallFunction(id - kFirstExtensionFunctionId, c->self, c->other, n, args, out)) {
             status = Fail(c, node, "Unknown function.");
         }
     }

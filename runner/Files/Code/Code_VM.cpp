@@ -14,6 +14,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Instance.h"
@@ -396,7 +397,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
         if (Runner_Switches.trace) TraceConsole->Output("script call = %s\n", script->GetName());
         return EnterScript(ctx, sp, n, callee, ctx->form + (ctx->position >> 2));
     }
-    // Extension functions: none can be defined yet, so the call gives the real 0.
+    // Extension functions: a library's function, else the real 0.
+    Extension_CallDllFunction(id - kFirstExtensionFunctionId, n, args, &result);
     return ReplaceArguments(sp, n, result);
 }
 

@@ -5,12 +5,14 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Drellwick/Drellwick.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Support/Support_DLL.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
@@ -152,27 +154,6 @@ void Misc_RegisterFunctions() {
         {"event_perform", F_EventPerform, 2},
         {"event_user", F_EventUser, 1},
         {"event_perform_object", F_EventPerformObject, 3},
-        {"external_define", F_ExternalDefine, -1},
-        {"external_call", F_ExternalCall, -1},
-        {"external_free", F_ExternalFree, 1},
-        {"external_define0", F_ExternalDefine0, 3},
-        {"external_call0", F_ExternalCallN, 1},
-        {"external_define1", F_ExternalDefineN, 4},
-        {"external_call1", F_ExternalCallN, 2},
-        {"external_define2", F_ExternalDefineN, 5},
-        {"external_call2", F_ExternalCallN, 3},
-        {"external_define3", F_ExternalDefineN, 6},
-        {"external_call3", F_ExternalCallN, 4},
-        {"external_define4", F_ExternalDefineN, 7},
-        {"external_call4", F_ExternalCallN, 5},
-        {"external_define5", F_ExternalDefineN, 3},
-        {"external_call5", F_ExternalCallN, 6},
-        {"external_define6", F_ExternalDefineN, 3},
-        {"external_call6", F_ExternalCallN, 7},
-        {"external_define7", F_ExternalDefineN, 3},
-        {"external_call7", F_ExternalCallN, 8},
-        {"external_define8", F_ExternalDefineN, 3},
-        {"external_call8", F_ExternalCallN, 9},
         {"window_handle", F_WindowHandle, 0},
         {"show_debug_message", F_ShowDebugMessage, 1},
         {"show_debug_overlay", F_ShowDebugOverlay, 1},
@@ -196,7 +177,33 @@ void Misc_RegisterFunctions() {
         {"clipboard_set_text", F_ClipboardSetText, 1},
         {"clipboard_get_text", F_ClipboardGetText, 0},
     };
-    static_assert(sizeof kMisc / sizeof kMisc[0] == 47);
-    Code_Function_AddAll(kMisc);
+    // The DLL-call members come fourth to 24th; Steam mode leaves them out.
+    static const BuiltinRegistration kExternal[] = {
+        {"external_define", F_ExternalDefine, -1},
+        {"external_call", F_ExternalCall, -1},
+        {"external_free", F_ExternalFree, 1},
+        {"external_define0", F_ExternalDefine0, 3},
+        {"external_call0", F_ExternalCall0, 1},
+        {"external_define1", F_ExternalDefine1, 4},
+        {"external_call1", F_ExternalCall1, 2},
+        {"external_define2", F_ExternalDefine2, 5},
+        {"external_call2", F_ExternalCall2, 3},
+        {"external_define3", F_ExternalDefine3, 6},
+        {"external_call3", F_ExternalCall3, 4},
+        {"external_define4", F_ExternalDefine4, 7},
+        {"external_call4", F_ExternalCall4, 5},
+        {"external_define5", F_ExternalDefine5, 3},
+        {"external_call5", F_ExternalCall5, 6},
+        {"external_define6", F_ExternalDefine6, 3},
+        {"external_call6", F_ExternalCall6, 7},
+        {"external_define7", F_ExternalDefine7, 3},
+        {"external_call7", F_ExternalCall7, 8},
+        {"external_define8", F_ExternalDefine8, 3},
+        {"external_call8", F_ExternalCall8, 9},
+    };
+    static_assert(sizeof kMisc / sizeof kMisc[0] + sizeof kExternal / sizeof kExternal[0] == 47);
+    Code_Function_AddAll(kMisc, 4);
+    if (!Runner_Switches.steam) Code_Function_AddAll(kExternal);
+    Code_Function_AddAll(kMisc + 4, int32_t(sizeof kMisc / sizeof kMisc[0]) - 4);
     Date_RegisterFunctions();
 }

@@ -435,7 +435,7 @@ BUILTIN(F_FacebookEmptyText) {
     if (argc != 0) Code_Error_ShowRuntime("Illegal argument count", false);
 }
 
-// Stand-ins for the virtual-key and achievement members, which keep their places.
+// Stand-ins for the virtual-key members, which keep their places.
 BUILTIN(F_NotYet) {
     (void)argc, (void)a;
     Code_SetReal(r, 0);
@@ -444,6 +444,7 @@ BUILTIN(F_NotYet) {
 } // namespace
 
 void Vexo_RegisterFunctions() {
+    Platform_StartServices();
     static const BuiltinRegistration kVexo[] = {
         // virtual keys
         {"Vexo_AddVirtualKey", F_NotYet, 5},
@@ -455,26 +456,26 @@ void Vexo_RegisterFunctions() {
         {"virtual_key_show", F_NotYet, 1},
         {"virtual_key_hide", F_NotYet, 1},
         // achievements
-        {"Vexo_LoginAchievements", F_NotYet, 0},
-        {"Vexo_LogoutAchievements", F_NotYet, 0},
-        {"Vexo_PostAchievement", F_NotYet, 2},
-        {"Vexo_PostScore", F_NotYet, 2},
-        {"Vexo_AchievementsAvailable", F_NotYet, 0},
-        {"achievement_available", F_NotYet, 0},
-        {"achievement_post_score", F_NotYet, 2},
-        {"achievement_post", F_NotYet, 2},
-        {"achievement_login", F_NotYet, 0},
-        {"achievement_logout", F_NotYet, 0},
-        {"achievement_reset", F_NotYet, 0},
-        {"achievement_show_achievements", F_NotYet, 0},
-        {"achievement_show_leaderboards", F_NotYet, 0},
-        {"achievement_load_friends", F_NotYet, 0},
-        {"achievement_load_leaderboard", F_NotYet, 4},
-        {"achievement_get_pic", F_NotYet, 1},
-        {"achievement_load_progress", F_NotYet, 0},
-        {"achievement_send_challenge", F_NotYet, 5},
-        {"achievement_get_challenges", F_NotYet, 0},
-        {"achievement_show_challenge_notifications", F_NotYet, 3},
+        {"Vexo_LoginAchievements", F_AchievementLogin, 0},
+        {"Vexo_LogoutAchievements", F_AchievementLogout, 0},
+        {"Vexo_PostAchievement", F_AchievementPost, 2},
+        {"Vexo_PostScore", F_AchievementPostScore, 2},
+        {"Vexo_AchievementsAvailable", F_AchievementAvailable, 0},
+        {"achievement_available", F_AchievementAvailable, 0},
+        {"achievement_post_score", F_AchievementPostScore, 2},
+        {"achievement_post", F_AchievementPost, 2},
+        {"achievement_login", F_AchievementLogin, 0},
+        {"achievement_logout", F_AchievementLogout, 0},
+        {"achievement_reset", F_Zero, 0},
+        {"achievement_show_achievements", F_Zero, 0},
+        {"achievement_show_leaderboards", F_Zero, 0},
+        {"achievement_load_friends", F_Zero, 0},
+        {"achievement_load_leaderboard", F_Zero, 4},
+        {"achievement_get_pic", F_Zero, 1},
+        {"achievement_load_progress", F_Zero, 0},
+        {"achievement_send_challenge", F_Zero, 5},
+        {"achievement_get_challenges", F_Zero, 0},
+        {"achievement_show_challenge_notifications", F_Zero, 3},
         // cloud, URLs, advertising, ratings, timer and configuration
         {"cloud_file_save", F_CloudFileSave, 2},
         {"cloud_string_save", F_CloudStringSave, 2},
@@ -538,24 +539,24 @@ void Vexo_RegisterFunctions() {
         {"device_ios_get_imagename", F_MinusOneCounted, 0},
         {"device_ios_get_image", F_MinusOneCounted, 0},
         {"Vexo_OF_StartDashboard", F_Counted<0>, 0},
-        {"Vexo_OF_AddAchievement", F_Zero, 2},
-        {"Vexo_OF_AddLeaderboard", F_Zero, 3},
+        {"Vexo_OF_AddAchievement", F_AchievementMapAchievement, 2},
+        {"Vexo_OF_AddLeaderboard", F_AchievementMapLeaderboard, 3},
         {"Vexo_OF_SendChallenge", F_Counted<3>, 3},
         {"Vexo_OF_SendInvite", F_Counted<1>, 1},
         {"Vexo_OF_SendSocial", F_Counted<3>, 3},
         {"Vexo_OF_SetURL", F_Counted<1>, 1},
         {"Vexo_OF_AcceptChallenge", F_AcceptChallenge, 0},
-        {"Vexo_OF_IsOnline", F_Zero, 0},
+        {"Vexo_OF_IsOnline", F_AchievementLoginStatus, 0},
         {"Vexo_OF_SendChallengeResult", F_Counted<2>, 2},
         {"openfeint_start", F_Counted<0>, 0},
-        {"achievement_map_achievement", F_Zero, 2},
-        {"achievement_map_leaderboard", F_Zero, 3},
+        {"achievement_map_achievement", F_AchievementMapAchievement, 2},
+        {"achievement_map_leaderboard", F_AchievementMapLeaderboard, 3},
         {"openfeint_send_challenge", F_Counted<3>, 3},
         {"openfeint_send_invite", F_Counted<1>, 1},
         {"openfeint_send_social", F_Counted<3>, 3},
         {"openfeint_set_url", F_Counted<1>, 1},
         {"openfeint_accept_challenge", F_AcceptChallenge, 0},
-        {"achievement_login_status", F_Zero, 0},
+        {"achievement_login_status", F_AchievementLoginStatus, 0},
         {"openfeint_send_result", F_Counted<2>, 2},
         // device input
         {"Vexo_MouseCheckButton", F_DeviceMouseCheckButton, 2},

@@ -28,6 +28,21 @@ bool Platform_PlayVideo(const char* file, bool loop);
 bool Platform_ShowImage(const char* file, int32_t delay);
 bool Platform_ShowText(const char* file, int32_t delay);
 
+// The platform layer's start at registration: the three locks, the achievement queue read
+// from its cache file, the achievement service (never available here).
+void Platform_StartServices();
+// Purchase news and the queues a platform layer with a store fills (under the locks
+// "comsiapevents" and "comsdwlcallbacks"): the flag raising Other event 66, the ds_queue of
+// purchase events (iap_event_queue) and the ds_queue of script calls; -1 for none.
+extern bool Platform_IapNews;
+extern int32_t Platform_IapEventQueue;
+extern int32_t Platform_ScriptCallQueue;
+
+// The achievement built-ins (Vexo_Achievements).
+BuiltinSignature F_AchievementLogin, F_AchievementLogout, F_AchievementAvailable, F_AchievementPost;
+BuiltinSignature F_AchievementPostScore, F_AchievementMapAchievement, F_AchievementMapLeaderboard;
+BuiltinSignature F_AchievementLoginStatus;
+
 // The per-device mouse and purchase built-ins (Vexo_FunctionsM).
 BuiltinSignature F_DeviceMouseCheckButton, F_DeviceMouseCheckButtonPressed, F_DeviceMouseCheckButtonReleased;
 BuiltinSignature F_DeviceMouseX, F_DeviceMouseY;

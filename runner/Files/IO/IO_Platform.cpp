@@ -2,6 +2,7 @@
 // table, the pause event and the GUI size.
 #include "Files/Code/Code_Console.h"
 #include "Files/Debug/InputQuery.h"
+#include "Files/IO/IO_Achievement.h"
 #include "Files/IO/IO_Services.h"
 
 #include <cstring>
@@ -73,9 +74,15 @@ void Platform_UpdatePauseEvent() {
 
 bool Platform_IsPaused() { return g_paused; }
 
-void Platform_FrameHook() { Platform_UpdatePauseEvent(); }
+// The platform layer has no work of its own each step here.
+void Platform_FrameHook() {
+    Achievement_Step();
+    Platform_UpdatePauseEvent();
+}
 
-// The dialog requests still waiting go with the platform layer.
+// The cache file is left matching the queue; the dialog requests still waiting go with the
+// platform layer.
 void Platform_Shutdown() {
+    Achievement_WriteCache();
     InputQuery_FreeAll();
 }

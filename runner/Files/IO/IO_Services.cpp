@@ -2,7 +2,6 @@
 // on-screen buttons, the platform layer); the calls keep their place in the order.
 #include "Files/IO/IO_Services.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Buffer/IBuffer.h"
 
@@ -34,17 +33,6 @@ void IO_ApplyVirtualButtons() {}
 void ScoreForm_Create() {}
 void Gamepad_RegisterFunctions() {}
 
-void OS_RegisterConstants() {
-    static const struct {
-        const char* name;
-        double value;
-    } kAssets[] = {{"asset_object", 0}, {"asset_sprite", 1}, {"asset_sound", 2},     {"asset_room", 3},
-                   {"asset_background", 4}, {"asset_path", 5}, {"asset_script", 6}, {"asset_font", 7},
-                   {"asset_timeline", 8}, {"asset_unknown", -1}};
-    for (const auto& c : kAssets)
-        Code_Constant_AddReal(c.name, c.value);
-}
-
 bool IO_JoystickRead(int32_t, IOJoystickState*) { return false; }
 void F_JoystickNone(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
 void F_JoystickName(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
@@ -54,8 +42,6 @@ void F_JoystickDirection(ScriptValue* result, CInstance*, CInstance*, int32_t, S
     Code_SetReal(result, 101);
 }
 void F_JoystickPov(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, -1); }
-void Platform_DispatchIapEvents() {}
-void Platform_RunQueuedScriptCalls() {}
 
 int32_t Platform_GetDevice() { return -1; }
 double Platform_GetOSVersion() {
@@ -64,8 +50,6 @@ double Platform_GetOSVersion() {
     if (uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return -1;
     return double(major) * 65536 + minor;
 }
-double Platform_GetDrawingWidth() { return 0; }
-double Platform_GetDrawingHeight() { return 0; }
 
 
 int32_t IO_LoadVirtualButtons(IniFile*) { return 0; }

@@ -378,6 +378,8 @@ void Run_AsyncEvent(int32_t subtype) {
     if (raised) Raise(EVENT_OTHER, subtype);
 }
 
+void Run_PerformAsyncEvent(int32_t subtype) { Raise(EVENT_OTHER, subtype); }
+
 void Run_AsyncEvents() {
     Platform_DispatchIapEvents();
     Platform_RunQueuedScriptCalls();

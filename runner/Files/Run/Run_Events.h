@@ -29,6 +29,8 @@ void Run_OutsideEvents();
 // Finished asynchronous requests raise their Other event with async_load set to their map.
 void Run_AsyncEvents();
 void Run_AsyncEvent(int32_t subtype);
+// Raises Other event subtype the same way for any subtype (the platform's purchase event).
+void Run_PerformAsyncEvent(int32_t subtype);
 // Collision events for every pair of objects with a handler, solids put back.
 void Run_CollisionEvents();
 

@@ -18,6 +18,7 @@
 #include "Files/Run/Run_Draw.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"
 

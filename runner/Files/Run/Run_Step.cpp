@@ -20,6 +20,7 @@
 #include "Files/Run/Run_Save.h"
 #include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Support/Support_Services.h"
 
 #include <algorithm>

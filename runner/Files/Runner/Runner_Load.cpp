@@ -17,6 +17,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Runner/Runner_Code.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
@@ -66,7 +67,7 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("GEN7"), false, ReadGeneralChunk},
     {ChunkTag("GENL"), false, ReadGeneralChunk},
     {ChunkTag("OPTN"), false, Option_Load},
-    {ChunkTag("EXTN"), true, nullptr}, // Extension_Load
+    {ChunkTag("EXTN"), true, Extension_Load},
     {ChunkTag("SOND"), true, ReadSoundChunk},
     {ChunkTag("AUDO"), true, ReadAudioChunk},
     {ChunkTag("SPRT"), true, Sprite_Load},

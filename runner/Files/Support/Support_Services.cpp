@@ -41,20 +41,14 @@ void File_DeleteTempDirectory() {
 
 char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
 
-bool Extension_Prepare() { return true; }
 void Network_ShutdownAll() {}
-void Steam_Shutdown() {}
 void Debug_ServerStep() { ++Debug_ServerStepCount; }
 bool Debug_StartServer(int) { return false; }
 void MPlay_RegisterFunctions() {}
 void Network_RegisterFunctions() {}
-void Steam_RegisterFunctions() {}
 
-int32_t Extension_FindFunction(const char*) { return -1; }
-int32_t Extension_GetArgumentCount(int32_t) { return -100; }
 
 void Network_ProcessAll() {}
-void Steam_Update() {}
 
 namespace {
 HTTP_REQ_CONTEXT* g_requests = nullptr;
@@ -83,12 +77,4 @@ void DS_MapDestroy(int32_t id) {
     DS_MapDestroyId(id);
 }
 
-void F_ExternalDefine(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
-void F_ExternalDefine0(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
-void F_ExternalDefineN(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
-void F_ExternalCall(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
-void F_ExternalCallN(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
-void F_ExternalFree(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
 
-bool Extension_InitFunctions() { return true; }
-bool Extension_FinalFunctions() { return true; }

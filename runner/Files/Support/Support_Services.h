@@ -11,30 +11,19 @@ void Crc32_Init();
 bool File_InitTempDirectory();
 void File_DeleteTempDirectory();
 char* File_GetTempDirectory();
-bool Extension_Prepare();
-// The extensions' init and final functions, around the first room and at the end (none yet:
-// both succeed).
-bool Extension_InitFunctions();
-bool Extension_FinalFunctions();
 void Network_ShutdownAll();
-void Steam_Shutdown();
 void Debug_ServerStep();
 // The remote debugger's server on 127.0.0.1 (true when it listens).
 bool Debug_StartServer(int port);
 void DS_RegisterFunctions();
 void MPlay_RegisterFunctions();
 void Network_RegisterFunctions();
-void Steam_RegisterFunctions();
 
 // Debugger server steps served so far (the frame loop's tests read it).
 extern int Debug_ServerStepCount;
-// Extension functions by name: none yet (-1); their argument counts (-100: no such function).
-int32_t Extension_FindFunction(const char* name);
-int32_t Extension_GetArgumentCount(int32_t index);
 
-// Per-step services of the networking and Steam layers.
+// Per-step service of the networking layer.
 void Network_ProcessAll();
-void Steam_Update();
 // HTTP bookkeeping before the async phase walks the finished requests.
 void Http_Poll();
 // An asynchronous request. Worker threads fill it; it reaches HTTP_REQUEST_FINISHED only
@@ -74,8 +63,3 @@ void Http_RequestDelete(HTTP_REQ_CONTEXT* request);
 // Destroys a ds_map (and the maps and lists nested in it) and empties its id; an id that
 // names no map does nothing.
 void DS_MapDestroy(int32_t id);
-
-// The DLL-call members of the Misc family. Until extensions land no library can be bound:
-// every define gives -1 (no function) and calls and frees give 0.
-BuiltinSignature F_ExternalDefine, F_ExternalDefine0, F_ExternalDefineN;
-BuiltinSignature F_ExternalCall, F_ExternalCallN, F_ExternalFree;

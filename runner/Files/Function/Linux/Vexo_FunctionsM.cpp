@@ -79,4 +79,6 @@ void F_IapProductStatus(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptV
 void F_IapZero(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
 void F_IapRestoreAll(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, 0); }
 // No purchase-event queue on this platform.
-void F_IapEventQueue(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(r, -1); }
+void F_IapEventQueue(ScriptValue* r, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetReal(r, Platform_IapEventQueue);
+}
