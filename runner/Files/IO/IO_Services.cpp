@@ -2,7 +2,6 @@
 // on-screen buttons, the platform layer); the calls keep their place in the order.
 #include "Files/IO/IO_Services.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Buffer/IBuffer.h"
 
@@ -33,17 +32,6 @@ void Gamepad_Update() {}
 void IO_ApplyVirtualButtons() {}
 void ScoreForm_Create() {}
 void Gamepad_RegisterFunctions() {}
-
-void OS_RegisterConstants() {
-    static const struct {
-        const char* name;
-        double value;
-    } kAssets[] = {{"asset_object", 0}, {"asset_sprite", 1}, {"asset_sound", 2},     {"asset_room", 3},
-                   {"asset_background", 4}, {"asset_path", 5}, {"asset_script", 6}, {"asset_font", 7},
-                   {"asset_timeline", 8}, {"asset_unknown", -1}};
-    for (const auto& c : kAssets)
-        Code_Constant_AddReal(c.name, c.value);
-}
 
 bool IO_JoystickRead(int32_t, IOJoystickState*) { return false; }
 void F_JoystickNone(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
