@@ -6,7 +6,7 @@
 // folder beside the repository).
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"

@@ -4,8 +4,8 @@
 // and over one object) and a round of collision_point, _rectangle, _circle and _line at places
 // spread over the room among 1,000 / 5,000 / 20,000 solids; and the collision events between
 // two objects of 5,000 instances each.
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

@@ -2,9 +2,9 @@
 // names, tree, folding and bytecode), side by side so that growth shows; ns per line should
 // stay flat. kept_bytes_per_line is the heap a compiled object keeps (its tree, bytecode, line
 // table and text copy); the peak during compilation is the process's, for /usr/bin/time -v.
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 

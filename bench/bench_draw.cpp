@@ -2,8 +2,8 @@
 // native Draw handler, half drawn by their sprite) merged with 2,000 tiles at spread depths,
 // without views and through one and two views; against the instances' draws alone (no merge,
 // no tiles), the floor the merge adds to.
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Draw.h"
 #include "Platform/MemoryManager.h"

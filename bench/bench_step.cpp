@@ -2,9 +2,9 @@
 // of parenting whose Step and Draw handlers are empty native functions; ns per VM_CallBuiltin
 // of a 0-, 2- and 4-argument built-in; ns and memory-manager allocations per native `with`
 // over 1, 10 and 100 instances.
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

@@ -10,9 +10,9 @@
 //   queries spread over the room, beside the walk of the room's list that answered them before;
 // - bytes per instance with no user variables, with 16, and with 287 slots.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
-#include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Constant.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"

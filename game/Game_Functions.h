@@ -1,7 +1,7 @@
 // Game_Functions: the game's {name, function} table, and the declarations of every native
 // function it lists.
 #pragma once
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 
 #define GAME_FUNCTION(name) void name(CInstance* self, CInstance* other);
 #define GAME_SCRIPT(name)                                                                                    \

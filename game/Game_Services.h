@@ -4,7 +4,7 @@
 // game's compiled code does (with the runtime epsilon).
 #pragma once
 #include "Files/Code/Code_Args.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Colour.h"

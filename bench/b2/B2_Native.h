@@ -2,7 +2,7 @@
 // compiled code is written against the runner: instance variables by slot number, x and y
 // through the instance's setters, built-ins through their twins or by table index.
 #pragma once
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 
 #include <cstdint>
 

@@ -4,20 +4,22 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Function/Function_Background.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Native.h"
-#include "Files/Code/Code_Services.h"
-#include "Files/Code/Code_VMLocals.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_VMLocals.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Services.h"
+#include "Files/Function/Function_Tile.h"
 #include "Files/Function/Function_Window.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
@@ -55,10 +57,8 @@
 #include <iterator>
 #include <string>
 
-RunnerSwitches Runner_Switches;
 char CommandLine_Buffer[kCommandLineSize];
 char CommandLine_Token[kTokenSize];
-char* Runner_GamePath = nullptr;
 int Runner_ExitCode = 0;
 
 namespace {
@@ -73,13 +73,6 @@ void FreeSwitchNames() {
 
 void TraceSink(const char* line) { TraceConsole->Output("%s", line); }
 } // namespace
-
-void Runner_SetGamePath(const char* path) {
-    char* copy = MM_STRDUP(path);
-    MemoryManager_Free(Runner_GamePath);
-    Runner_GamePath = copy;
-    Runner_ResetFolderCache();
-}
 
 int CommandLine_NextToken(int position, const char* line) {
     CommandLine_Token[0] = '\0';
@@ -243,6 +236,7 @@ void Runner_StartUp() {
         return;
     }
     TraceConsole->Output("IO Init\n");
+    DLL_SetCallsDisabled(Runner_Switches.extensionCallsDisabled);
     IO_SetRecording(Runner_Switches.record, Runner_Switches.playback, Runner_Switches.recordFile);
     IO_Init();
     TraceConsole->Output("Process Messages\n");
@@ -325,7 +319,10 @@ void InitDWLFunctions() {
         {"Math..", Math_RegisterFunctions},
         {"Graphic..",
          [] {
-             Graphics_RegisterFunctions();
+             Graphics_RegisterFunctions([] {
+                 Background_RegisterDrawFunctions();
+                 Tile_RegisterFunctions();
+             });
              Window_RegisterFunctions();
          }},
         {"Action..", Action_RegisterFunctions},

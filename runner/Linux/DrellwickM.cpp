@@ -4,6 +4,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
 #include "dialogs/Dialogs.h"
 #include "win32/Win32.h"

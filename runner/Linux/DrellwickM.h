@@ -10,13 +10,6 @@
 // Sees every message before it is dispatched while the debugger window runs (null: none).
 extern void (*DebugForm_HandleMessageHook)(const void* message);
 
-// The folder of the game path, ending in '/' ("/" when the path has no folder).
-const char* GetGameDirectory();
-// The per-user save folder ending in '/', null when it cannot be found.
-const char* GetSaveDirectory();
-// Forgets the cached folders (tests, and a game path set after first use).
-void Runner_ResetFolderCache();
-
 // One command line from argv: elements holding blanks or quotes are wrapped in quotes.
 std::string CommandLine_FromArgv(int argc, char** argv);
 

@@ -1,7 +1,7 @@
 // MemoryManager: guarded, counted blocks on the system heap.
 #include "Platform/MemoryManager.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/IO/IO_Services.h"
+#include "Platform/Platform_Services.h"
 
 #include <algorithm>
 #include <atomic>

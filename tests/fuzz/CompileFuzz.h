@@ -2,9 +2,9 @@
 // (tokens, names, tree, folding, bytecode), as the fuzz target and the corpus replay run it.
 // Compile errors are expected; faults are not.
 #pragma once
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 

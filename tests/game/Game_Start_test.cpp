@@ -3,7 +3,7 @@
 // read and written by name, and a level made in the test in place of the room's pieces.
 #include "Game_Harness.h"
 
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Calling built-in functions from tests: arguments made from reals and texts, the result kept
 // as an owned value, and the error lines the call printed.
 #pragma once
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"

@@ -2,7 +2,7 @@
 // operations and conversions, labels, the clean-up on jumps out of constructs, and CCode's
 // compile step.
 #include "Compiler_Test.h"
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Language/Code_VMBuffer.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Constants: the built-in table in its order, resource names first, the two lookups, and the
 // user constants with their names and value texts.
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "World_Test.h"
 
 #include <cmath>

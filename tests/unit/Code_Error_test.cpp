@@ -2,7 +2,6 @@
 // assertion hook.
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"

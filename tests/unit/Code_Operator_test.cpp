@@ -1,7 +1,7 @@
 // Operators on whole values: results, exact comparisons, rounding and every error text.
-#include "Files/Code/Code_Operator.h"
+#include "Files/Language/Code_Operator.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 

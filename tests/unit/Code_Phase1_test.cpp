@@ -1,6 +1,6 @@
 // The lexer: token kinds, texts and positions, comments, numbers, strings, and its errors.
 #include "Compiler_Test.h"
-#include "Files/Code/Code_Phase1.h"
+#include "Files/Language/Code_Phase1.h"
 
 namespace {
 using Lexer = CompilerTest;

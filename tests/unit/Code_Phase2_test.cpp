@@ -1,6 +1,6 @@
 // Name resolution: functions, constants before variables, new user variables, literals.
 #include "Compiler_Test.h"
-#include "Files/Code/Code_Phase2.h"
+#include "Files/Language/Code_Phase2.h"
 
 namespace {
 using Resolution = CompilerTest;

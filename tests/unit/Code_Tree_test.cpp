@@ -1,9 +1,9 @@
 // The tree interpreter: the compiler's test programs give the bytecode interpreter's output;
 // the places where the two differ on purpose; its errors; the libraries' initialisation code.
 #include "Compiler_Test.h"
-#include "Drellwick/Drellwick.h"
-#include "Files/Code/Code_Services.h"
-#include "Files/Code/Code_Tree.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_Tree.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Registry.h"

@@ -1,5 +1,5 @@
 // The bytecode format: instruction words, the emitter's encodings, buffer growth, line lookups.
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Language/Code_VMBuffer.h"
 
 #include <gtest/gtest.h>
 

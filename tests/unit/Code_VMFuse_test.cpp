@@ -1,8 +1,8 @@
 // The interpreter's fused runs: the same values, stores and errors as the single instructions
 // they stand for, whatever the locals hold when a run starts.
 #include "Compiler_Test.h"
-#include "Files/Code/Code_VM.h"
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Language/Code_VM.h"
+#include "Files/Language/Code_VMBuffer.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Option/Option_Main.h"

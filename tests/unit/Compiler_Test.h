@@ -1,11 +1,11 @@
 // A world for compiler tests: the built-in variables and constants, a few functions with
 // known argument counts, and readable forms of token lists and syntax trees.
 #pragma once
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Phase4.h"
+#include "Files/Language/Code_Phase4.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "World_Test.h"

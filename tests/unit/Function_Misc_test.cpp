@@ -8,7 +8,7 @@
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // masks, event handlers that record their calls, and built-ins called for a self and other.
 #pragma once
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Request.h"
 #include "Files/Run/Run_Save.h"

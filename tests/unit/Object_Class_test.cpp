@@ -1,7 +1,7 @@
 // Objects: the OBJT reader, handlers through the parent chain, the per-event lists and the
 // collision pairs, loops in the parent chain, and objects added and deleted at run time.
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Services.h"
 #include "World_Test.h"
 #include "Test_Helpers.h"
 

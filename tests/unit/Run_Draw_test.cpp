@@ -1,7 +1,7 @@
 // Room drawing without a device: views following instances, the port scale, the screen fit,
 // the depth merge of tiles and instances, and the Draw and Draw GUI events seen from native
 // handlers (which view, culling rectangle, port, camera and 3-D state each one ran under).
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Events.h"

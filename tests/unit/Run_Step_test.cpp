@@ -1,12 +1,12 @@
 // The step: the order of its phases, pending changes between them, event dispatch through
 // parents with the nesting limit, and the compiled-code interface that native handlers use
 // (built-ins by index, `with`, script errors, the two native forms).
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Native.h"
-#include "Files/Code/Code_VMLocals.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Language/Code_VMLocals.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Events.h"

@@ -5,7 +5,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Services.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "Builtin_Call.h"
 #include "File_Test.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Run/Run_Frame.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Support/Support_DLL.h"
 
 #include <cstring>
@@ -25,11 +25,11 @@ struct DLLCalls : FileFoldersT<BuiltinTest> {
     void SetUp() override {
         FileFoldersT<BuiltinTest>::SetUp();
         fs::copy_file(fs::path(WARPLINE_TEST_LIBRARIES) / "extcalls.so", program / "extcalls.so");
-        Runner_Switches.extensionCallsDisabled = false;
+        DLL_SetCallsDisabled(false);
         Output().clear(); // the folders' own lines
     }
     void TearDown() override {
-        Runner_Switches.extensionCallsDisabled = false;
+        DLL_SetCallsDisabled(false);
         FileFoldersT<BuiltinTest>::TearDown();
     }
     // external_define("extcalls.dll", name, cdecl, result type, count, types...)
@@ -178,10 +178,10 @@ TEST_F(DLLCalls, WithCallsOffEveryCallAnswersZero) {
     Value add = Define("add2", 0, {0, 0});
     Value hello = Define("hello", 1, {});
     double before = Calls();
-    Runner_Switches.extensionCallsDisabled = true;
+    DLL_SetCallsDisabled(true);
     EXPECT_EQ(CallWith(F_ExternalCall, {add, 1, 1}).Real(), 0);
     EXPECT_EQ(CallWith(F_ExternalCall, {hello}).Real(), 0);
-    Runner_Switches.extensionCallsDisabled = false;
+    DLL_SetCallsDisabled(false);
     EXPECT_EQ(Calls(), before);
 }
 

@@ -2,7 +2,7 @@
 // (no test framework here): Begin makes it current, End frees every instance, object, list
 // and stand-in sprite it gained.
 #pragma once
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"

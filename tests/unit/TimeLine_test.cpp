@@ -6,7 +6,7 @@
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/TimeLine/TimeLine_Main.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 
 #include <utility>
 #include <vector>

@@ -3,8 +3,8 @@
 // "No More Lives" / "No More Health" on the crossing only, arguments, caption state.
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Services.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Events.h"

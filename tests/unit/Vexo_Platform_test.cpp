@@ -1,7 +1,7 @@
 // The platform layer's part in the step: script calls a platform layer queued (whole records
 // run, others dropped), the purchase event for the instances that existed before it, and the
 // platform's constants and drawing area.
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Vexo_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"

@@ -4,9 +4,9 @@
 #pragma once
 #include "Drellwick/Drellwick.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Game_Functions.h"

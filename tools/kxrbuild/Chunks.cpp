@@ -1,6 +1,6 @@
 // Chunks: the writers of the header, options, scripts, objects, rooms, debug information,
 // raw chunks, and of the string, variable and function chunks.
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 #include "Context.h"
 
 #include <algorithm>

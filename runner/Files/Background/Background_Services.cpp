@@ -4,8 +4,8 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Platform/ResourceRegistry.h"
-#include "Files/Runner/Runner_Block.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Block.h"
+#include "Files/Base/Runner_Format.h"
 #include "Files/Support/Support_Http.h"
 #include "Files/Support/Support_Map.h"
 

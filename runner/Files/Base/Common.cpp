@@ -2,7 +2,7 @@
 // microsecond clock and the paced wait, base64.
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/IO/IO_Services.h"
+#include "Platform/Platform_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/StaticTables.h"
 

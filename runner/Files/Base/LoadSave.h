@@ -58,3 +58,6 @@ bool File_CreateDirectoryTree(const char* folder);
 // resolved, without any confinement: for the engine's own paths (the game file), never for a
 // script's names. Cut to fit out; out.
 char* LoadSave_FullPath(char* out, int32_t outSize, const char* name);
+// The working directory (working_directory), which file names may also lie under; kept by the
+// built-in variables (Variable_BuiltIn_InitWorkingDirectory), null until the game is loaded.
+const char* Variable_BuiltIn_WorkingDirectory();

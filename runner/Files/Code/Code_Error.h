@@ -1,5 +1,7 @@
 // Code_Error: the one sink for errors of the running game, the run-time report that names
-// where an error happened, the wording of compile errors, and the assertion hook.
+// where an error happened, the wording of compile errors, and the assertion hook. Values and
+// arrays report through this interface; the report that names events, objects and time lines is
+// written above the world (Files/Language/Code_ErrorReport.cpp).
 //
 // Errors are reported and the producer returns normally; nothing is thrown. After the first
 // fatal error every later report is ignored while the frame loop winds down, and the game

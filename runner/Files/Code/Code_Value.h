@@ -148,3 +148,15 @@ inline void Code_RealPlusValue(ScriptValue* out, double d, const ScriptValue* v)
 }
 // A non-real is a script error "invalid type for /=" and comes back unchanged.
 void Code_ValueDivideReal(ScriptValue* out, const ScriptValue* v, double x);
+
+// Two reals are equal when Math_Abs of their difference is below it; 0.00001 at start, set only
+// by math_set_epsilon (0 up to, not including, 1). Read by the bytecode and compiled code.
+extern double Math_Epsilon;
+
+// The largest text, in bytes, that string repetition makes; a larger one is refused with a
+// non-fatal error (a length times a count could otherwise pass what memory can hold).
+constexpr int64_t STRING_REPEAT_MAX_BYTES = int64_t(1) << 28;
+
+// A new block holding count copies of text; null when text is null or empty or count is
+// below 1, and when the result would pass STRING_REPEAT_MAX_BYTES (*tooLarge is then set).
+char* Math_StringRepeat(const char* text, int64_t count, bool* tooLarge);

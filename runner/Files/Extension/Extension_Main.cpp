@@ -4,10 +4,10 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_DLL.h"
-#include "Linux/DrellwickM.h"
+#include "Platform/Platform_Services.h"
 
 #include <algorithm>
 #include <cstdio>

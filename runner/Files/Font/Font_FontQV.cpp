@@ -6,9 +6,8 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
-#include "Files/Runner/Runner_Block.h"
-#include "Files/Runner/Runner_Format.h"
-#include "Files/Runner/Runner_Load.h"
+#include "Files/Base/Runner_Block.h"
+#include "Files/Base/Runner_Format.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,8 +3,8 @@
 #include "Files/Font/Font_Services.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Platform/ResourceRegistry.h"
-#include "Files/Runner/Runner_Block.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Block.h"
+#include "Files/Base/Runner_Format.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/MemoryManager.h"
 

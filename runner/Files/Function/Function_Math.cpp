@@ -13,8 +13,6 @@
 #include <climits>
 #include <cmath>
 
-double Math_Epsilon = 0.00001;
-
 namespace {
 // Single-precision pi: the angle conversions and directions use it, not the double value.
 constexpr float kPi = 3.1415927410125732f;

@@ -3,14 +3,12 @@
 // registration, which also covers the string built-ins of Function_String, and the
 // plain-argument twins that compiled game code calls directly.
 #pragma once
+#include "Files/Code/Code_Value.h"
+
 #include <cstdint>
 
 struct ScriptValue;
 class CInstance;
-
-// Two reals are equal when Math_Abs of their difference is below it; 0.00001 at start, set only
-// by math_set_epsilon (0 up to, not including, 1). Read by the bytecode and compiled code.
-extern double Math_Epsilon;
 
 // Adds the family's 79 built-ins, in their fixed order, to the built-in function table.
 void Math_RegisterFunctions();

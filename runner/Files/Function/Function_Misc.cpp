@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"

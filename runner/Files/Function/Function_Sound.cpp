@@ -2,7 +2,7 @@
 // drive's cd_ built-ins and MCI_command, the audio engine's audio_ built-ins, and their
 // registration (Sound_RegisterFunctions, 79 built-ins in their fixed order); also the ten
 // sound resource built-ins that the resource family registers in its own place.
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"

@@ -203,27 +203,6 @@ char* Math_StripNonAscii(const char* text) {
     return FilterAscii(text, [](uint16_t) { return true; });
 }
 
-char* Math_StringRepeat(const char* text, int64_t count, bool* tooLarge) {
-    *tooLarge = false;
-    if (!text || !*text || count < 1) return nullptr;
-    int64_t length = int64_t(std::strlen(text));
-    if (count > STRING_REPEAT_MAX_BYTES / length) {
-        *tooLarge = true;
-        return nullptr;
-    }
-    size_t total = size_t(length * count);
-    char* out = (char*)Code_AllocMemory(MemoryManager_ArraySize(total + 1, 1));
-    std::memcpy(out, text, size_t(length));
-    // Double what is there until the whole is written.
-    for (size_t done = size_t(length); done < total;) {
-        size_t n = std::min(done, total - done);
-        std::memcpy(out + done, out, n);
-        done += n;
-    }
-    out[total] = '\0';
-    return out;
-}
-
 double Math_TextToReal(const char* text) {
     char* ascii = Math_StripNonAscii(text);
     if (!ascii) return 0;

@@ -6,14 +6,6 @@
 
 #include <cstdint>
 
-// The largest text, in bytes, that string repetition makes; a larger one is refused with a
-// non-fatal error (a length times a count could otherwise pass what memory can hold).
-constexpr int64_t STRING_REPEAT_MAX_BYTES = int64_t(1) << 28;
-
-// A new block holding count copies of text; null when text is null or empty or count is
-// below 1, and when the result would pass STRING_REPEAT_MAX_BYTES (*tooLarge is then set).
-char* Math_StringRepeat(const char* text, int64_t count, bool* tooLarge);
-
 // The 0-based code-point position of the first occurrence of needle in text; -1 when absent
 // or when either is null or empty.
 int32_t Utf8_Find(const char* needle, const char* text);

@@ -3,7 +3,7 @@
 // asynchronous phase, and the platform's constants. This platform's layer produces neither
 // purchase news nor script calls; a layer that does fills the queues below under their locks.
 #include "Files/Code/Code_Args.h"
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Vexo_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"

@@ -1,6 +1,6 @@
 // Graphics_Bitmap: TBitmap's block, the BMP stream reader and the loader of decoded pixels.
 #include "Files/Graphics/Graphics_Bitmap.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Support/Support_Stream.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,6 +5,7 @@
 // at x lands on pixel x through the same offset. Shapes that cannot use the offsets add 0.01
 // to a whole right or bottom edge so that the edge pixels' centres fall inside.
 #include "Files/Graphics/Graphics_Primitives.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Batch.h"
@@ -12,7 +13,6 @@
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Path/Path_Main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -463,15 +463,15 @@ PRIMITIVE_BUILTIN(F_DrawHealthbar, 11, {
 })
 // The path's line strip through the builder, which keeps its first 1001 vertices.
 PRIMITIVE_BUILTIN(F_DrawPath, 4, {
-    const CPath* path = Path_Data(Code_RoundDouble(a[0].real));
-    if (!path) {
+    const int32_t path = Code_RoundDouble(a[0].real);
+    if (!World_PathExists(path)) {
         Code_Error_ShowRuntime("Trying to drawn non-existing path.", false);
         return;
     }
     Graphics_PrimitiveBegin(kLineStrip, -1);
     const bool absolute = Code_ArgFlag(a[3]);
-    if (path->Draw(absolute ? 0 : F(a[1]), absolute ? 0 : F(a[2]), absolute, Graphics_PrimitiveVertex,
-                   kMaxBuilderVertices))
+    if (World_DrawPath(path, absolute ? 0 : F(a[1]), absolute ? 0 : F(a[2]), absolute, Graphics_PrimitiveVertex,
+                       kMaxBuilderVertices))
         Graphics_PrimitiveEnd();
 })
 PRIMITIVE_BUILTIN(F_DrawSetCirclePrecision, 1, Graphics_SetCirclePrecision(Code_RoundDouble(a[0].real)))

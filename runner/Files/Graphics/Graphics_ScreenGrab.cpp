@@ -9,8 +9,8 @@
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Run/Run_Global.h"
 #include "Platform/MemoryManager.h"
 
 #include <png.h>
@@ -296,7 +296,7 @@ void F_ScreenSavePart(ScriptValue* result, CInstance*, CInstance*, int32_t count
 void F_DrawGetpixel(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 2)) return;
     int32_t x = 0, y = 0;
-    Graphics_RoomToScreen(RunGlobal.currentView, Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), &x, &y);
+    Graphics_RoomToScreen(World_CurrentView(), Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), &x, &y);
     Code_SetReal(result, Graphics_GetPixel(x, y));
 }
 

@@ -10,15 +10,13 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
-#include "Files/Function/Function_Background.h"
-#include "Files/Function/Function_Tile.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 void Particles_Init() {}
 void Particles_CreateShapeTextures() {}
 void Particles_FreeAll() {}
-void Graphics_RegisterFunctions() {
+void Graphics_RegisterFunctions(void (*registerRoomDrawing)()) {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
     Sprite_RegisterTextureFunctions();
@@ -28,8 +26,7 @@ void Graphics_RegisterFunctions() {
     ScreenGrab_RegisterFunctions();
     Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
     Sprite_RegisterDrawFunctions();
-    Background_RegisterDrawFunctions();
-    Tile_RegisterFunctions();
+    if (registerRoomDrawing) registerRoomDrawing();
     Text_RegisterFunctions();
 }
 namespace {

@@ -27,7 +27,9 @@ bool Graphics_IsFullScreen();
 void Graphics_SetFullScreen(bool on);
 void Graphics_SetCaption(const char* caption, bool force);
 const char* Graphics_GetCaption();
-void Graphics_RegisterFunctions();
+// The graphics family of built-ins in its fixed order; the room's drawing built-ins (backgrounds
+// and tiles, which live with the room) take their place through registerRoomDrawing.
+void Graphics_RegisterFunctions(void (*registerRoomDrawing)());
 void D3D_RegisterFunctions();
 void Particle_RegisterFunctions();
 void VertexBuffer_RegisterFunctions();

@@ -13,8 +13,8 @@
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
 #include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Room/Room_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
@@ -237,8 +237,8 @@ const SurfaceEntry* Needed(const ScriptValue& v) {
     return s;
 }
 
-float RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0; }
-float RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0; }
+float RoomWidth() { return World_RoomWidth(); }
+float RoomHeight() { return World_RoomHeight(); }
 
 // Reads (x, y, w, h) of a surface and writes it as a w x h PNG file.
 void SaveSurfaceRect(const SurfaceEntry* s, const ScriptValue& name, int32_t x, int32_t y, int32_t w, int32_t h) {

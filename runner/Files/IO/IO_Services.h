@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_ErrorForm.h"
 #include "Files/IO/IO_Main.h"
+#include "Platform/Platform_Services.h"
 #include "Files/IO/IO_Record.h"
 
 #include <cstddef>
@@ -13,19 +14,10 @@ class IBuffer;
 class IniFile;
 
 // ---- The platform layer (runner/Linux): the one way the rest of the runner reaches host/ ----
-// Drains the message queue; a quit message clears the running flag and ends the pump.
-int PumpMessages();
 // Posts a quit message to the game window.
 bool PostQuit();
-// The program's own full path.
-const char* GetExePath();
 // The game-file picker; a new memory-manager block, or null when cancelled.
 char* Runner_PickGameFile();
-// The resource file the program carries (null and 0 when it carries none).
-const uint8_t* Runner_EmbeddedData();
-size_t Runner_EmbeddedSize();
-// A modal message box with an OK button (the memory manager's fatal message, show_message).
-void IO_ShowMessage(const char* caption, const char* text);
 // The "Code Error..." dialog: 1 Abort, 0 Ignore. IO_DialogsHeadless: no dialog is shown
 // (their text goes to the trace console and they answer from their reply queue).
 int IO_ShowErrorDialog(const char* text, bool canIgnore);
@@ -90,10 +82,6 @@ void Interaction_RegisterFunctions();
 void Gamepad_RegisterFunctions();
 void Vexo_RegisterFunctions();
 void Win8_RegisterFunctions();
-// The platform's constants, registered after the built-in ones: the asset kinds
-// (asset_object 0 ... asset_timeline 8, asset_unknown -1); the os_* and device_* constants
-// come with the platform layer.
-void OS_RegisterConstants();
 
 void Platform_FrameHook();
 // The system deactivated the program: the trace line, and os_is_paused reads 1 for a step.

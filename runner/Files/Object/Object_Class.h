@@ -6,7 +6,7 @@
 // deleting an object at run time first detaches every instance and child object from it
 // (Object_Delete), so no instance is ever left pointing at a destroyed object.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Platform/SLinkedList.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Object_Events: PerformEvent and its forms for one instance and for the whole room.
 #include "Files/Object/Object_Events.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Lists.h"

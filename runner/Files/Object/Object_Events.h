@@ -2,9 +2,9 @@
 // through the parent chain, the nesting limit, and the current event kept around it.
 #pragma once
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Language/Code_Services.h"
 #include "Files/Run/Run_Frame.h"
 
 #include <cstdint>

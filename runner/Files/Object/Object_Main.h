@@ -1,7 +1,7 @@
 // Object_Main: the object registry: the objects by index, the OBJT reader, parent
 // resolution, preparation, lookups, and objects added and deleted at run time.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Platform/Hash.h"
 
 #include <cstdint>

@@ -1,9 +1,8 @@
 // Option_Main: the options record: a fixed run of u32 fields, then the user constants as
 // {name offset, value offset} pairs.
 #include "Files/Option/Option_Main.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Graphics/Graphics_Services.h"
-#include "Files/Runner/Runner_Load.h"
+#include "Files/Base/Runner_Block.h"
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+RunnerSwitches Runner_Switches;
 GameOptions Options;
 int32_t Option_ConstantCount = 0;
 char** Option_ConstantNames = nullptr;

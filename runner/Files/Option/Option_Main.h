@@ -2,8 +2,31 @@
 // Process-wide values read by the start-up, the window, the audio system, the error sink,
 // the variable lookup and the step.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include <cstdint>
+
+// The command-line switches, reset to these values by ParseCommandLine (start-up).
+struct RunnerSwitches {
+    bool debugMode = false;
+    int32_t debugOverlayFlags = 0;
+    bool extensionCallsDisabled = false;  // "-ext"
+    bool newExecutionEngine = true;       // off with "-oldexec"
+    bool audioDisabled = false;           // "-noaudio"
+    bool forceWindowed = false;           // "-inawindow"
+    bool record = false;
+    bool playback = false;
+    char* recordFile = nullptr;           // shared by "-record" and "-playback"
+    bool trace = false;
+    bool showErrors = true;               // off with "-noerrors"
+    bool noErrorsSwitch = false;          // "-noerrors" was given
+    bool steam = false;
+    bool outputLog = false;
+    char* outputFile = nullptr;
+    bool debugOutputLog = false;
+    char* debugOutputFile = nullptr;
+};
+
+extern RunnerSwitches Runner_Switches;
 
 struct GameOptions {
     bool fullScreen = false; // forced off by "-inawindow"

@@ -1,6 +1,6 @@
 // Path_Class: building, measuring, sampling and editing one path.
 #include "Files/Path/Path_Class.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

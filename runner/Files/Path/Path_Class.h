@@ -2,7 +2,7 @@
 // joined straight or smoothly, open or closed, turned into computed points with their running
 // length so that any fraction of the length gives a position and a speed.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Platform/ResourceRegistry.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 
 #include <cstdio>
 #include <cstring>

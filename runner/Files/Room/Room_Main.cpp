@@ -1,16 +1,16 @@
 // Room_Main: CRoom, its ROOM entry reader, run-time rooms and the room's instance lists.
 #include "Files/Room/Room_Main.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_PendingLists.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Runner/Runner_Code.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

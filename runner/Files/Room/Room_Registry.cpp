@@ -1,9 +1,9 @@
 // Room_Registry: the room registry, the room order and the live-room table.
 #include "Files/Room/Room_Registry.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Platform/MemoryManager.h"

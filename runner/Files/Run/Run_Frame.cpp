@@ -1,7 +1,7 @@
 // Run_Frame: the frame loop. Each frame is due one period after the previous frame was due,
 // so a late frame does not push the following ones back.
 #include "Files/Run/Run_Frame.h"
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Services.h"

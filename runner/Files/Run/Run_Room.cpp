@@ -1,10 +1,9 @@
 // Run_Room: room change, game start and game end.
 #include "Files/Run/Run_Room.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Services.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"

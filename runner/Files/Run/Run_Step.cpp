@@ -1,7 +1,6 @@
 // Run_Step: the step's order of phases, the animation and motion passes, and the pending
 // changes applied between the phases.
 #include "Files/Run/Run_Step.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Services.h"

@@ -10,8 +10,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Code/Code_Services.h"
-#include "Files/Code/Code_VMBuffer.h"
+#include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_VMBuffer.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Variable/Variable_Main.h"
 

@@ -3,7 +3,7 @@
 // to variable and function ids. The bytecode's string operands stay indices into the string
 // table; the interpreter looks them up with Runner_String.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 
 // One entry of the "CODE" chunk: its name and its bytecode, inside the loaded block.
 struct CodeEntry {

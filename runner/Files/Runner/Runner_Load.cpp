@@ -1,7 +1,6 @@
 // Runner_Load: the resource file from the embedded block or from disk, "options.ini", the
 // debug side file, the header pass and the chunk pass with its table of readers.
 #include "Files/Runner/Runner_Load.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Base/LoadSave.h"
@@ -31,8 +30,8 @@
 #include <cstring>
 #include <string>
 
-GameHeader Runner_Header;
 int32_t Runner_FormatLevel = 0;
+char* Runner_GamePath = nullptr;
 void (*Runner_LoadExit)(int code) = [](int code) { std::exit(code); };
 
 namespace {
@@ -336,6 +335,13 @@ bool ReadTextureChunk(uint8_t* payload, uint32_t, const ResourceBlock& block) {
     return true;
 }
 } // namespace
+
+void Runner_SetGamePath(const char* path) {
+    char* copy = MM_STRDUP(path);
+    MemoryManager_Free(Runner_GamePath);
+    Runner_GamePath = copy;
+    Runner_ResetFolderCache();
+}
 
 const ResourceBlock& Runner_LoadedBlock() {
     return g_block;

@@ -3,38 +3,21 @@
 // pass that hands each chunk to its registry's reader. The file is held as one writable
 // copy until the process ends.
 #pragma once
-#include "Files/Runner/Runner_Format.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Format.h"
+#include "Files/Base/Runner_Block.h"
 #include <cstdint>
 
 class IniFile;
 
-// The header record ("GEN8", "GEN7" or "GENL") as the start-up and the chunk pass read it.
-// Texts point into the loaded block, except the game name, which points to a copy.
-struct GameHeader {
-    bool present = false;
-    uint32_t recordOffset = 0;    // of the record (the chunk's payload) in the file
-    uint8_t debuggerDisabled = 1; // 0 starts the remote debugger's server
-    uint8_t format = 0;
-    const char* fileName = nullptr;
-    const char* configName = nullptr;
-    const char* gameName = nullptr;    // names the save folder
-    const char* displayName = nullptr; // the window caption (format 10 and later)
-    uint32_t lastInstanceId = 0;
-    uint32_t lastTileId = 0;
-    uint32_t gameId = 0;
-    uint32_t windowWidth = 800;
-    uint32_t windowHeight = 480;
-    uint32_t infoFlags = 2;
-    uint64_t field104 = 0;        // format 11 and later; not read
-    uint64_t optionBits = ~0ull;  // format 12 and later; bit 2 polls gamepads
-    int32_t steamAppId = 0;       // format 13 and later
-    uint32_t roomOrderCount = 0;  // read by the chunk pass
-    uint32_t roomOrderOffset = 0; // of the first room index in the file
-};
-extern GameHeader Runner_Header;
+// The game's resource file path (a memory-manager block), null when none is known yet.
+extern char* Runner_GamePath;
+void Runner_SetGamePath(const char* path);
+
 // Set to 800 just before the built-in functions are registered.
 extern int32_t Runner_FormatLevel;
+// Registers every built-in family in its fixed order; the header pass calls it once the
+// format level is set. Start-up (Drellwick) defines it, since it knows every family.
+void InitDWLFunctions();
 
 // Locates the game data (the embedded block, or the game path), reads "options.ini" and the
 // debug side file beside it, and takes the data as one writable block. A game path from

@@ -1,8 +1,8 @@
 // Script_Class: loading and binding one script.
 #include "Files/Script/Script_Class.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"

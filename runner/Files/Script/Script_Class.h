@@ -1,7 +1,7 @@
 // Script_Class: CScript, one script resource: its code (bytecode or compiled text), or the
 // entry of its native function in the game's compiled function table.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Script_Main: the script registry and running a script by index with its arguments.
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_Native.h"
-#include "Files/Code/Code_Services.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Language/Code_Services.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,11 +1,10 @@
 // Audio_Main: the audio engine. Samples play on a fixed pool of OpenAL sources, one voice per
 // source, with priorities, stealing, a music voice, gain fades and a per-frame tick.
 #include "Files/Sound/Audio_Main.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Room/Room_Main.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Main.h"
@@ -149,7 +148,7 @@ AudioVoice* BeginPlay(int32_t sampleIndex, double priority, int32_t loop, bool c
 } // namespace
 
 int32_t Audio_FramesFromMilliseconds(int32_t milliseconds) {
-    int32_t speed = Run_Room ? Run_Room->m_speed : 30;
+    int32_t speed = World_RoomSpeed();
     int32_t perFrame = std::max(1, 1000 / std::max(1, speed));
     return std::max(1, milliseconds / perFrame);
 }

@@ -2,7 +2,7 @@
 // made playable at preparation, and found by resource name.
 #include "Files/Code/Code_Console.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Main.h"

@@ -1,10 +1,10 @@
 // Sound_Main: the older sound system's registry of sounds and its hardware sound table, and
 // the start, tick and end of the sound device that both systems play on.
 #include "Files/Sound/Sound_Main.h"
-#include "Drellwick/Drellwick.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Platform/ResourceRegistry.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Sound/Audio_Device.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"

@@ -2,8 +2,8 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Runner/Runner_Block.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Block.h"
+#include "Files/Base/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

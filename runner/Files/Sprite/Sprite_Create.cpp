@@ -8,7 +8,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_ImageDecode.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
 

@@ -6,8 +6,7 @@
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
-#include "Files/Object/Instance_Class.h"
-#include "Files/Room/Room_Main.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cmath>
@@ -134,7 +133,7 @@ CSprite* SpriteOrReport(int32_t index) {
 // index is truncated. Null (reported) when no sprite is there.
 CSprite* SpriteArgs(CInstance* self, const ScriptValue* args, int32_t* frame) {
     float sub = std::floor(float(args[1].real));
-    if (sub < 0) sub = self ? std::floor(self->image_index) : 0.0f;
+    if (sub < 0) sub = self ? std::floor(World_ImageIndex(self)) : 0.0f;
     *frame = std::isfinite(sub) ? int32_t(sub) : 0;
     return SpriteOrReport(Code_TruncToInt(args[0].real));
 }
@@ -144,18 +143,19 @@ int32_t Colour(const ScriptValue& v) { return Code_RoundDouble(v.real); }
 
 // The tiled forms cover the current room.
 void RoomArea(float* w, float* h) {
-    *w = Run_Room ? float(Run_Room->m_width) : 0;
-    *h = Run_Room ? float(Run_Room->m_height) : 0;
+    *w = World_RoomWidth();
+    *h = World_RoomHeight();
 }
 } // namespace
 
 void Draw_Self(CInstance* self) {
     if (!self) return;
-    CSprite* s = SpriteOrReport(self->sprite_index);
+    WorldInstanceLook look = World_InstanceLook(self);
+    CSprite* s = SpriteOrReport(look.sprite);
     if (!s) return;
-    float f = std::floor(self->image_index);
-    s->DrawExt(std::isfinite(f) ? int32_t(f) : 0, self->x, self->y, self->image_xscale, self->image_yscale,
-               self->image_angle, self->image_blend, self->image_alpha);
+    float f = std::floor(look.imageIndex);
+    s->DrawExt(std::isfinite(f) ? int32_t(f) : 0, look.x, look.y, look.xscale, look.yscale, look.angle, look.blend,
+               look.alpha);
 }
 
 void Draw_SpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,

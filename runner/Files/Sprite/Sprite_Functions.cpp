@@ -13,7 +13,7 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Object/Instance_Class.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cmath>
@@ -335,7 +335,7 @@ const CSprite* TextureArgs(CInstance* self, const ScriptValue* args, int32_t* fr
     }
     int32_t f = Code_RoundDouble(args[1].real);
     if (f < 0) {
-        float image = self ? std::floor(self->image_index) : 0.0f;
+        float image = self ? std::floor(World_ImageIndex(self)) : 0.0f;
         f = std::isfinite(image) ? int32_t(image) : 0;
     }
     *frame = f;

@@ -2,9 +2,7 @@
 // empty slot, and later indices never move. The registry owns every sprite and its name.
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Object/Instance_Class.h"
-#include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Support/Support_Http.h"
 #include "Platform/MemoryManager.h"
@@ -276,13 +274,6 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
     const bool done = g_sprites[index]->AddFromFile(path, options);
     Place(index, g_sprites[index]);
     return done;
-}
-
-void Sprite_InvalidateInstanceBoxes(int32_t index) {
-    if (!Run_Room) return;
-    for (InstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated})
-        for (CInstance* inst = list->first; inst; inst = inst->next)
-            if (inst->sprite_index == index) inst->MarkBoxDirty();
 }
 
 int32_t Sprite_AddStandIn(const SpriteStandIn& d) {

@@ -1,7 +1,6 @@
 // Support_DLL: the record table of defined library functions, their calls with script values
 // and the external_ built-ins.
 #include "Files/Support/Support_DLL.h"
-#include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
@@ -85,6 +84,12 @@ int32_t DLL_Define(const char* path, const char* name, int32_t convention, int32
     return int32_t(g_records.size()) - 1;
 }
 
+namespace {
+bool g_callsDisabled = false;
+}
+
+void DLL_SetCallsDisabled(bool disabled) { g_callsDisabled = disabled; }
+
 void DLL_Call(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
     Code_SetReal(result, 0);
     if (id < 0 || id >= DLL_RecordCount()) return;
@@ -96,7 +101,7 @@ void DLL_Call(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) 
         bool text = argc <= 4 && r.argumentKinds[i] == 1;
         passed[i] = {text, args[i].real, Code_ArgText(args[i])};
     }
-    if (Runner_Switches.extensionCallsDisabled) return;
+    if (g_callsDisabled) return;
     double real = 0;
     const char* text = nullptr;
     if (!DLL_Invoke(r.address, argc, passed, r.resultKind == 1, &real, &text)) return;

@@ -21,6 +21,9 @@ int32_t DLL_Define(const char* path, const char* name, int32_t convention, int32
 // is loaded and argc is its argument count. Text positions pass the value's text (null for a
 // value without one), real positions its real. With "-ext" nothing is called.
 void DLL_Call(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
+// With calls disabled (the "-ext" switch) DLL_Call checks its arguments and answers 0 without
+// calling the library; start-up sets it from the command line.
+void DLL_SetCallsDisabled(bool disabled);
 // Unloads the library of every record whose stored path is exactly path; their calls then
 // answer 0 until a new definition loads it again.
 void DLL_Free(const char* path);

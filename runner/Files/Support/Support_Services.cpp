@@ -3,7 +3,7 @@
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Support/Support_Data_Structures.h"
-#include "Linux/DrellwickM.h"
+#include "Platform/Platform_Services.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

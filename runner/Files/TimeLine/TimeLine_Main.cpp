@@ -1,10 +1,10 @@
 // TimeLine_Main: time lines, their registry and their moment queries.
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Platform/ResourceRegistry.h"
-#include "Files/Runner/Runner_Format.h"
+#include "Files/Base/Runner_Format.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

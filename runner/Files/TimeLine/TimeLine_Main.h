@@ -2,7 +2,7 @@
 // the TMLN chunk; the time-line registry by index; and the moment queries the time-line phase
 // of the step walks with.
 #pragma once
-#include "Files/Runner/Runner_Block.h"
+#include "Files/Base/Runner_Block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Variable_BuiltIn: the built-in variable table.
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Code/Code_Constant.h"
+#include "Files/Language/Code_Constant.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -9,8 +9,8 @@ void Variable_BuiltIn_RegisterGlobal();
 
 // The working directory: the folder part of the game's path (up to, not including, the last
 // '/', else the last '\'; empty when there is neither). Set once per load and printed on the
-// trace console between two rules; null until then.
+// trace console between two rules; null until then (read through
+// Variable_BuiltIn_WorkingDirectory, LoadSave.h).
 void Variable_BuiltIn_InitWorkingDirectory(const char* gamePath);
-const char* Variable_BuiltIn_WorkingDirectory();
 // Forgets it (the process's start state; tests).
 void Variable_BuiltIn_FreeWorkingDirectory();

@@ -1,7 +1,6 @@
 // LoadSave: the save-area and bundle mappings and the whole-file services on Linux.
 #include "Files/Base/LoadSave.h"
-#include "Files/Variable/Variable_Global.h"
-#include "Linux/DrellwickM.h"
+#include "Platform/Platform_Services.h"
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
