@@ -21,6 +21,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Services.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"

@@ -2,6 +2,7 @@
 #include "Files/Run/Run_Events.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Object_Class.h"
@@ -377,6 +378,18 @@ void Run_AsyncEvent(int32_t subtype) {
     bool raised = (subtype >= 60 && subtype <= 64) || subtype == 67 || subtype == 69 || subtype == 70;
     if (raised) Raise(EVENT_OTHER, subtype);
 }
+
+// A network event, raised at once from the socket phase (or from a handshake that a script
+// waits in): async_load names its map while the handlers run, then is what it was.
+void Run_NetworkEvent(int32_t map) {
+    int32_t outer = Run_AsyncLoadMap;
+    Run_AsyncLoadMap = map;
+    Raise(EVENT_OTHER, OTHER_ASYNC_NETWORK);
+    Run_AsyncLoadMap = outer;
+}
+namespace {
+const bool g_networkEventsInstalled = (Network_EventHook = Run_NetworkEvent, true);
+} // namespace
 
 void Run_AsyncEvents() {
     Platform_DispatchIapEvents();

@@ -29,6 +29,8 @@ void Run_OutsideEvents();
 // Finished asynchronous requests raise their Other event with async_load set to their map.
 void Run_AsyncEvents();
 void Run_AsyncEvent(int32_t subtype);
+// A network event (Other 68) for every instance that handles it, async_load set to map.
+void Run_NetworkEvent(int32_t map);
 // Collision events for every pair of objects with a handler, solids put back.
 void Run_CollisionEvents();
 

@@ -42,18 +42,14 @@ void File_DeleteTempDirectory() {
 char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
 
 bool Extension_Prepare() { return true; }
-void Network_ShutdownAll() {}
 void Steam_Shutdown() {}
 void Debug_ServerStep() { ++Debug_ServerStepCount; }
 bool Debug_StartServer(int) { return false; }
-void MPlay_RegisterFunctions() {}
-void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}
 
 int32_t Extension_FindFunction(const char*) { return -1; }
 int32_t Extension_GetArgumentCount(int32_t) { return -100; }
 
-void Network_ProcessAll() {}
 void Steam_Update() {}
 
 namespace {

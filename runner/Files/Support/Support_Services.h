@@ -16,14 +16,11 @@ bool Extension_Prepare();
 // both succeed).
 bool Extension_InitFunctions();
 bool Extension_FinalFunctions();
-void Network_ShutdownAll();
 void Steam_Shutdown();
 void Debug_ServerStep();
 // The remote debugger's server on 127.0.0.1 (true when it listens).
 bool Debug_StartServer(int port);
 void DS_RegisterFunctions();
-void MPlay_RegisterFunctions();
-void Network_RegisterFunctions();
 void Steam_RegisterFunctions();
 
 // Debugger server steps served so far (the frame loop's tests read it).
@@ -32,8 +29,7 @@ extern int Debug_ServerStepCount;
 int32_t Extension_FindFunction(const char* name);
 int32_t Extension_GetArgumentCount(int32_t index);
 
-// Per-step services of the networking and Steam layers.
-void Network_ProcessAll();
+// The per-step service of the Steam layer.
 void Steam_Update();
 // HTTP bookkeeping before the async phase walks the finished requests.
 void Http_Poll();
