@@ -1,5 +1,6 @@
 // Network_Socket: the socket object over POSIX sockets, name resolution and the error texts.
 #include "Files/Networking/Networking.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -125,6 +126,7 @@ kxSocket::~kxSocket() {
     if (server) server->Forget(this);
     CloseAll();
     if (dataBlock) MemoryManager_Free(dataBlock);
+    delete replyBuffer;
 }
 
 int kxSocket::Open() {
