@@ -102,6 +102,6 @@ TEST_F(NetworkGame, ServerAndTwoClientsTalkOverTheStep) {
     std::sort(got.begin(), got.end());
     std::ostringstream all;
     for (const std::string& l : g_lines) all << l << '\n';
-    EXPECT_EQ(got, want) << all.str() << Output();
+    EXPECT_EQ(got, want) << all.str() << Output() << Trace();
     EXPECT_EQ(Code_Error_LastText, nullptr) << Code_Error_LastText;
 }

@@ -56,6 +56,7 @@ int FakeResolver(const char* host, in_addr* address) {
 
 struct Network : BuiltinTest {
     TraceCapture trace;
+    void (*runLoopHook)(int32_t) = Network_EventHook; // the run loop's, back after the test
     void SetUp() override {
         BuiltinTest::SetUp();
         Network_RegisterFunctions();
@@ -70,7 +71,7 @@ struct Network : BuiltinTest {
     }
     void TearDown() override {
         Network_ShutdownAll();
-        Network_EventHook = nullptr;
+        Network_EventHook = runLoopHook;
         Socket_SetResolver(nullptr);
         Socket_BroadcastAddress = INADDR_BROADCAST;
         Network_HandshakeWaitMs = 5000;
