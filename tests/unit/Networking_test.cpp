@@ -81,11 +81,7 @@ struct Network : BuiltinTest {
         Code_Function_Free();
         BuiltinTest::TearDown();
     }
-    static Value Run(const char* name, std::initializer_list<Value> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        return Call(BuiltinFunctions[id].function, args);
-    }
+    static Value Run(const char* name, std::initializer_list<Value> args) { return CallNamed(name, args); }
     // Steps the network until `count` events were seen, at most about two seconds.
     static bool StepUntil(size_t count) {
         for (int i = 0; i < 2000 && g_seen.size() < count; ++i) {

@@ -95,25 +95,19 @@ void Connect(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments,
 NETWORK_BUILTIN(F_NetworkConnect) { Connect(result, argumentCount, arguments, true); }
 NETWORK_BUILTIN(F_NetworkConnectRaw) { Connect(result, argumentCount, arguments, false); }
 
-NETWORK_BUILTIN(F_NetworkSendPacket) {
+// The two stream sends: a framed packet or the bytes as they are.
+void SendStream(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments, bool framed) {
     Socket_StartWinsock();
     Code_SetReal(result, -1);
     if (!Code_ArgsCheck(argumentCount, arguments, "rrr")) return;
     int32_t length = 0;
     kxSocket* s = SocketOf(arguments[0]);
     const uint8_t* bytes = SendBytes(arguments[1], arguments[2], &length);
-    if (s && bytes) Code_SetReal(result, s->SendPacket(bytes, length));
+    if (s && bytes) Code_SetReal(result, framed ? s->SendPacket(bytes, length) : s->Send(bytes, length));
 }
 
-NETWORK_BUILTIN(F_NetworkSendRaw) {
-    Socket_StartWinsock();
-    Code_SetReal(result, -1);
-    if (!Code_ArgsCheck(argumentCount, arguments, "rrr")) return;
-    int32_t length = 0;
-    kxSocket* s = SocketOf(arguments[0]);
-    const uint8_t* bytes = SendBytes(arguments[1], arguments[2], &length);
-    if (s && bytes) Code_SetReal(result, s->Send(bytes, length));
-}
+NETWORK_BUILTIN(F_NetworkSendPacket) { SendStream(result, argumentCount, arguments, true); }
+NETWORK_BUILTIN(F_NetworkSendRaw) { SendStream(result, argumentCount, arguments, false); }
 
 NETWORK_BUILTIN(F_NetworkSendBroadcast) {
     Socket_StartWinsock();

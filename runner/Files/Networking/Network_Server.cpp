@@ -103,23 +103,23 @@ void kxSocket::ReceiveStream(const uint8_t* bytes, int32_t length) {
     busy = was;
 }
 
-int kxSocket::SendPacket(const void* bytes, int length) {
-    if (length < 0) return -1;
+bool kxSocket::FramePacket(const void* bytes, int length) {
+    if (length < 0) return false;
     sendBlock.resize(size_t(length) + NETWORK_PACKET_HEADER_SIZE);
     PutWord(sendBlock.data(), NETWORK_PACKET_MAGIC);
     PutWord(sendBlock.data() + 4, NETWORK_PACKET_HEADER_SIZE);
     PutWord(sendBlock.data() + 8, uint32_t(length));
     if (length > 0) std::memcpy(sendBlock.data() + NETWORK_PACKET_HEADER_SIZE, bytes, size_t(length));
+    return true;
+}
+
+int kxSocket::SendPacket(const void* bytes, int length) {
+    if (!FramePacket(bytes, length)) return -1;
     return Send(sendBlock.data(), length + NETWORK_PACKET_HEADER_SIZE);
 }
 
 int kxSocket::SendPacketTo(const char* host, int port, const void* bytes, int length) {
-    if (length < 0) return -1;
-    sendBlock.resize(size_t(length) + NETWORK_PACKET_HEADER_SIZE);
-    PutWord(sendBlock.data(), NETWORK_PACKET_MAGIC);
-    PutWord(sendBlock.data() + 4, NETWORK_PACKET_HEADER_SIZE);
-    PutWord(sendBlock.data() + 8, uint32_t(length));
-    if (length > 0) std::memcpy(sendBlock.data() + NETWORK_PACKET_HEADER_SIZE, bytes, size_t(length));
+    if (!FramePacket(bytes, length)) return -1;
     return SendTo(host, port, sendBlock.data(), length + NETWORK_PACKET_HEADER_SIZE);
 }
 

@@ -122,6 +122,8 @@ class kxSocket {
 
   private:
     size_t Walk(const uint8_t* bytes, size_t length, bool stream);
+    // The header and bytes of a packet into sendBlock (false for a negative length).
+    bool FramePacket(const void* bytes, int length);
     std::vector<uint8_t> sendBlock; // outgoing packets are assembled here
 };
 
