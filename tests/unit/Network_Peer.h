@@ -86,14 +86,14 @@ struct NetPeer {
         return got;
     }
     // The greeting read and the hello sent; the reply read (serve runs the server meanwhile).
-    bool Handshake(void (*serve)()) {
-        if (Receive(NETWORK_GREETING_SIZE, 5000, serve) != std::string(Network_Greeting, NETWORK_GREETING_SIZE))
+    bool Handshake(void (*serve)(), int waitMs = 5000) {
+        if (Receive(NETWORK_GREETING_SIZE, waitMs, serve) != std::string(Network_Greeting, NETWORK_GREETING_SIZE))
             return false;
         std::string hello(NETWORK_HELLO_SIZE, '\0');
         uint32_t words[3] = {NETWORK_HELLO_WORD0, NETWORK_HELLO_WORD1, uint32_t(NETWORK_HELLO_SIZE)};
         std::memcpy(hello.data(), words, sizeof words);
         if (!Send(hello)) return false;
-        std::string reply = Receive(NETWORK_REPLY_SIZE, 5000, serve);
+        std::string reply = Receive(NETWORK_REPLY_SIZE, waitMs, serve);
         return reply.size() == size_t(NETWORK_REPLY_SIZE);
     }
 };

@@ -198,7 +198,7 @@ class kxServer {
 };
 
 // A client is read for at most this many bytes a step; the rest waits for the next step.
-constexpr int32_t NETWORK_READ_CAP = 1 << 20;
+constexpr int32_t NETWORK_READ_CAP = 1 << 16;
 // How long a client waits for the greeting and for the hello's reply (milliseconds).
 extern int32_t Network_HandshakeWaitMs;
 
