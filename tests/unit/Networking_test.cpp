@@ -140,6 +140,7 @@ TEST_F(Network, BuiltinsCheckCountsKindsAndIds) {
     int server = Server(&port);
     ASSERT_EQ(server, 0);
     int buffer = BufferOf("abc");
+    ASSERT_EQ(Run("network_create_socket", {NETWORK_TCP}).Real(), 1);
     struct Case {
         const char* name;
         std::vector<Value> args;
@@ -163,6 +164,8 @@ TEST_F(Network, BuiltinsCheckCountsKindsAndIds) {
         {"network_destroy", {99}, -1, nullptr},
         {"network_set_timeout", {99, 10, 10}, 0, nullptr},
         {"network_set_timeout", {server, 10, 10}, 0, nullptr},
+        {"network_create_server", {0, port + 65536, 4}, -1, nullptr}, // never another port
+        {"network_connect_raw", {1, "127.0.0.1", port + 65536}, -1, nullptr},
     };
     for (Case& c : cases) {
         int32_t id = -1;

@@ -234,7 +234,10 @@ int kxServer::Start(int32_t serverType, int port, int32_t clients, bool debugger
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
+    if (!Socket_Port(port, &address.sin_port)) {
+        TraceConsole->Output("cannot bind port ");
+        return fail(-1);
+    }
     // The debugger takes commands that run code: it listens on this machine only.
     address.sin_addr.s_addr = htonl(debugger ? INADDR_LOOPBACK : INADDR_ANY);
     if (int r = listenSocket->Bind(&address, sizeof address); r != 0) {

@@ -222,9 +222,11 @@ void kxSocket::CloseAll() {
 }
 
 int kxSocket::Connect(const char* host, int port) {
+    in_port_t wirePort;
+    if (!Socket_Port(port, &wirePort)) return Socket_LastError = -1;
     sockaddr_in* address = Socket_Resolve(host);
     if (!address) return Socket_LastError;
-    address->sin_port = htons(uint16_t(port));
+    address->sin_port = wirePort;
     DottedText(address->sin_addr, addressText);
     Close(); // a socket that connects again leaves its last connection
     pending.clear();
@@ -248,23 +250,25 @@ int kxSocket::Connect(const char* host, int port) {
 }
 
 int kxSocket::Broadcast(int port, const void* bytes, int length) {
+    sockaddr_in to{};
+    if (!Socket_Port(port, &to.sin_port)) return -2;
     if (broadcastHandle < 0) {
         broadcastHandle = ::socket(AF_INET, SOCK_DGRAM, 0);
         if (broadcastHandle < 0) return -1;
         SetFlag(broadcastHandle, SOL_SOCKET, SO_BROADCAST);
     }
-    sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = Socket_BroadcastAddress;
     return DatagramResult(::sendto(broadcastHandle, bytes, size_t(length), MSG_NOSIGNAL, (const sockaddr*)&to, sizeof to),
                           length);
 }
 
 int kxSocket::SendTo(const char* host, int port, const void* bytes, int length) {
+    in_port_t wirePort;
+    if (!Socket_Port(port, &wirePort)) return -2;
     sockaddr_in* to = Socket_Resolve(host);
     if (!to) return Socket_LastError;
-    to->sin_port = htons(uint16_t(port));
+    to->sin_port = wirePort;
     ssize_t sent = ::sendto(handle, bytes, size_t(length), MSG_NOSIGNAL, (const sockaddr*)to, sizeof *to);
     MemoryManager_Free(to);
     return DatagramResult(sent, length);

@@ -144,6 +144,13 @@ char* Socket_ResolveToText(const char* host);
 // Tests install their own so that no query leaves the machine; null restores the system's.
 using Socket_ResolverFunction = int (*)(const char* host, in_addr* address);
 void Socket_SetResolver(Socket_ResolverFunction resolver);
+// A script's port number as the wire takes it: false outside 0 to 65535 (never cut to 16 bits,
+// which would reach another port).
+inline bool Socket_Port(int port, in_port_t* out) {
+    if (port < 0 || port > 65535) return false;
+    *out = htons(uint16_t(port));
+    return true;
+}
 // Where broadcasts go (network order; 255.255.255.255 unless a test points it at loopback).
 extern in_addr_t Socket_BroadcastAddress;
 
