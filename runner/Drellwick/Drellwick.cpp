@@ -371,6 +371,8 @@ void Runner_FreeAll() {
     Platform_Shutdown();
     Http_Shutdown();
     Network_ShutdownAll();
+    DPlay_ExitFreeMessageStore();
+    DPlay_ExitFreeStore();
     Steam_Shutdown();
     Highscore_SaveIfChanged();
     Buffer_FreeAll();
