@@ -39,7 +39,9 @@ void F_BenchCount(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* ar
 }
 
 using Clock = std::chrono::steady_clock;
-double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Us(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 struct Steps {
     std::vector<double> us;
@@ -47,7 +49,8 @@ struct Steps {
         std::vector<double> s = us;
         std::sort(s.begin(), s.end());
         double sum = 0;
-        for (double x : s) sum += x;
+        for (double x : s)
+            sum += x;
         std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %8zu\n", what, sum / double(s.size()), s[s.size() / 2],
                     s[s.size() * 99 / 100], s.back(), s.size());
     }
@@ -72,7 +75,8 @@ int main() {
     int32_t object = world.AddObject();
     ObjectEventList& list = VM_FindObject(object)->m_events[EVENT_OTHER];
     list.events = (CEvent**)MM_REALLOC(list.events, size_t(OTHER_ASYNC_NETWORK + 1) * sizeof(CEvent*));
-    for (int32_t s = list.count; s <= OTHER_ASYNC_NETWORK; ++s) list.events[s] = nullptr;
+    for (int32_t s = list.count; s <= OTHER_ASYNC_NETWORK; ++s)
+        list.events[s] = nullptr;
     list.count = OTHER_ASYNC_NETWORK + 1;
     auto* handler = new CEvent();
     handler->m_code = new CCode("if ds_map_find_value(async_load, 'type') == 3 "
@@ -107,14 +111,16 @@ int main() {
             // system's retries, which take seconds.
             // One at a time: a burst overflows the listen queue (5 deep), and the system's
             // retries of a dropped connection take seconds.
-            while (ready < c) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (ready < c)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!peer.Connect(port) || !peer.Handshake(nullptr)) {
                 ++failed;
                 ++ready;
                 return;
             }
             ++ready;
-            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::string payload(kPayload, char('a' + c % 26));
             std::string frame = Frame(payload);
             for (int p = 0; p < kPackets; ++p)
@@ -124,10 +130,12 @@ int main() {
                 }
             // The peer stays until the server has read everything (closing early is no loss,
             // but a disconnect event would be counted in the step times).
-            while (go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
     auto connecting = Clock::now();
-    while (ready < kClients && Clock::now() - connecting < std::chrono::seconds(60)) Network_ProcessAll();
+    while (ready < kClients && Clock::now() - connecting < std::chrono::seconds(60))
+        Network_ProcessAll();
 
     const int64_t expected = int64_t(kClients - failed) * kPackets;
     Steps load;
@@ -147,17 +155,19 @@ int main() {
         idle.us.push_back(Us(Clock::now() - t));
     }
     go = false;
-    for (std::thread& t : clients) t.join();
+    for (std::thread& t : clients)
+        t.join();
 
-    std::printf("network load: %d clients x %d framed packets of %d bytes, one server game\n", kClients, kPackets,
-                kPayload);
+    std::printf("network load: %d clients x %d framed packets of %d bytes, one server game\n", kClients,
+                kPackets, kPayload);
     std::printf("clients that could not connect or send   %d\n", failed.load());
     std::printf("packets received                         %lld of %lld (lost %lld)\n", (long long)g_packets,
                 (long long)expected, (long long)(expected - g_packets));
     std::printf("payload bytes received                   %lld\n", (long long)g_bytes);
     std::printf("time to receive all                      %.3f s\n", seconds);
     std::printf("packets per second                       %.0f\n", double(g_packets) / seconds);
-    std::printf("%-34s %9s %9s %9s %9s %8s\n", "socket phase per step (us)", "mean", "median", "p99", "max", "steps");
+    std::printf("%-34s %9s %9s %9s %9s %8s\n", "socket phase per step (us)", "mean", "median", "p99", "max",
+                "steps");
     load.Print("under load");
     idle.Print("idle, 63 clients connected");
     Network_ShutdownAll();

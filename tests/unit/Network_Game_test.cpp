@@ -97,11 +97,13 @@ TEST_F(NetworkGame, ServerAndTwoClientsTalkOverTheStep) {
         Run_Step();
         if (g_lines.size() < want.size()) ::usleep(1000);
     }
-    for (int step = 0; step < 5; ++step) Run_Step(); // nothing more comes
+    for (int step = 0; step < 5; ++step)
+        Run_Step(); // nothing more comes
     std::vector<std::string> got = g_lines;
     std::sort(got.begin(), got.end());
     std::ostringstream all;
-    for (const std::string& l : g_lines) all << l << '\n';
+    for (const std::string& l : g_lines)
+        all << l << '\n';
     EXPECT_EQ(got, want) << all.str() << Output() << Trace();
     EXPECT_EQ(Code_Error_LastText, nullptr) << Code_Error_LastText;
 }

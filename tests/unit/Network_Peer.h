@@ -87,7 +87,8 @@ struct NetPeer {
     }
     // The greeting read and the hello sent; the reply read (serve runs the server meanwhile).
     bool Handshake(void (*serve)(), int waitMs = 5000) {
-        if (Receive(NETWORK_GREETING_SIZE, waitMs, serve) != std::string(Network_Greeting, NETWORK_GREETING_SIZE))
+        if (Receive(NETWORK_GREETING_SIZE, waitMs, serve) !=
+            std::string(Network_Greeting, NETWORK_GREETING_SIZE))
             return false;
         std::string hello(NETWORK_HELLO_SIZE, '\0');
         uint32_t words[3] = {NETWORK_HELLO_WORD0, NETWORK_HELLO_WORD1, uint32_t(NETWORK_HELLO_SIZE)};

@@ -44,7 +44,9 @@ void Record(int32_t map) {
     g_seen.push_back(s);
     if (g_during) g_during(s);
 }
-void Serve() { Network_ProcessAll(); }
+void Serve() {
+    Network_ProcessAll();
+}
 
 int g_resolverCalls = 0;
 int FakeResolver(const char* host, in_addr* address) {
@@ -127,7 +129,8 @@ TEST_F(Network, ErrorTextsKeepTheirWording) {
         {EAI_SERVICE, "Error (WSASERVICE_NOT_FOUND): (Winsock2)\r\n"},
         {ENOENT, ""},
     };
-    for (const auto& [code, text] : cases) EXPECT_STREQ(Socket_ErrorText(code), text) << code;
+    for (const auto& [code, text] : cases)
+        EXPECT_STREQ(Socket_ErrorText(code), text) << code;
     errno = ETIMEDOUT;
     Socket_PrintLastError();
     EXPECT_EQ(trace.Take(), "Error (WSAETIMEDOUT): Connection timed out.\r\n");
@@ -171,7 +174,8 @@ TEST_F(Network, BuiltinsCheckCountsKindsAndIds) {
         int32_t id = -1;
         ASSERT_TRUE(Code_Function_Find(c.name, &id)) << c.name;
         std::vector<ScriptValue> a;
-        for (Value& v : c.args) a.push_back(v.v);
+        for (Value& v : c.args)
+            a.push_back(v.v);
         Value r;
         BuiltinFunctions[id].function(&r.v, nullptr, nullptr, int32_t(a.size()), a.data());
         EXPECT_EQ(r.Real(), c.result) << c.name;
@@ -184,7 +188,8 @@ TEST_F(Network, BuiltinsCheckCountsKindsAndIds) {
 }
 
 TEST_F(Network, SlotsRunOutAtSixtyFourAndComeBack) {
-    for (int i = 0; i < NETWORK_SLOTS; ++i) EXPECT_EQ(Run("network_create_socket", {NETWORK_TCP}).Real(), i);
+    for (int i = 0; i < NETWORK_SLOTS; ++i)
+        EXPECT_EQ(Run("network_create_socket", {NETWORK_TCP}).Real(), i);
     EXPECT_EQ(Run("network_create_socket", {NETWORK_UDP}).Real(), -1);
     Run("network_destroy", {5});
     EXPECT_EQ(Run("network_create_socket", {NETWORK_UDP}).Real(), 5);
@@ -263,7 +268,7 @@ TEST_F(Network, HostilePeersNeitherStopTheServerNorCostAGoodPacket) {
     const std::string piece = Frame("split across reads");
     ASSERT_TRUE(liar.Send(Frame("", 1000) + "only ten b")); // the rest never comes
     ASSERT_TRUE(huge.Send(Frame("abc", 0x7FFFFFFF)));       // no such packet: raw bytes
-    const std::string flooding(8 << 20, 'f');                // far above a step's read
+    const std::string flooding(8 << 20, 'f');               // far above a step's read
     std::thread flooder([&] { flood.Send(flooding); });
     int sentGood = 0;
     for (int round = 0; round < 400; ++round) {
@@ -273,7 +278,8 @@ TEST_F(Network, HostilePeersNeitherStopTheServerNorCostAGoodPacket) {
     }
     auto bytesFrom = [&](int id) {
         size_t n = 0;
-        for (const Seen& s : g_seen) n += s.id == id ? s.bytes.size() : 0;
+        for (const Seen& s : g_seen)
+            n += s.id == id ? s.bytes.size() : 0;
         return n;
     };
     for (int i = 0; i < 3000 && bytesFrom(floodId) < flooding.size(); ++i) {
@@ -289,7 +295,8 @@ TEST_F(Network, HostilePeersNeitherStopTheServerNorCostAGoodPacket) {
         if (s.id == liarId) ADD_FAILURE() << "the unfinished frame raised " << s.size << " bytes";
     }
     ASSERT_EQ(fromGood.size(), size_t(sentGood));
-    for (int i = 0; i < sentGood; ++i) EXPECT_EQ(fromGood[size_t(i)], "good " + std::to_string(i));
+    for (int i = 0; i < sentGood; ++i)
+        EXPECT_EQ(fromGood[size_t(i)], "good " + std::to_string(i));
     EXPECT_EQ(fromTrickle, std::vector<std::string>{"split across reads"});
     EXPECT_EQ(fromHuge, std::vector<std::string>{Frame("abc", 0x7FFFFFFF)});
     EXPECT_EQ(bytesFrom(floodId), flooding.size());
@@ -344,9 +351,9 @@ TEST_F(Network, ClientSocketsConnectWithAndWithoutTheHandshake) {
         std::string says;
         double result;
     } others[] = {
-        {"hello", 0},                                                // a banner: connected as it is
-        {"", 0},                                                     // nothing in time: the same
-        {std::string(Network_Greeting, NETWORK_GREETING_SIZE), -1},  // greets, never replies
+        {"hello", 0},                                               // a banner: connected as it is
+        {"", 0},                                                    // nothing in time: the same
+        {std::string(Network_Greeting, NETWORK_GREETING_SIZE), -1}, // greets, never replies
     };
     for (const Other& o : others) {
         int listenPort = FreeLoopbackPort();
@@ -450,7 +457,8 @@ TEST_F(Network, SendsStayInsideTheBufferAndSurviveAClosedPeer) {
     EXPECT_EQ(Run("network_send_raw", {client, bytes, -1}).Real(), -1);
     peer.Close();
     double last = 0;
-    for (int i = 0; i < 50 && last >= 0; ++i) last = Run("network_send_raw", {client, bytes, 4}).Real();
+    for (int i = 0; i < 50 && last >= 0; ++i)
+        last = Run("network_send_raw", {client, bytes, 4}).Real();
     EXPECT_EQ(last, -1);
 }
 

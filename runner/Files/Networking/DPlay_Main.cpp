@@ -8,8 +8,12 @@
 namespace {
 // The answers: the real 0 (also for the built-ins that do nothing), the empty string, and the
 // name of a message's sender.
-void Zero(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
-void Empty(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetStringCopy(result, ""); }
+void Zero(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetReal(result, 0);
+}
+void Empty(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    Code_SetStringCopy(result, "");
+}
 void Unknown(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
     Code_SetStringCopy(result, "(unknown)");
 }

@@ -10,7 +10,9 @@
 #include "Files/Networking/Networking.h"
 
 namespace {
-int32_t Int(const ScriptValue& v) { return Code_TruncToInt(v.real); }
+int32_t Int(const ScriptValue& v) {
+    return Code_TruncToInt(v.real);
+}
 
 // The built-ins' own socket in a live slot (not a server's); null otherwise.
 kxSocket* SocketOf(const ScriptValue& id) {
@@ -40,7 +42,7 @@ void BluetoothNotice(int32_t type) {
     if (type == NETWORK_BLUETOOTH) Code_Error_ShowRuntime("Error: Bluetooth not yet implemented", false);
 }
 
-#define NETWORK_BUILTIN(name)                                                                                     \
+#define NETWORK_BUILTIN(name)                                                                                \
     void name(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments)
 
 NETWORK_BUILTIN(F_NetworkCreateSocket) {
@@ -92,8 +94,12 @@ void Connect(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments,
     Code_SetReal(result, handshake ? s->ConnectHandshake(host, port) : s->Connect(host, port));
 }
 
-NETWORK_BUILTIN(F_NetworkConnect) { Connect(result, argumentCount, arguments, true); }
-NETWORK_BUILTIN(F_NetworkConnectRaw) { Connect(result, argumentCount, arguments, false); }
+NETWORK_BUILTIN(F_NetworkConnect) {
+    Connect(result, argumentCount, arguments, true);
+}
+NETWORK_BUILTIN(F_NetworkConnectRaw) {
+    Connect(result, argumentCount, arguments, false);
+}
 
 // The two stream sends: a framed packet or the bytes as they are.
 void SendStream(ScriptValue* result, int32_t argumentCount, ScriptValue* arguments, bool framed) {
@@ -106,8 +112,12 @@ void SendStream(ScriptValue* result, int32_t argumentCount, ScriptValue* argumen
     if (s && bytes) Code_SetReal(result, framed ? s->SendPacket(bytes, length) : s->Send(bytes, length));
 }
 
-NETWORK_BUILTIN(F_NetworkSendPacket) { SendStream(result, argumentCount, arguments, true); }
-NETWORK_BUILTIN(F_NetworkSendRaw) { SendStream(result, argumentCount, arguments, false); }
+NETWORK_BUILTIN(F_NetworkSendPacket) {
+    SendStream(result, argumentCount, arguments, true);
+}
+NETWORK_BUILTIN(F_NetworkSendRaw) {
+    SendStream(result, argumentCount, arguments, false);
+}
 
 NETWORK_BUILTIN(F_NetworkSendBroadcast) {
     Socket_StartWinsock();
@@ -158,7 +168,8 @@ NETWORK_BUILTIN(F_NetworkSetTimeout) {
     Socket_StartWinsock();
     Code_SetReal(result, 0);
     if (!Code_ArgsCheck(argumentCount, arguments, "rrr")) return;
-    if (kxSocket* s = SocketOrListener(arguments[0])) Code_SetReal(result, s->SetTimeouts(Int(arguments[1]), Int(arguments[2])));
+    if (kxSocket* s = SocketOrListener(arguments[0]))
+        Code_SetReal(result, s->SetTimeouts(Int(arguments[1]), Int(arguments[2])));
 }
 } // namespace
 

@@ -55,7 +55,9 @@ void ReadSocket(kxSocket* s) {
 }
 } // namespace
 
-NetworkBusy::NetworkBusy() { ++g_busyDepth; }
+NetworkBusy::NetworkBusy() {
+    ++g_busyDepth;
+}
 NetworkBusy::~NetworkBusy() {
     if (--g_busyDepth == 0) FreeDoomed();
 }
@@ -129,7 +131,8 @@ void Network_ProcessAll() {
 }
 
 void Network_ShutdownAll() {
-    for (int32_t id = 0; id < NETWORK_SLOTS; ++id) Network_DestroySlot(id);
+    for (int32_t id = 0; id < NETWORK_SLOTS; ++id)
+        Network_DestroySlot(id);
 }
 
 void Network_RaiseConnectEvent(int32_t serverId, int32_t socketId, bool connected) {

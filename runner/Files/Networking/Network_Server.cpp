@@ -24,7 +24,9 @@ uint32_t Word(const uint8_t* p) {
     std::memcpy(&w, p, 4);
     return w; // the wire's order is this machine's (little-endian)
 }
-void PutWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+void PutWord(uint8_t* p, uint32_t w) {
+    std::memcpy(p, &w, 4);
+}
 
 // The first eight bytes of a frame header, to tell a frame still arriving from raw data.
 const uint8_t kHeaderStart[8] = {0xDE, 0xC0, 0xAD, 0xDE, 12, 0, 0, 0};
@@ -49,7 +51,8 @@ void RaisePacket(int32_t networkId, const uint8_t* bytes, int32_t size) {
 }
 
 int ElapsedMs(std::chrono::steady_clock::time_point since) {
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+                   .count());
 }
 } // namespace
 
@@ -69,7 +72,8 @@ size_t kxSocket::Walk(const uint8_t* bytes, size_t length, bool stream) {
                 continue;
             }
             if (stream) return at; // the rest of the frame is still on its way
-            RaisePacket(networkId, p + NETWORK_PACKET_HEADER_SIZE, int32_t(rest - NETWORK_PACKET_HEADER_SIZE));
+            RaisePacket(networkId, p + NETWORK_PACKET_HEADER_SIZE,
+                        int32_t(rest - NETWORK_PACKET_HEADER_SIZE));
             return length; // a datagram's frame is cut to the datagram
         }
         if (stream && rest < size_t(NETWORK_PACKET_HEADER_SIZE) &&
@@ -139,7 +143,8 @@ int ReadWithin(kxSocket* s, const uint8_t* expected, int want, int waitMs) {
             if (r <= 0) break;
             count += r;
         }
-        if (count >= want || (count > 0 && std::memcmp(s->dataBlock, expected, size_t(count)) != 0)) return count;
+        if (count >= want || (count > 0 && std::memcmp(s->dataBlock, expected, size_t(count)) != 0))
+            return count;
         int left = waitMs - ElapsedMs(start);
         if (left <= 0) return count;
         pollfd fd{s->handle, POLLIN, 0};
@@ -152,7 +157,8 @@ int ReadWithin(kxSocket* s, const uint8_t* expected, int want, int waitMs) {
 int kxSocket::ConnectHandshake(const char* host, int port) {
     if (int r = Connect(host, port); r != 0) return r;
     if (!dataBlock) AllocDataBlock(NETWORK_DATA_BLOCK_SIZE);
-    int n = ReadWithin(this, (const uint8_t*)Network_Greeting, NETWORK_GREETING_SIZE, Network_HandshakeWaitMs);
+    int n =
+        ReadWithin(this, (const uint8_t*)Network_Greeting, NETWORK_GREETING_SIZE, Network_HandshakeWaitMs);
     if (n != NETWORK_GREETING_SIZE || std::memcmp(dataBlock, Network_Greeting, NETWORK_GREETING_SIZE) != 0)
         return 0; // a peer of another protocol (or none in time): connected as it is
     uint8_t hello[NETWORK_HELLO_SIZE];
@@ -201,7 +207,9 @@ bool SocketSet::Holds(const kxSocket* socket) const {
 
 // ---- The server -------------------------------------------------------------------------------
 
-kxServer::kxServer() : receiveBuffer(65536) { Socket_StartWinsock(); }
+kxServer::kxServer() : receiveBuffer(65536) {
+    Socket_StartWinsock();
+}
 
 kxServer::~kxServer() {
     for (kxSocket* s : watchSet.sockets)

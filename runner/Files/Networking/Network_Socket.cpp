@@ -54,7 +54,9 @@ int DatagramResult(ssize_t sent, int length) {
 }
 } // namespace
 
-void Socket_SetResolver(Socket_ResolverFunction resolver) { g_resolver = resolver ? resolver : SystemResolve; }
+void Socket_SetResolver(Socket_ResolverFunction resolver) {
+    g_resolver = resolver ? resolver : SystemResolve;
+}
 
 void Socket_StartWinsock() {
     // POSIX sockets need no start; the flag keeps the order of the first use.
@@ -173,7 +175,9 @@ int kxSocket::Accept() {
     return accepted;
 }
 
-int kxSocket::Recv(void* bytes, int capacity, int flags) { return int(::recv(handle, bytes, size_t(capacity), flags)); }
+int kxSocket::Recv(void* bytes, int capacity, int flags) {
+    return int(::recv(handle, bytes, size_t(capacity), flags));
+}
 
 int kxSocket::RecvFrom(void* bytes, int capacity, int flags, char* text) {
     sockaddr_in from{};
@@ -259,8 +263,9 @@ int kxSocket::Broadcast(int port, const void* bytes, int length) {
     }
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = Socket_BroadcastAddress;
-    return DatagramResult(::sendto(broadcastHandle, bytes, size_t(length), MSG_NOSIGNAL, (const sockaddr*)&to, sizeof to),
-                          length);
+    return DatagramResult(
+        ::sendto(broadcastHandle, bytes, size_t(length), MSG_NOSIGNAL, (const sockaddr*)&to, sizeof to),
+        length);
 }
 
 int kxSocket::SendTo(const char* host, int port, const void* bytes, int length) {

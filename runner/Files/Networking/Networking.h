@@ -198,7 +198,7 @@ class kxServer {
     void Disconnect(kxSocket* client);
     void ReadDatagrams();
     std::vector<kxSocket*> debuggerClients; // owned: they have no slot
-    bool busy = false;                       // in Process: a nested call does nothing
+    bool busy = false;                      // in Process: a nested call does nothing
     // Process's lists, kept between steps so that a step allocates nothing.
     std::vector<pollfd> pollList;
     std::vector<kxSocket*> pollSockets, readySockets;
