@@ -24,6 +24,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Motion/Motion_Services.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -371,6 +372,8 @@ void Runner_FreeAll() {
     Platform_Shutdown();
     Http_Shutdown();
     Network_ShutdownAll();
+    DPlay_ExitFreeMessageStore();
+    DPlay_ExitFreeStore();
     Steam_Shutdown();
     DLL_FreeAll();
     Highscore_SaveIfChanged();

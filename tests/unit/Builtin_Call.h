@@ -4,6 +4,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
 #include "Platform/MemoryManager.h"
@@ -64,6 +65,14 @@ inline Value Call(MathBuiltin* f, std::initializer_list<Value> args) {
     f(&result.v, nullptr, nullptr, int32_t(a.size()), a.empty() ? nullptr : a.data());
     for (ScriptValue& c : a) Code_FreeValue(&c);
     return result;
+}
+
+// The built-in registered under name, with copies of args.
+inline Value CallNamed(const char* name, std::initializer_list<Value> args) {
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    if (id < 0) return Value();
+    return Call(BuiltinFunctions[id].function, args);
 }
 
 // Collects the output console's lines; errors are reported without a dialog.

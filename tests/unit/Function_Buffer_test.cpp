@@ -15,11 +15,7 @@ struct Buffers : BuiltinTest {
         Code_Function_Free();
         BuiltinTest::TearDown();
     }
-    static Value Run(const char* name, std::initializer_list<Value> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        return Call(BuiltinFunctions[id].function, args);
-    }
+    static Value Run(const char* name, std::initializer_list<Value> args) { return CallNamed(name, args); }
 };
 
 TEST_F(Buffers, CreateChecksItsArguments) {

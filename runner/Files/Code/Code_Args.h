@@ -12,6 +12,7 @@
 // getter can end with `return Code_SetReal(out, x);`. The rounding rules are in Code_Value.h
 // (Code_RoundDouble, Code_RoundSingle, Code_TruncToInt).
 #pragma once
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
@@ -50,6 +51,28 @@ inline bool Code_ArgIsString(const ScriptValue& v) { return Value_Kind(&v) == VA
 inline bool Code_ArgIsArray(const ScriptValue& v) { return Value_Kind(&v) == VALUE_ARRAY; }
 // The text of a string argument; reals, arrays and strings without text have none (null).
 inline const char* Code_ArgText(const ScriptValue& v) { return Code_ArgIsString(v) ? v.str : nullptr; }
+
+// The exact count and the kinds of a built-in's arguments, one letter an argument in kinds:
+// r a real, s a string, v either (the built-in checks it). A wrong count reports countText
+// (default "Illegal argument count"), a wrong kind kindText (default "Illegal argument
+// type"), neither stopping the script; false then.
+inline bool Code_ArgsCheck(int32_t argumentCount, const ScriptValue* arguments, const char* kinds,
+                           const char* countText = nullptr, const char* kindText = nullptr) {
+    int32_t need = 0;
+    while (kinds[need]) ++need;
+    if (argumentCount != need || (need > 0 && !arguments)) {
+        Code_Error_ShowRuntime(countText ? countText : "Illegal argument count", false);
+        return false;
+    }
+    for (int32_t i = 0; i < need; ++i) {
+        bool ok = kinds[i] == 'r' ? Code_ArgIsReal(arguments[i]) : kinds[i] == 's' ? Code_ArgIsString(arguments[i]) : true;
+        if (!ok) {
+            Code_Error_ShowRuntime(kindText ? kindText : "Illegal argument type", false);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Numeric arguments are read through the real field whatever the kind (a string's is 0).
 inline float Code_ArgFloat(const ScriptValue& v) { return float(v.real); }

@@ -10,30 +10,11 @@
 #include "Files/Code/Code_Function.h"
 
 namespace {
-// What each argument must be: r a real, s a string, v either (checked by the built-in).
-bool Check(int32_t argumentCount, const ScriptValue* arguments, const char* kinds, const char* countText = nullptr,
-           const char* kindText = nullptr) {
-    int32_t need = 0;
-    while (kinds[need]) ++need;
-    if (argumentCount != need || (need > 0 && !arguments)) {
-        Code_Error_ShowRuntime(countText ? countText : "Illegal argument count", false);
-        return false;
-    }
-    for (int32_t i = 0; i < need; ++i) {
-        bool ok = kinds[i] == 'r' ? Code_ArgIsReal(arguments[i]) : kinds[i] == 's' ? Code_ArgIsString(arguments[i]) : true;
-        if (!ok) {
-            Code_Error_ShowRuntime(kindText ? kindText : "Illegal argument type", false);
-            return false;
-        }
-    }
-    return true;
-}
-
 int32_t Int(const ScriptValue& v) { return Code_TruncToInt(v.real); }
 
 // The buffer named by argument 0 after the count and kind checks; null (reported) otherwise.
 IBuffer* Checked(int32_t argumentCount, const ScriptValue* arguments, const char* kinds) {
-    if (!Check(argumentCount, arguments, kinds)) return nullptr;
+    if (!Code_ArgsCheck(argumentCount, arguments, kinds)) return nullptr;
     IBuffer* b = Buffer_Get(Int(arguments[0]));
     if (!b) Code_Error_ShowRuntime("Illegal Buffer Index", false);
     return b;
@@ -51,7 +32,7 @@ bool ValueFits(int32_t type, const ScriptValue& value) {
 
 BUFFER_BUILTIN(F_BufferCreate) {
     Code_SetReal(result, -1);
-    if (!Check(argumentCount, arguments, "rrr", "buffer_create: Illegal argument count",
+    if (!Code_ArgsCheck(argumentCount, arguments, "rrr", "buffer_create: Illegal argument count",
                "buffer_create: Illegal argument type"))
         return;
     int32_t size = Int(arguments[0]), kind = Int(arguments[1]), alignment = Int(arguments[2]);
@@ -62,7 +43,7 @@ BUFFER_BUILTIN(F_BufferCreate) {
 
 BUFFER_BUILTIN(F_BufferDelete) {
     Code_SetReal(result, 0);
-    if (Check(argumentCount, arguments, "r")) Buffer_Delete(Int(arguments[0]));
+    if (Code_ArgsCheck(argumentCount, arguments, "r")) Buffer_Delete(Int(arguments[0]));
 }
 
 BUFFER_BUILTIN(F_BufferWrite) {
@@ -108,7 +89,7 @@ BUFFER_BUILTIN(F_BufferSaveExt) {
 // load leaves the table as it was.
 BUFFER_BUILTIN(F_BufferLoad) {
     Code_SetReal(result, -1);
-    if (!Check(argumentCount, arguments, "s")) return;
+    if (!Code_ArgsCheck(argumentCount, arguments, "s")) return;
     IBuffer* b = new Buffer_Standard();
     if (!b->Load(arguments[0].str, 0, -1, 0)) {
         delete b;
@@ -124,7 +105,7 @@ BUFFER_BUILTIN(F_BufferLoadExt) {
 
 BUFFER_BUILTIN(F_BufferCopy) {
     Code_SetReal(result, 0);
-    if (!Check(argumentCount, arguments, "rrrrr")) return;
+    if (!Code_ArgsCheck(argumentCount, arguments, "rrrrr")) return;
     int32_t from = Int(arguments[0]), to = Int(arguments[3]);
     IBuffer* source = Buffer_Get(from);
     IBuffer* destination = Buffer_Get(to);
@@ -173,7 +154,7 @@ BUFFER_BUILTIN(F_BufferBase64Encode) {
 
 BUFFER_BUILTIN(F_BufferBase64Decode) {
     Code_SetReal(result, -1);
-    if (!Check(argumentCount, arguments, "s")) return;
+    if (!Code_ArgsCheck(argumentCount, arguments, "s")) return;
     IBuffer* b = new Buffer_Standard();
     if (!b->Base64Decode(arguments[0].str, 0, -1)) {
         delete b;
@@ -189,7 +170,7 @@ BUFFER_BUILTIN(F_BufferBase64DecodeExt) {
 
 BUFFER_BUILTIN(F_BufferSizeof) {
     Code_SetReal(result, -1);
-    if (Check(argumentCount, arguments, "r")) Code_SetReal(result, Buffer_SizeOf(Int(arguments[0])));
+    if (Code_ArgsCheck(argumentCount, arguments, "r")) Code_SetReal(result, Buffer_SizeOf(Int(arguments[0])));
 }
 
 BUFFER_BUILTIN(F_BufferGetSurface) {

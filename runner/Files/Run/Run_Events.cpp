@@ -2,6 +2,7 @@
 #include "Files/Run/Run_Events.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Object_Class.h"
@@ -379,6 +380,17 @@ void Run_AsyncEvent(int32_t subtype) {
 }
 
 void Run_PerformAsyncEvent(int32_t subtype) { Raise(EVENT_OTHER, subtype); }
+// A network event, raised at once from the socket phase (or from a handshake that a script
+// waits in): async_load names its map while the handlers run, then is what it was.
+void Run_NetworkEvent(int32_t map) {
+    int32_t outer = Run_AsyncLoadMap;
+    Run_AsyncLoadMap = map;
+    Raise(EVENT_OTHER, OTHER_ASYNC_NETWORK);
+    Run_AsyncLoadMap = outer;
+}
+namespace {
+const bool g_networkEventsInstalled = (Network_EventHook = Run_NetworkEvent, true);
+} // namespace
 
 void Run_AsyncEvents() {
     Platform_DispatchIapEvents();

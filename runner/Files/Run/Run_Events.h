@@ -31,6 +31,8 @@ void Run_AsyncEvents();
 void Run_AsyncEvent(int32_t subtype);
 // Raises Other event subtype the same way for any subtype (the platform's purchase event).
 void Run_PerformAsyncEvent(int32_t subtype);
+// A network event (Other 68) for every instance that handles it, async_load set to map.
+void Run_NetworkEvent(int32_t map);
 // Collision events for every pair of objects with a handler, solids put back.
 void Run_CollisionEvents();
 

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"

@@ -41,14 +41,10 @@ void File_DeleteTempDirectory() {
 
 char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
 
-void Network_ShutdownAll() {}
 void Debug_ServerStep() { ++Debug_ServerStepCount; }
 bool Debug_StartServer(int) { return false; }
-void MPlay_RegisterFunctions() {}
-void Network_RegisterFunctions() {}
 
 
-void Network_ProcessAll() {}
 
 namespace {
 HTTP_REQ_CONTEXT* g_requests = nullptr;

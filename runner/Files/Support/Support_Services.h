@@ -11,19 +11,14 @@ void Crc32_Init();
 bool File_InitTempDirectory();
 void File_DeleteTempDirectory();
 char* File_GetTempDirectory();
-void Network_ShutdownAll();
 void Debug_ServerStep();
 // The remote debugger's server on 127.0.0.1 (true when it listens).
 bool Debug_StartServer(int port);
 void DS_RegisterFunctions();
-void MPlay_RegisterFunctions();
-void Network_RegisterFunctions();
 
 // Debugger server steps served so far (the frame loop's tests read it).
 extern int Debug_ServerStepCount;
 
-// Per-step service of the networking layer.
-void Network_ProcessAll();
 // HTTP bookkeeping before the async phase walks the finished requests.
 void Http_Poll();
 // An asynchronous request. Worker threads fill it; it reaches HTTP_REQUEST_FINISHED only
