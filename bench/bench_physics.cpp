@@ -43,7 +43,7 @@ struct Result {
     double msPerStep = 0, settledY = 0;
 };
 
-Result Ours(int n, int steps) {
+Result Ours(int n, int steps, int iterations) {
     TestWorld world;
     world.Begin();
     Code_SetNativeFunctions(kNatives, 1);
@@ -54,6 +54,7 @@ Result Ours(int n, int steps) {
     ObjectLists_Build();
     world.room.m_world = Physics_CreateWorld(0.1f, 60, 0, 10);
     CPhysicsWorld* physics = world.room.m_world;
+    physics->m_iterations = iterations;
 
     PhysicsFixture* floorFixture = PhysicsFixture_Create();
     floorFixture->SetBoxShape(60, 0.5f);
@@ -109,15 +110,21 @@ Result Love(int n, int steps) {
 int main() {
     const int n = 2000, steps = 300;
     const bool love = std::system("command -v love >/dev/null 2>&1") == 0;
-    std::printf("%6s %6s %12s %12s %10s %12s %12s\n", "boxes", "steps", "ours ms", "love ms", "ours/love",
-                "ours mean y", "love mean y");
+    std::printf("%6s %6s %12s %12s %12s %10s %10s %12s %12s\n", "boxes", "steps", "ours ms", "ours@10 ms",
+                "love ms", "ours/love", "@10/love", "ours mean y", "love mean y");
     for (int round = 0; round < 3; ++round) {
-        const Result ours = Ours(n, steps);
+        // The world's default of 10 iterations, and the one count the library's velocity and
+        // position passes would share to come nearest love's 8 and 3.
+        const Result ours10 = Ours(n, steps, 10);
+        const Result ours = Ours(n, steps, 8);
         const Result peer = love ? Love(n, steps) : Result{};
-        std::printf("%6d %6d %12.3f %12.3f %10.2f %12.1f %12.1f\n", n, steps, ours.msPerStep, peer.msPerStep,
-                    peer.msPerStep > 0 ? ours.msPerStep / peer.msPerStep : 0.0, ours.settledY, peer.settledY);
+        const double p = peer.msPerStep > 0 ? peer.msPerStep : 0;
+        std::printf("%6d %6d %12.3f %12.3f %12.3f %10.2f %10.2f %12.1f %12.1f\n", n, steps, ours.msPerStep,
+                    ours10.msPerStep, peer.msPerStep, p > 0 ? ours.msPerStep / p : 0.0,
+                    p > 0 ? ours10.msPerStep / p : 0.0, ours.settledY, peer.settledY);
     }
-    std::printf("ours: 10 velocity and 10 position iterations a step (the world's default); love: 8 and 3\n");
+    std::printf("ours: one iteration count for the velocity and the position passes, 8 (ours) or the world's "
+                "default 10 (ours@10); love: 8 velocity and 3 position iterations\n");
     if (!love) std::printf("(love is not installed: scripts/bench installs it)\n");
     return 0;
 }
