@@ -10,6 +10,8 @@
 #include "Files/Physics/Physics_World.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -358,4 +360,39 @@ TEST_F(Physics, ThirtyThreeObjectsOverflowTheCategories) {
     EXPECT_TRUE(Reported("Unable to assign a collision category for object"));
     EXPECT_EQ(Physics_InstanceBody(last)->m_slot, -1);
     EXPECT_GE(Physics_InstanceBody(box)->m_slot, 0);
+}
+
+// An instance of an object that uses physics gets its body when the room makes it: a box from
+// the object's points, scaled by the instance, with the object's material; a circle whose
+// scales differ keeps its radius and is reported.
+TEST_F(Physics, AnObjectThatUsesPhysicsGivesItsInstancesBodies) {
+    ASSERT_TRUE(Run(Make(0, 0, floorObject), "physics_world_create(0.1)"));
+    const int32_t object = AddObject(AddSprite(16, 16, 8, 8));
+    CObject* o = VM_FindObject(object);
+    o->m_physics = true;
+    o->m_shape = 1;
+    o->m_density = 2;
+    o->m_friction = 0.5f;
+    o->m_pointCount = 4;
+    const float points[8] = {-8, -8, 8, -8, 8, 8, -8, 8};
+    o->m_points = (float*)std::malloc(sizeof points); // the object frees it
+    std::memcpy(o->m_points, points, sizeof points);
+    CInstance* inst = room.AddInstance(100, 50, object);
+    PhysicsBody* body = Physics_InstanceBody(inst);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->m_body->GetType(), b2_dynamicBody);
+    EXPECT_NEAR(body->m_body->GetMass(), 2 * 1.6 * 1.6, 1e-4);
+    EXPECT_FLOAT_EQ(body->m_body->GetFixtureList()->GetFriction(), 0.5f);
+    EXPECT_NEAR(body->m_body->GetPosition().x, 10, 1e-5);
+
+    o->m_shape = 0;
+    o->m_points[2] = 5; // the second point's x is the radius
+    Forget();
+    CInstance* wide = new CInstance(0, 0, Instance_NewId(), object, true);
+    wide->SetImageXScale(2);
+    wide->CreatePhysicsBody(&room);
+    EXPECT_TRUE(Reported("Image scale for physics object using circle collision should not vary across axes"));
+    ASSERT_NE(Physics_InstanceBody(wide), nullptr);
+    EXPECT_FLOAT_EQ(Physics_InstanceBody(wide)->m_body->GetFixtureList()->GetShape()->m_radius, 0.5f);
+    delete wide;
 }

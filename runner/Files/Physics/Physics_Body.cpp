@@ -170,7 +170,7 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
                           name);
             Code_Error_Report(text, false);
         }
-        fixture->SetCircleShape(r);
+        fixture->SetCircleShape(Physics_Finite(r) ? r : 0); // a broken shape record gives 0
     } else {
         fixture->SetPolygonShape();
         const bool mirrored = image_xscale * image_yscale < 0;
