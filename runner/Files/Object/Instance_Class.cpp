@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_PendingLists.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/MemoryManager.h"
@@ -89,6 +90,7 @@ void CInstance::MarkBoxDirty() {
 
 CInstance::~CInstance() {
     InstancesById.Remove(this); // nothing when the caller took it out
+    if (extras && extras->physicsBody) Physics_ReleaseBody(this);
     if (gridState || gridQueue) InstanceGrid_Left(this);
     // A change still pending leaves the instance in its previous object's lists: those go too.
     LeaveObjectLists();

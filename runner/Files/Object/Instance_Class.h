@@ -18,6 +18,7 @@ class CObject;
 class CVariableList;
 class IBuffer;
 class PhysicsBody;
+class CRoom;
 struct ScriptValue;
 
 // What few instances use: path following, the time line, the creation code of a room's
@@ -122,6 +123,12 @@ class CInstance {
     bool CollideEllipse(float x1, float y1, float x2, float y2, bool precise);
     bool CollideLine(float x1, float y1, float x2, float y2, bool precise);
     bool CollideInstance(CInstance* other, bool precise);
+
+    // The body of an object that uses physics, in the room's world (none without a world or
+    // a sprite); Rebuild first takes away the body the instance has. Both live with the
+    // physics bodies (Files/Physics).
+    void CreatePhysicsBody(CRoom* room);
+    void RebuildPhysicsBody(CRoom* room);
 
     // Takes source's state (see the definition for what is not copied).
     void CopyFrom(const CInstance* source, bool join);

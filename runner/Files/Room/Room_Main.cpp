@@ -6,6 +6,7 @@
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Base/Runner_Block.h"
@@ -83,6 +84,9 @@ CRoom::CRoom() {
 }
 
 CRoom::~CRoom() {
+    // The world first: it takes its bodies out of the instances, which then go with Reset.
+    Physics_DestroyWorld(m_world);
+    m_world = nullptr;
     MemoryManager_Free(m_caption);
     m_caption = nullptr;
     MemoryManager_Free(m_codeText);
@@ -180,6 +184,8 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
         m_gravityY = Code_TruncToInt(ReadF32(e + kRoomGravityY));
         m_scale = ReadF32(e + kRoomPhysicsScale);
     }
+    Physics_DestroyWorld(m_world);
+    m_world = m_physicsWorld ? Physics_CreateWorld(m_scale, m_speed, m_gravityX, m_gravityY) : nullptr;
     for (size_t i = 0, n = 0; i < backgrounds.size() && n < 8; ++i, ++n) {
         if (!backgrounds[i]) continue;
         const uint8_t* r = block.base + backgrounds[i];
@@ -268,6 +274,8 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
     m_gravityX = src->m_gravityX;
     m_gravityY = src->m_gravityY;
     m_scale = src->m_scale;
+    Physics_DestroyWorld(m_world);
+    m_world = src->m_world ? Physics_CopyWorld(src->m_world) : nullptr;
     for (int i = 0; i < 8; ++i) {
         *m_backgrounds[i] = *src->m_backgrounds[i];
         int32_t surface = m_views[i]->surfaceId;
@@ -287,6 +295,7 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
             inst->image_blend = rec.colour & 0xFFFFFF;
             inst->image_alpha = float(rec.colour >> 24) / 255.0f;
             inst->SetImageAngle(rec.rotation);
+            inst->CreatePhysicsBody(this);
             m_active.InsertByDepth(inst);
             InstancesById.Insert(inst);
             m_newInstanceIds.push_back(inst->id);
@@ -321,6 +330,7 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
 CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
     int32_t id = Instance_NewId();
     auto* inst = new CInstance(x, y, id, object, true);
+    inst->CreatePhysicsBody(this);
     m_active.InsertByDepth(inst);
     InstancesById.Insert(inst);
     return inst;

@@ -156,7 +156,7 @@ class CRoom {
     InstanceList m_deactivated; // in the order of deactivation
     std::vector<int32_t> m_newInstanceIds; // made by CreateFrom, consumed by room entry
     RoomResource* m_resource = nullptr;
-    CPhysicsWorld* m_world = nullptr; // always null until the physics world lands
+    CPhysicsWorld* m_world = nullptr; // owned; null without a physics world
     int32_t m_tileCount = 0;
     int32_t m_tileCapacity = 0;
     RoomTile* m_tiles = nullptr;

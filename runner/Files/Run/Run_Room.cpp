@@ -174,6 +174,7 @@ void Run_GotoRoom(int n, bool first) {
             InstancesById.Insert(target);
         }
         target->carriedOver = 1;
+        target->RebuildPhysicsBody(room);
         delete copy;
     }
     g_carried.clear();
