@@ -72,6 +72,8 @@ void CopyCaps(const d3d::Caps& c, Caps* out) {
     out->numSimultaneousRTs = c.NumSimultaneousRTs;
     out->vertexShaderVersion = c.VertexShaderVersion;
     out->pixelShaderVersion = c.PixelShaderVersion;
+    out->maxTextureWidth = c.MaxTextureWidth;
+    out->maxTextureHeight = c.MaxTextureHeight;
 }
 } // namespace
 

@@ -79,6 +79,58 @@ TEST(Resource, BrokenGamesEndWithExitCodeOne) {
     }
 }
 
+// A game whose code is script text runs in the program, which also holds the game's native
+// functions: the file, not the program, says how its code is carried. The older interpreter
+// runs it too, a room without creation code included, and reports nothing.
+TEST(Resource, GamesOfScriptTextRunInTheProgram) {
+    const char* const plainRoom = "GEN8\n  format 13\n  room_order room_main\nend\nOPTN\nend\n"
+                                  "OBJT\n  object obj_text\n"
+                                  "    event create 0 text \"show_debug_message('create ' + string(x))\"\n"
+                                  "  end\nend\n"
+                                  "ROOM\n  room room_main\n    instance 10 20 obj_text 100001\n  end\nend\nSTRG\n";
+    struct Case {
+        const char* name;
+        const char* manifest; // null: the test game script_text_game
+        bool oldExec;
+        std::vector<std::string> lines; // printed in this order; the last one is waited for
+    } cases[] = {
+        {"text game", nullptr, false, {"create 6\n", "instance 10 20\n", "room 1\n", "step 8\n"}},
+        {"text game, older interpreter", nullptr, true, {"create 6\n", "instance 10 20\n", "room 1\n", "step 8\n"}},
+        {"room without creation code, older interpreter", plainRoom, true, {"create 10\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box(std::string("text-") + std::to_string(&c - cases));
+        std::string game = (kGames / "script_text_game.kxr").string();
+        if (c.manifest) {
+            std::ofstream(box.dir / "game.manifest") << c.manifest;
+            pid_t build = Spawn(KXRBUILD_BINARY, box.dir, {"game.manifest", "game.kxr"});
+            ASSERT_GT(build, 0);
+            ASSERT_EQ(Wait(build), 0) << ReadFile(box.dir / "stderr.txt");
+            game = "game.kxr";
+        }
+        std::vector<std::string> args = {"-game", game, "-debugoutput", "trace.txt", "-output", "out.txt"};
+        if (c.oldExec) args.push_back("-oldexec");
+        pid_t pid = Spawn(WARPLINE_BINARY, box.dir, args);
+        ASSERT_GT(pid, 0);
+        bool printed = WaitForText(box.dir / "out.txt", c.lines.back());
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid), 0) << ReadFile(box.dir / "stderr.txt");
+        ASSERT_TRUE(printed) << ReadFile(box.dir / "trace.txt");
+        std::string out = ReadFile(box.dir / "out.txt"), trace = ReadFile(box.dir / "trace.txt");
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            size_t found = out.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "in:\n" << out;
+            at = found;
+        }
+        for (const char* report : {"Internal Error", "ERROR"}) {
+            EXPECT_EQ(out.find(report), std::string::npos) << out;
+            EXPECT_EQ(trace.find(report), std::string::npos) << trace;
+        }
+    }
+}
+
 TEST(Resource, BuilderNamesTheLineOfAMistake) {
     Sandbox box("builder");
     struct Case {

@@ -38,6 +38,16 @@ TEST(Startup, EveryStepInOrderThenAnOrderlyEndOnQuit) {
     EXPECT_EQ(trace.find("Start Server"), std::string::npos); // the header keeps the debugger off
 }
 
+// Without a sound device (ALSA asked for a card that does not exist) the program says in one
+// line that sound is off and runs on; neither ALSA nor OpenAL adds a line of its own.
+TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff) {
+    Sandbox box("no-sound");
+    ASSERT_EQ(RunToMainLoop(box.dir, {"-game", (kGames / "minimal.kxr").string()},
+                            {"ALSOFT_DRIVERS=alsa", "ALSA_CARD=warpline_no_such_card"}),
+              0);
+    EXPECT_EQ(ReadFile(box.dir / "stderr.txt"), "warpline: sound is off: no sound device could be opened\n");
+}
+
 // Log files that cannot be written: the program says so once each on stderr, and runs on.
 TEST(Startup, UnwritableLogFilesAreNamedOnceOnStderr) {
     Sandbox box("unwritable-logs");

@@ -14,10 +14,16 @@
 namespace {
 const std::filesystem::path kGames = WARPLINE_TEST_GAMES;
 
+// The text game prints through show_debug_message and string, which trace here.
+inline void AddTextGamePrinting() {
+    Code_Function_Add("show_debug_message", F_Trace, 1);
+    Code_Function_Add("string", F_String, 1);
+}
+
 struct TextGame : CompilerTest {
     void SetUp() override {
         CompilerTest::SetUp();
-        Code_Function_Add("trace", nullptr, -1);
+        AddTextGamePrinting();
     }
     void TearDown() override {
         Script_Free();
@@ -111,8 +117,6 @@ TEST_F(Programs, ExpressionsGiveTheirValue) {
 
 TEST_F(TextGame, ScriptsEventsAndCreationCodeRunFromText) {
     TraceOut().clear();
-    Code_Function_Free();
-    Code_Function_Add("trace", F_Trace, -1);
     ASSERT_TRUE(Load(kGames / "script_text_game.kxr")) << Trace();
     ASSERT_TRUE(Script_Prepare() && Object_Prepare() && Room_Prepare()) << Code_Error_CompileText;
     CInstance* inst = Make(10, 20, 0);

@@ -150,7 +150,8 @@ TEST_F(TreePrograms, LibraryInitialisationCodeRunsForATemporaryInstance) {
 TEST_F(TreePrograms, ScriptsEventsAndCreationCodeOfATextGameRunOnTheTree) {
     // The same game gives the same lines as with bytecode: scripts take arguments and return.
     Code_Function_Free();
-    Code_Function_Add("trace", F_Trace, -1);
+    Code_Function_Add("show_debug_message", F_Trace, 1);
+    Code_Function_Add("string", F_String, 1);
     TraceOut().clear();
     room.ClearActiveInstances(); // self's object goes with the objects the load replaces
     self = nullptr;

@@ -224,6 +224,7 @@ TEST_F(WorldTest, FreeAllReleasesEveryResourceOfTheGame) {
     ASSERT_TRUE(Load(games / "minimal.kxr")) << Trace();
     Runner_FreeAll();
     const int64_t before = MemoryManager_Total();
+    TestWorld_IdleNatives(8); // the game names native functions 0 to 7
     ASSERT_TRUE(Load(games / "resources.kxr")) << Trace();
     ASSERT_GT(Path_Count(), 0);
     ASSERT_GT(TimeLine_Count(), 0);

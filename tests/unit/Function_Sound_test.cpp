@@ -3,6 +3,7 @@
 // while the audio engine plays, and the sound resource built-ins on the older registry.
 #include "Audio_Test.h"
 #include "Builtin_Call.h"
+#include "Files/Base/LoadSave.h"
 
 using namespace audiotest;
 
@@ -178,6 +179,42 @@ TEST_F(SoundBuiltinTest, ResourceBuiltinsAddReplaceAndDeleteOlderSounds) {
     EXPECT_TRUE(Reported("Trying to delete non-existing sound."));
     EXPECT_EQ(Run("sound_replace", {count, "sounds/tone.wav", 0, 0}).Real(), 0);
     EXPECT_TRUE(Reported("Trying to replace non-existing sound."));
+}
+
+// Hostile WAV files (kept with the WAV fuzzer's seeds) add sounds that play nothing and say why;
+// a good one beside them plays.
+TEST_F(SoundBuiltinTest, HostileWavFilesAddSoundsThatPlayNothing) {
+    ASSERT_TRUE(Start(kGames / "oldaudio.kxr")) << Trace();
+    const fs::path corpus = fs::path(WARPLINE_SOURCE_DIR) / "tests/fuzz/corpus/wav";
+    struct Case {
+        const char* file;
+        const char* why; // freealut's text for the error, or null for a file that plays
+    } cases[] = {
+        {"truncated.wav", "The sound data was corrupt or truncated"},
+        {"fmt_size_lies.wav", "The sound data was corrupt or truncated"},
+        {"data_size_lies.wav", "The sound data was corrupt or truncated"},
+        {"riff_size_lies.wav", "The sound data was corrupt or truncated"},
+        {"zero_channels.wav", "The sound data was corrupt or truncated"},
+        {"huge_rate.wav", "Unsupported mode within an otherwise usable file type"},
+        {"mono16.wav", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (corpus / c.file).string();
+        LoadSave_AddPickedOpen(path.c_str());
+        const size_t before = Trace().size();
+        const int32_t id = int32_t(Run("sound_add", {path.c_str(), 0, 1}).Real());
+        ASSERT_GE(id, 0);
+        Run("sound_play", {id});
+        EXPECT_EQ(Run("sound_isplaying", {id}).Real(), c.why ? 0 : 1);
+        const std::string said = Trace().substr(before);
+        if (c.why) {
+            EXPECT_NE(said.find("ALUT error on load "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        }
+        Run("sound_stop", {id});
+    }
+    LoadSave_ClearPicked();
 }
 
 TEST_F(SoundBuiltinTest, ResourceBuiltinsLeaveTheRegistryAloneWhileTheEnginePlays) {

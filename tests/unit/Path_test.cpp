@@ -293,6 +293,7 @@ TEST(PathEdit, PointEditsAndTransformsAboutTheCentre) {
 
 TEST_F(PathRegistry, PathChunkLoadsEachEntryAtItsIndex) {
     ParseCommandLine("");
+    TestWorld_IdleNatives(8); // the game names native functions 0 to 7
     Runner_SetGamePath((kGames / "resources.kxr").c_str());
     RunnerLoadGame();
     ProcessHeaderChunks();
@@ -316,6 +317,7 @@ TEST_F(PathRegistry, PathChunkLoadsEachEntryAtItsIndex) {
     EXPECT_EQ(loop->GetPrecision(), 12); // kept as the file gives it
     EXPECT_EQ(loop->GetCount(), 3);
     Runner_FreeGameData();
+    Code_SetNativeFunctions(nullptr, 0);
 }
 
 TEST_F(PathRegistry, PathChunkWithPointsPastTheFileIsRefused) {

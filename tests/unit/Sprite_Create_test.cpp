@@ -10,6 +10,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Sprite/Sprite_Services.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,30 @@ TEST_F(SpriteFiles, AddCutsTheStripIntoFramesAndRemovesTheFirstFramesBackground)
     Put(save / "photo.jpg", Test_EncodeJPEG(std::vector<uint8_t>(4 * 4 * 3, 90), 4, 4, 3));
     EXPECT_EQ(Call(F("sprite_add"), {"photo.jpg", 1, 0, 0, 0, 0}).Real(), -1);
     EXPECT_EQ(Call(F("sprite_add"), {"strip.png", 1, 0, 0, 0, 0}).Real(), 3);
+    EXPECT_TRUE(NoError());
+}
+
+// An origin that fits no integer (huge, infinite, not a number) is the built-in's failure and
+// makes no sprite; the largest that fit are kept, and the culling radius stays an int.
+TEST_F(SpriteFiles, OriginsThatFitNoIntegerAreRefused) {
+    PutPng("one.png", Strip(8, 4, 8), 8, 4);
+    for (double o : {1e300, -1e300, double(INFINITY), -double(INFINITY), std::nan(""), 2147483648.0}) {
+        SCOPED_TRACE(o);
+        EXPECT_EQ(Call(F("sprite_add"), {"one.png", 1, 0, 0, o, 0}).Real(), -1);
+        EXPECT_EQ(Call(F("sprite_add"), {"one.png", 1, 0, 0, 0, o}).Real(), -1);
+        EXPECT_EQ(Call(F("sprite_create_from_screen"), {0, 0, 4, 4, 0, 0, o, 0}).Real(), -1);
+    }
+    EXPECT_EQ(Sprite_Count(), 0);
+    const int32_t s = int32_t(Call(F("sprite_add"), {"one.png", 1, 0, 0, 2147483647.0, -2147483648.0}).Real());
+    ASSERT_EQ(s, 0);
+    EXPECT_EQ(Sprite_Data(s)->xorigin, INT32_MAX);
+    EXPECT_EQ(Sprite_Data(s)->yorigin, INT32_MIN);
+    EXPECT_EQ(Sprite_Data(s)->radius, 2147483520); // the largest single-precision value below 2^31
+    Call(F("sprite_set_offset"), {s, std::nan(""), 1});
+    EXPECT_EQ(Sprite_Data(s)->xorigin, INT32_MAX);
+    EXPECT_EQ(Call(F("sprite_replace"), {s, "one.png", 1, 0, 0, 1e300, 0}).Real(), 0);
+    Call(F("sprite_set_offset"), {s, 3, 2});
+    EXPECT_EQ(Sprite_Data(s)->radius, 6); // (8 - 3, 4 - 2) is 5.4 away
     EXPECT_TRUE(NoError());
 }
 

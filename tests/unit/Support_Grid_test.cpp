@@ -181,3 +181,32 @@ TEST_F(Grids, ResizeKeepsCellsAndRefusesZeroSizes) {
     DS("ds_grid_copy", {1, 0});
     EXPECT_EQ(Real("ds_grid_height", {1}), 5);
 }
+
+// Sizes no grid may have (too many cells, too many empty columns, not numbers) are refused
+// with a report that does not end the game: a create gives -1, a resize leaves the grid.
+TEST_F(Grids, HugeAndNonFiniteSizesAreRefusedAndTheGameGoesOn) {
+    const double inf = INFINITY, nan = std::nan("");
+    const struct {
+        double w, h;
+    } sizes[] = {{1e5, 1e5}, {1e9, 1e9}, {1e300, 1}, {67108864, 1}, {inf, 2}, {2, inf}, {nan, 2}, {2, nan}};
+    DS("ds_grid_create", {3, 4});
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        Code_Error_FatalReported = false;
+        EXPECT_EQ(Real("ds_grid_create", {s.w, s.h}), -1);
+        EXPECT_TRUE(Reported("Error: Can not create a grid of that size"));
+        DS("ds_grid_resize", {0, s.w, s.h});
+        EXPECT_TRUE(Reported("Error: Can not resize a grid to that size"));
+        EXPECT_FALSE(Code_Error_FatalReported);
+        EXPECT_EQ(Real("ds_grid_width", {0}), 3);
+        EXPECT_EQ(Real("ds_grid_height", {0}), 4);
+    }
+    // Empty columns count too; the largest grids stay allowed; a negative size still counts as 0.
+    EXPECT_EQ(Real("ds_grid_create", {1e9, 0}), -1);
+    EXPECT_TRUE(CDS_Grid::SizeAllowed(8192, 8191));
+    EXPECT_FALSE(CDS_Grid::SizeAllowed(8192, 8192));
+    EXPECT_EQ(Real("ds_grid_create", {-inf, 2}), -1);
+    EXPECT_EQ(Real("ds_grid_create", {-1e300, 2}), -1);
+    EXPECT_EQ(Real("ds_grid_create", {-5, 2}), 1);
+    EXPECT_EQ(Real("ds_grid_width", {1}), 0);
+}

@@ -14,6 +14,15 @@
 
 #include <cstdint>
 
+// A table of count native event functions that do nothing (at most 64), for a game whose code
+// names native functions by index when a test only loads it.
+inline void TestWorld_IdleNatives(int32_t count) {
+    static void (*const idle)(CInstance*, CInstance*) = [](CInstance*, CInstance*) {};
+    static NativeFunctionEntry table[64];
+    for (NativeFunctionEntry& e : table) e = {"idle", (void*)idle};
+    Code_SetNativeFunctions(table, count < 64 ? count : 64);
+}
+
 struct TestWorld {
     CRoom room;
 

@@ -105,6 +105,16 @@ TEST_F(GlobalVariables, StartValuesOfTheRunState) {
     EXPECT_EQ(Get("os_browser"), -1);
 }
 
+// The browser size is the drawing area the graphics device keeps.
+TEST_F(GlobalVariables, BrowserSizeIsTheDrawingArea) {
+    GraphicsDevice saved = Graphics_Device;
+    Graphics_Device.drawingWidth = 640;
+    Graphics_Device.drawingHeight = 360;
+    EXPECT_EQ(Get("browser_width"), 640);
+    EXPECT_EQ(Get("browser_height"), 360);
+    Graphics_Device = saved;
+}
+
 TEST_F(GlobalVariables, SetThenGetRoundsFlagsAndIndexes) {
     struct Case {
         const char* name;

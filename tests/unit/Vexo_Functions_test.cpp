@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Vexo_Functions.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Support/Support_Data_Structures.h"
@@ -260,12 +261,19 @@ TEST_F(Vexo, PauseEventLastsOneStepAndGuiSize) {
     Run("os_is_paused", {1});
     EXPECT_TRUE(Reported("Illegal argument count"));
 
-    EXPECT_EQ(Run("display_get_gui_width", {}).Real(), Platform_GetDrawingWidth());
+    // Before any set the GUI is the drawing area the graphics device keeps.
+    const int32_t savedWidth = Graphics_Device.drawingWidth, savedHeight = Graphics_Device.drawingHeight;
+    Graphics_Device.drawingWidth = 800;
+    Graphics_Device.drawingHeight = 608;
+    EXPECT_EQ(Run("display_get_gui_width", {}).Real(), 800);
+    EXPECT_EQ(Run("display_get_gui_height", {}).Real(), 608);
     Run("display_set_gui_size", {320.9, 240});
     EXPECT_EQ(Run("display_get_gui_width", {}).Real(), 320);
     EXPECT_EQ(Run("display_get_gui_height", {}).Real(), 240);
     Run("display_set_gui_size", {-1, -1});
-    EXPECT_EQ(Run("display_get_gui_height", {}).Real(), Platform_GetDrawingHeight());
+    EXPECT_EQ(Run("display_get_gui_height", {}).Real(), 608);
+    Graphics_Device.drawingWidth = savedWidth;
+    Graphics_Device.drawingHeight = savedHeight;
 }
 
 TEST_F(Vexo, PurchasesAndDeviceMouse) {

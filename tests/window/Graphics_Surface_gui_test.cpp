@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -164,6 +165,27 @@ TEST_F(Surfaces, ErrorsAndIdsFollowTheTable) {
     EXPECT_TRUE(Reported("Trying to save surface to empty image file name."));
     Call(F_ScreenSave, {""});
     EXPECT_TRUE(Reported("Trying to save screen to empty image file name."));
+    Surface_FreeAll();
+}
+
+// Sizes from a script that no texture can have: beyond the device's largest texture they are
+// its failure (-1); sizes that are no whole number at all are invalid dimensions. Nothing is
+// allocated for either, and surfaces go on being made.
+TEST_F(Surfaces, HugeAndNonFiniteSizesFailAndTheGameGoesOn) {
+    const double inf = INFINITY, nan = std::nan("");
+    const struct {
+        double w, h;
+        double result;
+    } cases[] = {{1e5, 1e5, -1}, {2147483647, 1, -1}, {1, 2147483647, -1}, {1e300, 8, 0},
+                 {inf, 8, 0},    {8, inf, 0},         {nan, 8, 0},          {8, nan, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_EQ(Call(F_SurfaceCreate, {c.w, c.h}).Real(), c.result);
+        EXPECT_EQ(Reported("Invalid surface dimensions"), c.result == 0);
+    }
+    const int32_t s = int32_t(Call(F_SurfaceCreate, {8, 8}).Real());
+    EXPECT_GE(s, 0);
+    EXPECT_EQ(Call(F_SurfaceGetWidth, {s}).Real(), 8);
     Surface_FreeAll();
 }
 

@@ -38,6 +38,7 @@ void WriteActions(Blob& b, int chunk, const std::vector<CodeRef>& actions) {
 
 bool WriteHeader(Context& ctx, const Block& block, int chunk) {
     int64_t debuggerDisabled = 1, format = ctx.format, lastInstance = 100000, lastTile = 10000000, gameId = 0;
+    int64_t compiledCode = 0;
     int64_t width = 800, height = 480, infoFlags = 2, field104 = 0, optionBits = -1, steam = 0;
     int64_t unread44[4] = {};
     int fileName = -1, configName = -1, gameName = -1, displayName = -1;
@@ -56,6 +57,8 @@ bool WriteHeader(Context& ctx, const Block& block, int chunk) {
             ok = ctx.Int(l, 1, lastTile);
         else if (k == "game_id")
             ok = ctx.Int(l, 1, gameId);
+        else if (k == "compiled_code")
+            ok = ctx.Int(l, 1, compiledCode);
         else if (k == "window")
             ok = ctx.Int(l, 1, width) && ctx.Int(l, 2, height);
         else if (k == "info_flags")
@@ -103,6 +106,7 @@ bool WriteHeader(Context& ctx, const Block& block, int chunk) {
     b.PutU32(kHeaderLastInstanceId, uint32_t(lastInstance));
     b.PutU32(kHeaderLastTileId, uint32_t(lastTile));
     b.PutU32(kHeaderGameId, uint32_t(gameId));
+    b.PutU32(kHeaderCompiledCode, uint32_t(compiledCode));
     TextAt(b, kHeaderGameName, gameName);
     for (int i = 0; i < 4 && f >= 8; ++i)
         b.PutU32(kHeaderUnread + 4 * uint32_t(i), uint32_t(unread44[i]));

@@ -82,6 +82,7 @@ struct GameHeader {
     uint32_t lastInstanceId = 0;
     uint32_t lastTileId = 0;
     uint32_t gameId = 0;
+    bool compiledCode = false;    // the code is the program's native functions, by index
     uint32_t windowWidth = 800;
     uint32_t windowHeight = 480;
     uint32_t infoFlags = 2;

@@ -70,6 +70,8 @@ enum : uint32_t {
     kHeaderLastInstanceId = 12,  // u32
     kHeaderLastTileId = 16,      // u32
     kHeaderGameId = 20,          // u32
+    kHeaderCompiledCode = 24,    // u32: non-zero when the game's code is the program's native
+                                 // functions, named by index (the next three words are not read)
     kHeaderGameName = 40,        // u32 text offset
     kHeaderUnread = 44,          // 4 x u32, format 8 on, not read
     kHeaderWindowWidth = 60,     // u32, format 8 on

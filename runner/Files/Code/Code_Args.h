@@ -16,6 +16,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <cstdint>
 
 // out = the real x.
@@ -76,5 +77,16 @@ inline bool Code_ArgsCheck(int32_t argumentCount, const ScriptValue* arguments, 
 
 // Numeric arguments are read through the real field whatever the kind (a string's is 0).
 inline float Code_ArgFloat(const ScriptValue& v) { return float(v.real); }
+// A whole number that sizes or places something (a width, a count, an origin): the nearest
+// integer of the argument (halves to even) when it lies from low to high. False for NaN, the
+// infinities and numbers outside the range, so that no size from a script reaches an
+// allocation or an integer conversion unchecked; the built-in then gives its error or its
+// failure result.
+inline bool Code_ArgIntIn(const ScriptValue& v, int32_t low, int32_t high, int32_t* out) {
+    const double r = std::nearbyint(v.real);
+    if (!(r >= double(low) && r <= double(high))) return false;
+    *out = int32_t(r);
+    return true;
+}
 // A flag argument is set at 0.5 and above.
 inline bool Code_ArgFlag(const ScriptValue& v) { return v.real >= 0.5; }

@@ -402,9 +402,22 @@ template <class F> void ForRegion(const CDS_Grid* g, const ScriptValue* a, F vis
 
 using CellOp = void (*)(ScriptValue*, const ScriptValue*);
 
+// A grid size from a script: whole numbers (negatives count as 0) within the cells a grid may
+// have; false for NaN, infinities and sizes beyond that.
+bool GridSize(const ScriptValue& w, const ScriptValue& h, int32_t* width, int32_t* height) {
+    return Code_ArgIntIn(w, INT32_MIN, INT32_MAX, width) && Code_ArgIntIn(h, INT32_MIN, INT32_MAX, height) &&
+           CDS_Grid::SizeAllowed(*width, *height);
+}
+
 DS_BUILTIN(F_DsGridCreate) {
     if (!Args(result, argumentCount, arguments, 2)) return;
-    Code_SetReal(result, DS_Grids.Store(new CDS_Grid(Int(arguments[0]), Int(arguments[1]))));
+    int32_t w, h;
+    if (!GridSize(arguments[0], arguments[1], &w, &h)) {
+        Code_Error_ShowRuntime("Error: Can not create a grid of that size\n", false);
+        Code_SetReal(result, -1);
+        return;
+    }
+    Code_SetReal(result, DS_Grids.Store(new CDS_Grid(w, h)));
 }
 DS_BUILTIN(F_DsGridDestroy) { Destroy(DS_Grids, result, argumentCount, arguments); }
 DS_BUILTIN(F_DsGridCopy) { Copy(DS_Grids, result, argumentCount, arguments); }
@@ -412,11 +425,16 @@ DS_BUILTIN(F_DsGridResize) {
     if (!Args(result, argumentCount, arguments, 3)) return;
     CDS_Grid* g = Resolve(DS_Grids, arguments[0]);
     if (!g) return;
-    if (!(arguments[1].real > 0) || !(arguments[2].real > 0)) {
+    if (arguments[1].real <= 0 || arguments[2].real <= 0) {
         Code_Error_ShowRuntime("Error: Can not resize a grid with a dimension of 0\n", true);
         return;
     }
-    g->Resize(Int(arguments[1]), Int(arguments[2]));
+    int32_t w, h;
+    if (!GridSize(arguments[1], arguments[2], &w, &h)) {
+        Code_Error_ShowRuntime("Error: Can not resize a grid to that size\n", false);
+        return;
+    }
+    g->Resize(w, h);
 }
 DS_BUILTIN(F_DsGridWidth) {
     if (!Args(result, argumentCount, arguments, 1)) return;

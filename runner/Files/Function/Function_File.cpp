@@ -197,9 +197,9 @@ std::vector<std::string> Search(const std::string& pattern, int32_t bits) {
     std::vector<std::string> found;
     if (pattern.empty()) return found;
     size_t slash = pattern.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
+    // A pattern right under the root keeps "/" as its folder.
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
     std::string mask = pattern.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (folder.empty()) folder = "/";
     if (mask == "*.*") mask = "*";
     if (mask.empty()) return found;
     DIR* d = ::opendir(folder.c_str());

@@ -100,9 +100,6 @@ void Platform_RunQueuedScriptCalls() {
     }
 }
 
-// The drawing area is the graphics device's back buffer.
-double Platform_GetDrawingWidth() { return Graphics_GetBackBufferWidth(); }
-double Platform_GetDrawingHeight() { return Graphics_GetBackBufferHeight(); }
 
 void OS_RegisterConstants() {
     static const struct {

@@ -43,6 +43,7 @@ struct Rect { int32_t left, top, right, bottom; };
 struct DisplayMode { uint32_t width, height, refreshRate, format; };
 struct Caps {
     uint32_t deviceType, rasterCaps, numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
+    uint32_t maxTextureWidth, maxTextureHeight; // the largest texture the device makes
 };
 struct PresentParameters {
     uint32_t backBufferWidth, backBufferHeight, backBufferFormat, backBufferCount;

@@ -266,11 +266,14 @@ void CopySurfaceRect(const ScriptValue* args, int32_t sx, int32_t sy, int32_t w,
 
 void F_SurfaceCreate(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 2)) return;
-    if (args[0].real <= 0 || args[1].real <= 0) {
+    int32_t w, h;
+    if (args[0].real <= 0 || args[1].real <= 0 || !Code_ArgIntIn(args[0], 0, INT32_MAX, &w) ||
+        !Code_ArgIntIn(args[1], 0, INT32_MAX, &h)) {
         Code_Error_ShowRuntime("Invalid surface dimensions", false);
         return;
     }
-    Code_SetReal(result, Surface_Create(Nearest(args[0]), Nearest(args[1])));
+    // A size the device cannot make is the failure result -1.
+    Code_SetReal(result, Surface_Create(w, h));
 }
 
 void F_SurfaceExists(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {

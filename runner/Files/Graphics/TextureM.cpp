@@ -80,12 +80,25 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
     bool target = flags & TEXTUREM_RENDER_TARGET;
     uint32_t pool = target || !Graphics_Device.managedPool ? gd::D3DPOOL_DEFAULT : gd::D3DPOOL_MANAGED;
     int32_t w = target ? width : pw, h = target ? height : ph;
+    // A size beyond what the device makes (a script may ask for any) fails before anything is
+    // allocated for it.
+    const gd::Caps& caps = Graphics_Device.caps;
+    if ((caps.maxTextureWidth && uint32_t(w) > caps.maxTextureWidth) ||
+        (caps.maxTextureHeight && uint32_t(h) > caps.maxTextureHeight)) {
+        TraceConsole->Output("CreateTexture failed - %d x %d is larger than the device's largest texture\n", w, h);
+        return nullptr;
+    }
 
     auto* t = new TextureM;
     t->formatCode = formatCode;
     t->packedSize = PackSize(w, h, levels);
     size_t blockSize = size_t(w) * size_t(h) * 4 + 16;
     t->pixelBlock = static_cast<uint8_t*>(std::calloc(1, blockSize));
+    if (!t->pixelBlock) {
+        TraceConsole->Output("CreateTexture failed - no memory for %d x %d pixels\n", w, h);
+        delete t;
+        return nullptr;
+    }
     t->pixels = t->pixelBlock + ((16 - (reinterpret_cast<uintptr_t>(t->pixelBlock) & 15)) & 15);
 
     gd::HRESULT hr;

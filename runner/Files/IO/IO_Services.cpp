@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/Graphics_Services.h"
 
 #include <cstdio>
 #include <sys/utsname.h>
@@ -50,6 +51,9 @@ double Platform_GetOSVersion() {
     if (uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return -1;
     return double(major) * 65536 + minor;
 }
+// The drawing area the graphics device keeps: the size room views draw into.
+double Platform_GetDrawingWidth() { return Graphics_Device.drawingWidth; }
+double Platform_GetDrawingHeight() { return Graphics_Device.drawingHeight; }
 
 
 int32_t IO_LoadVirtualButtons(IniFile*) { return 0; }

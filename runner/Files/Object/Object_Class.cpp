@@ -20,11 +20,6 @@
 #include <initializer_list>
 
 namespace {
-// A game whose handlers are bytecode or native functions carries no code text.
-bool GameHasCompiledCode() {
-    return Runner_HasBytecode() || Code_NativeFunctionCount() > 0;
-}
-
 // No chain of distinct objects is longer than the registry, so a walk that takes more steps
 // than that is going round a loop.
 int32_t WalkLimit() {
@@ -63,7 +58,7 @@ bool CEvent::Load(const uint8_t* actions, int32_t actionCount, const ResourceBlo
     if (!block.Holds(action, kActionRecordSize) || action == 0)
         return Resource_Refuse("an object event's action at %u lies outside the file", action);
     const uint8_t* a = block.base + action;
-    if (GameHasCompiledCode()) {
+    if (Runner_HasCompiledCode()) {
         int32_t index = ReadS32(a + kActionCodeIndex);
         if (!Runner_HasBytecode() && !Code_NativeFunction(index))
             return Resource_Refuse("an object event's code index %d names no compiled function (the game has %d)",
@@ -79,7 +74,7 @@ bool CEvent::Load(const uint8_t* actions, int32_t actionCount, const ResourceBlo
 }
 
 bool CEvent::Compile(const char* label) {
-    if (GameHasCompiledCode() || !m_code) return true;
+    if (Runner_HasCompiledCode() || !m_code) return true;
     if (m_code->Compile(label)) return true;
     char message[4096];
     std::snprintf(message, sizeof message, "COMPILATION ERROR in code action\n%s",

@@ -19,11 +19,6 @@
 CRoom* Run_Room = nullptr;
 
 namespace {
-// A game whose code is bytecode or native functions refers to code by index, not by text.
-bool CompiledCode() {
-    return Runner_HasBytecode() || Code_NativeFunctionCount() > 0;
-}
-
 // Copies text into *block, reusing the block when it is large enough; null frees it.
 void SetText(char** block, const char* text) {
     if (!text) {
@@ -142,7 +137,7 @@ bool CRoom::LoadFromResource(uint32_t entry, const ResourceBlock& block, int32_t
         !ReadList(ReadU32(e + kRoomInstanceList), block, kRoomInstanceSize, "instance", instances) ||
         !ReadList(ReadU32(e + kRoomTileList), block, kRoomTileSize, "tile", tiles))
         return false;
-    bool compiled = CompiledCode();
+    bool compiled = Runner_HasCompiledCode();
     int32_t codeWord = ReadS32(e + kRoomCode);
     // Without compiled code the word is a text offset; -1 (none, as with compiled code) and
     // 0 are no text.

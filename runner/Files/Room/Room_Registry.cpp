@@ -99,7 +99,7 @@ bool Room_CheckOrder() {
 }
 
 bool Room_Prepare() {
-    if (Runner_HasBytecode() || Code_NativeFunctionCount() > 0) return true;
+    if (Runner_HasCompiledCode()) return true;
     bool result = true;
     for (size_t i = 0; i < g_rooms.size(); ++i) {
         CRoom* room = g_rooms[i];
@@ -111,7 +111,9 @@ bool Room_Prepare() {
                           Code_Error_CompileText ? Code_Error_CompileText : "");
             Code_Error_Report(message, false);
         };
-        if (room->m_code && room->m_codeText && room->m_codeText[0]) {
+        // An empty text is compiled too: it compiles to nothing, and the tree interpreter
+        // refuses to run code that was never compiled when the room is entered.
+        if (room->m_code) {
             std::snprintf(label, sizeof label, "Room.%s", room->m_name ? room->m_name : "");
             result = room->m_code->Compile(label);
             if (!result) {

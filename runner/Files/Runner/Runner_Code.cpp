@@ -175,6 +175,14 @@ bool Runner_HasBytecode() {
     return g_hasBytecode;
 }
 
+bool Runner_HasNativeCode() {
+    return Runner_Header.compiledCode;
+}
+
+bool Runner_HasCompiledCode() {
+    return Runner_HasBytecode() || Runner_HasNativeCode();
+}
+
 int32_t Code_EntryCount() {
     return int32_t(g_codeCount);
 }

@@ -29,6 +29,11 @@ bool FUNC_Load(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 
 // The file carries bytecode (a "CODE" chunk was read).
 bool Runner_HasBytecode();
+// The file's header says its code is the program's native functions, named by index. A file
+// without the flag carries its code as text (or bytecode), whatever table the program holds.
+bool Runner_HasNativeCode();
+// The file names its code by index (bytecode or native functions), not by text.
+bool Runner_HasCompiledCode();
 // Code entries by index; false for an index without an entry.
 int32_t Code_EntryCount();
 bool Code_GetEntry(int32_t index, CodeEntry* entry);

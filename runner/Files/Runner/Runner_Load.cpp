@@ -238,6 +238,7 @@ bool ReadHeaderFields(const uint8_t* p, uint32_t size, const ResourceBlock& bloc
         !FixupOffset(ReadU32(p + kHeaderGameName), block, "header game name"))
         return false;
     h.gameId = ReadU32(p + kHeaderGameId);
+    h.compiledCode = ReadU32(p + kHeaderCompiledCode) != 0;
     if (h.format >= 8) {
         h.windowWidth = ReadU32(p + kHeaderWindowWidth);
         h.windowHeight = ReadU32(p + kHeaderWindowHeight);

@@ -11,13 +11,6 @@
 #include <cstring>
 
 namespace {
-bool HasNativeCode() {
-    return Code_NativeFunctionCount() > 0;
-}
-bool HasCompiledCode() {
-    return Runner_HasBytecode() || HasNativeCode();
-}
-
 // The message a failed binding leaves where compile errors are kept.
 void KeepCompileText(const char* text) {
     size_t size = std::strlen(text) + 1;
@@ -58,7 +51,7 @@ bool CScript::Load(uint32_t entry, const ResourceBlock& block) {
     MemoryManager_Free(m_text);
     m_text = nullptr;
     m_codeIndex = -1;
-    if (HasCompiledCode()) {
+    if (Runner_HasCompiledCode()) {
         m_codeIndex = ReadS32(e + 4);
         return true;
     }
@@ -70,7 +63,7 @@ bool CScript::Load(uint32_t entry, const ResourceBlock& block) {
 
 bool CScript::Compile() {
     Script_Changed();
-    if (HasNativeCode()) {
+    if (Runner_HasNativeCode()) {
         // Calling an event function with a script's arguments would be undefined, so an
         // index that names no script function stops the game at start instead.
         const NativeFunctionEntry* entry = Code_NativeFunction(m_codeIndex);

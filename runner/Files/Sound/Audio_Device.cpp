@@ -9,11 +9,31 @@
 #include <AL/alext.h>
 #include <AL/alut.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
 
 namespace {
+// The sound libraries keep quiet on the terminal: without a sound device OpenAL Soft's log and
+// ALSA's error lines (each probe of a missing card prints several) would bury the one line that
+// says sound is off. A log level the user sets stays.
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+void QuietSoundLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        // OpenAL Soft loads ALSA itself; loaded here first and kept, the same library keeps the
+        // silent handler.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(SilentAlsa);
+        }
+    });
+}
+
 // The default device opened ahead on a thread of its own, for the next AudioDevice_Open.
 struct Ahead {
     std::mutex lock;
@@ -60,6 +80,7 @@ void AudioDevice_UseLoopback(bool loopback, int32_t frequency) {
 }
 
 void AudioDevice_OpenAhead() {
+    QuietSoundLibraries();
     Ahead& a = TheAhead();
     std::lock_guard<std::mutex> hold(a.lock);
     if (g_device || a.thread.joinable() || a.opened) return;
@@ -81,6 +102,7 @@ void AudioDevice_OpenAhead() {
 
 bool AudioDevice_Open() {
     if (g_device) return true;
+    QuietSoundLibraries();
     g_loopback = g_loopbackWanted;
     ALCdevice* aheadDevice;
     ALCcontext* aheadContext;
@@ -106,6 +128,7 @@ bool AudioDevice_Open() {
                                                          : ALUT_ERROR_NO_ERROR;
     if (failure != ALUT_ERROR_NO_ERROR) {
         TraceConsole->Output("ALUT Error : %s\n", alutGetErrorString(failure));
+        std::fprintf(stderr, "warpline: sound is off: no sound device could be opened\n");
         AudioDevice_Close();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/Sound_Services.h"
+#include "Files/Sound/Sound_Wav.h"
 #include "Platform/MemoryManager.h"
 
 #include <AL/al.h>
@@ -55,9 +56,9 @@ void AudioSample::Prepare() {
         dataSize = int32_t(audioDataSize);
     } else {
         alGetError();
-        alutGetError();
-        ALuint made = alutCreateBufferFromFileImage(audioData, ALsizei(audioDataSize));
-        bool failed = alutGetError() != ALUT_ERROR_NO_ERROR;
+        ALenum alut = ALUT_ERROR_NO_ERROR;
+        ALuint made = Wav_CreateBuffer(audioData, audioDataSize, &alut);
+        bool failed = alut != ALUT_ERROR_NO_ERROR;
         failed = (alGetError() != AL_NO_ERROR) || failed;
         if (failed) {
             if (made && alIsBuffer(made)) alDeleteBuffers(1, &made);

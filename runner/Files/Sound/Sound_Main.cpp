@@ -10,6 +10,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_MCI.h"
 #include "Files/Sound/Sound_Services.h"
+#include "Files/Sound/Sound_Wav.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Base/LoadSave.h"
 #include "Platform/MemoryManager.h"
@@ -96,9 +97,8 @@ void SoundHardware::ReportErrors() {
 SoundRecord* SoundHardware::Load(const uint8_t* bytes, uint32_t size) {
     if (Runner_Switches.audioDisabled || !initialised || !bytes) return nullptr;
     alGetError();
-    alutGetError();
-    ALuint buffer = alutCreateBufferFromFileImage(bytes, ALsizei(size));
-    ALenum alut = alutGetError();
+    ALenum alut = ALUT_ERROR_NO_ERROR;
+    ALuint buffer = Wav_CreateBuffer(bytes, size, &alut);
     if (alut != ALUT_ERROR_NO_ERROR) {
         TraceConsole->Output("ALUT error on load %08x(%d) : %s\n", unsigned(alut), int(alut), alutGetErrorString(alut));
         return nullptr;

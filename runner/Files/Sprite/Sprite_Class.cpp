@@ -66,14 +66,15 @@ void CSprite::Clear() {
 
 void CSprite::ComputeRadius() {
     // In single precision, rounded up to a whole pixel, to the farthest of the four corners.
-    const int32_t corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
-    int32_t r = 0;
+    // The differences are taken in 64 bits and the radius kept within an int: an origin may
+    // lie anywhere an int reaches.
+    const int64_t corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
+    float r = 0;
     for (const auto& c : corners) {
         float dx = float(c[0] - xorigin), dy = float(c[1] - yorigin);
-        float d = std::sqrt(dx * dx + dy * dy);
-        r = std::max(r, int32_t(std::ceil(d)));
+        r = std::max(r, std::ceil(std::sqrt(dx * dx + dy * dy)));
     }
-    radius = r;
+    radius = r < 2147483520.0f ? int32_t(r) : 2147483520;
 }
 
 namespace {

@@ -25,6 +25,12 @@ int32_t IndexArg(const ScriptValue& v) {
     return Code_RoundDouble(v.real);
 }
 
+// An origin (xy[0], xy[1]): each rounded to the nearest integer; false when either is not a
+// number or fits no integer, and the built-in then gives its failure result.
+bool OriginArgs(const ScriptValue* xy, int32_t* x, int32_t* y) {
+    return Code_ArgIntIn(xy[0], INT32_MIN, INT32_MAX, x) && Code_ArgIntIn(xy[1], INT32_MIN, INT32_MAX, y);
+}
+
 // A getter of one sprite's number: -1 when the sprite does not exist.
 template <auto Read>
 void Getter(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
@@ -47,9 +53,10 @@ void F_SpriteSetOffset(ScriptValue* result, CInstance*, CInstance*, int32_t coun
     if (!Code_ArgsGiven(result, count, args, 3)) return;
     int32_t index = IndexArg(args[0]);
     CSprite* s = Sprite_Data(index);
-    if (!s) return;
-    s->xorigin = Code_RoundDouble(args[1].real);
-    s->yorigin = Code_RoundDouble(args[2].real);
+    int32_t x, y;
+    if (!s || !OriginArgs(args + 1, &x, &y)) return;
+    s->xorigin = x;
+    s->yorigin = y;
     // The culling radius is measured from the origin.
     s->ComputeRadius();
     Sprite_InvalidateInstanceBoxes(index);
@@ -159,10 +166,11 @@ void F_SpriteSetAlphaFromSprite(ScriptValue* result, CInstance*, CInstance*, int
 void F_SpriteAdd(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 6)) return;
     const char* name = Code_ArgText(args[0]);
-    Code_SetReal(result, name ? Sprite_Add(name, Code_RoundDouble(args[1].real), false, Code_ArgFlag(args[2]),
-                                           StrictFlag(args[3]), false, Code_RoundDouble(args[4].real),
-                                           Code_RoundDouble(args[5].real))
-                              : -1);
+    int32_t x, y;
+    Code_SetReal(result, name && OriginArgs(args + 4, &x, &y)
+                             ? Sprite_Add(name, Code_RoundDouble(args[1].real), false, Code_ArgFlag(args[2]),
+                                          StrictFlag(args[3]), false, x, y)
+                             : -1);
 }
 
 void F_SpriteReplace(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
@@ -177,9 +185,10 @@ void F_SpriteReplace(ScriptValue* result, CInstance*, CInstance*, int32_t count,
             Code_Error_ShowRuntime("sprite_replace: illegal argument type", false);
             return;
         }
-    const bool done = Sprite_Replace(index, Code_ArgText(args[1]), Code_RoundDouble(args[2].real), true,
-                                     StrictFlag(args[3]), StrictFlag(args[4]), true, Code_RoundDouble(args[5].real),
-                                     Code_RoundDouble(args[6].real));
+    int32_t x, y;
+    const bool done = OriginArgs(args + 5, &x, &y) &&
+                      Sprite_Replace(index, Code_ArgText(args[1]), Code_RoundDouble(args[2].real), true,
+                                     StrictFlag(args[3]), StrictFlag(args[4]), true, x, y);
     Code_SetReal(result, done ? 1 : 0);
 }
 
@@ -197,14 +206,19 @@ TBitmap* SurfaceRect(const ScriptValue* args) {
 // The creating forms: a new sprite (its index the result, even when no pixels could be taken)
 // with one frame from the rectangle; flags follows the rectangle's arguments: removeback,
 // smooth, x origin, y origin. A screen grab is preloaded, a surface copy not.
+// An origin that fits no integer makes no sprite: the result is -1.
 void CreateFromRect(ScriptValue* result, TBitmap* bitmap, const ScriptValue* flags, bool preload) {
+    int32_t x, y;
+    if (!OriginArgs(flags + 2, &x, &y)) {
+        delete bitmap;
+        Code_SetReal(result, -1);
+        return;
+    }
     const int32_t index = Sprite_CreateEmpty();
     Code_SetReal(result, index);
     if (!bitmap) return;
     const bool removeBack = StrictFlag(flags[0]);
-    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack, StrictFlag(flags[1]), preload,
-                                         Code_RoundDouble(flags[2].real), Code_RoundDouble(flags[3].real),
-                                         !removeBack);
+    Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack, StrictFlag(flags[1]), preload, x, y, !removeBack);
     delete bitmap;
 }
 

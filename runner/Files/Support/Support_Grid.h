@@ -14,6 +14,12 @@ class CDS_Grid : public CDS_Base {
 public:
     // Negative sizes count as 0. Every cell is the real 0.
     CDS_Grid(int32_t w, int32_t h);
+    // What a script may ask for: at most 2^26 cells (a gigabyte of values), each column's
+    // record counted as a cell too, so that a wide grid of empty columns is bounded as well.
+    static constexpr int64_t kMaxCells = int64_t(1) << 26;
+    static bool SizeAllowed(int32_t w, int32_t h) {
+        return int64_t(w < 0 ? 0 : w) * (int64_t(h < 0 ? 0 : h) + 1) <= kMaxCells;
+    }
     ~CDS_Grid() override;
 
     bool Inside(int64_t x, int64_t y) const { return x >= 0 && x < width && y >= 0 && y < height; }
