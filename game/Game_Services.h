@@ -126,6 +126,19 @@ template <class F> void Game_With(CInstance* self, CInstance* other, int32_t tar
     VM_WithEnd(&iter, &self, &other);
 }
 
+// Destroys every instance of an object (a `with` over it calling instance_destroy).
+inline void Game_DestroyAll(CInstance* self, CInstance* other, int32_t object) {
+    Game_With(self, other, object, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
+}
+
+// A game variable of an instance: its real, and a store of any value.
+inline double Game_Real(CInstance* self, int32_t slot) {
+    return Game_Slot(self, slot)->real;
+}
+inline void Game_Set(CInstance* self, int32_t slot, const GameArg& value) {
+    Game_Assign(Game_Slot(self, slot), &value.v);
+}
+
 // ---- Built-in variables -------------------------------------------------------------------------
 
 struct GameBuiltinVariable {

@@ -13,18 +13,12 @@ constexpr int kEscape = 27;
 double Global(int32_t slot) {
     return Game_Global(slot)->real;
 }
-double Real(CInstance* self, int32_t slot) {
-    return Game_Slot(self, slot)->real;
-}
-void SetReal(CInstance* self, int32_t slot, double x) {
-    Game_AssignReal(Game_Slot(self, slot), x);
-}
 bool Key(GameBuiltin& check, CInstance* self, CInstance* other, double key) {
     return Game_True(Game_Call(check, self, other, {key}).real);
 }
 
 void SetActive(CInstance* self, CInstance* other, double active) {
-    Game_With(self, other, OBJ_start, [&](CInstance* start, CInstance*) { SetReal(start, IV_active, active); });
+    Game_With(self, other, OBJ_start, [&](CInstance* start, CInstance*) { Game_Set(start, IV_active, active); });
 }
 
 // Whether an object is one of the kinds a level is made of (what the editor's cursor places):
@@ -64,7 +58,7 @@ void StopPlay(CInstance* self, CInstance* other) {
     Game_Call(B_instance_activate_object, self, other, {OBJ_mouse});
     SetActive(self, other, 0);
     for (int32_t object : {OBJ_player, OBJ_portal_blue, OBJ_portal_orange, OBJ_replay_dummy, OBJ_blood})
-        Game_With(self, other, object, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
+        Game_DestroyAll(self, other, object);
     const ScriptValue& surf = *Game_Global(GV_surf);
     if (Game_True(Game_Call(B_surface_exists, self, other, {surf}).real)) {
         Game_Call(B_surface_set_target, self, other, {surf});
@@ -82,8 +76,8 @@ void AddLight(CInstance* self, CInstance* other) {
 void dwl_Object_btn_play_stop_Create_0(CInstance* self, CInstance*) {
     Game_SetVariable(self, BV_image_speed, 0);
     Game_SetVariable(self, BV_image_index, 0);
-    SetReal(self, IV_alpha, 0);
-    SetReal(self, IV_showText, 360);
+    Game_Set(self, IV_alpha, 0);
+    Game_Set(self, IV_showText, 360);
 }
 
 void dwl_Object_btn_play_stop_Step_0(CInstance* self, CInstance* other) {
@@ -92,15 +86,15 @@ void dwl_Object_btn_play_stop_Step_0(CInstance* self, CInstance* other) {
 
     // The hint: hidden for 360 steps, then 60 steps of rising and 60 of falling alpha.
     if (Game_Equal(Global(GV_play), 0)) {
-        SetReal(self, IV_showText, Real(self, IV_showText) - 1);
+        Game_Set(self, IV_showText, Game_Real(self, IV_showText) - 1);
     } else {
-        SetReal(self, IV_showText, 360);
-        SetReal(self, IV_alpha, 0);
+        Game_Set(self, IV_showText, 360);
+        Game_Set(self, IV_alpha, 0);
     }
-    const double showText = Real(self, IV_showText);
-    if (!Game_Less(showText, -60) && Game_Less(showText, 0)) SetReal(self, IV_alpha, Real(self, IV_alpha) + 0.05);
-    if (Game_Less(showText, -60)) SetReal(self, IV_alpha, Real(self, IV_alpha) - 0.05);
-    if (!Game_Greater(showText, -120)) SetReal(self, IV_showText, 360);
+    const double showText = Game_Real(self, IV_showText);
+    if (!Game_Less(showText, -60) && Game_Less(showText, 0)) Game_Set(self, IV_alpha, Game_Real(self, IV_alpha) + 0.05);
+    if (Game_Less(showText, -60)) Game_Set(self, IV_alpha, Game_Real(self, IV_alpha) - 0.05);
+    if (!Game_Greater(showText, -120)) Game_Set(self, IV_showText, 360);
 
     if (Key(B_keyboard_check_pressed, self, other, Global(GV_playButton)) && Game_Equal(Global(GV_menu), 0) &&
         !won && !Key(B_keyboard_check, self, other, Global(GV_zoomKey))) {
@@ -122,7 +116,7 @@ void dwl_Object_btn_play_stop_Draw_0(CInstance* self, CInstance* other) {
     Game_SetVariable(self, BV_x, xview);
     Game_SetVariable(self, BV_y, yview);
     Draw_SetColour(0x00FFFF);
-    Draw_SetAlpha(float(Real(self, IV_alpha)));
+    Draw_SetAlpha(float(Game_Real(self, IV_alpha)));
     Game_Call(B_draw_set_halign, self, other, {1});
     const std::string label = Game_String(Game_Call(B_string_upper, self, other, {*Game_Global(GV_play_label)}));
     Game_Call(B_draw_text, self, other,

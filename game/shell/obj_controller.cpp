@@ -10,9 +10,6 @@ namespace {
 void SetGlobal(int32_t slot, const GameArg& value) {
     Game_Assign(Game_Global(slot), &value.v);
 }
-void Set(CInstance* self, int32_t slot, const GameArg& value) {
-    Game_Assign(Game_Slot(self, slot), &value.v);
-}
 void Create(CInstance* self, CInstance* other, int32_t object) {
     Game_Call(B_instance_create, self, other, {0, 0, object});
 }
@@ -28,8 +25,8 @@ void dwl_Object_obj_controller_Create_0(CInstance* self, CInstance* other) {
     SetGlobal(GV_xv, Game_GetVariable(self, BV_view_xview, 0));
     SetGlobal(GV_yv, Game_GetVariable(self, BV_view_yview, 0));
     const double xv = Game_Global(GV_xv)->real, yv = Game_Global(GV_yv)->real;
-    Set(self, IV_beforeZoomX, 0);
-    Set(self, IV_beforeZoomY, roomHeight - 608);
+    Game_Set(self, IV_beforeZoomX, 0);
+    Game_Set(self, IV_beforeZoomY, roomHeight - 608);
     SetGlobal(GV_zoomKey, 17);
     SetGlobal(GV_block_menu_xx, xv + 32);
     SetGlobal(GV_block_menu_yy, yv + 32);
@@ -39,10 +36,10 @@ void dwl_Object_obj_controller_Create_0(CInstance* self, CInstance* other) {
     SetGlobal(GV_lastx, 0);
     SetGlobal(GV_lasty, roomHeight);
 
-    Set(self, IV_level, "");
-    Set(self, IV_levelName, "");
-    Set(self, IV_message, "");
-    Set(self, IV_replayCount, 0);
+    Game_Set(self, IV_level, "");
+    Game_Set(self, IV_levelName, "");
+    Game_Set(self, IV_message, "");
+    Game_Set(self, IV_replayCount, 0);
     Game_SetElement(Game_Slot(self, IV_replayX), 0, GameArg(0).v);
     Game_SetElement(Game_Slot(self, IV_replayY), 0, GameArg(0).v);
 
@@ -53,14 +50,14 @@ void dwl_Object_obj_controller_Create_0(CInstance* self, CInstance* other) {
     SetGlobal(GV_playlist, Game_Call(B_ds_list_create, self, other));
     SetGlobal(GV_currentLevel, 0);
 
-    Set(self, IV_dip, "");
-    Set(self, IV_dipAlpha, 0);
+    Game_Set(self, IV_dip, "");
+    Game_Set(self, IV_dipAlpha, 0);
     Create(self, other, BTN_play_stop);
 
     SetGlobal(GV_esc, 0);
-    Set(self, IV_escMessage, 0);
+    Game_Set(self, IV_escMessage, 0);
     SetGlobal(GV_clear, 0);
-    Set(self, IV_clearMessage, 0);
+    Game_Set(self, IV_clearMessage, 0);
 
     SetGlobal(GV_surf, Game_Call(B_surface_create, self, other, {roomWidth, roomHeight}));
     SetGlobal(GV_light, Game_Call(B_surface_create, self, other, {roomWidth * 2, roomHeight * 2}));
@@ -79,19 +76,19 @@ void dwl_Object_obj_controller_Create_0(CInstance* self, CInstance* other) {
     SetGlobal(GV_drugMode, 0);
     SetGlobal(GV_efficiency, 1);
 
-    Set(self, IV_drugWay, "left");
-    Set(self, IV_drugZoom, 0);
-    Set(self, IV_drugZoomWay, "in");
+    Game_Set(self, IV_drugWay, "left");
+    Game_Set(self, IV_drugZoom, 0);
+    Game_Set(self, IV_drugZoomWay, "in");
     // One draw after another, in this order, so the random sequence is the same from run to run.
-    Set(self, IV_dred, Math_Random(255));
-    Set(self, IV_dblue, Math_Random(255));
-    Set(self, IV_dgreen, Math_Random(255));
+    Game_Set(self, IV_dred, Math_Random(255));
+    Game_Set(self, IV_dblue, Math_Random(255));
+    Game_Set(self, IV_dgreen, Math_Random(255));
 
     SetGlobal(GV_mask, 0);
     SetGlobal(GV_hat, 0);
-    Set(self, IV_minutes, 0);
-    Set(self, IV_seconds, 0);
-    Set(self, IV_tenSeconds, 0);
+    Game_Set(self, IV_minutes, 0);
+    Game_Set(self, IV_seconds, 0);
+    Game_Set(self, IV_tenSeconds, 0);
 
     Options_Load(self, other);
 }

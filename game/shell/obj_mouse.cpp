@@ -49,12 +49,6 @@ const NamedColour kColours[19] = {
     {0x808000, "Teal"},   {0xFFFFFF, "White"},  {0x00FFFF, "Yellow"},
 };
 
-double Real(CInstance* self, int32_t slot) {
-    return Game_Slot(self, slot)->real;
-}
-void Set(CInstance* self, int32_t slot, const GameArg& value) {
-    Game_Assign(Game_Slot(self, slot), &value.v);
-}
 bool Call(GameBuiltin& f, CInstance* self, CInstance* other, std::initializer_list<GameArg> args) {
     return Game_True(Game_Call(f, self, other, args).real);
 }
@@ -62,24 +56,20 @@ double Variable(CInstance* self, GameBuiltinVariable& v, int32_t index = 0) {
     return Game_GetVariable(self, v, index).real;
 }
 
-void DestroyAll(CInstance* self, CInstance* other, int32_t object) {
-    Game_With(self, other, object, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
-}
-
 // What a new piece gets from the cursor, written on it after its own Create has run.
 void GiveValues(CInstance* cursor, CInstance* piece, int32_t number) {
-    auto copy = [&](int32_t to, int32_t from) { Set(piece, to, *Game_Slot(cursor, from)); };
+    auto copy = [&](int32_t to, int32_t from) { Game_Set(piece, to, *Game_Slot(cursor, from)); };
     auto blend = [&](double colour) { Game_SetVariable(piece, BV_image_blend, colour); };
     auto aim = [&]() {
-        Set(piece, IV_start_direction, Variable(cursor, BV_direction));
+        Game_Set(piece, IV_start_direction, Variable(cursor, BV_direction));
         copy(IV_start_rSpeed, IV_rSpeed);
     };
     switch (number) {
     case 6:
     case 7:
     case 8:
-        blend(Game_Element(Game_Slot(cursor, IV_colors), int32_t(Real(cursor, IV_colorNumber))).real);
-        if (number != 8) Set(piece, IV_original, 1);
+        blend(Game_Element(Game_Slot(cursor, IV_colors), int32_t(Game_Real(cursor, IV_colorNumber))).real);
+        if (number != 8) Game_Set(piece, IV_original, 1);
         break;
     case 9: blend(0x0000FF), aim(); break;
     case 10: blend(0xFF0000), aim(), copy(IV_start_length, IV_length); break;
@@ -108,11 +98,11 @@ void GiveValues(CInstance* cursor, CInstance* piece, int32_t number) {
 }
 
 void CreatePiece(CInstance* self, CInstance* other, int32_t number, double x, double y) {
-    if (number == 1) DestroyAll(self, other, OBJ_start);
-    if (number == 2) DestroyAll(self, other, OBJ_exit);
+    if (number == 1) Game_DestroyAll(self, other, OBJ_start);
+    if (number == 2) Game_DestroyAll(self, other, OBJ_exit);
     GameValue id = Game_Call(B_instance_create, self, other, {x, y, kPieces[number].object});
     Game_With(self, other, int32_t(id.real), [&](CInstance* piece, CInstance*) { GiveValues(self, piece, number); });
-    if (number == 1) DestroyAll(self, other, OBJ_player);
+    if (number == 1) Game_DestroyAll(self, other, OBJ_player);
 }
 
 // Step 5: a piece is created where the cursor stands when its family allows it there.
@@ -137,7 +127,7 @@ void Place(CInstance* self, CInstance* other, bool leftHeld, bool leftReleased, 
     bool free = false;
     switch (kPieces[number].family) {
     case Family::Empty:
-        free = Call(B_place_empty, self, other, {x, y}) && Game_Equal(Real(self, IV_editText), 0);
+        free = Call(B_place_empty, self, other, {x, y}) && Game_Equal(Game_Real(self, IV_editText), 0);
         break;
     case Family::Wiring:
         free = !Call(B_place_meeting, self, other, {x, y, OBJ_master_circuits}) &&
@@ -151,33 +141,33 @@ void Place(CInstance* self, CInstance* other, bool leftHeld, bool leftReleased, 
 } // namespace
 
 void dwl_Object_obj_mouse_Create_0(CInstance* self, CInstance*) {
-    Set(self, IV_piece, 0);
-    Set(self, IV_canMove, 1);
-    Set(self, IV_setDirection, 10);
-    Set(self, IV_rSpeed, 1);
+    Game_Set(self, IV_piece, 0);
+    Game_Set(self, IV_canMove, 1);
+    Game_Set(self, IV_setDirection, 10);
+    Game_Set(self, IV_rSpeed, 1);
     Game_SetVariable(self, BV_direction, 0);
-    Set(self, IV_length, 5);
-    Set(self, IV_text, "");
-    Set(self, IV_seconds, 3);
-    Set(self, IV_isPowered, 0);
-    Set(self, IV_estart_speed, 8);
-    Set(self, IV_astart_speed, 4);
-    Set(self, IV_editText, 0);
-    Set(self, IV_connections, 1);
-    Set(self, IV_tight, 2);
-    Set(self, IV_endurance, 2);
-    Set(self, IV_efficiency, 1);
-    Set(self, IV_fade, "in");
-    Set(self, IV_rgb, 128);
-    Set(self, IV_rgb_fade, "in");
-    Set(self, IV_size, 1.5);
-    Set(self, IV_sSpeed, 4);
-    Set(self, IV_x2, 0);
-    Set(self, IV_y2, 0);
-    Set(self, IV_len, 0);
-    Set(self, IV_spring_image, 0);
-    Set(self, IV_spring_force, 10);
-    Set(self, IV_colorNumber, 0);
+    Game_Set(self, IV_length, 5);
+    Game_Set(self, IV_text, "");
+    Game_Set(self, IV_seconds, 3);
+    Game_Set(self, IV_isPowered, 0);
+    Game_Set(self, IV_estart_speed, 8);
+    Game_Set(self, IV_astart_speed, 4);
+    Game_Set(self, IV_editText, 0);
+    Game_Set(self, IV_connections, 1);
+    Game_Set(self, IV_tight, 2);
+    Game_Set(self, IV_endurance, 2);
+    Game_Set(self, IV_efficiency, 1);
+    Game_Set(self, IV_fade, "in");
+    Game_Set(self, IV_rgb, 128);
+    Game_Set(self, IV_rgb_fade, "in");
+    Game_Set(self, IV_size, 1.5);
+    Game_Set(self, IV_sSpeed, 4);
+    Game_Set(self, IV_x2, 0);
+    Game_Set(self, IV_y2, 0);
+    Game_Set(self, IV_len, 0);
+    Game_Set(self, IV_spring_image, 0);
+    Game_Set(self, IV_spring_force, 10);
+    Game_Set(self, IV_colorNumber, 0);
     for (int32_t i = 0; i < 19; ++i) {
         Game_SetElement(Game_Slot(self, IV_colors), i, GameArg(kColours[i].colour).v);
         Game_SetElement(Game_Slot(self, IV_colorsName), i, GameArg(kColours[i].name).v);
@@ -196,26 +186,26 @@ void dwl_Object_obj_mouse_Step_0(CInstance* self, CInstance* other) {
     // Holding the button with a laser, whip or mechanic hand freezes the cursor; from the tenth
     // held step the aim follows the mouse.
     if (leftHeld && !shift && aimed) {
-        Set(self, IV_setDirection, Real(self, IV_setDirection) - 1);
-        Set(self, IV_canMove, 0);
+        Game_Set(self, IV_setDirection, Game_Real(self, IV_setDirection) - 1);
+        Game_Set(self, IV_canMove, 0);
     }
     const double mouseX = Variable(self, BV_mouse_x), mouseY = Variable(self, BV_mouse_y);
-    if (!Game_Greater(Real(self, IV_setDirection), 0)) {
+    if (!Game_Greater(Game_Real(self, IV_setDirection), 0)) {
         const double x = Variable(self, BV_x), y = Variable(self, BV_y);
         Game_SetVariable(self, BV_direction, std::floor(Math_PointDirection(float(x), float(y), float(mouseX),
                                                                             float(mouseY))));
         if (piece == 30) {
             const double x2 = std::floor(mouseX / 32) * 32, y2 = std::floor(mouseY / 32) * 32;
-            Set(self, IV_x2, x2);
-            Set(self, IV_y2, y2);
+            Game_Set(self, IV_x2, x2);
+            Game_Set(self, IV_y2, y2);
             Game_SetVariable(self, BV_direction,
                              std::floor(Math_PointDirection(float(x), float(y), float(x2), float(y2))));
-            Set(self, IV_len, Game_Call(B_point_distance, self, other, {x, y, x2, y2}));
+            Game_Set(self, IV_len, Game_Call(B_point_distance, self, other, {x, y, x2, y2}));
         }
     }
-    if (leftReleased) Set(self, IV_setDirection, 10);
+    if (leftReleased) Game_Set(self, IV_setDirection, 10);
 
-    if (Game_Equal(Real(self, IV_canMove), 1)) {
+    if (Game_Equal(Game_Real(self, IV_canMove), 1)) {
         const bool snap = Game_Equal(Game_Global(GV_snapGrid)->real, 1);
         Game_SetVariable(self, BV_x, snap ? std::floor(mouseX / 32) * 32 : mouseX);
         Game_SetVariable(self, BV_y, snap ? std::floor(mouseY / 32) * 32 : mouseY);
@@ -228,6 +218,6 @@ void dwl_Object_obj_mouse_Step_0(CInstance* self, CInstance* other) {
 
     Mouse_ValueKeys(self, other);
     Mouse_SignText(self, other);
-    if (leftReleased) Set(self, IV_canMove, 1);
+    if (leftReleased) Game_Set(self, IV_canMove, 1);
     Mouse_PreviewPulse(self);
 }

@@ -8,12 +8,6 @@
 namespace {
 constexpr int kTab = 9, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
-double Real(CInstance* self, int32_t slot) {
-    return Game_Slot(self, slot)->real;
-}
-void SetReal(CInstance* self, int32_t slot, double x) {
-    Game_AssignReal(Game_Slot(self, slot), x);
-}
 bool Holds(int32_t piece, std::initializer_list<int32_t> pieces) {
     for (int32_t p : pieces)
         if (p == piece) return true;
@@ -29,13 +23,13 @@ void Add(CInstance* self, int32_t slot, double by) {
     if (Value_Kind(v) == VALUE_REAL) v->real += by;
 }
 void AtLeast(CInstance* self, int32_t slot, double low, double to) {
-    if (Game_Less(Real(self, slot), low)) SetReal(self, slot, to);
+    if (Game_Less(Game_Real(self, slot), low)) Game_Set(self, slot, to);
 }
 void AtMost(CInstance* self, int32_t slot, double high, double to) {
-    if (Game_Greater(Real(self, slot), high)) SetReal(self, slot, to);
+    if (Game_Greater(Game_Real(self, slot), high)) Game_Set(self, slot, to);
 }
 void TogglePower(CInstance* self) {
-    SetReal(self, IV_isPowered, Game_Equal(Real(self, IV_isPowered), 1) ? 0 : 1);
+    Game_Set(self, IV_isPowered, Game_Equal(Game_Real(self, IV_isPowered), 1) ? 0 : 1);
 }
 
 // The rows of one key for the held piece, in their order; sign -1 for Left, +1 for Right.
@@ -71,17 +65,17 @@ void SideKey(CInstance* self, int32_t piece, double sign) {
     if (piece == 28) Add(self, IV_astart_speed, sign);
     if (piece == 31) {
         // The even frames 0, 2, 4, 6, passing one press beyond either end before wrapping.
-        const double frame = Real(self, IV_spring_image);
+        const double frame = Game_Real(self, IV_spring_image);
         if (left)
-            Game_Less(frame, 0) ? SetReal(self, IV_spring_image, 6) : Add(self, IV_spring_image, -2);
+            Game_Less(frame, 0) ? Game_Set(self, IV_spring_image, 6) : Add(self, IV_spring_image, -2);
         else
-            Game_Greater(frame, 7) ? SetReal(self, IV_spring_image, 0) : Add(self, IV_spring_image, 2);
+            Game_Greater(frame, 7) ? Game_Set(self, IV_spring_image, 0) : Add(self, IV_spring_image, 2);
     }
 }
 } // namespace
 
 int32_t Mouse_Piece(CInstance* cursor) {
-    const double piece = Real(cursor, IV_piece);
+    const double piece = Game_Real(cursor, IV_piece);
     for (int32_t n = 0; n < 34; ++n)
         if (Game_Equal(piece, n)) return n;
     return -1;
@@ -104,7 +98,7 @@ void Mouse_ValueKeys(CInstance* self, CInstance* other) {
         }
         if (Holds(piece, {12, 15, 33})) TogglePower(self);
         if (piece == 27) Add(self, IV_size, -0.1);
-        if (piece == 31 && Game_Greater(Real(self, IV_spring_force), 0)) Add(self, IV_spring_force, -1);
+        if (piece == 31 && Game_Greater(Game_Real(self, IV_spring_force), 0)) Add(self, IV_spring_force, -1);
     }
     // Whatever the piece, whichever key.
     AtLeast(self, IV_size, 0.1, 0.1);
@@ -139,8 +133,8 @@ void Mouse_PreviewPulse(CInstance* self) {
     }
     const bool rising = std::strcmp(Game_Text(*Game_Slot(self, IV_rgb_fade)), "in") == 0;
     Add(self, IV_rgb, rising ? 1 : -1);
-    if (!Game_Less(Real(self, IV_rgb), 255)) Game_AssignString(Game_Slot(self, IV_rgb_fade), "out");
-    if (!Game_Greater(Real(self, IV_rgb), 0)) Game_AssignString(Game_Slot(self, IV_rgb_fade), "in");
+    if (!Game_Less(Game_Real(self, IV_rgb), 255)) Game_AssignString(Game_Slot(self, IV_rgb_fade), "out");
+    if (!Game_Greater(Game_Real(self, IV_rgb), 0)) Game_AssignString(Game_Slot(self, IV_rgb_fade), "in");
 
     ScriptValue* fade = Game_Slot(self, IV_fade);
     if (std::strcmp(Game_Text(*fade), "in") == 0) {
