@@ -2,6 +2,7 @@
 // variables, and the value helpers its native functions share.
 #include "Game_Services.h"
 
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Instance_Class.h"
@@ -111,6 +112,16 @@ void Game_AssignReal(ScriptValue* dst, double x) {
 void Game_AssignString(ScriptValue* dst, const char* text) {
     Code_FreeValue(dst);
     Code_SetStringCopy(dst, text);
+}
+
+GameValue Game_Element(ScriptValue* src, int32_t index) {
+    GameValue out;
+    if (Value_Kind(src) == VALUE_ARRAY) Code_GetArrayElement(&out, src, index); // 0 when it lacks it
+    return out;
+}
+
+void Game_SetElement(ScriptValue* dst, int32_t index, const ScriptValue& value) {
+    Code_SetArrayElement(dst, &value, index);
 }
 
 const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int32_t i) {

@@ -56,6 +56,10 @@ struct GameValue : ScriptValue {
     GameValue(GameValue&& o) noexcept : ScriptValue(o) { static_cast<ScriptValue&>(o) = ScriptValue{}; }
     ~GameValue() { Code_FreeValue(this); }
 };
+// Element index of an array value (0 for a value that is no array or lacks it), and a store
+// into one (dst becomes an array when it is none), as `a[i]` reads and writes.
+GameValue Game_Element(ScriptValue* src, int32_t index);
+void Game_SetElement(ScriptValue* dst, int32_t index, const ScriptValue& value);
 // Argument i of a native script, the real 0 when the caller passed fewer.
 const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int32_t i);
 // `string` of a value: a string unchanged, a whole real as "%d", another as "%.2f", "NaN".
@@ -108,6 +112,32 @@ GameValue Game_Call(GameBuiltin& f, CInstance* self, CInstance* other, std::init
 // Binds every record of Game_Builtins.def; false when one names no built-in (each such name
 // is printed on the game output console).
 bool Game_BindBuiltins();
+
+// ---- Instances ----------------------------------------------------------------------------------
+
+// A `with` statement: body(self, other) for each instance of target (an object index with its
+// descendants, an instance id, -3 all), self being that instance and other the caller's self.
+template <class F> void Game_With(CInstance* self, CInstance* other, int32_t target, F&& body) {
+    WithIter iter;
+    if (VM_WithBegin(&iter, &self, &other, target) > 0) {
+        do body(self, other);
+        while (VM_WithNext(&iter, &self));
+    }
+    VM_WithEnd(&iter, &self, &other);
+}
+
+// Destroys every instance of an object (a `with` over it calling instance_destroy).
+inline void Game_DestroyAll(CInstance* self, CInstance* other, int32_t object) {
+    Game_With(self, other, object, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
+}
+
+// A game variable of an instance: its real, and a store of any value.
+inline double Game_Real(CInstance* self, int32_t slot) {
+    return Game_Slot(self, slot)->real;
+}
+inline void Game_Set(CInstance* self, int32_t slot, const GameArg& value) {
+    Game_Assign(Game_Slot(self, slot), &value.v);
+}
 
 // ---- Built-in variables -------------------------------------------------------------------------
 

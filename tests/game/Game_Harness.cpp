@@ -112,6 +112,7 @@ bool Game::Start() {
     std::filesystem::create_directories(folder_ / "config");
     ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    if (prepare) prepare(folder_);
 
     started_ = g_running = true;
     StaticTables_Init();
