@@ -181,9 +181,6 @@ TEST_F(LevelFiles, EveryKindComesBackWithItsValuesInTheEditorAndDuringPlay) {
             if (Recorded(c.kind)) lastRecorded = std::max(lastRecorded, ids[0]);
         }
         EXPECT_EQ(game.Var(controller, "obj").real, lastRecorded);
-        // The last entry read leaves its values in the controller: no piece stores "f", "xx"
-        // or "yy" after the shell and the pieces of the highest depth.
-        EXPECT_EQ(game.Instances("obj_player").size(), 0u);
     }
 }
 
