@@ -336,14 +336,17 @@ TEST_F(LevelFiles, ZeroStartValuesLoadAsTheLeast) {
         EXPECT_EQ(game.Var(game.Instances(kind).at(0), "startEndurance").real, 0.5) << kind;
 }
 
-// A closed menu (deactivated) and a palette still sliding away (active) are replaced, not
-// doubled or lost, whether the level exists or not.
+// Closed panels (deactivated) and panels still sliding away (active) are replaced, not doubled
+// or lost, whether the level exists or not.
 TEST_F(LevelFiles, LoadingLeavesOneMenuAndOnePalette) {
     if (!Begin()) GTEST_SKIP() << "no X display";
-    Game_Call(g_deactivate, game.Instance(controller), nullptr, {game.Instances("obj_level_menu").at(0)});
-    game.Step();
-    ASSERT_EQ(game.Deactivated("obj_level_menu").size(), 1u);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        const char* closed = round == 0 ? "obj_level_menu" : round == 1 ? "obj_block_menu" : nullptr;
+        if (closed) {
+            Game_Call(g_deactivate, game.Instance(controller), nullptr, {game.Instances(closed).at(0)});
+            game.Step();
+            ASSERT_EQ(game.Deactivated(closed).size(), 1u);
+        }
         Load("nowhere");
         game.Step();
         ExpectOneShell();
