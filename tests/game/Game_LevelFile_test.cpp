@@ -23,14 +23,15 @@ GameBuiltin g_listCreate{"ds_list_create"};
 GameBuiltin g_listAdd{"ds_list_add"};
 
 // The game with the shell the controller's Create makes (palette, menu, background, play
-// button) and the controller's state that loading touches; pieces made by the test.
+// button; made here when the controller has not) and the controller's state that loading
+// touches; pieces made by the test.
 class LevelFiles : public ::testing::Test {
   protected:
     bool Begin(const std::vector<GamePiece>& pieces = {}) {
         if (!game.Start(pieces)) return false;
         controller = game.Instances("obj_controller").at(0);
         for (const char* shell : {"obj_block_menu", "obj_level_menu", "obj_background", "btn_play_stop"})
-            game.Create(shell, 0, 0);
+            if (game.Instances(shell).empty()) game.Create(shell, 0, 0);
         game.SetGlobal("play", 0);
         game.SetGlobal("light", -1);
         return true;
