@@ -3,10 +3,13 @@
 #include "Game_Services.h"
 
 #include "Files/Code/Code_Array.h"
+#include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Variable/Variable_Main.h"
 
 #include <cstring>
@@ -167,4 +170,18 @@ GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t inde
 
 void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index) {
     Variable_SetValue(self, Bind(v), index, &value.v);
+}
+
+const char* Game_ObjectName(int32_t object) {
+    return Object_Name(object);
+}
+
+int32_t Game_ObjectIndex(const char* name) {
+    return name ? Object_Find(name) : -1;
+}
+
+bool Game_IniClose() {
+    bool written = true;
+    MemoryManager_Free(Ini_Close(&written));
+    return written;
 }

@@ -152,3 +152,26 @@ struct GameBuiltinVariable {
 // A built-in variable of self (or a global one: self is then ignored), element index.
 GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t index = 0);
 void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index = 0);
+
+// The same `with` over an object as compiled code runs it: instances of the object activated
+// earlier in this step (instance_activate_object) are visited too, though they join the room's
+// lists only when the step flushes its pending changes.
+template <class F> void Game_WithActivated(CInstance* self, CInstance* other, int32_t object, F&& body) {
+    WithIter iter;
+    if (VM_WithBegin(&iter, &self, &other, object, true) > 0) {
+        do body(self, other);
+        while (VM_WithNext(&iter, &self));
+    }
+    VM_WithEnd(&iter, &self, &other);
+}
+
+// ---- Objects and files ------------------------------------------------------------------------
+
+// The name of an object of the resource file ("<undefined>" for an index that names none), and the index
+// of an object by its name (-1 for a name that names none).
+const char* Game_ObjectName(int32_t object);
+int32_t Game_ObjectIndex(const char* name);
+
+// ini_close that also tells whether the document reached its file: false when a changed
+// document could not be written (the built-in itself only gives the text back).
+bool Game_IniClose();

@@ -247,6 +247,15 @@ std::vector<int32_t> Game::Instances(const char* object) const {
     return ids;
 }
 
+std::vector<int32_t> Game::Deactivated(const char* object) const {
+    std::vector<int32_t> ids;
+    int32_t index = Object_Find(object);
+    if (Run_Room)
+        for (CInstance* i = Run_Room->m_deactivated.first; i; i = i->next)
+            if (index >= 0 && !i->marked && i->object_index == index) ids.push_back(i->id);
+    return ids;
+}
+
 int32_t Game::Create(const char* object, float x, float y) {
     int32_t index = Object_Find(object);
     CInstance* i = index >= 0 ? Command_CreateInstance(index, x, y) : nullptr;

@@ -109,6 +109,8 @@ class Game {
 
     // The live instances of an object (not its descendants), in the room's order.
     std::vector<int32_t> Instances(const char* object) const;
+    // The deactivated instances of an object (not its descendants), in the order of deactivation.
+    std::vector<int32_t> Deactivated(const char* object) const;
     // A new instance (its Create event run); -1 for an unknown object.
     int32_t Create(const char* object, float x, float y);
     CInstance* Instance(int32_t id) const;
