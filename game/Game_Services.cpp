@@ -2,10 +2,14 @@
 // variables, and the value helpers its native functions share.
 #include "Game_Services.h"
 
+#include "Files/Code/Code_Array.h"
+#include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Variable/Variable_Main.h"
 
 #include <cstring>
@@ -113,6 +117,16 @@ void Game_AssignString(ScriptValue* dst, const char* text) {
     Code_SetStringCopy(dst, text);
 }
 
+GameValue Game_Element(ScriptValue* src, int32_t index) {
+    GameValue out;
+    if (Value_Kind(src) == VALUE_ARRAY) Code_GetArrayElement(&out, src, index); // 0 when it lacks it
+    return out;
+}
+
+void Game_SetElement(ScriptValue* dst, int32_t index, const ScriptValue& value) {
+    Code_SetArrayElement(dst, &value, index);
+}
+
 const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int32_t i) {
     static const ScriptValue none{};
     return i >= 0 && i < argumentCount && arguments && arguments[i] ? *arguments[i] : none;
@@ -156,4 +170,18 @@ GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t inde
 
 void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index) {
     Variable_SetValue(self, Bind(v), index, &value.v);
+}
+
+const char* Game_ObjectName(int32_t object) {
+    return Object_Name(object);
+}
+
+int32_t Game_ObjectIndex(const char* name) {
+    return name ? Object_Find(name) : -1;
+}
+
+bool Game_IniClose() {
+    bool written = true;
+    MemoryManager_Free(Ini_Close(&written));
+    return written;
 }

@@ -56,6 +56,10 @@ struct GameValue : ScriptValue {
     GameValue(GameValue&& o) noexcept : ScriptValue(o) { static_cast<ScriptValue&>(o) = ScriptValue{}; }
     ~GameValue() { Code_FreeValue(this); }
 };
+// Element index of an array value (0 for a value that is no array or lacks it), and a store
+// into one (dst becomes an array when it is none), as `a[i]` reads and writes.
+GameValue Game_Element(ScriptValue* src, int32_t index);
+void Game_SetElement(ScriptValue* dst, int32_t index, const ScriptValue& value);
 // Argument i of a native script, the real 0 when the caller passed fewer.
 const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int32_t i);
 // `string` of a value: a string unchanged, a whole real as "%d", another as "%.2f", "NaN".
@@ -109,6 +113,32 @@ GameValue Game_Call(GameBuiltin& f, CInstance* self, CInstance* other, std::init
 // is printed on the game output console).
 bool Game_BindBuiltins();
 
+// ---- Instances ----------------------------------------------------------------------------------
+
+// A `with` statement: body(self, other) for each instance of target (an object index with its
+// descendants, an instance id, -3 all), self being that instance and other the caller's self.
+template <class F> void Game_With(CInstance* self, CInstance* other, int32_t target, F&& body) {
+    WithIter iter;
+    if (VM_WithBegin(&iter, &self, &other, target) > 0) {
+        do body(self, other);
+        while (VM_WithNext(&iter, &self));
+    }
+    VM_WithEnd(&iter, &self, &other);
+}
+
+// Destroys every instance of an object (a `with` over it calling instance_destroy).
+inline void Game_DestroyAll(CInstance* self, CInstance* other, int32_t object) {
+    Game_With(self, other, object, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
+}
+
+// A game variable of an instance: its real, and a store of any value.
+inline double Game_Real(CInstance* self, int32_t slot) {
+    return Game_Slot(self, slot)->real;
+}
+inline void Game_Set(CInstance* self, int32_t slot, const GameArg& value) {
+    Game_Assign(Game_Slot(self, slot), &value.v);
+}
+
 // ---- Built-in variables -------------------------------------------------------------------------
 
 struct GameBuiltinVariable {
@@ -122,3 +152,26 @@ struct GameBuiltinVariable {
 // A built-in variable of self (or a global one: self is then ignored), element index.
 GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t index = 0);
 void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index = 0);
+
+// The same `with` over an object as compiled code runs it: instances of the object activated
+// earlier in this step (instance_activate_object) are visited too, though they join the room's
+// lists only when the step flushes its pending changes.
+template <class F> void Game_WithActivated(CInstance* self, CInstance* other, int32_t object, F&& body) {
+    WithIter iter;
+    if (VM_WithBegin(&iter, &self, &other, object, true) > 0) {
+        do body(self, other);
+        while (VM_WithNext(&iter, &self));
+    }
+    VM_WithEnd(&iter, &self, &other);
+}
+
+// ---- Objects and files ------------------------------------------------------------------------
+
+// The name of an object of the resource file ("<undefined>" for an index that names none), and the index
+// of an object by its name (-1 for a name that names none).
+const char* Game_ObjectName(int32_t object);
+int32_t Game_ObjectIndex(const char* name);
+
+// ini_close that also tells whether the document reached its file: false when a changed
+// document could not be written (the built-in itself only gives the text back).
+bool Game_IniClose();

@@ -112,6 +112,7 @@ bool Game::Start() {
     std::filesystem::create_directories(folder_ / "config");
     ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    if (prepare) prepare(folder_);
 
     started_ = g_running = true;
     StaticTables_Init();
@@ -243,6 +244,15 @@ std::vector<int32_t> Game::Instances(const char* object) const {
     ForEachInstance([&](CInstance* i) {
         if (index >= 0 && i->IsLive() && i->object_index == index) ids.push_back(i->id);
     });
+    return ids;
+}
+
+std::vector<int32_t> Game::Deactivated(const char* object) const {
+    std::vector<int32_t> ids;
+    int32_t index = Object_Find(object);
+    if (Run_Room)
+        for (CInstance* i = Run_Room->m_deactivated.first; i; i = i->next)
+            if (index >= 0 && !i->marked && i->object_index == index) ids.push_back(i->id);
     return ids;
 }
 

@@ -72,6 +72,9 @@ class Game {
     // Command-line switches for the start, besides the harness's own log files (for example
     // {"-playback", path}); set before Start.
     std::vector<std::string> switches;
+    // Called by Start once the game's folder and its save home (Folder() / "data") exist and
+    // before the game starts: a test's files for the start, or a save home made unusable.
+    std::function<void(const std::filesystem::path& folder)> prepare;
 
     // Starts the game on the resource file it carries and enters its room (Create events and
     // room start have run; no step yet). False without an X display or when it cannot start.
@@ -106,6 +109,8 @@ class Game {
 
     // The live instances of an object (not its descendants), in the room's order.
     std::vector<int32_t> Instances(const char* object) const;
+    // The deactivated instances of an object (not its descendants), in the order of deactivation.
+    std::vector<int32_t> Deactivated(const char* object) const;
     // A new instance (its Create event run); -1 for an unknown object.
     int32_t Create(const char* object, float x, float y);
     CInstance* Instance(int32_t id) const;

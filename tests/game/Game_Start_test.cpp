@@ -34,9 +34,11 @@ TEST(GameHarness, InputOfAStepReachesTheRunner) {
     EXPECT_EQ(game.Global("keyboard_string").text, "ab");
     EXPECT_EQ(game.Global("keyboard_key").real, 'Z');
     EXPECT_EQ(game.Global("mouse_button").real, MB_LEFT);
-    // View 0 shows the room from (0, 1824).
+    // View 0 shows the room from (0, 1824). The controller sized the view and the window to the
+    // display (1088 x 600) while the port stays 800 x 608, so the position passes two scalings
+    // and may round down by one.
     EXPECT_EQ(game.Global("mouse_x").real, 120);
-    EXPECT_EQ(game.Global("mouse_y").real, 1824 + 70);
+    EXPECT_NEAR(game.Global("mouse_y").real, 1824 + 70, 1);
     game.KeyUp('Z');
     game.MouseUp(MB_LEFT);
     game.Step();

@@ -57,7 +57,8 @@ TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
                            " --class KXDrellwickKX | head -n 1");
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Shell("xdotool getwindowname " + id), "Warpline");
-    EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 800x608"), std::string::npos);
+    // The game sizes its window to the display: 600 high, 1920 / 1080 x 600 wide up to 32s.
+    EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 1088x600"), std::string::npos);
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue.
     ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room");

@@ -196,6 +196,26 @@ TEST_F(IniFiles, AFailedWriteKeepsTheChangesForTheNextFlush) {
     EXPECT_EQ(Read(save / "blocked.ini"), "[a]\r\nk=v\r\n");
 }
 
+// Closing tells whether the document reached its file: a failed write, and only that, is false.
+TEST_F(IniFiles, CloseTellsWhetherTheWriteWentThrough) {
+    bool written = false;
+    MemoryManager_Free(Ini_Close(&written));
+    EXPECT_TRUE(written) << "no document open";
+    Ini_Open("read.ini");
+    MemoryManager_Free(Ini_Close(&written));
+    EXPECT_TRUE(written) << "unchanged, so not written";
+    Ini_Open("saved.ini");
+    Ini_Current()->WriteString("a", "k", "v");
+    MemoryManager_Free(Ini_Close(&written));
+    EXPECT_TRUE(written);
+    std::filesystem::create_directories(save / "blocked.ini");
+    Ini_Open("blocked.ini");
+    Ini_Current()->WriteString("a", "k", "v");
+    MemoryManager_Free(Ini_Close(&written));
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(std::filesystem::is_directory(save / "blocked.ini"));
+}
+
 TEST_F(IniFiles, SystemCommandFlushesNowAndStoresNothing) {
     Ini_Open("now.ini");
     Ini_Current()->WriteString("s", "k", "v");

@@ -335,9 +335,11 @@ IniFile* Ini_OpenFromString(const char* text) {
     return g_current;
 }
 
-char* Ini_Close() {
+char* Ini_Close(bool* written) {
+    if (written) *written = true;
     if (!g_current) return nullptr;
     char* text = g_current->Flush();
+    if (written) *written = !(g_current->Dirty() && g_current->FileName());
     delete g_current;
     g_current = nullptr;
     return text;

@@ -96,8 +96,9 @@ IniFile* Ini_Open(const char* fileName);
 // The same replacement by an unnamed document parsed from text.
 IniFile* Ini_OpenFromString(const char* text);
 // Flushes and ends the open document: its text (a new block the caller frees), or null when
-// none was open.
-char* Ini_Close();
+// none was open. written (when given) says whether the document is on its file afterwards:
+// false only when it was changed and its write failed.
+char* Ini_Close(bool* written = nullptr);
 // The stored value read as a real (the longest decimal prefix after leading blanks, 0 when
 // there is none), or fallback when the key is missing. With no open document, the non-fatal
 // error "Trying to read from undefined INI file" and fallback.

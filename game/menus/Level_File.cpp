@@ -1,0 +1,11 @@
+// Level_File: the level file's name and its entry keys.
+#include "menus/Level_File.h"
+
+std::string LevelFile_Path(CInstance* self, const std::string& name) {
+    GameValue folder = Game_GetVariable(self, BV_working_directory);
+    return std::string(Game_Text(folder)) + "/levels/" + name + ".dat";
+}
+
+std::string LevelFile_Key(const char* letters, double entry) {
+    return letters + Game_String(GameValue(entry));
+}

@@ -1,0 +1,11 @@
+// Level_File: what saving and loading a level share: where a level's file lies, and the key of
+// one value of an entry.
+#pragma once
+#include "Game_Services.h"
+
+#include <string>
+
+// working_directory + "/levels/" + name + ".dat": the name as given (the scripts lower-case it).
+std::string LevelFile_Path(CInstance* self, const std::string& name);
+// An entry's key: the key's letters followed by the entry number as `string` gives it ("x12").
+std::string LevelFile_Key(const char* letters, double entry);

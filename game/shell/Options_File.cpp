@@ -1,0 +1,102 @@
+// Options_File: the options file's keys with their defaults, its creation and its reading.
+#include "Options_File.h"
+
+#include "Game_Functions.h"
+
+#include <cmath>
+
+namespace {
+constexpr const char* kFile = "options.ini";
+
+// How a number read from the file is taken back into what the game can use: a key code outside
+// 2..255 ("no key", "any key" or none at all) becomes its default, a switch is on or off, and
+// any other setting is held inside the range the options page produces.
+enum class Form { KeyCode, Switch, Range };
+// A number kept in the file: its global, section and key, default, form and range.
+struct NumberOption {
+    int32_t global;
+    const char* section;
+    const char* key;
+    double value;
+    Form form;
+    double low = 0, high = 1;
+};
+struct LabelOption {
+    int32_t global;
+    const char* key;
+    const char* value;
+};
+
+// In the order the file is written: the six key codes, the six labels, the switches, then the
+// settings. (The reading order is up, left, down, right; reading has no side effects, so the
+// written order serves both.)
+const NumberOption kKeys[] = {
+    {GV_up1, "controls", "up", 87, Form::KeyCode, 2, 255},
+    {GV_down1, "controls", "down", 83, Form::KeyCode, 2, 255},
+    {GV_right1, "controls", "right", 68, Form::KeyCode, 2, 255},
+    {GV_left1, "controls", "left", 65, Form::KeyCode, 2, 255},
+    {GV_use1, "controls", "use", 69, Form::KeyCode, 2, 255},
+    {GV_playButton, "controls", "play", 13, Form::KeyCode, 2, 255},
+};
+const LabelOption kLabels[] = {
+    {GV_up_label, "up_label", "W"},       {GV_down_label, "down_label", "S"}, {GV_right_label, "right_label", "D"},
+    {GV_left_label, "left_label", "A"},   {GV_use_label, "use_label", "E"},   {GV_play_label, "play_label", "Enter"},
+};
+const NumberOption kSettings[] = {
+    {GV_openMode, "game", "open", 1, Form::Switch},
+    {GV_laserPointer, "game", "laser", 0, Form::Switch},
+    {GV_hcmode, "game", "hc", 0, Form::Switch},
+    {GV_soundVolume, "settings", "sounds", 0.8, Form::Range, 0, 1},
+    {GV_musicVolume, "settings", "music", 0.8, Form::Range, 0, 1},
+    {GV_blood, "settings", "blood", 50, Form::Range, 0, 100},
+    {GV_particles, "settings", "particles", 500, Form::Range, 0, 1000},
+    {GV_fullscreen, "settings", "fullscreen", 0, Form::Switch},
+};
+
+// A value read from the file, within what the game can use.
+double Sanitised(const NumberOption& o, double v) {
+    if (std::isnan(v)) return o.value;
+    if (o.form == Form::KeyCode) return v < o.low || v > o.high ? o.value : v;
+    if (o.form == Form::Switch) return Game_True(v) ? 1 : 0;
+    return v < o.low ? o.low : v > o.high ? o.high : v;
+}
+
+void Write(CInstance* self, CInstance* other) {
+    Game_Call(B_ini_open, self, other, {kFile});
+    for (const NumberOption& o : kKeys)
+        Game_Call(B_ini_write_string, self, other, {o.section, o.key, Game_String(GameValue(o.value))});
+    for (const LabelOption& o : kLabels) Game_Call(B_ini_write_string, self, other, {"controls", o.key, o.value});
+    for (const NumberOption& o : kSettings)
+        Game_Call(B_ini_write_string, self, other, {o.section, o.key, Game_String(GameValue(o.value))});
+    Game_Call(B_ini_close, self, other);
+}
+
+void ReadNumber(CInstance* self, CInstance* other, const NumberOption& o) {
+    double v = Game_Call(B_ini_read_real, self, other, {o.section, o.key, o.value}).real;
+    Game_AssignReal(Game_Global(o.global), Sanitised(o, v));
+}
+} // namespace
+
+void Options_Load(CInstance* self, CInstance* other) {
+    if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real)) Write(self, other);
+    // Read even when the file could not be made: a missing file opens as an empty document,
+    // whose every key reads as its default, so no option is left without a value.
+    Game_Call(B_ini_open, self, other, {kFile});
+    for (const NumberOption& o : kKeys) ReadNumber(self, other, o);
+    for (const LabelOption& o : kLabels) {
+        GameValue v = Game_Call(B_ini_read_string, self, other, {"controls", o.key, o.value});
+        Game_Assign(Game_Global(o.global), &v);
+    }
+    Game_AssignReal(Game_Global(GV_particlesTotal), 0);
+    Game_AssignReal(Game_Global(GV_blood), 50);
+    for (const NumberOption& o : kSettings) ReadNumber(self, other, o);
+    GameValue none;
+    if (Game_Equal(Game_Global(GV_fullscreen)->real, 1)) {
+        dwl_Script_scr_scale_screen_full(self, other, &none, 0, nullptr);
+        Game_Call(B_window_set_fullscreen, self, other, {1});
+    } else {
+        dwl_Script_scr_scale_screen(self, other, &none, 0, nullptr);
+        Game_Call(B_window_set_fullscreen, self, other, {0});
+    }
+    Game_Call(B_ini_close, self, other);
+}
