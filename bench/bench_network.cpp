@@ -73,20 +73,14 @@ int main() {
 
     // The server game: one instance of an object that counts what arrives.
     int32_t object = world.AddObject();
-    ObjectEventList& list = VM_FindObject(object)->m_events[EVENT_OTHER];
-    list.events = (CEvent**)MM_REALLOC(list.events, size_t(OTHER_ASYNC_NETWORK + 1) * sizeof(CEvent*));
-    for (int32_t s = list.count; s <= OTHER_ASYNC_NETWORK; ++s)
-        list.events[s] = nullptr;
-    list.count = OTHER_ASYNC_NETWORK + 1;
-    auto* handler = new CEvent();
-    handler->m_code = new CCode("if ds_map_find_value(async_load, 'type') == 3 "
-                                "bench_count(ds_map_find_value(async_load, 'size'))",
-                                false);
-    if (!handler->m_code->Compile("network")) {
+    auto* code = new CCode("if ds_map_find_value(async_load, 'type') == 3 "
+                           "bench_count(ds_map_find_value(async_load, 'size'))",
+                           false);
+    if (!code->Compile("network")) {
         std::printf("the handler does not compile\n");
         return 1;
     }
-    list.events[OTHER_ASYNC_NETWORK] = handler;
+    TestWorld_Handle(object, EVENT_OTHER, OTHER_ASYNC_NETWORK, code);
     ObjectLists_Build();
     world.Make(0, 0, object);
 

@@ -25,13 +25,7 @@ void Empty(CInstance*, CInstance*) {}
 const NativeFunctionEntry kNatives[] = {{"empty", (void*)&Empty}};
 
 void Handle(int32_t object, int32_t type, int32_t subtype) {
-    ObjectEventList& list = VM_FindObject(object)->m_events[type];
-    list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-    for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
-    list.count = subtype + 1;
-    auto* e = new CEvent();
-    e->m_code = new CCode(int32_t(0), false);
-    list.events[subtype] = e;
+    TestWorld_Handle(object, type, subtype, new CCode(int32_t(0), false));
 }
 
 // A room with instances spread over objects: 1 root, 6 children, 54 grandchildren (61);

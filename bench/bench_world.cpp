@@ -69,19 +69,9 @@ constexpr const char* kMoverStep =
     "if (y < 0) { y = -y; vy = -vy } else if (y > 568) { y = 1136 - y; vy = -vy }";
 
 void Handle(int32_t object, int32_t type, int32_t subtype, const char* text = nullptr) {
-    ObjectEventList& list = VM_FindObject(object)->m_events[type];
-    list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-    for (int32_t s = list.count; s <= subtype; ++s)
-        list.events[s] = nullptr;
-    list.count = subtype + 1;
-    auto* e = new CEvent();
-    if (text) {
-        e->m_code = new CCode(text, false);
-        if (!e->m_code->Compile("step")) std::fprintf(stderr, "the step event did not compile\n");
-    } else {
-        e->m_code = new CCode(int32_t(0), false);
-    }
-    list.events[subtype] = e;
+    auto* code = text ? new CCode(text, false) : new CCode(int32_t(0), false);
+    if (text && !code->Compile("step")) std::fprintf(stderr, "the step event did not compile\n");
+    TestWorld_Handle(object, type, subtype, code);
 }
 
 // A world of one object with an empty Step handler and n invisible instances, spread over a

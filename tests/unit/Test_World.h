@@ -6,11 +6,13 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_PendingLists.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstdint>
 
@@ -21,6 +23,20 @@ inline void TestWorld_IdleNatives(int32_t count) {
     static NativeFunctionEntry table[64];
     for (NativeFunctionEntry& e : table) e = {"idle", (void*)idle};
     Code_SetNativeFunctions(table, count < 64 ? count : 64);
+}
+
+// Gives the object a handler of that event running code (which the event then owns); the
+// subtypes below it that have none stay empty.
+inline void TestWorld_Handle(int32_t object, int32_t type, int32_t subtype, CCode* code) {
+    ObjectEventList& list = VM_FindObject(object)->m_events[type];
+    if (subtype >= list.count) {
+        list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
+        for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
+        list.count = subtype + 1;
+    }
+    auto* e = new CEvent();
+    e->m_code = code;
+    list.events[subtype] = e;
 }
 
 struct TestWorld {

@@ -58,15 +58,7 @@ struct WorldTest : ::testing::Test, TestWorld {
 
     // Gives the object a handler of that event running native function code.
     static void Handle(int32_t object, int32_t type, int32_t subtype, int32_t code) {
-        ObjectEventList& list = VM_FindObject(object)->m_events[type];
-        if (subtype >= list.count) {
-            list.events = (CEvent**)MM_REALLOC(list.events, size_t(subtype + 1) * sizeof(CEvent*));
-            for (int32_t s = list.count; s <= subtype; ++s) list.events[s] = nullptr;
-            list.count = subtype + 1;
-        }
-        auto* e = new CEvent();
-        e->m_code = new CCode(code, false);
-        list.events[subtype] = e;
+        TestWorld_Handle(object, type, subtype, new CCode(code, false));
     }
 
     // Loads a resource file as the start-up does, up to the chunk pass.
