@@ -1,6 +1,31 @@
-// obj_controller's alarms: Alarm 1 moves a playlist on to its next level, played at once.
+// obj_controller's alarms: Alarm 0 brings the player back after a death, Alarm 1 moves a
+// playlist on to its next level, played at once, and Alarm 10 rebuilds the light surface.
 #include "Game_Functions.h"
+#include "Game_Objects.h"
 #include "Game_Services.h"
+
+// Alarm 0, 60 steps after a death: every primed checkpoint is armed, or the start when none is;
+// the level's pieces then reset. Nothing while editing or while a player lives.
+void dwl_Object_obj_controller_Alarm_0(CInstance* self, CInstance* other) {
+    if (!Game_Equal(Game_Global(GV_play)->real, 1)) return;
+    if (Game_True(Game_Call(B_instance_exists, self, other, {OBJ_player}).real)) return;
+    Game_Set(self, IV_isStart, 1);
+    Game_With(self, other, OBJ_checkpoint, [&](CInstance* checkpoint, CInstance*) {
+        if (!Game_Equal(Game_Real(checkpoint, IV_prime), 1)) return;
+        Game_Set(self, IV_isStart, 0);
+        Game_Set(checkpoint, IV_active, 1);
+    });
+    if (Game_True(Game_Call(B_instance_exists, self, other, {OBJ_start}).real) &&
+        Game_Equal(Game_Real(self, IV_isStart), 1))
+        Game_With(self, other, OBJ_start, [](CInstance* start, CInstance*) { Game_Set(start, IV_active, 1); });
+    Game_AssignReal(Game_Global(GV_reset), 1);
+}
+
+// Alarm 10, after a lamp went: the light surface is drawn again.
+void dwl_Object_obj_controller_Alarm_10(CInstance* self, CInstance* other) {
+    GameValue none;
+    dwl_Script_scr_add_light(self, other, &none, 0, nullptr);
+}
 
 // Alarm 1: the next level of the playlist replaces the won one; play goes on, the pieces
 // reset while the view brightens, and the start spawns the player after 30 steps.

@@ -37,7 +37,7 @@ TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     }
     const auto blocks = game.Instances("obj_block");
     ASSERT_EQ(blocks.size(), 3u);
-    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(game.Var(blocks[i], "y").real, 2208) << i;
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(game.Var(blocks[i], "ystart").real, 2208) << i;
     const int32_t cursor = game.Instances("obj_mouse")[0];
     EXPECT_EQ(game.Var(cursor, "x").real, 224);
     EXPECT_EQ(game.Var(cursor, "visible").real, 1);
@@ -53,8 +53,8 @@ TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     game.Step(2);
     EXPECT_EQ(game.Global("play").real, 0);
     EXPECT_EQ(game.Instances("obj_mouse").size(), 1u);
-    // Blocks draw themselves in their own Draw event, still to come; a spike is drawn by the
-    // runner's default drawing, so the picture shows where the cursor put a piece.
+    // The picture shows where the cursor put the pieces: the blocks with their shadows, and a
+    // spike drawn by the runner's default drawing.
     game.SetVar(game.Instances("obj_mouse")[0], "piece", 3);
     ASSERT_TRUE(Xdo("mousemove --sync --window " + id + " 304 400 click 1"));
     game.Step(2);

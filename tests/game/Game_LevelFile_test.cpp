@@ -176,8 +176,8 @@ TEST_F(LevelFiles, EveryKindComesBackWithItsValuesInTheEditorAndDuringPlay) {
             const KindCase& c = kAllKinds[k];
             std::vector<int32_t> ids = game.Instances(c.kind);
             ASSERT_EQ(ids.size(), 1u) << c.kind;
-            EXPECT_EQ(game.Var(ids[0], "x").real, CellX(k)) << c.kind;
-            EXPECT_EQ(game.Var(ids[0], "y").real, CellY(k)) << c.kind;
+            EXPECT_EQ(game.Var(ids[0], "xstart").real, CellX(k)) << c.kind;
+            EXPECT_EQ(game.Var(ids[0], "ystart").real, CellY(k)) << c.kind;
             for (const auto& [name, value] : c.loaded) ExpectVar(game, ids[0], c.kind, name, value);
             if (Recorded(c.kind)) lastRecorded = std::max(lastRecorded, ids[0]);
         }
@@ -205,9 +205,10 @@ TEST_F(LevelFiles, AHandWrittenFileLoadsItsPieces) {
                                         "obj_lift_vertical", "obj_ice", "obj_mechanics"}));
 
     std::vector<int32_t> blocks = game.Instances("obj_block");
-    EXPECT_EQ(game.Var(blocks.at(0), "x").real, 0);
-    EXPECT_EQ(game.Var(blocks.at(0), "y").real, 2400);
-    EXPECT_EQ(game.Var(blocks.at(1), "x").real, 32);
+    EXPECT_EQ(game.Var(blocks.at(0), "xstart").real, 0);
+    EXPECT_EQ(game.Var(blocks.at(0), "ystart").real, 2400);
+    EXPECT_EQ(game.Var(blocks.at(1), "xstart").real, 32);
+    EXPECT_EQ(game.Var(blocks.at(1), "x").real, 48); // a portal surface sits at its cell's centre
     int32_t lazer = game.Instances("obj_lazer").at(0);
     EXPECT_EQ(game.Var(lazer, "image_blend").real, 255);
     EXPECT_EQ(game.Var(lazer, "start_rSpeed").real, 0.5);

@@ -108,10 +108,10 @@ struct Editor : Game {
         Click(MB_LEFT);
         Step();
     }
-    // The instance of object at a cell, -1 when there is none.
+    // The instance of object placed at a cell, -1 when there is none.
     int32_t At(const char* object, int column, int row) const {
         for (int32_t id : Instances(object))
-            if (Var(id, "x").real == RoomX(column) && Var(id, "y").real == RoomY(row)) return id;
+            if (Var(id, "xstart").real == RoomX(column) && Var(id, "ystart").real == RoomY(row)) return id;
         return -1;
     }
 };
@@ -341,9 +341,9 @@ TEST(PlaySwitch, ThePlayKeyAndEscapeSwitchEditingAndPlaying) {
     game.Tap(VK_RETURN);
     EXPECT_EQ(game.Global("play").real, 1);
     EXPECT_EQ(game.Cursor(), -1);
-    EXPECT_EQ(game.Var(start, "active").real, 1);
-    EXPECT_EQ(game.Global("lastx").real, 320);
-    EXPECT_EQ(game.Global("lasty").real, 2208); // not the background at (0, 0)
+    EXPECT_EQ(game.Instances("obj_player").size(), 1u); // the armed start made the player
+    EXPECT_EQ(game.Global("lastx").real, 336);         // the block's centre
+    EXPECT_EQ(game.Global("lasty").real, 2224);        // not the background at (0, 0)
     game.Tap(VK_RETURN);
     EXPECT_EQ(game.Global("play").real, 0);
     EXPECT_GE(game.Cursor(), 0);
