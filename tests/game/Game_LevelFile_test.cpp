@@ -36,7 +36,11 @@ class LevelFiles : public ::testing::Test {
         game.SetGlobal("light", -1);
         return true;
     }
-    int32_t Menu() const { return game.Instances("obj_level_menu").at(0); }
+    // The level menu, live or slid away (deactivated).
+    int32_t Menu() const {
+        auto ids = game.Instances("obj_level_menu");
+        return ids.empty() ? game.Deactivated("obj_level_menu").at(0) : ids.at(0);
+    }
     fs::path Levels() const { return game.Folder() / "data" / "Warpline" / "levels"; }
     void Save(const char* name) { game.Call("save_level", Menu(), {name}); }
     void Load(const char* name) { game.Call("load_level", controller, {name}); }
@@ -235,10 +239,13 @@ TEST_F(LevelFiles, ASmallLevelIsWrittenAsTheFormatSays) {
     if (!Begin({{"obj_lever", 64, 96}})) GTEST_SKIP() << "no X display";
     // Only the menu that saves and the lever stay active.
     for (const char* other : {"obj_controller", "obj_mouse", "obj_block_menu", "obj_background", "btn_play_stop"})
-        Game_Call(g_deactivate, game.Instance(Menu()), nullptr, {game.Instances(other).at(0)});
+        for (int32_t id : game.Instances(other)) Game_Call(g_deactivate, game.Instance(Menu()), nullptr, {id});
     game.SetVar(game.Instances("obj_lever").at(0), "image_blend", 255);
     game.SetVar(game.Instances("obj_lever").at(0), "direction", 0.5);
     game.SetVar(Menu(), "direction", 1.0 / 3);
+    // The menu that saves is open: wanted in the view and fully in.
+    game.SetGlobal("menuPhase", 1);
+    game.SetVar(Menu(), "y", 0);
     game.Step(); // deactivation takes effect
 
     Save("Lever");

@@ -1,6 +1,7 @@
 // The player in play: its movement against solids, jump-through floors and ice, its deaths, the
 // respawn at the start or at a checkpoint, and the win at the exit; through the running game.
 #include "Game_Harness.h"
+#include "Game_Functions.h"
 #include "Game_Objects.h"
 
 #include <gtest/gtest.h>
@@ -294,4 +295,50 @@ TEST(SpawnPoint, MakesThePlayerOnlyWhenPlayingAndNoneExists) {
     game.Step(3);
     EXPECT_EQ(game.Instances("obj_player").size(), 1u);
     EXPECT_EQ(game.Var(start, "active").real, 1);
+}
+
+// The player's picture in its poses: standing with each of the 18 head directions, each mask
+// with a hat over it; then, with the right key held, rising, falling and the 12 running frames,
+// and with the left key held, the same figure mirrored.
+TEST(PlayerPicture, PosesFromTorsoLegsHeadMaskAndHat) {
+    Play game;
+    if (!game.Begin(Level())) GTEST_SKIP() << "no X display";
+    const int32_t player = game.Player();
+    CInstance* self = game.Instance(player);
+    auto pose = [&](int x, int y, double vspd, double legs, double head) {
+        game.SetVar(player, "x", x);
+        game.SetVar(player, "y", y);
+        game.SetVar(player, "vspd", vspd);
+        game.SetVar(player, "hspd", 0);
+        game.SetVar(player, "legs_index", legs);
+        game.SetVar(player, "head_index", head);
+        dwl_Object_obj_player_Draw_0(self, self);
+    };
+    Picture standing = game.DrawFrame([&] {
+        for (int head = 0; head < 18; ++head) pose(40 + head * 40, 60, 0, 0, head);
+        for (int mask = 0; mask < 4; ++mask)
+            for (int hat = 0; hat < 2; ++hat) {
+                game.SetGlobal("mask", mask);
+                game.SetGlobal("hat", hat);
+                pose(40 + (mask * 2 + hat) * 40, 140, 0, 0, 4);
+            }
+        game.SetGlobal("mask", 0);
+        game.SetGlobal("hat", 0);
+    });
+    ExpectMatchesReference(standing, WARPLINE_SOURCE_DIR, "player_standing");
+
+    Picture moving[2];
+    for (int side = 0; side < 2; ++side) {
+        game.KeyDown(side ? 'A' : 'D');
+        game.Step();
+        moving[side] = game.DrawFrame([&] {
+            pose(40, 60, -3, 0, 0);
+            pose(80, 60, 3, 0, 0);
+            for (int frame = 0; frame < 12; ++frame) pose(40 + frame * 40, 140, 0, frame, 0);
+        });
+        game.KeyUp(side ? 'A' : 'D');
+        game.Step();
+    }
+    ExpectMatchesReference(moving[0], WARPLINE_SOURCE_DIR, "player_moving_right");
+    ExpectMatchesReference(moving[1], WARPLINE_SOURCE_DIR, "player_moving_left");
 }

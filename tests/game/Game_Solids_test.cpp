@@ -120,3 +120,29 @@ TEST(EditorDelete, RightButtonDeletesUnderTheCursorInTheEditorOnly) {
     game.Step(2);
     EXPECT_GE(game.At("obj_start", 224, 1888), 0);
 }
+
+// Walls of every join: a filled block, rows, a column, corners, T shapes and a lone tile, each
+// tile edged by its neighbours and shadowed where nothing solid lies below; a portal surface
+// beside them casts its shadow in the same place under its cell.
+TEST(TileEdges, AWallPicture) {
+    const char* const rows[] = {
+        "..........................",
+        ".###...#....###....#...#..",
+        ".###...#.....#....###..##.",
+        ".###...#.....#.....#......",
+        ".......................B..",
+        ".#####...##...#.#.........",
+        ".........#....###....B#...",
+    };
+    std::vector<GamePiece> level;
+    for (size_t r = 0; r < std::size(rows); ++r)
+        for (size_t c = 0; rows[r][c]; ++c) {
+            if (rows[r][c] == '#') level.push_back({"obj_solid", float(c * 32), float(1888 + r * 32)});
+            if (rows[r][c] == 'B') level.push_back({"obj_block", float(c * 32), float(1888 + r * 32)});
+        }
+    Editor game;
+    if (!game.Open(level)) GTEST_SKIP() << "no X display";
+    game.MouseMove(1000, 10);
+    game.Step(2);
+    ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "tiled_wall");
+}

@@ -15,8 +15,8 @@ using namespace itest;
 namespace {
 constexpr size_t kFrame = 2939;
 
-// The test games in script text run on the program without the game's native functions.
-const char* const kProgram = WARPLINE_TEXT_GAME_BINARY;
+// The program itself: a test game's resource file says that its code is script text.
+const char* const kProgram = WARPLINE_BINARY;
 
 // The game's window once it shows; empty when it does not. The guard ends a search that would
 // otherwise wait for ever; it measures nothing.
