@@ -11,21 +11,6 @@ constexpr double kWallOffset = 16, kWireOffset = 28;
 constexpr double kStepsPerSecond = 60;
 constexpr int32_t kWires[4] = {IV_cir1, IV_cir2, IV_cir3, IV_cir4};
 
-// The side a solid touches: below, above, left, right in that order; 4 when none does.
-void ChooseWall(CInstance* self, CInstance* other, double x, double y) {
-    struct Wall {
-        double dx, dy;
-        int frame;
-    };
-    int frame = 4;
-    for (const Wall& w : {Wall{0, kWallOffset, 0}, Wall{0, -kWallOffset, 2}, Wall{-kWallOffset, 0, 1},
-                          Wall{kWallOffset, 0, 3}})
-        if (!Circuit_Free(self, other, x + w.dx, y + w.dy)) {
-            frame = w.frame;
-            break;
-        }
-    Game_SetVariable(self, BV_image_index, frame);
-}
 
 void Rest(CInstance* self) {
     Game_Set(self, IV_seconds, Game_Real(self, IV_baseSeconds));
@@ -69,7 +54,11 @@ void dwl_Object_obj_button_Create_0(CInstance* self, CInstance*) {
 void dwl_Object_obj_button_Step_0(CInstance* self, CInstance* other) {
     const double x = Game_GetVariable(self, BV_x).real, y = Game_GetVariable(self, BV_y).real;
     const bool restore = Circuit_Editing() || Circuit_Resetting();
-    if (restore) ChooseWall(self, other, x, y);
+    if (restore) {
+        // The side a solid touches; 4 when none does.
+        const int frame = Circuit_WallFrame(self, other, kWallOffset);
+        Game_SetVariable(self, BV_image_index, frame >= 0 ? frame : 4);
+    }
     PressAndCount(self, other, x, y);
     if (restore) {
         Rest(self);

@@ -9,20 +9,6 @@
 namespace {
 constexpr double kOffset = 24;
 constexpr int32_t kWires[4] = {IV_cir1, IV_cir2, IV_cir3, IV_cir4};
-
-// The wall the box is fixed to: below, above, left, right in that order of preference; with
-// no wall on any side the frame stays.
-void ChooseWall(CInstance* self, CInstance* other, double x, double y) {
-    struct Wall {
-        double dx, dy;
-        int frame;
-    };
-    for (const Wall& w : {Wall{0, kOffset, 0}, Wall{0, -kOffset, 2}, Wall{-kOffset, 0, 1}, Wall{kOffset, 0, 3}})
-        if (!Circuit_Free(self, other, x + w.dx, y + w.dy)) {
-            Game_SetVariable(self, BV_image_index, w.frame);
-            return;
-        }
-}
 } // namespace
 
 void dwl_Object_obj_lazer_box_Create_0(CInstance* self, CInstance*) {
@@ -34,8 +20,11 @@ void dwl_Object_obj_lazer_box_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_lazer_box_Step_0(CInstance* self, CInstance* other) {
-    const double x = Game_GetVariable(self, BV_x).real, y = Game_GetVariable(self, BV_y).real;
-    if (Circuit_Editing() || Circuit_Resetting()) ChooseWall(self, other, x, y);
+    // The wall the box is fixed to; with none on any side the frame stays.
+    if (Circuit_Editing() || Circuit_Resetting()) {
+        const int frame = Circuit_WallFrame(self, other, kOffset);
+        if (frame >= 0) Game_SetVariable(self, BV_image_index, frame);
+    }
 
     // Once the hold has run out the output falls back to the resting state; any other resting
     // value leaves the output as it is.

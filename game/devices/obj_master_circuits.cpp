@@ -29,6 +29,17 @@ bool Circuit_Free(CInstance* self, CInstance* other, double x, double y) {
     return Game_True(Game_Call(B_place_free, self, other, {x, y}).real);
 }
 
+int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
+    struct Wall {
+        double dx, dy;
+        int frame;
+    };
+    const double x = Position(self, BV_x), y = Position(self, BV_y);
+    for (const Wall& w : {Wall{0, offset, 0}, Wall{0, -offset, 2}, Wall{-offset, 0, 1}, Wall{offset, 0, 3}})
+        if (!Circuit_Free(self, other, x + w.dx, y + w.dy)) return w.frame;
+    return -1;
+}
+
 void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset, const int32_t (&slots)[4]) {
     const double x = Position(self, BV_x), y = Position(self, BV_y);
     for (int k = 0; k < 4; ++k)

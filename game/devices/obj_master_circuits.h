@@ -29,6 +29,9 @@ double Circuit_Place(CInstance* self, CInstance* other, double x, double y, int3
 bool Circuit_Meeting(CInstance* self, CInstance* other, double x, double y, int32_t object);
 bool Circuit_Free(CInstance* self, CInstance* other, double x, double y);
 
+// The frame of a piece fixed to a wall: the first side, of below, above, left and right, where
+// self's mask moved by `offset` is not free gives 0, 2, 1 or 3; -1 when all four are free.
+int Circuit_WallFrame(CInstance* self, CInstance* other, double offset);
 // Scans the four sides at `offset` for an object and keeps what it finds in the four slots
 // (noone where nothing is); each found member whose network id is lower than self's takes
 // self's id at once.
