@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 constexpr int kColumns = 100, kRows = 50;
 
@@ -33,9 +32,11 @@ bool Begin() {
     game.Create("obj_solid", 0, top);
     const int32_t box = game.Create("obj_lazer_box", 32, top);
     for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns - 2; ++column) game.Create("obj_circuits", 64 + 32 * column, top + 32 * row);
+        for (int column = 0; column < kColumns - 2; ++column)
+            game.Create("obj_circuits", 64 + 32 * column, top + 32 * row);
     // 98 x 50 = 4,900 so far; the last 100 tiles hang below the block's right end.
-    for (int k = 0; k < 100; ++k) game.Create("obj_circuits", 64 + 32 * (97 - k % 98), top + 32 * (kRows + k / 98));
+    for (int k = 0; k < 100; ++k)
+        game.Create("obj_circuits", 64 + 32 * (97 - k % 98), top + 32 * (kRows + k / 98));
     game.Step(2);
     game.SetGlobal("play", 1);
     for (int step = 1; step <= 6000; ++step) {
@@ -53,7 +54,8 @@ void BM_CircuitStepPhase(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    for (auto _ : state) Run_StepEvents(0);
+    for (auto _ : state)
+        Run_StepEvents(0);
     state.counters["wires"] = double(g_game->Instances("obj_circuits").size());
     state.counters["settle_steps"] = g_settleSteps;
 }
@@ -64,7 +66,8 @@ void BM_CircuitFrame(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    for (auto _ : state) g_game->Step();
+    for (auto _ : state)
+        g_game->Step();
 }
 BENCHMARK(BM_CircuitFrame)->Unit(benchmark::kMillisecond);
 } // namespace

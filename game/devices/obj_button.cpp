@@ -11,7 +11,6 @@ constexpr double kWallOffset = 16, kWireOffset = 28;
 constexpr double kStepsPerSecond = 60;
 constexpr int32_t kWires[4] = {IV_cir1, IV_cir2, IV_cir3, IV_cir4};
 
-
 void Rest(CInstance* self) {
     Game_Set(self, IV_seconds, Game_Real(self, IV_baseSeconds));
     Game_Set(self, IV_ticks, kStepsPerSecond);

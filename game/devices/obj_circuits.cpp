@@ -37,7 +37,9 @@ constexpr int kShapes[16] = {
 };
 
 void ChooseShape(CInstance* self, CInstance* other, double x, double y) {
-    auto side = [&](double dx, double dy) { return Circuit_Meeting(self, other, x + dx, y + dy, OBJ_master_circuits); };
+    auto side = [&](double dx, double dy) {
+        return Circuit_Meeting(self, other, x + dx, y + dy, OBJ_master_circuits);
+    };
     const int up = side(0, -16), down = side(0, 16), left = side(-16, 0), right = side(16, 0);
     Game_SetVariable(self, BV_image_index, kShapes[up * 8 + down * 4 + left * 2 + right]);
 }
@@ -67,8 +69,7 @@ void dwl_Object_obj_circuits_Create_0(CInstance* self, CInstance*) {
 
 void dwl_Object_obj_circuits_Step_0(CInstance* self, CInstance* other) {
     // The picture shows the power the previous step left.
-    Game_SetVariable(self, BV_sprite_index,
-                     Game_Equal(Game_Real(self, IV_powered), 0) ? SPR_circuits_off : SPR_circuits_on);
+    Circuit_SetSprite(self, Game_Equal(Game_Real(self, IV_powered), 0) ? SPR_circuits_off : SPR_circuits_on);
 
     // An id of 0 means none: the editor clears it in every step, so each start of play draws a
     // new one and the ids of the last play are forgotten.
@@ -105,7 +106,7 @@ void dwl_Object_obj_circuits_Mouse_1(CInstance* self, CInstance* other) {
 
 void dwl_Object_obj_circuits_Draw_0(CInstance* self, CInstance* other) {
     Game_Call(B_draw_sprite_ext, self, other,
-              {Game_GetVariable(self, BV_sprite_index), double(int32_t(Game_GetVariable(self, BV_image_index).real)),
-               Game_GetVariable(self, BV_x), Game_GetVariable(self, BV_y), 1, 1, 0,
-               Game_GetVariable(self, BV_image_blend), 1});
+              {Game_GetVariable(self, BV_sprite_index),
+               double(int32_t(Game_GetVariable(self, BV_image_index).real)), Game_GetVariable(self, BV_x),
+               Game_GetVariable(self, BV_y), 1, 1, 0, Game_GetVariable(self, BV_image_blend), 1});
 }

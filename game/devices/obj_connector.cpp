@@ -35,7 +35,8 @@ bool Recorded(CInstance* self, double id) {
 // A lit network takes the first free record it is allowed: a second only while two or more
 // inputs are asked for, a third only while three are.
 void Record(CInstance* self, double id) {
-    const double a1 = Game_Real(self, IV_array1), a2 = Game_Real(self, IV_array2), a3 = Game_Real(self, IV_array3);
+    const double a1 = Game_Real(self, IV_array1), a2 = Game_Real(self, IV_array2),
+                 a3 = Game_Real(self, IV_array3);
     const double wanted = Game_Real(self, IV_maxConnections);
     if (Game_Equal(a1, 0))
         Game_Set(self, IV_array1, id);
@@ -52,7 +53,8 @@ void dwl_Object_obj_connector_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_powered, 0);
     Game_Set(self, IV_maxConnections, 2);
     Game_Set(self, IV_connections, 0);
-    for (int32_t slot : kRecords) Game_Set(self, slot, 0);
+    for (int32_t slot : kRecords)
+        Game_Set(self, slot, 0);
 }
 
 void dwl_Object_obj_connector_Step_0(CInstance* self, CInstance* other) {
@@ -60,7 +62,8 @@ void dwl_Object_obj_connector_Step_0(CInstance* self, CInstance* other) {
     const double play = Game_Global(GV_play)->real;
     if (Game_Equal(play, 0)) {
         Game_Set(self, IV_powered, 0);
-        for (int32_t slot : kRecords) Game_Set(self, slot, 0);
+        for (int32_t slot : kRecords)
+            Game_Set(self, slot, 0);
     }
     if (Game_Equal(play, 1)) {
         Circuit_Scan(self, other, OBJ_circuits, kOffset, kWires);
@@ -85,14 +88,15 @@ void dwl_Object_obj_connector_Step_2(CInstance* self, CInstance* other) {
     if (!open) return;
 
     Circuit_Scan(self, other, OBJ_circuits, kOffset, kWires);
-    for (int k = 0; k < 4; ++k) Game_Set(self, kSideIds[k], Side(self, other, kWires[k]).id);
+    for (int k = 0; k < 4; ++k)
+        Game_Set(self, kSideIds[k], Side(self, other, kWires[k]).id);
     // Every output side's whole network is fed; a recorded input never is.
     for (int k = 0; k < 4; ++k) {
         if (!Game_True(Game_Real(self, kWires[k]))) continue;
         const double network = Game_Real(self, kSideIds[k]);
         Game_With(self, other, OBJ_circuits, [&](CInstance* wire, CInstance*) {
-            if (Game_Equal(Game_Real(self, IV_powered), 1) && Game_Equal(Game_Real(wire, IV_myCircuits), network) &&
-                !Recorded(self, network))
+            if (Game_Equal(Game_Real(self, IV_powered), 1) &&
+                Game_Equal(Game_Real(wire, IV_myCircuits), network) && !Recorded(self, network))
                 Game_Set(wire, IV_holdPower, 2);
         });
     }

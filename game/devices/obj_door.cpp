@@ -63,7 +63,7 @@ void dwl_Object_obj_door_Step_0(CInstance* self, CInstance* other) {
             });
     }
 
-    Game_SetVariable(self, BV_sprite_index, Game_Equal(Game_Real(self, IV_powered), 1) ? SPR_door_open : SPR_door_close);
+    Circuit_SetSprite(self, Game_Equal(Game_Real(self, IV_powered), 1) ? SPR_door_open : SPR_door_close);
 }
 
 void dwl_Object_obj_door_Mouse_1(CInstance* self, CInstance* other) {

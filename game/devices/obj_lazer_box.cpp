@@ -39,12 +39,12 @@ void dwl_Object_obj_lazer_box_Step_0(CInstance* self, CInstance* other) {
     Circuit_ScanAndRaise(self, other, OBJ_circuits, kOffset, kWires);
 
     if (Game_Equal(Game_Real(self, IV_powered), 1)) {
-        Game_SetVariable(self, BV_sprite_index, SPR_lazer_box_on);
+        Circuit_SetSprite(self, SPR_lazer_box_on);
         const double network = Game_Real(self, IV_myCircuits);
         Circuit_Feed(self, other, OBJ_circuits, network);
         Circuit_Feed(self, other, OBJ_door, network);
     } else {
-        Game_SetVariable(self, BV_sprite_index, SPR_lazer_box);
+        Circuit_SetSprite(self, SPR_lazer_box);
     }
     Circuit_HoverRaise(self, 0);
 }

@@ -40,11 +40,13 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
     return -1;
 }
 
-void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset, const int32_t (&slots)[4]) {
+void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
+                  const int32_t (&slots)[4]) {
     const double x = Position(self, BV_x), y = Position(self, BV_y);
     for (int k = 0; k < 4; ++k)
         Game_Set(self, slots[k],
-                 Circuit_Place(self, other, x + kCircuitSides[k].dx * offset, y + kCircuitSides[k].dy * offset, object));
+                 Circuit_Place(self, other, x + kCircuitSides[k].dx * offset,
+                               y + kCircuitSides[k].dy * offset, object));
 }
 
 void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset,
@@ -61,6 +63,11 @@ void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id) 
     Game_With(self, other, object, [&](CInstance* i, CInstance*) {
         if (Game_Equal(Game_Real(i, IV_myCircuits), id)) Game_Set(i, IV_holdPower, 2);
     });
+}
+
+void Circuit_SetSprite(CInstance* self, int32_t sprite) {
+    if (int32_t(Game_GetVariable(self, BV_sprite_index).real) != sprite)
+        Game_SetVariable(self, BV_sprite_index, sprite);
 }
 
 void Circuit_EditorDelete(CInstance* self, CInstance* other) {

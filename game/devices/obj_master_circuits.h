@@ -35,9 +35,11 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset);
 // Scans the four sides at `offset` for an object and keeps what it finds in the four slots
 // (noone where nothing is); each found member whose network id is lower than self's takes
 // self's id at once.
-void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset, const int32_t (&slots)[4]);
+void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset,
+                          const int32_t (&slots)[4]);
 // Scans without raising: the four slots get what lies at `offset` on each side.
-void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset, const int32_t (&slots)[4]);
+void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
+                  const int32_t (&slots)[4]);
 // body(instance) for the instance an id names; nothing for noone or an id that names none.
 template <class F> void Circuit_WithId(CInstance* self, CInstance* other, double id, F&& body) {
     if (!Game_True(id)) return;
@@ -45,6 +47,10 @@ template <class F> void Circuit_WithId(CInstance* self, CInstance* other, double
 }
 // Refreshes every instance of an object whose network id equals `id`: a hold of 2.
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id);
+
+// Gives self a sprite; one it already has is left alone, so that its collision box is not
+// worked out again for the thousands of wires that keep their picture from step to step.
+void Circuit_SetSprite(CInstance* self, int32_t sprite);
 
 // Editor conveniences every placeable piece shares: the right-button delete (while the
 // editor's cursor exists and Space, which drags the view, is not held); the mouse strictly

@@ -46,7 +46,8 @@ TEST(CircuitInputs, AButtonHeldAndReleased) {
     EXPECT_EQ(game.Var(button, "image_index").real, 0); // on the floor
     EXPECT_EQ(game.Var(button, "seconds").real, 2);
     game.SetGlobal("play", 1);
-    for (int i = 0; i < 8; ++i) StepAt(game, player, kAway, kAway);
+    for (int i = 0; i < 8; ++i)
+        StepAt(game, player, kAway, kAway);
     EXPECT_EQ(game.Var(button, "powered").real, 0);
     EXPECT_TRUE(AllLit(game, 0));
 
@@ -56,12 +57,14 @@ TEST(CircuitInputs, AButtonHeldAndReleased) {
     EXPECT_TRUE(AllLit(game, 0));
     StepAt(game, player, kAway, kAway);
     EXPECT_TRUE(AllLit(game, 1));
-    for (int step = 2; step <= 58; ++step) StepAt(game, player, kAway, kAway);
+    for (int step = 2; step <= 58; ++step)
+        StepAt(game, player, kAway, kAway);
     EXPECT_EQ(game.Var(button, "seconds").real, 2); // shown for the first 59 steps
     EXPECT_EQ(game.Var(button, "powered").real, 1);
     StepAt(game, player, kAway, kAway); // s + 59
     EXPECT_EQ(game.Var(button, "seconds").real, 1);
-    for (int step = 60; step <= 118; ++step) StepAt(game, player, kAway, kAway);
+    for (int step = 60; step <= 118; ++step)
+        StepAt(game, player, kAway, kAway);
     EXPECT_EQ(game.Var(button, "powered").real, 1);
     StepAt(game, player, kAway, kAway); // s + 119 = s + 60 * 2 - 1: the timer ends
     EXPECT_EQ(game.Var(button, "powered").real, 0);
@@ -115,7 +118,8 @@ TEST(CircuitInputs, ButtonStartValues) {
         StepAt(game, player, kAway, kAway);
     }
     EXPECT_EQ(Circuit_Values(game, "obj_button", "powered"), (std::vector<double>{0, 0, 0.5}));
-    for (int step = 0; step < 60; ++step) StepAt(game, player, kAway, kAway);
+    for (int step = 0; step < 60; ++step)
+        StepAt(game, player, kAway, kAway);
     EXPECT_EQ(Circuit_Values(game, "obj_button", "powered"), (std::vector<double>{1, 0, 0.5}));
 }
 
@@ -133,7 +137,8 @@ TEST(CircuitInputs, ASwitchFlippedTwice) {
     const int32_t sw = game.Instances("obj_switch").at(0);
     const int use = int(game.Global("use1").real);
     game.SetGlobal("play", 1);
-    for (int i = 0; i < 8; ++i) StepAt(game, player, kAway, kAway);
+    for (int i = 0; i < 8; ++i)
+        StepAt(game, player, kAway, kAway);
 
     // The key away from the switch does nothing.
     game.KeyDown(use);
@@ -148,7 +153,8 @@ TEST(CircuitInputs, ASwitchFlippedTwice) {
     EXPECT_EQ(game.Var(sw, "powered").real, 1);
     EXPECT_EQ(game.Var(sw, "image_index").real, 1);
     EXPECT_TRUE(AllLit(game, 0));
-    for (int i = 0; i < 3; ++i) StepAt(game, player, 80, 2256); // still held
+    for (int i = 0; i < 3; ++i)
+        StepAt(game, player, 80, 2256); // still held
     EXPECT_EQ(game.Var(sw, "powered").real, 1);
     EXPECT_TRUE(AllLit(game, 1));
     game.KeyUp(use);
@@ -161,7 +167,8 @@ TEST(CircuitInputs, ASwitchFlippedTwice) {
     StepAt(game, player, 80, 2256);
     StepAt(game, player, 80, 2256);
     EXPECT_TRUE(AllLit(game, 0));
-    for (int i = 0; i < 10; ++i) StepAt(game, player, 80, 2256);
+    for (int i = 0; i < 10; ++i)
+        StepAt(game, player, 80, 2256);
     EXPECT_EQ(game.Var(sw, "alpha").real, 1);
 
     // On again, then a reset: back to its start state.
@@ -234,6 +241,7 @@ TEST(CircuitInputs, AConnectorOpensWhenItsLitInputsReachItsCount) {
 
     game.SetGlobal("play", 0);
     game.Step();
-    for (const char* record : {"array1", "array2", "array3"}) EXPECT_EQ(game.Var(two, record).real, 0) << record;
+    for (const char* record : {"array1", "array2", "array3"})
+        EXPECT_EQ(game.Var(two, record).real, 0) << record;
     EXPECT_EQ(game.Var(two, "powered").real, 0);
 }

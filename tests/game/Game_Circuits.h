@@ -22,14 +22,15 @@ inline std::string Circuit_LevelFile(const std::vector<StoredPiece>& pieces) {
     std::string json = "{ \"level\": \"circuits\", \"ic\": \"" + std::to_string(pieces.size()) + "\"";
     for (size_t i = 0; i < pieces.size(); ++i) {
         const std::string n = std::to_string(i);
-        json += ", \"n" + n + "\": \"" + pieces[i].object + "\", \"x" + n + "\": \"" + std::to_string(pieces[i].x) +
-                "\", \"y" + n + "\": \"" + std::to_string(pieces[i].y) + "\"";
+        json += ", \"n" + n + "\": \"" + pieces[i].object + "\", \"x" + n + "\": \"" +
+                std::to_string(pieces[i].x) + "\", \"y" + n + "\": \"" + std::to_string(pieces[i].y) + "\"";
         for (const auto& [key, value] : pieces[i].values)
             json += ", \"" + std::string(key) + n + "\": " + std::to_string(value);
     }
     json += " }";
     GameBuiltin encode{"base64_encode"};
-    return "[level]\r\nlevel_data=" + std::string(Game_Text(Game_Call(encode, nullptr, nullptr, {json}))) + "\r\n";
+    return "[level]\r\nlevel_data=" + std::string(Game_Text(Game_Call(encode, nullptr, nullptr, {json}))) +
+           "\r\n";
 }
 
 // Writes a level file's bytes into the game's levels folder and loads it through the
@@ -51,6 +52,7 @@ inline bool Circuit_Load(Game& game, const std::vector<StoredPiece>& pieces) {
 // The value of a variable of each instance of an object, in the room's order.
 inline std::vector<double> Circuit_Values(const Game& game, const char* object, const char* name) {
     std::vector<double> values;
-    for (int32_t id : game.Instances(object)) values.push_back(game.Var(id, name).real);
+    for (int32_t id : game.Instances(object))
+        values.push_back(game.Var(id, name).real);
     return values;
 }

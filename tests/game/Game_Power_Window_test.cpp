@@ -19,7 +19,8 @@ bool Xdo(const std::string& args) {
 }
 std::vector<double> Open(const Game& game) {
     std::vector<double> open;
-    for (double sprite : Circuit_Values(game, "obj_door", "sprite_index")) open.push_back(sprite == double(SPR_door_open));
+    for (double sprite : Circuit_Values(game, "obj_door", "sprite_index"))
+        open.push_back(sprite == double(SPR_door_open));
     return open;
 }
 } // namespace

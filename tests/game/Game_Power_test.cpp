@@ -22,7 +22,8 @@ void Hit(Game& game, int32_t box) {
 
 std::vector<double> Open(const Game& game) {
     std::vector<double> open;
-    for (double sprite : Circuit_Values(game, "obj_door", "sprite_index")) open.push_back(sprite == kDoorOpen);
+    for (double sprite : Circuit_Values(game, "obj_door", "sprite_index"))
+        open.push_back(sprite == kDoorOpen);
     return open;
 }
 
@@ -30,18 +31,12 @@ std::vector<double> Open(const Game& game) {
 // and a floor tile; the last wire touches the run's bottom end. Far away, a lone source that is
 // on at rest.
 const std::vector<StoredPiece> kChain = {
-    {"obj_solid", 32, 2240},
-    {"obj_lazer_box", 64, 2240, {{"p", 0}}},
-    {"obj_circuits", 96, 2240},
-    {"obj_circuits", 128, 2240},
-    {"obj_circuits", 160, 2240},
-    {"obj_circuits", 192, 2240},
-    {"obj_solid", 224, 2144},
-    {"obj_door", 224, 2176},
-    {"obj_door", 224, 2208},
-    {"obj_door", 224, 2240},
-    {"obj_solid", 224, 2272},
-    {"obj_lazer_box", 640, 1920, {{"p", 1}}},
+    {"obj_solid", 32, 2240},     {"obj_lazer_box", 64, 2240, {{"p", 0}}},
+    {"obj_circuits", 96, 2240},  {"obj_circuits", 128, 2240},
+    {"obj_circuits", 160, 2240}, {"obj_circuits", 192, 2240},
+    {"obj_solid", 224, 2144},    {"obj_door", 224, 2176},
+    {"obj_door", 224, 2208},     {"obj_door", 224, 2240},
+    {"obj_solid", 224, 2272},    {"obj_lazer_box", 640, 1920, {{"p", 1}}},
 };
 } // namespace
 
@@ -50,19 +45,19 @@ const std::vector<StoredPiece> kChain = {
 TEST(Power, WiresJoinTheirPictureToTheirNeighbours) {
     Game game;
     // Clusters of wires, each far from the others; the wire under test first in each.
-    if (!Circuit_Load(game, {
-                                {"obj_circuits", 512, 1920},                                    // alone
-                                {"obj_circuits", 576, 1920}, {"obj_circuits", 576, 1888},       // above
-                                {"obj_circuits", 704, 1920}, {"obj_circuits", 736, 1920},       // right
-                                {"obj_circuits", 832, 1920}, {"obj_circuits", 832, 1888},       // cross
-                                {"obj_circuits", 832, 1952}, {"obj_circuits", 800, 1920},
-                                {"obj_circuits", 864, 1920},
-                                {"obj_circuits", 1024, 1920}, {"obj_circuits", 1024, 1888},    // T: up, down, left
-                                {"obj_circuits", 1024, 1952}, {"obj_circuits", 992, 1920},
-                                {"obj_circuits", 1216, 1920}, {"obj_lazer_box", 1184, 1920},   // source, far edge
-                                {"obj_solid", 1152, 1920},
-                                {"obj_circuits", 1344, 1920}, {"obj_door", 1376, 1920},        // door
-                            }))
+    if (!Circuit_Load(
+            game,
+            {
+                {"obj_circuits", 512, 1920},                                // alone
+                {"obj_circuits", 576, 1920},   {"obj_circuits", 576, 1888}, // above
+                {"obj_circuits", 704, 1920},   {"obj_circuits", 736, 1920}, // right
+                {"obj_circuits", 832, 1920},   {"obj_circuits", 832, 1888}, // cross
+                {"obj_circuits", 832, 1952},   {"obj_circuits", 800, 1920},  {"obj_circuits", 864, 1920},
+                {"obj_circuits", 1024, 1920},  {"obj_circuits", 1024, 1888}, // T: up, down, left
+                {"obj_circuits", 1024, 1952},  {"obj_circuits", 992, 1920},  {"obj_circuits", 1216, 1920},
+                {"obj_lazer_box", 1184, 1920}, // source, far edge
+                {"obj_solid", 1152, 1920},     {"obj_circuits", 1344, 1920}, {"obj_door", 1376, 1920}, // door
+            }))
         GTEST_SKIP() << "no X display";
     game.Step(2);
     const std::vector<double> frames = Circuit_Values(game, "obj_circuits", "image_index");
@@ -78,7 +73,8 @@ TEST(Power, WiresJoinTheirPictureToTheirNeighbours) {
     const int32_t box = game.Instances("obj_lazer_box").at(0);
     EXPECT_EQ(game.Var(box, "image_index").real, 1); // fixed to the wall on its left
     // Editor: no ids, never powered.
-    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits")) EXPECT_EQ(id, 0);
+    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits"))
+        EXPECT_EQ(id, 0);
 
     // In play the wire still finds the source at its own offset and they share the larger id.
     game.SetGlobal("play", 1);
@@ -112,7 +108,8 @@ TEST(Power, ASourceLightsItsWiresAndOpensItsDoorsOneStepLater) {
     game.Step(8);
     // One network: every wire carries the largest id, the source's too.
     const double network = game.Var(boxes[0], "myCircuits").real;
-    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits")) EXPECT_EQ(id, network);
+    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits"))
+        EXPECT_EQ(id, network);
     EXPECT_EQ(Circuit_Values(game, "obj_circuits", "powered"), (std::vector<double>{0, 0, 0, 0}));
     EXPECT_EQ(Open(game), (std::vector<double>{0, 0, 0}));
 
@@ -120,16 +117,19 @@ TEST(Power, ASourceLightsItsWiresAndOpensItsDoorsOneStepLater) {
     struct Frame {
         double box, lone, wires, doors;
     };
-    const Frame expected[] = {{1, 0, 1, 0}, {1, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}};
+    const Frame expected[] = {{1, 0, 1, 0}, {1, 0, 1, 1}, {1, 0, 1, 1},
+                              {0, 1, 0, 1}, {0, 1, 0, 0}, {0, 1, 0, 0}};
     for (int frame = 0; frame < 6; ++frame) {
         if (frame < 3)
-            for (int32_t box : boxes) Hit(game, box);
+            for (int32_t box : boxes)
+                Hit(game, box);
         game.Step();
         EXPECT_EQ(game.Var(boxes[0], "powered").real, expected[frame].box) << "frame " << frame;
         EXPECT_EQ(game.Var(boxes[1], "powered").real, expected[frame].lone) << "frame " << frame;
         for (double lit : Circuit_Values(game, "obj_circuits", "powered"))
             EXPECT_EQ(lit, expected[frame].wires) << "frame " << frame;
-        for (double open : Open(game)) EXPECT_EQ(open, expected[frame].doors) << "frame " << frame;
+        for (double open : Open(game))
+            EXPECT_EQ(open, expected[frame].doors) << "frame " << frame;
     }
 }
 
@@ -158,7 +158,8 @@ TEST(Power, AWireOnAMiddleDoorOpensTheRunEveryOtherStep) {
         game.Step();
         open.push_back(Open(game)[1]);
     }
-    EXPECT_TRUE(open == (std::vector<double>{1, 0, 1, 0, 1, 0}) || open == (std::vector<double>{0, 1, 0, 1, 0, 1}));
+    EXPECT_TRUE(open == (std::vector<double>{1, 0, 1, 0, 1, 0}) ||
+                open == (std::vector<double>{0, 1, 0, 1, 0, 1}));
 
     // The same run with a lit wire on its bottom end stays open.
     // (Back in the editor the doors close and take their frames again with closed masks.)
