@@ -1,4 +1,4 @@
-// Game_Objects: the object indices of the game's resource file, as its code names objects
+// Game_Objects: the object and sprite indices of the game's resource file, as its code names objects
 // (instance_create, with, place_meeting and instance_exists take these numbers).
 #pragma once
 #include <cstdint>
@@ -65,4 +65,18 @@ enum GameObject : int32_t {
     OBJ_background = 58,
     OBJ_light_circle = 59,
     OBJ_light_rectangle = 60,
+};
+
+// Sprite indices of the resource file that the game's code names (draw_sprite and sprite_index
+// take these numbers).
+enum GameSprite : int32_t {
+    SPR_button = 19,
+    SPR_switch = 23,
+    SPR_connector = 24,
+    SPR_circuits_off = 28,
+    SPR_circuits_on = 30,
+    SPR_door_close = 31,
+    SPR_door_open = 33,
+    SPR_lazer_box = 34,
+    SPR_lazer_box_on = 35,
 };

@@ -1,0 +1,58 @@
+// What the circuit tests share: a level of pieces with their stored values written as a level
+// file and loaded through the controller as a player's file would be, and the switch to play.
+#pragma once
+#include "Game_Harness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A stored piece: an object at a cell with its level-file values ("p" start on, "t" seconds,
+// "c" connections).
+struct StoredPiece {
+    std::string object;
+    int x = 0, y = 0;
+    std::vector<std::pair<const char*, double>> values = {};
+};
+
+// The pieces' level file: an INI section [level] whose level_data is the base64 of the JSON.
+inline std::string Circuit_LevelFile(const std::vector<StoredPiece>& pieces) {
+    std::string json = "{ \"level\": \"circuits\", \"ic\": \"" + std::to_string(pieces.size()) + "\"";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string n = std::to_string(i);
+        json += ", \"n" + n + "\": \"" + pieces[i].object + "\", \"x" + n + "\": \"" +
+                std::to_string(pieces[i].x) + "\", \"y" + n + "\": \"" + std::to_string(pieces[i].y) + "\"";
+        for (const auto& [key, value] : pieces[i].values)
+            json += ", \"" + std::string(key) + n + "\": " + std::to_string(value);
+    }
+    json += " }";
+    GameBuiltin encode{"base64_encode"};
+    return "[level]\r\nlevel_data=" + std::string(Game_Text(Game_Call(encode, nullptr, nullptr, {json}))) +
+           "\r\n";
+}
+
+// Writes a level file's bytes into the game's levels folder and loads it through the
+// controller, in the editor (the game is running).
+inline void Circuit_LoadBytes(Game& game, const std::string& bytes) {
+    const std::filesystem::path levels = game.Folder() / "data" / "Warpline" / "levels";
+    std::filesystem::create_directories(levels);
+    std::ofstream(levels / "circuits.dat", std::ios::binary) << bytes;
+    game.SetGlobal("play", 0);
+    game.Call("load_level", game.Instances("obj_controller").at(0), {"circuits"});
+}
+// Starts the game and loads the pieces' level file; false without an X display.
+inline bool Circuit_Load(Game& game, const std::vector<StoredPiece>& pieces) {
+    if (!game.Start()) return false;
+    Circuit_LoadBytes(game, Circuit_LevelFile(pieces));
+    return true;
+}
+
+// The value of a variable of each instance of an object, in the room's order.
+inline std::vector<double> Circuit_Values(const Game& game, const char* object, const char* name) {
+    std::vector<double> values;
+    for (int32_t id : game.Instances(object))
+        values.push_back(game.Var(id, name).real);
+    return values;
+}
