@@ -238,6 +238,7 @@ TEST_F(LevelFiles, ASmallLevelIsWrittenAsTheFormatSays) {
     game.SetVar(game.Instances("obj_lever").at(0), "image_blend", 255);
     game.SetVar(game.Instances("obj_lever").at(0), "direction", 0.5);
     game.SetVar(Menu(), "direction", 1.0 / 3);
+    game.SetGlobal("menuPhase", 1); // the menu that saves stays in the view
     game.Step(); // deactivation takes effect
 
     Save("Lever");
