@@ -91,22 +91,34 @@ class LevelMenu : public ::testing::Test {
         game.SetGlobal("menu", 1);
         Step(11);
     }
-    // The mouse on the room point at (dx, dy) from the menu's origin: the window's pixels do not
-    // map one to one onto the view's, so the window pixel is looked for around the first guess.
-    void MouseTo(double dx, double dy) {
+    // The window pixel that shows the room point at (dx, dy) from the menu's origin: the
+    // window's pixels do not map one to one onto the view's, so it is looked for around the
+    // first guess. False when no pixel shows that point.
+    bool WindowOf(double dx, double dy, int* wx, int* wy) const {
         const int x = int(game.Global("level_menu_xx").real + dx), y = int(game.Global("level_menu_yy").real + dy);
         const int gx = x - int(game.Global("view_xview").real), gy = y - int(game.Global("view_yview").real);
-        for (int wy = gy - 6; wy <= gy + 6; ++wy)
-            for (int wx = gx - 6; wx <= gx + 6; ++wx) {
+        for (*wy = gy - 6; *wy <= gy + 6; ++*wy)
+            for (*wx = gx - 6; *wx <= gx + 6; ++*wx) {
                 int32_t rx = 0, ry = 0;
-                Graphics_WindowToRoom(wx, wy, &rx, &ry);
-                if (rx == x && ry == y) {
-                    game.MouseMove(wx, wy);
-                    Step();
-                    return;
-                }
+                Graphics_WindowToRoom(*wx, *wy, &rx, &ry);
+                if (rx == x && ry == y) return true;
             }
-        ADD_FAILURE() << "no window pixel shows the room point " << dx << ", " << dy;
+        return false;
+    }
+    void MouseTo(double dx, double dy) {
+        int wx = 0, wy = 0;
+        if (!WindowOf(dx, dy, &wx, &wy)) {
+            ADD_FAILURE() << "no window pixel shows the room point " << dx << ", " << dy;
+            return;
+        }
+        game.MouseMove(wx, wy);
+        Step();
+    }
+    // The colour the window shows at a room point of the menu (0xRRGGBB).
+    uint32_t Colour(const Picture& picture, double dx, double dy) const {
+        int wx = 0, wy = 0;
+        EXPECT_TRUE(WindowOf(dx, dy, &wx, &wy)) << dx << ", " << dy;
+        return picture.At(wx, wy);
     }
     // A click: the mouse rests there for a frame (the Draw finds the row under it), then the
     // button goes down and up before the next step.
@@ -524,3 +536,53 @@ TEST_F(LevelMenu, TheLevelIsSavedUnderAGoodNameOnly) {
     EXPECT_FALSE(fs::exists(Save() / "levels"));
 }
 } // namespace
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+constexpr uint32_t kPanel = 0x800000, kGrey = 0x404040, kYellow = 0xFFFF00, kBlack = 0x000000;
+
+TEST_F(LevelMenu, ThePanelItsTabsAndTheRowUnderTheMouseAreDrawn) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    WriteLevels({"abcdefghijklmnopqrst.dat", "abcdefghijklmnopqrstu.dat"});
+    Open();
+    Page(0);
+    MouseTo(380, 100);
+    Step();
+    EXPECT_EQ(M("pickedx").real, 1);
+    EXPECT_EQ(M("pickedy").real, 2);
+    const std::string last = M("drawLevelName").text;
+    EXPECT_TRUE(last == "Abcdefghijklmnopqrst" || last == "Abcdefghijklmnopqrs...") << last;
+    Picture p = game.Grab();
+    EXPECT_EQ(Colour(p, 390, 100), kYellow) << "the cell under the mouse";
+    EXPECT_EQ(Colour(p, 370, 100), kGrey) << "the cell beside it";
+    EXPECT_EQ(Colour(p, 100, 40), kGrey) << "the current tab";
+    EXPECT_EQ(Colour(p, 100, 300), kPanel) << "the bare tab column";
+    EXPECT_EQ(Colour(p, 100, 72), kPanel) << "another tab";
+    EXPECT_EQ(Colour(p, 0, 300), kBlack) << "the border";
+    EXPECT_EQ(Colour(p, 1, 300), kBlack);
+
+    // No page: the frame and the tabs, none highlighted; the hover rows are left alone.
+    SetM("menu", 5);
+    MouseTo(550, 300);
+    p = game.Grab();
+    EXPECT_EQ(Colour(p, 100, 40), kPanel);
+    EXPECT_EQ(Colour(p, 550, 300), kGrey);
+    EXPECT_EQ(M("pickedx").real, 1);
+
+    // The SAVE button lights strictly inside its edges.
+    SetM("menu", 4);
+    MouseTo(616, 60);
+    EXPECT_EQ(Colour(game.Grab(), 640, 70), kGrey);
+    MouseTo(617, 60);
+    EXPECT_EQ(Colour(game.Grab(), 640, 70), kYellow);
+
+    // Page 2: the opened playlist's title is shortened to 20 characters.
+    SetM("menu", 2);
+    SetM("playlist_name_title", "A title of twenty-one");
+    Step();
+    EXPECT_EQ(M("p_n_t").text, "A title of twenty-o...");
+    MouseTo(606, 407);
+    EXPECT_EQ(Colour(game.Grab(), 605, 401), kYellow) << "the create button's right edge counts";
+    MouseTo(608, 407);
+    EXPECT_EQ(Colour(game.Grab(), 605, 401), kGrey);
+}
