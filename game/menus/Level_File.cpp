@@ -9,3 +9,11 @@ std::string LevelFile_Path(CInstance* self, const std::string& name) {
 std::string LevelFile_Key(const char* letters, double entry) {
     return letters + Game_String(GameValue(entry));
 }
+
+bool LevelFile_IsName(const std::string& name) {
+    for (unsigned char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
+              c == '-'))
+            return false;
+    return true;
+}

@@ -9,3 +9,6 @@
 std::string LevelFile_Path(CInstance* self, const std::string& name);
 // An entry's key: the key's letters followed by the entry number as `string` gives it ("x12").
 std::string LevelFile_Key(const char* letters, double entry);
+// Whether a level name is one the save page accepts: letters, digits, spaces, '_' and '-' only
+// (ASCII). Only such names reach the file system.
+bool LevelFile_IsName(const std::string& name);

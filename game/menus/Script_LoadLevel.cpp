@@ -7,6 +7,7 @@
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_File.h"
+#include "menus/Level_Menu.h"
 
 #include <cstring>
 #include <string>
@@ -89,15 +90,6 @@ double NotBelowLeast(double v) {
     return v >= kLeastStartValue ? v : kLeastStartValue; // a NaN too
 }
 
-// Only names the save page can give reach the file system: letters, digits, space, '_', '-'.
-bool IsLevelName(const std::string& name) {
-    for (unsigned char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
-              c == '-'))
-            return false;
-    return true;
-}
-
 void Say(CInstance* self, const std::string& line) {
     Game_Call(B_show_debug_message, self, nullptr, {line});
 }
@@ -178,7 +170,10 @@ void Create(CInstance* self, CInstance* other, const Entry& e) {
 // one of each.
 void Clear(CInstance* self, CInstance* other) {
     auto destroy = [&](CInstance* inst, CInstance* caller) {
-        if (inst != self) Game_Call(B_instance_destroy, inst, caller);
+        if (inst == self) return;
+        if (Game_GetVariable(inst, BV_object_index).real == Game_ObjectIndex("obj_level_menu"))
+            LevelMenu_FreeLists(inst, caller);
+        Game_Call(B_instance_destroy, inst, caller);
     };
     for (const char* panel : {"obj_level_menu", "obj_block_menu"}) {
         const int32_t object = Game_ObjectIndex(panel);
@@ -210,7 +205,7 @@ ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValu
     const std::string name = Game_Text(lower);
 
     GameValue data;
-    if (IsLevelName(name)) {
+    if (LevelFile_IsName(name)) {
         Game_Call(B_ini_open, self, other, {LevelFile_Path(self, name)});
         GameValue read = Game_Call(B_ini_read_string, self, other, {"level", "level_data", ""});
         Game_Assign(&data, &read);

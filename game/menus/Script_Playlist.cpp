@@ -1,0 +1,165 @@
+// The playlist files and the four scripts that make, open, extend and change them. A playlist
+// is an INI file in the save folder's playlists folder: [playlist] name = the name as the player
+// typed it, playlist_data = the JSON text of a map "playlist0", "playlist1", ... of level names
+// in play order. A stored playlist always has one entry at least: an empty one holds the empty
+// name, which the first level added replaces. The open playlist lives in the level menu's
+// variables: its name in playlist_name_title ("" when none is open) and its entries in the list
+// levels_on_playlist.
+#include "Game_Functions.h"
+#include "Game_Services.h"
+
+#include <string>
+
+namespace {
+GameValue Call(GameBuiltin& f, CInstance* self, std::initializer_list<GameArg> args = {}) {
+    return Game_Call(f, self, nullptr, args);
+}
+
+// The file of a playlist: the name lower-cased, with "?", "/", "\" and ":" made "_".
+std::string FileName(CInstance* self, const ScriptValue& name) {
+    GameValue file = Call(B_string_lower, self, {name});
+    for (const char* c : {"?", "/", "\\", ":"}) {
+        GameValue replaced = Call(B_string_replace_all, self, {file, c, "_"});
+        Game_Assign(&file, &replaced);
+    }
+    return Game_Text(file);
+}
+
+std::string PlaylistPath(CInstance* self, const std::string& file) {
+    GameValue folder = Game_GetVariable(self, BV_working_directory);
+    return std::string(Game_Text(folder)) + "/playlists/" + file + ".pls";
+}
+
+void Close(CInstance* self, const std::string& file) {
+    if (!Game_IniClose())
+        Call(B_show_debug_message, self, {"The playlist file \"" + file + ".pls\" could not be written"});
+}
+
+double Entries(CInstance* self) {
+    return Call(B_ds_list_size, self, {*Game_Slot(self, IV_levels_on_playlist)}).real;
+}
+
+// The open playlist's entries go back to its file, the name left as it is.
+void WriteBack(CInstance* self) {
+    const double map = Call(B_ds_map_create, self).real;
+    ScriptValue* i = Game_Slot(self, IV_i);
+    const ScriptValue& list = *Game_Slot(self, IV_levels_on_playlist);
+    for (Game_AssignReal(i, 0); Game_Less(i->real, Entries(self)); Game_AssignReal(i, i->real + 1)) {
+        GameValue entry = Call(B_ds_list_find_value, self, {list, *i});
+        Call(B_ds_map_add, self, {map, "playlist" + Game_String(*i), entry});
+    }
+    GameValue json = Call(B_json_encode, self, {map});
+    Game_Assign(Game_Slot(self, IV_str_data), &json);
+    const std::string file = FileName(self, *Game_Slot(self, IV_playlist_name_title));
+    Game_AssignString(Game_Slot(self, IV_filename), file.c_str());
+    Call(B_ini_open, self, {PlaylistPath(self, file)});
+    Call(B_ini_write_string, self, {"playlist", "playlist_data", *Game_Slot(self, IV_str_data)});
+    Close(self, file);
+    Call(B_ds_map_destroy, self, {map});
+}
+} // namespace
+
+// create_playlist(name): a playlist file of that name holding one empty entry. A file of the
+// same file name keeps its other keys and gets the new name and the empty list.
+ScriptValue* dwl_Script_create_playlist(CInstance* self, CInstance*, ScriptValue* result, int32_t argumentCount,
+                                        ScriptValue** arguments) {
+    const ScriptValue& name = Game_Arg(argumentCount, arguments, 0);
+    ScriptValue* playlistName = Game_Slot(self, IV_playlistName);
+    Game_Assign(playlistName, &name);
+    const double map = Call(B_ds_map_create, self).real;
+    Call(B_ds_map_add, self, {map, "playlist0", ""});
+    GameValue json = Call(B_json_encode, self, {map});
+    const std::string file = FileName(self, *playlistName);
+    Game_AssignString(playlistName, file.c_str());
+    Call(B_ini_open, self, {PlaylistPath(self, file)});
+    Call(B_ini_write_string, self, {"playlist", "name", name});
+    Call(B_ini_write_string, self, {"playlist", "playlist_data", json});
+    Close(self, file);
+    Call(B_ds_map_destroy, self, {map});
+    return result;
+}
+
+// open_playlist(position): the playlist listed there becomes the open one. Its entries are read
+// by number, "playlist0" up to the map's member count, whatever order the text holds them in.
+ScriptValue* dwl_Script_open_playlist(CInstance* self, CInstance*, ScriptValue* result, int32_t argumentCount,
+                                      ScriptValue** arguments) {
+    ScriptValue* list = Game_Slot(self, IV_levels_on_playlist);
+    Call(B_ds_list_destroy, self, {*list});
+    Game_AssignReal(list, Call(B_ds_list_create, self).real);
+
+    Game_Assign(Game_Slot(self, IV_playlistToShow), &Game_Arg(argumentCount, arguments, 0));
+    GameValue listed = Call(B_ds_list_find_value, self, {*Game_Slot(self, IV_playlists), *Game_Slot(self, IV_playlistToShow)});
+    Game_Assign(Game_Slot(self, IV_playlist_name), &listed);
+    GameValue lower = Call(B_string_lower, self, {listed});
+    Game_Assign(Game_Slot(self, IV_pls_name), &lower);
+
+    Call(B_ini_open, self, {PlaylistPath(self, Game_Text(lower))});
+    GameValue text = Call(B_ini_read_string, self, {"playlist", "playlist_data", ""});
+    GameValue title = Call(B_ini_read_string, self, {"playlist", "name", ""});
+    Game_Assign(Game_Slot(self, IV_playlist_name_title), &title);
+    const double map = Call(B_json_decode, self, {text}).real;
+    ScriptValue* i = Game_Slot(self, IV_i);
+    for (Game_AssignReal(i, 0); Game_Less(i->real, Call(B_ds_map_size, self, {map}).real);
+         Game_AssignReal(i, i->real + 1)) {
+        GameValue entry = Call(B_ds_map_find_value, self, {map, "playlist" + Game_String(*i)});
+        Game_Assign(Game_Slot(self, IV_lop), &entry);
+        Call(B_ds_list_add, self, {*list, entry});
+    }
+    Game_IniClose();
+    Call(B_ds_map_destroy, self, {map});
+    return result;
+}
+
+// add_to_playlist(position): the level listed there joins the open playlist at its end, or
+// takes the place of the empty entry of a new playlist. Nothing when no playlist is open.
+ScriptValue* dwl_Script_add_to_playlist(CInstance* self, CInstance*, ScriptValue* result, int32_t argumentCount,
+                                        ScriptValue** arguments) {
+    Game_Assign(Game_Slot(self, IV_level_to_add), &Game_Arg(argumentCount, arguments, 0));
+    if (!Game_Text(*Game_Slot(self, IV_playlist_name_title))[0]) return result;
+    const ScriptValue& list = *Game_Slot(self, IV_levels_on_playlist);
+    GameValue entry = Call(B_ds_list_find_value, self, {*Game_Slot(self, IV_files), *Game_Slot(self, IV_level_to_add)});
+    GameValue first = Call(B_ds_list_find_value, self, {list, 0});
+    if (Value_Kind(&first) == VALUE_STRING && Game_Text(first)[0])
+        Call(B_ds_list_add, self, {list, entry});
+    else
+        Call(B_ds_list_replace, self, {list, 0, entry});
+    WriteBack(self);
+    return result;
+}
+
+// modify_playlist(position, command): "left" moves the entry one place earlier, "right" one
+// place later, "remove" takes it out (the only entry becomes the empty one); the file is
+// written again whenever the position is inside the list.
+ScriptValue* dwl_Script_modify_playlist(CInstance* self, CInstance*, ScriptValue* result, int32_t argumentCount,
+                                        ScriptValue** arguments) {
+    Game_Assign(Game_Slot(self, IV_level_to_move), &Game_Arg(argumentCount, arguments, 0));
+    Game_Assign(Game_Slot(self, IV_command), &Game_Arg(argumentCount, arguments, 1));
+    const double at = Game_Real(self, IV_level_to_move);
+    const double size = Entries(self);
+    if (Game_Greater(at, size - 1)) return result;
+
+    const ScriptValue& list = *Game_Slot(self, IV_levels_on_playlist);
+    const ScriptValue& command = *Game_Slot(self, IV_command);
+    const bool isText = Value_Kind(&command) == VALUE_STRING;
+    const std::string word = Game_Text(command);
+    auto move = [&](double to) {
+        GameValue entry = Call(B_ds_list_find_value, self, {list, at});
+        Game_Assign(Game_Slot(self, IV_lvl), &entry);
+        Call(B_ds_list_delete, self, {list, at});
+        Call(B_ds_list_insert, self, {list, to, entry});
+    };
+    if (isText && word == "left") {
+        if (Game_Greater(at, 0)) move(at - 1);
+    } else if (isText && word == "right") {
+        if (Game_Less(at, size - 1)) move(at + 1);
+    } else if (isText && word == "remove") {
+        if (Game_Less(at, size)) {
+            if (Game_Equal(size, 1))
+                Call(B_ds_list_replace, self, {list, 0, ""});
+            else
+                Call(B_ds_list_delete, self, {list, at});
+        }
+    }
+    WriteBack(self);
+    return result;
+}

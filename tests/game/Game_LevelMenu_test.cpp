@@ -1,0 +1,588 @@
+// The level menu in the running game: the listings of a save folder, the playlist files, the
+// panel's sliding and tabs, picking a level or a playlist with the mouse, managing playlists and
+// saving the level by name. The controller's own Step is not part of these tests: the fixture
+// does what it does for the menu (wanting it, and activating it while it is wanted).
+#include "Game_Harness.h"
+#include "Files/Graphics/Graphics_Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+GameBuiltin g_size{"ds_list_size"};
+GameBuiltin g_find{"ds_list_find_value"};
+GameBuiltin g_create{"ds_list_create"};
+GameBuiltin g_destroy{"ds_list_destroy"};
+GameBuiltin g_exists{"ds_exists"};
+constexpr double kTypeList = 2;
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LevelMenu : public ::testing::Test {
+  protected:
+    bool Begin() {
+        if (!game.Start()) return false;
+        controller = game.Instances("obj_controller").at(0);
+        game.SetGlobal("play", 0);
+        game.SetGlobal("light", -1);
+        return true;
+    }
+    fs::path Save() const { return game.Folder() / "data" / "Warpline"; }
+    void WriteLevels(const Names& files) {
+        fs::create_directories(Save() / "levels");
+        for (const std::string& f : files) std::ofstream(Save() / "levels" / f, std::ios::binary) << "[level]\r\nlevel_data=\r\n";
+    }
+    int32_t Menu() const {
+        auto ids = game.Instances("obj_level_menu");
+        return ids.empty() ? -1 : ids[0];
+    }
+    GameVar M(const char* name) const { return game.Var(Menu(), name); }
+    void SetM(const char* name, const GameVar& v) { game.SetVar(Menu(), name, v); }
+    GameValue Call(const char* script, std::initializer_list<GameArg> args = {}) {
+        return game.Call(script, Menu(), args);
+    }
+    // The entries of a list, as strings (a number as "#n").
+    Names List(double id) const {
+        Names out;
+        const double n = Game_Call(g_size, nullptr, nullptr, {id}).real;
+        for (double i = 0; i < n; ++i) {
+            GameValue v = Game_Call(g_find, nullptr, nullptr, {id, i});
+            out.push_back(Value_Kind(&v) == VALUE_STRING ? std::string(Game_Text(v)) : "#" + Game_String(v));
+        }
+        return out;
+    }
+    Names MenuList(const char* name) const { return List(M(name).real); }
+
+    // Steps, the controller activating the menu in each while it is wanted.
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            if (game.Global("menuPhase").real == 1) {
+                CInstance* c = game.Instance(controller);
+                Game_Call(B_instance_activate_object, c, c, {Game_ObjectIndex("obj_level_menu")});
+            }
+            game.Step();
+        }
+    }
+    void Open() {
+        game.SetGlobal("menuPhase", 1);
+        game.SetGlobal("menu", 1);
+        Step(11);
+    }
+    // The window pixel that shows the room point at (dx, dy) from the menu's origin: the
+    // window's pixels do not map one to one onto the view's, so it is looked for around the
+    // first guess. False when no pixel shows that point.
+    bool WindowOf(double dx, double dy, int* wx, int* wy) const {
+        const int x = int(game.Global("level_menu_xx").real + dx), y = int(game.Global("level_menu_yy").real + dy);
+        const int gx = x - int(game.Global("view_xview").real), gy = y - int(game.Global("view_yview").real);
+        for (*wy = gy - 6; *wy <= gy + 6; ++*wy)
+            for (*wx = gx - 6; *wx <= gx + 6; ++*wx) {
+                int32_t rx = 0, ry = 0;
+                Graphics_WindowToRoom(*wx, *wy, &rx, &ry);
+                if (rx == x && ry == y) return true;
+            }
+        return false;
+    }
+    void MouseTo(double dx, double dy) {
+        int wx = 0, wy = 0;
+        if (!WindowOf(dx, dy, &wx, &wy)) {
+            ADD_FAILURE() << "no window pixel shows the room point " << dx << ", " << dy;
+            return;
+        }
+        game.MouseMove(wx, wy);
+        Step();
+    }
+    // The colour the window shows at a room point of the menu (0xRRGGBB).
+    uint32_t Colour(const Picture& picture, double dx, double dy) const {
+        int wx = 0, wy = 0;
+        EXPECT_TRUE(WindowOf(dx, dy, &wx, &wy)) << dx << ", " << dy;
+        return picture.At(wx, wy);
+    }
+    // A click: the mouse rests there for a frame (the Draw finds the row under it), then the
+    // button goes down and up before the next step.
+    void ClickAt(double dx, double dy, int button = MB_LEFT) {
+        MouseTo(dx, dy);
+        game.Click(button);
+        Step();
+    }
+    void Page(double page) {
+        static const std::vector<std::pair<double, double>> tabs = {{0, 32}, {1, 64}, {2, 96}, {3, 128}, {4, 160}, {10, 448}};
+        for (auto [p, y] : tabs)
+            if (p == page) ClickAt(100, y);
+    }
+
+    Game game;
+    int32_t controller = -1;
+};
+
+// ---- Listings -------------------------------------------------------------------------------------
+
+TEST_F(LevelMenu, ListingsShowDisplayNamesOfTheirOwnFilesOnly) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    WriteLevels({"castle.dat", "cave2.dat", "ab.dat", ".dat", "UPPER.dat", "mix Of-Kind_1.dat", "other.pls", "cat.txt"});
+    fs::create_directories(Save() / "levels" / "folder.dat");
+    fs::create_directories(Save() / "playlists");
+    std::ofstream(Save() / "playlists" / "jump_hard_.pls") << "[playlist]\r\nname=Jump\r\n";
+    std::ofstream(Save() / "playlists" / "fake.dat") << "";
+
+    Call("update_level_list");
+    EXPECT_EQ(Sorted(MenuList("files")), Sorted({"Castle", "Cave2", "Ab", "", "UPPER", "Mix Of-Kind_1"}));
+    Call("update_playlist_list");
+    EXPECT_EQ(MenuList("playlists"), Names{"Jump_hard_"});
+
+    struct Case {
+        const char* text;
+        Names found;
+    } cases[] = {
+        {"ca", {"Castle", "Cave2"}},
+        {"CA", {"Castle", "Cave2"}},
+        {"", {"Castle", "Cave2", "Ab", "", "UPPER", "Mix Of-Kind_1"}},
+        {"c?s", {"Castle"}},
+        {"zz", {}},
+        // A slash searches no other folder: "../levels/ab" is the text "..levelsab".
+        {"../levels/ab", {}},
+        {"a/b", {"Ab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Call("update_level_list_search", {c.text});
+        EXPECT_EQ(Sorted(MenuList("files")), Sorted(c.found));
+        EXPECT_EQ(M("search").text, c.text);
+    }
+    // No folder at all lists nothing.
+    fs::remove_all(Save() / "playlists");
+    Call("update_playlist_list");
+    EXPECT_TRUE(MenuList("playlists").empty());
+}
+
+// A listing frees the list it replaces, and only that: the search runs in every step while the
+// player types, and list 0 (the playlist being played) belongs to the controller.
+TEST_F(LevelMenu, ListingsFreeTheListTheyReplaceAndNoOther) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    WriteLevels({"castle.dat"});
+    const double playlist = game.Global("playlist").real;
+    const double probe = Game_Call(g_create, nullptr, nullptr).real;
+    Game_Call(g_destroy, nullptr, nullptr, {probe});
+    for (int i = 0; i < 200; ++i) Call("update_level_list_search", {"ca"});
+    for (int i = 0; i < 10; ++i) Call("update_playlist_list");
+    EXPECT_EQ(Game_Call(g_create, nullptr, nullptr).real, probe);
+    // Menus made and destroyed by loads leave their lists behind neither.
+    for (int i = 0; i < 5; ++i) game.Call("load_level", controller, {"castle"});
+    Step(2);
+    EXPECT_TRUE(Game_True(Game_Call(g_exists, nullptr, nullptr, {playlist, kTypeList}).real));
+    const double after = Game_Call(g_create, nullptr, nullptr).real;
+    EXPECT_LE(after, probe + 4) << "lists of destroyed menus are left behind";
+}
+
+// ---- Playlist files -------------------------------------------------------------------------------
+
+TEST_F(LevelMenu, APlaylistIsMadeOpenedExtendedReorderedAndShortened) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    WriteLevels({"one.dat", "two.dat", "three.dat"});
+    Call("update_level_list");
+    const Names files = MenuList("files");
+    auto at = [&](const char* name) { return double(std::find(files.begin(), files.end(), name) - files.begin()); };
+
+    // Adding while nothing is open writes nothing.
+    Call("add_to_playlist", {at("One")});
+    EXPECT_FALSE(fs::exists(Save() / "playlists"));
+
+    Call("create_playlist", {"Jump:Hard?"});
+    const fs::path file = Save() / "playlists" / "jump_hard_.pls";
+    ASSERT_TRUE(fs::exists(file));
+    const std::string made = Read(file);
+    EXPECT_EQ(made.substr(0, made.find("playlist_data")), "[playlist]\r\n");
+    EXPECT_NE(made.find("\"playlist0\""), std::string::npos) << made;
+    EXPECT_NE(made.find("\r\nname=Jump:Hard?\r\n"), std::string::npos) << made;
+
+    Call("update_playlist_list");
+    ASSERT_EQ(MenuList("playlists"), Names{"Jump_hard_"});
+    Call("open_playlist", {0});
+    EXPECT_EQ(M("playlist_name_title").text, "Jump:Hard?");
+    EXPECT_EQ(MenuList("levels_on_playlist"), Names{""});
+
+    Call("add_to_playlist", {at("One")});
+    EXPECT_EQ(MenuList("levels_on_playlist"), Names{"One"}) << "the first level takes the empty entry's place";
+    Call("add_to_playlist", {at("Two")});
+    Call("add_to_playlist", {at("Three")});
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"One", "Two", "Three"}));
+    EXPECT_EQ(fs::directory_iterator(Save() / "playlists")->path(), file) << "one file, written again";
+
+    struct Case {
+        double at;
+        const char* command;
+        Names after;
+    } cases[] = {
+        {0, "left", {"One", "Two", "Three"}},  {2, "right", {"One", "Two", "Three"}},
+        {0, "right", {"Two", "One", "Three"}}, {2, "left", {"Two", "Three", "One"}},
+        {1, "Left", {"Two", "Three", "One"}},  {0, "remove", {"Three", "One"}},
+        {1, "remove", {"Three"}},              {0, "remove", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.at)));
+        Call("modify_playlist", {c.at, c.command});
+        EXPECT_EQ(MenuList("levels_on_playlist"), c.after);
+        Call("open_playlist", {0});
+        EXPECT_EQ(MenuList("levels_on_playlist"), c.after) << "the file holds what is shown";
+    }
+    Call("modify_playlist", {1, "remove"});
+    EXPECT_EQ(MenuList("levels_on_playlist"), Names{""}) << "a position past the end changes nothing";
+
+    // Creating the same file name again empties it and renames it.
+    Call("create_playlist", {"JUMP/HARD:"});
+    Call("open_playlist", {0});
+    EXPECT_EQ(M("playlist_name_title").text, "JUMP/HARD:");
+    EXPECT_EQ(MenuList("levels_on_playlist"), Names{""});
+}
+
+TEST_F(LevelMenu, PlaylistEntriesAreReadInNumericOrder) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    fs::create_directories(Save() / "playlists");
+    std::string json = "{ ";
+    for (int i : {10, 2, 11, 0, 1, 3, 4, 5, 6, 7, 8, 9})
+        json += "\"playlist" + std::to_string(i) + "\": \"L" + std::to_string(i) + "\", ";
+    json += "\"x\": \"y\" }";
+    std::ofstream(Save() / "playlists" / "long.pls", std::ios::binary)
+        << "[playlist]\r\nplaylist_data=" << json << "\r\nname=Long\r\n";
+    Call("update_playlist_list");
+    Call("open_playlist", {0});
+    Names expected;
+    for (int i = 0; i <= 11; ++i) expected.push_back("L" + std::to_string(i));
+    expected.push_back("#0"); // 13 members: "playlist12" is read and is not there
+    EXPECT_EQ(MenuList("levels_on_playlist"), expected);
+}
+
+// ---- The panel ------------------------------------------------------------------------------------
+
+TEST_F(LevelMenu, ThePanelSlidesInAndOutAndDeactivatesItself) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Step(2);
+    ASSERT_EQ(game.Deactivated("obj_level_menu").size(), 1u) << "the menu starts closed";
+    game.SetGlobal("menuPhase", 1);
+    game.SetGlobal("menu", 1);
+    std::vector<double> ys;
+    for (int i = 0; i < 11; ++i) {
+        Step();
+        ys.push_back(M("y").real);
+    }
+    EXPECT_EQ(ys, (std::vector<double>{536, 472, 408, 344, 280, 216, 152, 88, 24, 0, 0}));
+    EXPECT_EQ(game.Global("level_menu_xx").real, game.Global("view_wview").real / 2 - 360);
+    EXPECT_EQ(game.Global("level_menu_yy").real, game.Global("view_yview").real + 32);
+
+    SetM("menu", 3);
+    game.SetGlobal("menuPhase", 0);
+    const int32_t menu = Menu();
+    int steps = 0;
+    while (!game.Instances("obj_level_menu").empty() && steps < 20) {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 11);
+    EXPECT_EQ(game.Deactivated("obj_level_menu"), std::vector<int32_t>{menu});
+    // Reopened, it slides in from the view's bottom on the page it was left on.
+    Open();
+    EXPECT_EQ(M("y").real, 0);
+    EXPECT_EQ(M("menu").real, 3);
+}
+
+TEST_F(LevelMenu, TabsAreChosenInsideTheirRowsOnly) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    struct Case {
+        double dx, dy;
+        double page; // -1: no tab
+    } cases[] = {
+        {100, 17, 0}, {100, 47, 0}, {100, 48, -1}, {100, 49, 1}, {17, 64, 1}, {16, 64, -1}, {198, 96, 2},
+        {200, 96, -1}, {100, 112, -1}, {100, 128, 3}, {100, 160, 4}, {100, 176, -1}, {100, 300, -1},
+        {100, 433, 10}, {100, 463, 10}, {100, 464, -1},
+    };
+    game.SetGlobal("menu", 0); // the tabs do not need an opened panel
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.dx)) + ", " + std::to_string(int(c.dy)));
+        SetM("menu", 5);
+        ClickAt(c.dx, c.dy);
+        EXPECT_EQ(M("menu").real, c.page < 0 ? 5 : c.page);
+    }
+    // Leaving the page of key binding ends the wait for a key.
+    SetM("menu", 10);
+    SetM("bindKey", 1);
+    ClickAt(100, 32);
+    EXPECT_EQ(M("bindKey").real, 0);
+}
+
+// ---- Picking a level or a playlist ----------------------------------------------------------------
+
+TEST_F(LevelMenu, TheLevelGridPagesAndPicksTheNameDrawnInTheCell) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Names files;
+    for (int i = 0; i < 120; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "l%03d.dat", i);
+        files.push_back(name);
+    }
+    WriteLevels(files);
+    Open();
+    Page(0);
+    EXPECT_EQ(M("count").real, 42);
+    // The next page is the Draw's: its button's left edge counts, its top edge does not.
+    ClickAt(704, 16);
+    EXPECT_EQ(M("selectPage").real, 0);
+    ClickAt(704, 17);
+    EXPECT_EQ(M("selectPage").real, 1);
+    ClickAt(720, 31);
+    EXPECT_EQ(M("selectPage").real, 2);
+    Step();
+    EXPECT_EQ(M("count").real, 36);
+    ClickAt(712, 24); // no next page after the last
+    EXPECT_EQ(M("selectPage").real, 2);
+    ClickAt(712, 8); // the previous page is the Step's
+    EXPECT_EQ(M("selectPage").real, 1);
+
+    // The second column's third row of page 1: entry 42 + 14 + 2.
+    const std::string expected = MenuList("files").at(58);
+    ClickAt(216 + 162 + 5, 16 + 64 + 5);
+    Step();
+    EXPECT_EQ(game.Var(controller, "levelName").text, std::string(1, char(std::tolower(expected[0]))) + expected.substr(1));
+    EXPECT_EQ(game.Instances("obj_level_menu").size() + game.Deactivated("obj_level_menu").size(), 1u);
+    EXPECT_TRUE(List(game.Global("playlist").real).empty()) << "a level picked from the grid is played alone";
+    EXPECT_EQ(game.Global("menuPhase").real, 0);
+}
+
+TEST_F(LevelMenu, ARowBelowAShortListPicksNothing) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    WriteLevels({"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"});
+    Open();
+    game.Call("load_level", controller, {"b"});
+    Step(2);
+    Open();
+    ClickAt(300, 176);
+    ClickAt(300, 200);
+    ClickAt(216 + 162 + 5, 20); // the second column is empty
+    EXPECT_EQ(game.Var(controller, "levelName").text, "b");
+    const Names files = MenuList("files");
+    ClickAt(300, 175);
+    Step();
+    EXPECT_EQ(game.Var(controller, "levelName").text, std::string(1, char(std::tolower(files.at(4)[0]))));
+}
+
+TEST_F(LevelMenu, APlaylistIsPlayedFromTheLevelPicked) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    WriteLevels({"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"});
+    fs::create_directories(Save() / "playlists");
+    std::ofstream(Save() / "playlists" / "five.pls", std::ios::binary)
+        << "[playlist]\r\nplaylist_data={ \"playlist0\": \"A\", \"playlist1\": \"B\", \"playlist2\": \"C\", "
+           "\"playlist3\": \"D\", \"playlist4\": \"E\" }\r\nname=Five\r\n";
+    Open();
+    Page(1);
+    ClickAt(300, 60); // the first playlist
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"A", "B", "C", "D", "E"}));
+    ClickAt(500, 48 + 64 + 10); // its third level
+    Step();
+    EXPECT_EQ(List(game.Global("playlist").real), (Names{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(game.Global("currentLevel").real, 2);
+    EXPECT_EQ(game.Var(controller, "levelName").text, "c");
+    EXPECT_EQ(game.Instances("obj_level_menu").size() + game.Deactivated("obj_level_menu").size(), 1u);
+}
+
+// ---- Managing playlists ---------------------------------------------------------------------------
+
+TEST_F(LevelMenu, PlaylistsAreMadeAndEditedOnTheirPage) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    WriteLevels({"castle.dat", "cave.dat", "moon.dat"});
+    Open();
+    Page(2);
+    // The search field takes the typing; the new-playlist field keeps its own text.
+    game.Type("ca");
+    Step();
+    EXPECT_EQ(M("search_level").text, "ca");
+    EXPECT_EQ(MenuList("files").size(), 2u);
+    ClickAt(500, 430);
+    EXPECT_EQ(M("field_to_write").text, "new");
+    game.Type("Tour");
+    Step();
+    ClickAt(216, 430); // the edge counts
+    game.Type("s");
+    Step();
+    EXPECT_EQ(M("search_level").text, "cas");
+    EXPECT_EQ(M("new_playlist").text, "Tour");
+    // Enter makes the playlist only from the new-playlist field, and on its release.
+    game.KeyDown(VK_RETURN);
+    Step();
+    game.KeyUp(VK_RETURN);
+    Step();
+    EXPECT_FALSE(fs::exists(Save() / "playlists" / "tour.pls"));
+    ClickAt(601, 430);
+    game.KeyDown(VK_RETURN);
+    Step();
+    EXPECT_FALSE(fs::exists(Save() / "playlists" / "tour.pls"));
+    game.KeyUp(VK_RETURN);
+    Step();
+    EXPECT_TRUE(fs::exists(Save() / "playlists" / "tour.pls"));
+    EXPECT_EQ(M("new_playlist").text, "");
+    EXPECT_EQ(MenuList("playlists"), Names{"Tour"});
+
+    // Open it, add all three levels (the search emptied), then edit.
+    ClickAt(300, 430);
+    game.Type("\b\b\b");
+    Step();
+    ASSERT_EQ(M("search_level").text, "");
+    ClickAt(500, 280);
+    EXPECT_EQ(M("playlist_name_title").text, "Tour");
+    const Names files = MenuList("files");
+    for (int row = 0; row < 3; ++row) ClickAt(300, 48 + 32 * row + 10);
+    EXPECT_EQ(MenuList("levels_on_playlist"), files);
+
+    auto hold = [&](int button, double dx, double dy, bool control) {
+        MouseTo(dx, dy);
+        if (control) game.KeyDown(VK_CONTROL);
+        game.MouseDown(button);
+        Step();
+        game.MouseUp(button);
+        Step();
+        if (control) game.KeyUp(VK_CONTROL);
+        Step();
+    };
+    hold(MB_LEFT, 500, 60, false); // the first cannot move earlier
+    EXPECT_EQ(MenuList("levels_on_playlist"), files);
+    hold(MB_RIGHT, 500, 60, false);
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{files[1], files[0], files[2]}));
+    hold(MB_RIGHT, 500, 60, true);
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{files[0], files[2]}));
+    // A click on an empty row does nothing.
+    hold(MB_RIGHT, 500, 200, true);
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{files[0], files[2]}));
+}
+
+// ---- Saving ---------------------------------------------------------------------------------------
+
+TEST_F(LevelMenu, TheLevelIsSavedUnderAGoodNameOnly) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    Page(4);
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* file; // written, or null
+    } cases[] = {
+        {"My Level_1-a", "Level succesfully saved!", "my level_1-a.dat"},
+        {"   ", "Level succesfully saved!", "   .dat"},
+        {"", "Name your level, please!", nullptr},
+        {"a.b", "Use only letters and numbers!", nullptr},
+        {"a/b", "Use only letters and numbers!", nullptr},
+        {"..", "Use only letters and numbers!", nullptr},
+        {"caf\xC3\xA9", "Use only letters and numbers!", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all(Save() / "levels");
+        game.Type(c.typed);
+        Step();
+        EXPECT_EQ(M("levelName").text, c.typed);
+        ClickAt(617, 79);
+        EXPECT_EQ(M("saveMessage").text, c.message);
+        if (c.file) {
+            EXPECT_TRUE(fs::exists(Save() / "levels" / c.file));
+            Step();
+            EXPECT_EQ(M("levelName").text, "") << "the field empties after a save";
+        } else {
+            EXPECT_FALSE(fs::exists(Save() / "levels"));
+            EXPECT_EQ(M("levelName").text, c.typed) << "a refused name stays to be mended";
+        }
+        Page(4); // empties the field
+    }
+    // The edge of the button is not the button; Enter does not save.
+    game.Type("edge");
+    ClickAt(616, 60);
+    game.Press(VK_RETURN);
+    Step();
+    EXPECT_FALSE(fs::exists(Save() / "levels" / "edge.dat"));
+
+    // A save that cannot reach its file says so and keeps the name.
+    fs::remove_all(Save() / "levels");
+    std::ofstream(Save() / "levels") << "not a folder";
+    ClickAt(640, 60);
+    EXPECT_EQ(M("saveMessage").text, "Could not save the level!");
+    EXPECT_EQ(M("levelName").text, "edge");
+    // The page acts only once a panel has been opened.
+    fs::remove(Save() / "levels");
+    game.SetGlobal("menu", 0);
+    ClickAt(640, 60);
+    EXPECT_FALSE(fs::exists(Save() / "levels"));
+}
+} // namespace
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+constexpr uint32_t kPanel = 0x800000, kGrey = 0x404040, kYellow = 0xFFFF00, kBlack = 0x000000;
+
+TEST_F(LevelMenu, ThePanelItsTabsAndTheRowUnderTheMouseAreDrawn) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    WriteLevels({"abcdefghijklmnopqrst.dat", "abcdefghijklmnopqrstu.dat"});
+    Open();
+    Page(0);
+    MouseTo(380, 100);
+    Step();
+    EXPECT_EQ(M("pickedx").real, 1);
+    EXPECT_EQ(M("pickedy").real, 2);
+    const std::string last = M("drawLevelName").text;
+    EXPECT_TRUE(last == "Abcdefghijklmnopqrst" || last == "Abcdefghijklmnopqrs...") << last;
+    Picture p = game.Grab();
+    EXPECT_EQ(Colour(p, 390, 100), kYellow) << "the cell under the mouse";
+    EXPECT_EQ(Colour(p, 370, 100), kGrey) << "the cell beside it";
+    EXPECT_EQ(Colour(p, 100, 40), kGrey) << "the current tab";
+    EXPECT_EQ(Colour(p, 100, 300), kPanel) << "the bare tab column";
+    EXPECT_EQ(Colour(p, 100, 72), kPanel) << "another tab";
+    EXPECT_EQ(Colour(p, 0, 300), kBlack) << "the border";
+    EXPECT_EQ(Colour(p, 1, 300), kBlack);
+
+    // No page: the frame and the tabs, none highlighted; the hover rows are left alone.
+    SetM("menu", 5);
+    MouseTo(550, 300);
+    p = game.Grab();
+    EXPECT_EQ(Colour(p, 100, 40), kPanel);
+    EXPECT_EQ(Colour(p, 550, 300), kGrey);
+    EXPECT_EQ(M("pickedx").real, 1);
+
+    // The SAVE button lights strictly inside its edges.
+    SetM("menu", 4);
+    MouseTo(616, 60);
+    EXPECT_EQ(Colour(game.Grab(), 640, 70), kGrey);
+    MouseTo(617, 60);
+    EXPECT_EQ(Colour(game.Grab(), 640, 70), kYellow);
+
+    // Page 2: the opened playlist's title is shortened to 20 characters.
+    SetM("menu", 2);
+    SetM("playlist_name_title", "A title of twenty-one");
+    Step();
+    EXPECT_EQ(M("p_n_t").text, "A title of twenty-o...");
+    MouseTo(606, 407);
+    EXPECT_EQ(Colour(game.Grab(), 605, 401), kYellow) << "the create button's right edge counts";
+    MouseTo(608, 407);
+    EXPECT_EQ(Colour(game.Grab(), 605, 401), kGrey);
+}
