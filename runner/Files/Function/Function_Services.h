@@ -1,6 +1,5 @@
-// Function_Services: the built-in families not written yet, which start-up registers (the
-// action library, resources): each registers nothing until it lands, except the resource
-// family's sounds.
+// Function_Services: the built-in families start-up registers as wholes: the action library
+// (Function_Action.cpp) and the resource table (Function_Resource.cpp).
 #pragma once
 
 void Action_RegisterFunctions();

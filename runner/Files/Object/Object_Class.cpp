@@ -301,6 +301,11 @@ bool CObject::IsAncestor(int32_t index) const {
     return false;
 }
 
+void CObject::SetParent(int32_t index) {
+    m_parentIndex = index;
+    m_parent = index >= 0 && index <= 999999 ? VM_FindObject(index) : nullptr;
+}
+
 void CObject::AddInstance(CInstance* instance) {
     instance->JoinList(&m_instances);
     int32_t steps = WalkLimit();

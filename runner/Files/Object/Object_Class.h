@@ -88,6 +88,9 @@ class CObject {
     bool HasEvent(int32_t type, int32_t subtype) const;
     // index is the parent, the parent's parent, and so on.
     bool IsAncestor(int32_t index) const;
+    // Stores the parent index and, for an index from 0 to 999999, the parent object (null when
+    // none has that index).
+    void SetParent(int32_t index);
 
     // Appends the instance to the own list, and to the recursive list of this object and of
     // every ancestor; RemoveInstance takes it out of every object list it is in (each

@@ -40,5 +40,7 @@ int32_t Object_Add();
 bool Object_Delete(int32_t index);
 // object_event_clear: changes nothing.
 void Object_ClearEvent(class CEvent* event);
+// The object built-ins (Resource_RegisterFunctions).
+void Object_RegisterFunctions();
 // At exit: every object destroyed, the table released.
 void Object_Free();

@@ -36,6 +36,9 @@ bool Path_Delete(int32_t index);
 // The End of Path event: other event 8.
 constexpr int32_t kEndOfPathEvent = 8;
 
+// The path built-ins (Resource_RegisterFunctions).
+void Path_RegisterFunctions();
+
 // path_start(path, speed, endaction, absolute) and path_end().
 void F_PathStart(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                  ScriptValue* arguments);

@@ -44,6 +44,8 @@ int32_t Room_Duplicate(int32_t index);
 bool Room_Assign(int32_t destination, int32_t source);
 
 void SetCurrentRoom(CRoom* room);
+// The room built-ins (Resource_RegisterFunctions).
+void Room_RegisterFunctions();
 
 class IBuffer;
 // The rooms block of a game save: the live-room table's slot count, the instance and tile id

@@ -46,3 +46,14 @@ struct ScriptArgumentList {
 // text. False, with result untouched, when index names no script.
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount,
                     ScriptValue* result, const ScriptArgumentList* arguments);
+
+// Runs script index with copies of the first argumentCount (at most 16) arguments; result
+// (released first) takes the script's result. A script that fails has its error reported
+// (not fatal) and leaves what it put in its result. False when index names no script.
+bool Script_ExecuteFor(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount,
+                       const ScriptValue* arguments, ScriptValue* result);
+// script_execute: argument_count is the number of arguments after the index while it runs.
+void F_ScriptExecute(ScriptValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                     ScriptValue* arguments);
+// The script built-ins (Resource_RegisterFunctions).
+void Script_RegisterFunctions();

@@ -77,3 +77,6 @@ float TimeLine_MomentStep(int32_t timeLine, int32_t moment);
 int32_t TimeLine_FirstAtOrAfter(int32_t timeLine, float position);
 int32_t TimeLine_LastAtOrBefore(int32_t timeLine, float position);
 CEvent* TimeLine_MomentEvent(int32_t timeLine, int32_t moment);
+
+// The time-line built-ins (Resource_RegisterFunctions).
+void TimeLine_RegisterFunctions();
