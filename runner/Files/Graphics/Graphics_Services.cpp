@@ -46,7 +46,6 @@ void D3D_RegisterFunctions() {
 }
 void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
-void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
 
 void Particles_UpdateAll() {}

@@ -8,6 +8,7 @@
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_Transition.h"
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_Window.h"
