@@ -50,7 +50,7 @@ float Star(float x, float y) {
     float ux = r * std::cos(a), uy = r * std::sin(a);
     float cross = (qx - px) * (uy - py) - (qy - py) * (ux - px);
     float len = std::hypot(qx - px, qy - py);
-    return Clamp01(0.5f - cross / len);
+    return Clamp01(0.5f + cross / len);
 }
 
 float Coverage(int32_t shape, float x, float y) {
