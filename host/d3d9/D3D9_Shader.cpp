@@ -4,6 +4,7 @@
 #include "d3d9/D3D9_Internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,12 +36,16 @@ std::string WithEpilogue(const char* source) {
     size_t at = 0;
     int line = 1;
     size_t v = src.find("#version");
+    int version = 110;
     if (v != std::string::npos && src.find_first_not_of(" \t\r\n") == v) {
+        version = std::atoi(src.c_str() + v + 8);
         size_t nl = src.find('\n', v);
         at = nl == std::string::npos ? src.size() : nl + 1;
         line = 1 + static_cast<int>(std::count(src.begin(), src.begin() + static_cast<long>(at), '\n'));
         if (nl == std::string::npos) src += '\n', at = src.size();
     }
+    // Before GLSL 3.30 a #line directive names the number of the line before the next one.
+    if (version < 330) --line;
     src.insert(at, "#define main qv_user_main\n#line " + std::to_string(line) + "\n");
     return src + kEpilogue;
 }

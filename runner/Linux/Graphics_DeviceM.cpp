@@ -416,6 +416,66 @@ HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vert
     return g_device->DrawPrimitiveUP(d3d::PrimitiveType(type), primitiveCount, vertices, stride);
 }
 
+d3d::ShaderObject* SH(Shader* s) { return reinterpret_cast<d3d::ShaderObject*>(s); }
+d3d::Program9* PR(Program* p) { return reinterpret_cast<d3d::Program9*>(p); }
+
+HRESULT CompileShader(uint32_t stage, const char* glsl, Shader** shader, std::string* log) {
+    *shader = nullptr;
+    DEVICE_OR_FAIL;
+    d3d::ShaderObject* s = nullptr;
+    HRESULT hr = g_device->CompileShader(stage == SHADER_VERTEX ? d3d::ShaderStage::Vertex : d3d::ShaderStage::Pixel,
+                                         glsl, &s, log);
+    *shader = reinterpret_cast<Shader*>(d3d::Failed(hr) ? nullptr : s);
+    return hr;
+}
+
+HRESULT CreateProgram(Shader* vertex, Shader* pixel, const char* const* attributes, uint32_t count,
+                      Program** program, std::string* log) {
+    *program = nullptr;
+    DEVICE_OR_FAIL;
+    d3d::Program9* p = nullptr;
+    HRESULT hr = g_device->CreateProgram(SH(vertex), SH(pixel), attributes, count, &p, log);
+    *program = reinterpret_cast<Program*>(d3d::Failed(hr) ? nullptr : p);
+    return hr;
+}
+
+HRESULT SetProgram(Program* program) {
+    DEVICE_OR_FAIL;
+    return g_device->SetProgram(PR(program));
+}
+
+uint32_t Program_ConstantCount(Program* program) { return program ? PR(program)->ConstantCount() : 0; }
+
+bool Program_Constant(Program* program, uint32_t index, ProgramConstant* out) {
+    if (!program || index >= PR(program)->ConstantCount()) return false;
+    const d3d::ConstantDesc& c = PR(program)->Constant(index);
+    out->name = c.Name;
+    out->elements = c.Elements;
+    out->components = c.Components;
+    out->registers = c.RegisterCount;
+    out->samplerUnit = c.SamplerUnit;
+    out->sampler = c.IsSampler;
+    out->isInt = c.IsInt;
+    out->matrix = c.Components > 4;
+    out->inVertexShader = c.InVertexShader;
+    return true;
+}
+
+HRESULT Program_SetFloat(Program* program, uint32_t index, const float* values, uint32_t count) {
+    return program ? PR(program)->SetFloat(index, values, count) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Program_SetInt(Program* program, uint32_t index, const int32_t* values, uint32_t count) {
+    return program ? PR(program)->SetInt(index, values, count) : D3DERR_INVALIDCALL;
+}
+
+HRESULT Program_SetMatrix(Program* program, uint32_t index, const float* rowMajor16, uint32_t count) {
+    return program ? PR(program)->SetMatrix(index, rowMajor16, count) : D3DERR_INVALIDCALL;
+}
+
+uint32_t Release(Shader* shader) { return shader ? SH(shader)->Release() : 0; }
+uint32_t Release(Program* program) { return program ? PR(program)->Release() : 0; }
+
 #undef DEVICE_OR_FAIL
 
 bool DwmLoaded() {

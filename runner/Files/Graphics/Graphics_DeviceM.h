@@ -133,4 +133,33 @@ HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vert
 // extended interface with WARPLINE_FAKE_DWMAPI=1).
 bool DwmLoaded();
 
+// Shaders: GLSL 1.20 texts compiled by the device (a vertex text gets the device's pixel-centre
+// epilogue) and linked into a program with its uniform table. A failed compile or link answers
+// a failure with the compiler's or linker's text in log.
+struct Shader;  // a compiled vertex or pixel shader
+struct Program; // a linked pair with its uniforms
+enum : uint32_t { SHADER_VERTEX = 0, SHADER_PIXEL = 1 };
+// A uniform of a program: "[0]" taken off an array's name; components per element (1 to 4,
+// 4/9/16 for matrices); a sampler's unit is the texture stage it reads.
+struct ProgramConstant {
+    std::string name;
+    uint32_t elements, components, registers, samplerUnit;
+    bool sampler, isInt, matrix, inVertexShader;
+};
+HRESULT CompileShader(uint32_t stage, const char* glsl, Shader** shader, std::string* log);
+// The attribute names are bound after the conventional ones (in_Position 0, in_Colour 1, ...).
+HRESULT CreateProgram(Shader* vertex, Shader* pixel, const char* const* attributes, uint32_t count,
+                      Program** program, std::string* log);
+// Both stages at once; null returns to the fixed-function drawing.
+HRESULT SetProgram(Program* program);
+uint32_t Program_ConstantCount(Program* program);
+bool Program_Constant(Program* program, uint32_t index, ProgramConstant* out);
+// Writes count values in groups of the uniform's components, never past the uniform.
+HRESULT Program_SetFloat(Program* program, uint32_t index, const float* values, uint32_t count);
+HRESULT Program_SetInt(Program* program, uint32_t index, const int32_t* values, uint32_t count);
+// Row-major 4x4 matrices, count of them, at most the uniform's element count.
+HRESULT Program_SetMatrix(Program* program, uint32_t index, const float* rowMajor16, uint32_t count);
+uint32_t Release(Shader* shader);
+uint32_t Release(Program* program);
+
 } // namespace gd

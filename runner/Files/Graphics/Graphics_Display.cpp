@@ -413,6 +413,7 @@ void Graphics_Shutdown() {
     Graphics_Device.screenTarget = nullptr;
     TextureM_FreeAll();
     VertexPool_FreeAll();
+    Shader_FreeAll();
     gd::ReleaseDevice();
     gd::ReleaseInterface();
     Graphics_Device = GraphicsDevice();

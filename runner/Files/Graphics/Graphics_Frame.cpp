@@ -234,6 +234,7 @@ void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
     static const uint32_t states[3] = {gd::D3DTS_VIEW, gd::D3DTS_PROJECTION, gd::D3DTS_WORLD};
     gd::SetTransform(states[slot], &f.slots[slot].m[0][0]);
     if (slot == 1) Graphics_ApplyFogRange();
+    Shader_PushMatrices();
 }
 
 void Graphics_GetMatrix(int32_t slot, GraphicsMatrix* out) {

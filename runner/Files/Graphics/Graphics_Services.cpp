@@ -13,9 +13,6 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 
-void Particles_Init() {}
-void Particles_CreateShapeTextures() {}
-void Particles_FreeAll() {}
 void Graphics_RegisterFunctions(void (*registerRoomDrawing)()) {
     Colour_RegisterFunctions();
     Texture_RegisterFunctions();
@@ -44,19 +41,10 @@ void D3D_RegisterFunctions() {
     Code_Function_Add("draw_texture_flush", F_DrawTextureFlush, 0);
     Transform_RegisterFunctions();
 }
-void Particle_RegisterFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
-void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
-
-void Particles_UpdateAll() {}
 
 int32_t Graphics_DisplayAA = 0;
 
-void Effect_Clear() {}
-
 int32_t Draw_CurrentViewArea[4] = {0, 0, 0, 0};
 int32_t Draw_CurrentPortRect[4] = {0, 0, 0, 0};
-double Particles_TopDepth() { return -1e9; }
-double Particles_NextDepth(double) { return -1e9; }
-void Particles_DrawAtDepth(double) {}

@@ -8,6 +8,7 @@
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_Transition.h"
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -55,8 +56,7 @@ void Particles_UpdateAll();
 // The window's colour around the picture (the options record sets it; 0xBBGGRR, black at start).
 void Graphics_SetWindowColour(int32_t colour);
 int32_t Graphics_GetWindowColour();
-// What the room change calls of drawing: the cursor and the effects; each does nothing until
-// the device exists.
+// What the room change calls of drawing: the cursor and the effects.
 void Graphics_SetCursor(int32_t cursor);
 int32_t Graphics_GetCursor();
 void Effect_Clear();
@@ -82,7 +82,7 @@ int32_t Surface_GetTexture(int32_t id);
 // Until the window state lands, the room position itself.
 void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32_t* outY);
 // The automatically drawn particle systems by depth: the greatest depth, the greatest below
-// a depth (-1e9 when none), and the drawing of the systems at a depth. None exist yet.
+// a depth (-1e9 when none), and the drawing of the systems at a depth.
 double Particles_TopDepth();
 double Particles_NextDepth(double depth);
 void Particles_DrawAtDepth(double depth);

@@ -29,3 +29,6 @@ float World_ImageIndex(const CInstance* self);
 // limit of them (false when the strip was cut or there is no such path).
 bool World_PathExists(int32_t index);
 bool World_DrawPath(int32_t index, float x, float y, bool absolute, void (*vertex)(float x, float y), int32_t limit);
+
+// The frames counted in the last whole second (`fps`; 0 in the first second).
+int32_t World_FramesPerSecond();

@@ -5,6 +5,7 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Sprite/Sprite_Services.h"
 
@@ -12,6 +13,7 @@ float World_RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0; }
 float World_RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0; }
 int32_t World_RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
 int32_t World_CurrentView() { return RunGlobal.currentView; }
+int32_t World_FramesPerSecond() { return Run_FramesPerSecond; }
 
 WorldInstanceLook World_InstanceLook(const CInstance* self) {
     WorldInstanceLook look;

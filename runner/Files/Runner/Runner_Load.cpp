@@ -73,7 +73,7 @@ const ChunkReaderEntry kReaders[] = {
     {ChunkTag("BGND"), true, Background_Load},
     {ChunkTag("PATH"), true, Path_Load},
     {ChunkTag("SCPT"), true, Script_Load},
-    {ChunkTag("SHDR"), true, nullptr}, // Shader_LoadChunk
+    {ChunkTag("SHDR"), true, Shader_LoadChunk},
     {ChunkTag("FONT"), true, Font_Load},
     {ChunkTag("TMLN"), true, TimeLine_Load},
     {ChunkTag("OBJT"), true, Object_Load},
@@ -446,6 +446,7 @@ bool ProcessDataChunks(const ResourceBlock& block) {
     TraceConsole->Output("initialise everything!\n");
     Sound_Clear();
     Sprite_Clear();
+    Shader_FreeAll();
     Background_Clear();
     Path_Clear();
     Script_Clear();
