@@ -8,9 +8,11 @@
 #include "window/Device_Window.h"
 #include "window/Window_Picture.h"
 #include "unit/Builtin_Call.h"
+#include "unit/File_Test.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -36,7 +38,7 @@ Value Script(const char* name, std::initializer_list<Value> args) { return CallN
     return ::testing::AssertionSuccess();
 }
 
-struct ThreeD : BuiltinTest {
+struct ThreeD : FileFoldersT<BuiltinTest> {
     static inline bool ready = false;
     static inline int32_t colourFormat = -1; // 2-D position and colour
     static inline int32_t spaceFormat = -1;  // 3-D position, normal and colour
@@ -56,9 +58,10 @@ struct ThreeD : BuiltinTest {
     }
     static void TearDownTestSuite() { Test_CloseDeviceWindow(); }
     void SetUp() override {
-        BuiltinTest::SetUp();
+        FileFoldersT<BuiltinTest>::SetUp();
         if (!ready) GTEST_SKIP() << "no X display";
         Test_PlainDrawingState();
+        Output().clear(); // the folders' own trace lines
     }
     void TearDown() override {
         Script("d3d_set_lighting", {0});
@@ -66,7 +69,7 @@ struct ThreeD : BuiltinTest {
         for (int i = 0; i < 8; ++i) Script("d3d_light_enable", {i, 0});
         Script("d3d_end", {});
         Script("d3d_transform_set_identity", {});
-        BuiltinTest::TearDown();
+        FileFoldersT<BuiltinTest>::TearDown();
     }
 
     static int32_t MakeFormat(std::initializer_list<const char*> adds) {
@@ -296,4 +299,119 @@ TEST_F(ThreeD, AlphaBlendingFollowsTheTruncatedSwitch) {
     EXPECT_TRUE(Reported("Illegal argument type: true/false expected"));
     Script("draw_enable_alphablend", {1});
     Script("vertex_delete_buffer", {b});
+}
+
+namespace {
+// A model of the round shapes, closed and open, with their steps.
+int32_t RoundShapes() {
+    const int32_t m = int32_t(Script("d3d_model_create", {}).Real());
+    Script("d3d_model_cylinder", {m, -40, -10, 90, -20, 10, 130, 1, 1, 1, 12});
+    Script("d3d_model_cone", {m, -10, -10, 90, 10, 10, 130, 1, 1, 0, 5});
+    Script("d3d_model_ellipsoid", {m, 20, -10, 100, 40, 10, 120, 1, 1, 9});
+    return m;
+}
+} // namespace
+
+TEST_F(ThreeD, ALitBlockShowsItsFacesInTheirLight) {
+    const Picture p = Frame([] {
+        Script("d3d_start", {});
+        Script("d3d_set_projection_ext", {60, -50, -90, 0, 0, 0, 0, 1, 0, 60, double(W) / H, 1, 1000});
+        Graphics_Clear(0xFF000000, 3);
+        Script("d3d_set_culling", {1});
+        Script("d3d_light_define_ambient", {0x202020});
+        Script("d3d_light_define_direction", {0, -1, 2, 3, kWhite});
+        Script("d3d_light_enable", {0, 1});
+        Script("d3d_set_lighting", {1});
+        Graphics_SetColour(kWhite);
+        Script("d3d_draw_block", {-20, -20, -20, 20, 20, 20, -1, 1, 1});
+        Graphics_ResetColour();
+        Script("d3d_set_culling", {0});
+        Script("d3d_light_define_ambient", {0});
+    });
+    // Three faces in view, each its own grey: the light's angle to it plus the ambient 0x20.
+    std::vector<uint32_t> greys;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t c = p.At(x, y);
+            if (c != 0 && std::find(greys.begin(), greys.end(), c) == greys.end()) greys.push_back(c);
+        }
+    EXPECT_EQ(greys.size(), 3u);
+    for (uint32_t c : greys) EXPECT_TRUE(c == (c & 0xFF) * 0x010101u && (c & 0xFF) >= 0x20) << std::hex << c;
+    ExpectMatchesReference(p, WARPLINE_SOURCE_DIR, "lit_block", 2, 6);
+    EXPECT_TRUE(Quiet());
+}
+
+TEST_F(ThreeD, AModelSavedAndLoadedDrawsTheSamePicture) {
+    const int32_t m = RoundShapes();
+    auto draw = [](int32_t model) {
+        return Frame([&] {
+            Camera();
+            Graphics_SetColour(0x00FFFF);
+            Script("d3d_model_draw", {model, 0, 0, 0, -1});
+            Graphics_ResetColour();
+        });
+    };
+    const Picture before = draw(m);
+    EXPECT_NE(before.At(14, 24), 0u);
+    EXPECT_NE(before.At(32, 24), 0u);
+    Script("d3d_model_save", {m, "round.txt"});
+    const int32_t n = int32_t(Script("d3d_model_create", {}).Real());
+    EXPECT_EQ(Script("d3d_model_load", {n, "round.txt"}).Real(), 1);
+    EXPECT_TRUE(draw(n) == before);
+    // Drawn again from its recording, and the same through the builder's own built-ins.
+    EXPECT_TRUE(draw(n) == before);
+    const Picture direct = Frame([] {
+        Camera();
+        Graphics_SetColour(0x00FFFF);
+        Script("d3d_draw_cylinder", {-40, -10, 90, -20, 10, 130, -1, 1, 1, 1, 12});
+        Script("d3d_draw_cone", {-10, -10, 90, 10, 10, 130, -1, 1, 1, 0, 5});
+        Script("d3d_draw_ellipsoid", {20, -10, 100, 40, 10, 120, -1, 1, 1, 9});
+        Graphics_ResetColour();
+    });
+    EXPECT_TRUE(direct == before);
+    EXPECT_TRUE(Quiet());
+    Script("d3d_model_destroy", {m});
+    Script("d3d_model_destroy", {n});
+}
+
+TEST_F(ThreeD, AModelKeepsItsOwnColoursAndTakesTheDrawingColourElsewhere) {
+    const int32_t m = int32_t(Script("d3d_model_create", {}).Real());
+    // Left: a square in its own green; right: a square in the drawing colour.
+    auto square = [&](float x1, float x2, bool own) {
+        Script("d3d_model_primitive_begin", {m, 6});
+        const float xs[4] = {x1, x2, x2, x1}, ys[4] = {8, 8, 40, 40};
+        for (int i = 0; i < 4; ++i) {
+            if (own) Script("d3d_model_vertex_colour", {m, xs[i], ys[i], 0, kGreen, 1});
+            else Script("d3d_model_vertex", {m, xs[i], ys[i], 0});
+        }
+        Script("d3d_model_primitive_end", {m});
+    };
+    square(4, 28, true);
+    square(36, 60, false);
+    for (int32_t colour : {kRed, kWhite}) {
+        const Picture p = Frame([&] {
+            Graphics_SetColour(colour);
+            Script("d3d_model_draw", {m, 0, 0, 0, -1});
+            Graphics_ResetColour();
+        });
+        EXPECT_TRUE(Near(p, 16, 24, 0x00FF00, 1));
+        EXPECT_TRUE(Near(p, 48, 24, colour == kRed ? 0xFF0000 : 0xFFFFFE, 1));
+    }
+    // Moved in its own space before the world transform: (10, 0) turns to (0, -10), then the
+    // translation puts it at (32, 30).
+    const int32_t dot = int32_t(Script("d3d_model_create", {}).Real());
+    Script("d3d_model_block", {dot, -3, -3, -1, 3, 3, 1, 1, 1});
+    const Picture p = Frame([&] {
+        Script("d3d_transform_set_rotation_z", {90});
+        Script("d3d_transform_add_translation", {32, 40, 0});
+        Graphics_SetColour(kWhite);
+        Script("d3d_model_draw", {dot, 10, 0, 0, -1});
+        Graphics_ResetColour();
+        Script("d3d_transform_set_identity", {});
+    });
+    EXPECT_TRUE(Near(p, 32, 30, 0xFFFFFE, 1));
+    EXPECT_TRUE(Near(p, 42, 40, 0x000000, 0));
+    EXPECT_TRUE(Quiet());
+    Script("d3d_model_destroy", {m});
+    Script("d3d_model_destroy", {dot});
 }

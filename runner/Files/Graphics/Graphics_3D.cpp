@@ -1,5 +1,7 @@
 // Graphics_3D: the 3-D switches, lights and fog built-ins and the 3-D family's registration.
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_3DBuilder.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
@@ -192,4 +194,6 @@ void D3D_RegisterFunctions() {
         {"d3d_light_enable", F_D3DLightEnable, 2},
     };
     Code_Function_AddAll(lights);
+    Graphics3D_RegisterFunctions();
+    Model_RegisterFunctions();
 }
