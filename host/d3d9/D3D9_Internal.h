@@ -42,6 +42,10 @@ struct ProgramSlots {
     GLint pixelShift = -1, wvp = -1;
     float shiftX = 0, shiftY = 0; // the pixel shift last sent
     uint64_t wvpGeneration = 0;
+    // The fixed-function lighting and fog values (device programs only) and when last sent.
+    GLint wv = -1, normalMatrix = -1, lightDiffuse = -1, lightPosition = -1, lightDirection = -1,
+          lightAttenuation = -1, ambient = -1, fogColour = -1, fog = -1;
+    uint64_t fixedGeneration = 0;
 };
 
 struct Program9::Data {
@@ -103,6 +107,12 @@ struct Device9::State {
     uint64_t wvpGeneration = 1;
     bool wvpDirty = true;
     Viewport vp{};
+    // Lights and material as set; fixedGeneration counts changes of what the lighting and fog
+    // of the device's programs read (lights, material, transforms, ambient and fog states).
+    Light lights[MaxLights] = {};
+    bool lightDefined[MaxLights] = {}, lightEnabled[MaxLights] = {};
+    Material material{};
+    uint64_t fixedGeneration = 1;
     bool rsDirty = true;
     uint32_t textureDirty = ~0u, samplerDirty = ~0u; // stages to re-send
 

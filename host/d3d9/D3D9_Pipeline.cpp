@@ -4,6 +4,7 @@
 #include "d3d9/D3D9_Internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -82,12 +83,16 @@ uint32_t StageOp(DWORD op) {
 }
 uint32_t StageArg(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? 1 : 0; } // 1 texture, 0 diffuse
 
+enum : uint32_t { KeyLit = 1u << 9, KeyFog = 1u << 10 };
+
 uint32_t FixedKey(const State& s) {
     const DWORD* t = s.tss[0];
     uint32_t key = s.textures[0] ? 1 : 0;
     key |= StageOp(t[D3DTSS_COLOROP]) << 1 | StageArg(t[D3DTSS_COLORARG1]) << 3 | StageArg(t[D3DTSS_COLORARG2]) << 4;
     DWORD alphaOp = t[D3DTSS_COLOROP] == D3DTOP_DISABLE ? D3DTOP_DISABLE : t[D3DTSS_ALPHAOP];
     key |= StageOp(alphaOp) << 5 | StageArg(t[D3DTSS_ALPHAARG1]) << 7 | StageArg(t[D3DTSS_ALPHAARG2]) << 8;
+    if (s.rs[D3DRS_LIGHTING]) key |= KeyLit;
+    if (s.rs[D3DRS_FOGENABLE] && s.rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR) key |= KeyFog;
     return key;
 }
 
@@ -101,33 +106,158 @@ std::string StageExpr(uint32_t op, uint32_t a1, uint32_t a2, const char* swizzle
     }
 }
 
+// Lighting as the fixed-function pipeline does it, in camera space: the material's emissive and
+// ambient colours (the ambient one times the ambient state, both folded into qv_Ambient) plus the
+// vertex colour times every enabled light's diffuse colour, weighted by the angle to the normal
+// and, for a point light within its range, by 1 / (a0 + a1 d + a2 d^2). The lit alpha is the
+// vertex's. A light's w in qv_LightPosition: 0 off, 1 point, 3 directional.
+const char* const kLighting =
+    "uniform mat4 qv_WV;\n"
+    "uniform mat3 qv_NormalMatrix;\n"
+    "uniform vec4 qv_LightDiffuse[8];\n"
+    "uniform vec4 qv_LightPosition[8];\n"
+    "uniform vec4 qv_LightDirection[8];\n"
+    "uniform vec4 qv_LightAttenuation[8];\n"
+    "uniform vec4 qv_Ambient;\n"
+    "vec4 qv_Light(vec3 position, vec3 normal, vec4 colour) {\n"
+    "    vec3 p = (qv_WV * vec4(position, 1.0)).xyz;\n"
+    "    vec3 n = qv_NormalMatrix * normal;\n"
+    "    vec3 diffuse = vec3(0.0);\n"
+    "    for (int i = 0; i < 8; ++i) {\n"
+    "        float type = qv_LightPosition[i].w;\n"
+    "        if (type == 0.0) continue;\n"
+    "        vec3 l = qv_LightDirection[i].xyz;\n"
+    "        float weight = 1.0;\n"
+    "        if (type < 2.0) {\n"
+    "            vec3 d = qv_LightPosition[i].xyz - p;\n"
+    "            float dist = length(d);\n"
+    "            vec4 a = qv_LightAttenuation[i];\n"
+    "            if (dist > a.w) continue;\n"
+    "            l = dist > 0.0 ? d / dist : vec3(0.0);\n"
+    "            float k = a.x + a.y * dist + a.z * dist * dist;\n"
+    "            weight = k > 0.0 ? 1.0 / k : 1.0;\n"
+    "        }\n"
+    "        diffuse += qv_LightDiffuse[i].rgb * (max(dot(n, l), 0.0) * weight);\n"
+    "    }\n"
+    "    return vec4(clamp(qv_Ambient.rgb + colour.rgb * diffuse, 0.0, 1.0), colour.a);\n"
+    "}\n";
+
+// Linear table fog: on the pixel's depth (0..1) for an orthographic projection, on its camera
+// distance (the w of the projection) when the projection's m[2][3] is 1; qv_Fog is (start, end,
+// 1 for the distance).
+const char* const kFog =
+    "uniform vec4 qv_FogColour;\n"
+    "uniform vec3 qv_Fog;\n"
+    "vec4 qv_Fogged(vec4 colour) {\n"
+    "    float c = qv_Fog.z > 0.5 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n"
+    "    float range = qv_Fog.y - qv_Fog.x;\n"
+    "    float f = range != 0.0 ? clamp((qv_Fog.y - c) / range, 0.0, 1.0) : (c < qv_Fog.y ? 1.0 : 0.0);\n"
+    "    return vec4(mix(qv_FogColour.rgb, colour.rgb, f), colour.a);\n"
+    "}\n";
+
 ProgramSlots BuildFixedProgram(Device9* d, uint32_t key) {
-    static const char* vs =
+    std::string vs =
         "#version 120\n"
         "attribute vec4 in_Position;\n"
         "attribute vec4 in_Colour;\n"
         "attribute vec2 in_TextureCoord;\n"
+        "attribute vec3 in_Normal;\n"
         "uniform mat4 qv_WVP;\n"
-        "varying vec2 v_TexCoord;\n"
-        "void main() {\n"
-        "    gl_Position = qv_WVP * vec4(in_Position.xyz, 1.0);\n"
-        "    gl_FrontColor = in_Colour;\n"
-        "    v_TexCoord = in_TextureCoord;\n"
-        "}\n";
+        "varying vec2 v_TexCoord;\n";
+    if (key & KeyLit) vs += kLighting;
+    vs += "void main() {\n"
+          "    gl_Position = qv_WVP * vec4(in_Position.xyz, 1.0);\n";
+    vs += (key & KeyLit) ? "    gl_FrontColor = qv_Light(in_Position.xyz, in_Normal, in_Colour);\n"
+                         : "    gl_FrontColor = in_Colour;\n";
+    vs += "    v_TexCoord = in_TextureCoord;\n"
+          "}\n";
     // A stage without a texture reads white.
-    std::string fs = "#version 120\nuniform sampler2D qv_BaseTexture;\nvarying vec2 v_TexCoord;\nvoid main() {\n"
-                     "    vec4 d = gl_Color;\n";
+    std::string fs = "#version 120\nuniform sampler2D qv_BaseTexture;\nvarying vec2 v_TexCoord;\n";
+    if (key & KeyFog) fs += kFog;
+    fs += "void main() {\n    vec4 d = gl_Color;\n";
     fs += (key & 1) ? "    vec4 t = texture2D(qv_BaseTexture, v_TexCoord);\n" : "    vec4 t = vec4(1.0);\n";
     fs += "    gl_FragColor = vec4(" + StageExpr((key >> 1) & 3, (key >> 3) & 1, (key >> 4) & 1, ".rgb") + ", " +
-          StageExpr((key >> 5) & 3, (key >> 7) & 1, (key >> 8) & 1, ".a") + ");\n}\n";
+          StageExpr((key >> 5) & 3, (key >> 7) & 1, (key >> 8) & 1, ".a") + ");\n";
+    if (key & KeyFog) fs += "    gl_FragColor = qv_Fogged(gl_FragColor);\n";
+    fs += "}\n";
     ProgramSlots slots;
-    GLuint v = Shader_Compile(d, ShaderStage::Vertex, vs, nullptr);
+    GLuint v = Shader_Compile(d, ShaderStage::Vertex, vs.c_str(), nullptr);
     GLuint f = Shader_Compile(d, ShaderStage::Pixel, fs.c_str(), nullptr);
     if (v && f) slots.program = Program_Link(d, v, f, nullptr, 0, nullptr);
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);
     Program_Slots(slots);
     return slots;
+}
+
+float StateFloat(DWORD bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The inverse of a row-vector matrix's upper 3x3, transposed: what turns normals. A matrix
+// without an inverse leaves its own 3x3.
+void NormalMatrix(const Matrix& m, float out[9]) {
+    const float(*a)[4] = m.m;
+    float c[3][3] = {{a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2], a[1][0] * a[2][1] - a[1][1] * a[2][0]},
+                     {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0], a[0][1] * a[2][0] - a[0][0] * a[2][1]},
+                     {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2], a[0][0] * a[1][1] - a[0][1] * a[1][0]}};
+    float det = a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+    // c holds the cofactors: inverse = transpose(c) / det, so its transpose is c / det. Stored
+    // row-major for the row-vector product, which GL reads as the column-vector one.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i * 3 + j] = det != 0 ? c[i][j] / det : a[i][j];
+}
+
+// The lighting and fog values of a device program, sent when they changed.
+void ApplyFixedUniforms(State& s, ProgramSlots& slots, uint32_t key) {
+    if (!(key & (KeyLit | KeyFog)) || slots.fixedGeneration == s.fixedGeneration) return;
+    slots.fixedGeneration = s.fixedGeneration;
+    if (key & KeyLit) {
+        Matrix wv;
+        Multiply(s.world, s.view, wv);
+        glUniformMatrix4fv(slots.wv, 1, GL_FALSE, &wv.m[0][0]);
+        float n[9];
+        NormalMatrix(wv, n);
+        glUniformMatrix3fv(slots.normalMatrix, 1, GL_FALSE, n);
+        float diffuse[32] = {}, position[32] = {}, direction[32] = {}, attenuation[32] = {};
+        const Matrix& v = s.view;
+        for (DWORD i = 0; i < MaxLights; ++i) {
+            const Light& l = s.lights[i];
+            if (!s.lightEnabled[i] || (l.Type != D3DLIGHT_POINT && l.Type != D3DLIGHT_DIRECTIONAL)) continue;
+            float* p = position + 4 * i;
+            float* dir = direction + 4 * i;
+            diffuse[4 * i] = l.Diffuse.r, diffuse[4 * i + 1] = l.Diffuse.g, diffuse[4 * i + 2] = l.Diffuse.b;
+            p[3] = float(l.Type);
+            const Vector3& q = l.Position;
+            for (int c = 0; c < 3; ++c) p[c] = q.x * v.m[0][c] + q.y * v.m[1][c] + q.z * v.m[2][c] + v.m[3][c];
+            const Vector3& t = l.Direction;
+            float e[3], len = 0;
+            for (int c = 0; c < 3; ++c) {
+                e[c] = t.x * v.m[0][c] + t.y * v.m[1][c] + t.z * v.m[2][c];
+                len += e[c] * e[c];
+            }
+            len = std::sqrt(len);
+            for (int c = 0; c < 3; ++c) dir[c] = len > 0 ? -e[c] / len : 0.0f;
+            float* a = attenuation + 4 * i;
+            a[0] = l.Attenuation0, a[1] = l.Attenuation1, a[2] = l.Attenuation2, a[3] = l.Range;
+        }
+        glUniform4fv(slots.lightDiffuse, 8, diffuse);
+        glUniform4fv(slots.lightPosition, 8, position);
+        glUniform4fv(slots.lightDirection, 8, direction);
+        glUniform4fv(slots.lightAttenuation, 8, attenuation);
+        ColourFloats g(s.rs[D3DRS_AMBIENT]);
+        const Material& m = s.material;
+        glUniform4f(slots.ambient, m.Emissive.r + m.Ambient.r * g.rgba[0], m.Emissive.g + m.Ambient.g * g.rgba[1],
+                    m.Emissive.b + m.Ambient.b * g.rgba[2], 1.0f);
+    }
+    if (key & KeyFog) {
+        ColourFloats c(s.rs[D3DRS_FOGCOLOR]);
+        glUniform4fv(slots.fogColour, 1, c.rgba);
+        glUniform3f(slots.fog, StateFloat(s.rs[D3DRS_FOGSTART]), StateFloat(s.rs[D3DRS_FOGEND]),
+                    s.proj.m[2][3] == 1.0f ? 1.0f : 0.0f);
+    }
 }
 
 void ApplyViewport(State& s) {
@@ -263,16 +393,18 @@ constexpr float kPointShift = 1.0f - 1.0f / 64;
 
 bool ApplyProgram(Device9* d, State& s, bool points) {
     ProgramSlots* slots;
+    uint32_t key = 0;
     if (s.program) {
         slots = &s.program->data_->slots;
     } else {
-        uint32_t key = FixedKey(s);
+        key = FixedKey(s);
         auto it = s.fixedPrograms.find(key);
         if (it == s.fixedPrograms.end()) it = s.fixedPrograms.emplace(key, BuildFixedProgram(d, key)).first;
         slots = &it->second;
     }
     if (!slots->program) return false;
     if (s.gl.program != slots->program) glUseProgram(s.gl.program = slots->program);
+    ApplyFixedUniforms(s, *slots, key);
     const float k = points ? kPointShift : 1.0f;
     const float sx = k / static_cast<float>(s.vp.Width), sy = -k / static_cast<float>(s.vp.Height);
     if (slots->shiftX != sx || slots->shiftY != sy) {
@@ -422,6 +554,11 @@ void Device_ApplyDefaults(Device9* d) {
     }
     s.world = s.view = s.proj = Identity();
     s.wvpDirty = true;
+    std::fill(std::begin(s.lights), std::end(s.lights), Light{});
+    std::fill(std::begin(s.lightDefined), std::end(s.lightDefined), false);
+    std::fill(std::begin(s.lightEnabled), std::end(s.lightEnabled), false);
+    s.material = Material{};
+    ++s.fixedGeneration;
     s.vp = {0, 0, s.pp.BackBufferWidth, s.pp.BackBufferHeight, 0.0f, 1.0f};
     s.fvf = 0;
     s.fvfLayout = VertexLayout{};
@@ -440,6 +577,8 @@ HRESULT Device9::SetRenderState(RenderStateType state, DWORD value) {
     if (s.rs[state] != value) {
         s.rs[state] = value;
         s.rsDirty = true;
+        if (state == D3DRS_AMBIENT || state == D3DRS_FOGCOLOR || state == D3DRS_FOGSTART || state == D3DRS_FOGEND)
+            ++s.fixedGeneration;
     }
     D3D_RETURN("SetRenderState", D3D_OK, "%u, %u", state, value);
 }
@@ -512,6 +651,7 @@ HRESULT Device9::SetTransform(TransformStateType state, const Matrix* matrix) {
     if (target) {
         *target = *matrix;
         s.wvpDirty = true;
+        ++s.fixedGeneration;
     }
     D3D_RETURN("SetTransform", D3D_OK, "%u", state);
 }
@@ -680,6 +820,61 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     CountDraw(primitiveCount);
     DRAWUP_RETURN(D3D_OK);
 #undef DRAWUP_RETURN
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lights and material
+
+HRESULT Device9::SetLight(DWORD index, const Light* light) {
+    State& s = *s_;
+    if (index >= MaxLights || !light || (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL))
+        D3D_RETURN("SetLight", D3DERR_INVALIDCALL, "%u", index);
+    s.lights[index] = *light;
+    s.lightDefined[index] = true;
+    ++s.fixedGeneration;
+    D3D_RETURN("SetLight", D3D_OK, "%u, type %u", index, light->Type);
+}
+
+HRESULT Device9::GetLight(DWORD index, Light* light) {
+    if (index >= MaxLights || !light || !s_->lightDefined[index]) D3D_RETURN("GetLight", D3DERR_INVALIDCALL, "%u", index);
+    *light = s_->lights[index];
+    D3D_RETURN("GetLight", D3D_OK, "%u", index);
+}
+
+HRESULT Device9::LightEnable(DWORD index, BOOL enable) {
+    State& s = *s_;
+    if (index >= MaxLights) D3D_RETURN("LightEnable", D3DERR_INVALIDCALL, "%u, %d", index, enable);
+    if (!s.lightDefined[index]) {
+        Light l{};
+        l.Type = D3DLIGHT_DIRECTIONAL;
+        l.Diffuse = {1, 1, 1, 0};
+        l.Direction = {0, 0, 1};
+        s.lights[index] = l;
+        s.lightDefined[index] = true;
+    }
+    s.lightEnabled[index] = enable != 0;
+    ++s.fixedGeneration;
+    D3D_RETURN("LightEnable", D3D_OK, "%u, %d", index, enable);
+}
+
+HRESULT Device9::GetLightEnable(DWORD index, BOOL* enable) {
+    if (index >= MaxLights || !enable || !s_->lightDefined[index])
+        D3D_RETURN("GetLightEnable", D3DERR_INVALIDCALL, "%u", index);
+    *enable = s_->lightEnabled[index] ? 1 : 0;
+    D3D_RETURN("GetLightEnable", D3D_OK, "%u", index);
+}
+
+HRESULT Device9::SetMaterial(const Material* material) {
+    if (!material) D3D_RETURN("SetMaterial", D3DERR_INVALIDCALL, "%s", "");
+    s_->material = *material;
+    ++s_->fixedGeneration;
+    D3D_RETURN("SetMaterial", D3D_OK, "%s", "");
+}
+
+HRESULT Device9::GetMaterial(Material* material) {
+    if (!material) D3D_RETURN("GetMaterial", D3DERR_INVALIDCALL, "%s", "");
+    *material = s_->material;
+    D3D_RETURN("GetMaterial", D3D_OK, "%s", "");
 }
 
 void Device_FreePrograms(Device9* d) {

@@ -178,6 +178,15 @@ void Program_Slots(ProgramSlots& slots) {
     if (!slots.program) return;
     slots.pixelShift = glGetUniformLocation(slots.program, "qv_PixelShift");
     slots.wvp = glGetUniformLocation(slots.program, "qv_WVP");
+    slots.wv = glGetUniformLocation(slots.program, "qv_WV");
+    slots.normalMatrix = glGetUniformLocation(slots.program, "qv_NormalMatrix");
+    slots.lightDiffuse = glGetUniformLocation(slots.program, "qv_LightDiffuse");
+    slots.lightPosition = glGetUniformLocation(slots.program, "qv_LightPosition");
+    slots.lightDirection = glGetUniformLocation(slots.program, "qv_LightDirection");
+    slots.lightAttenuation = glGetUniformLocation(slots.program, "qv_LightAttenuation");
+    slots.ambient = glGetUniformLocation(slots.program, "qv_Ambient");
+    slots.fogColour = glGetUniformLocation(slots.program, "qv_FogColour");
+    slots.fog = glGetUniformLocation(slots.program, "qv_Fog");
 }
 
 // ---------------------------------------------------------------------------------------------

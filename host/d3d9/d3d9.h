@@ -189,6 +189,21 @@ struct SurfaceDesc {
 struct LockedRect { int32_t Pitch; void* pBits; };
 
 struct VertexElement9 { uint16_t Stream, Offset; uint8_t Type, Method, Usage, UsageIndex; };
+
+// Fixed-function lighting: lights live in world space; the device lights every vertex in camera
+// space with the material's ambient and emissive colours and the vertex colour as its diffuse one.
+struct ColorValue { float r, g, b, a; };
+struct Vector3 { float x, y, z; };
+enum LightType : DWORD { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+struct Light {
+    LightType Type;
+    ColorValue Diffuse, Specular, Ambient;
+    Vector3 Position, Direction;
+    float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
+};
+struct Material { ColorValue Diffuse, Ambient, Specular, Emissive; float Power; };
+enum : DWORD { D3DFOG_NONE = 0, D3DFOG_EXP = 1, D3DFOG_EXP2 = 2, D3DFOG_LINEAR = 3 };
+constexpr DWORD MaxLights = 8;
 constexpr VertexElement9 D3DDECL_END = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
 
 class Direct3D9;
@@ -430,6 +445,15 @@ public:
     HRESULT SetStreamSource(UINT stream, VertexBuffer9* buffer, UINT offsetBytes, UINT stride);
     HRESULT DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const void* vertices, UINT stride);
+
+    // Lights 0..7 (enabling one never set defines the default: white, directional along +z) and
+    // the material.
+    HRESULT SetLight(DWORD index, const Light* light);
+    HRESULT GetLight(DWORD index, Light* light);
+    HRESULT LightEnable(DWORD index, BOOL enable);
+    HRESULT GetLightEnable(DWORD index, BOOL* enable);
+    HRESULT SetMaterial(const Material* material);
+    HRESULT GetMaterial(Material* material);
 
     // GLSL 1.20 in place of compiled HLSL. A vertex shader gets the device's epilogue (the
     // half-pixel shift and the origin); `log` receives the compiler's or linker's text.

@@ -2,6 +2,7 @@
 // step announced on the trace console.
 #include "Drellwick/Drellwick.h"
 #include "Files/Background/Background_Services.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Background.h"

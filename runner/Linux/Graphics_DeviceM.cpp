@@ -476,6 +476,56 @@ HRESULT Program_SetMatrix(Program* program, uint32_t index, const float* rowMajo
 uint32_t Release(Shader* shader) { return shader ? SH(shader)->Release() : 0; }
 uint32_t Release(Program* program) { return program ? PR(program)->Release() : 0; }
 
+
+HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) {
+    if (declaration) *declaration = nullptr;
+    DEVICE_OR_FAIL;
+    static_assert(sizeof(VertexElement) == sizeof(d3d::VertexElement9));
+    d3d::VertexDeclaration9* decl = nullptr;
+    HRESULT hr = g_device->CreateVertexDeclaration(reinterpret_cast<const d3d::VertexElement9*>(elements), &decl);
+    if (declaration) *declaration = reinterpret_cast<VertexDeclaration*>(decl);
+    else if (decl) decl->Release();
+    return hr;
+}
+
+HRESULT SetVertexDeclaration(VertexDeclaration* declaration) {
+    DEVICE_OR_FAIL;
+    return g_device->SetVertexDeclaration(reinterpret_cast<d3d::VertexDeclaration9*>(declaration));
+}
+
+uint32_t Release(VertexDeclaration* declaration) {
+    return declaration ? reinterpret_cast<d3d::VertexDeclaration9*>(declaration)->Release() : 0;
+}
+
+HRESULT SetLight(uint32_t index, const Light* light) {
+    DEVICE_OR_FAIL;
+    if (!light) return D3DERR_INVALIDCALL;
+    d3d::Light l{};
+    l.Type = d3d::LightType(light->type);
+    l.Diffuse = {light->diffuse[0], light->diffuse[1], light->diffuse[2], light->diffuse[3]};
+    l.Position = {light->position[0], light->position[1], light->position[2]};
+    l.Direction = {light->direction[0], light->direction[1], light->direction[2]};
+    l.Range = light->range;
+    l.Attenuation0 = light->attenuation0;
+    l.Attenuation1 = light->attenuation1;
+    l.Attenuation2 = light->attenuation2;
+    return g_device->SetLight(index, &l);
+}
+
+HRESULT LightEnable(uint32_t index, bool enable) {
+    DEVICE_OR_FAIL;
+    return g_device->LightEnable(index, enable ? 1 : 0);
+}
+
+HRESULT SetMaterial(const Material* material) {
+    DEVICE_OR_FAIL;
+    if (!material) return D3DERR_INVALIDCALL;
+    auto c = [](const float* v) { return d3d::ColorValue{v[0], v[1], v[2], v[3]}; };
+    d3d::Material m{c(material->diffuse), c(material->ambient), c(material->specular), c(material->emissive),
+                    material->power};
+    return g_device->SetMaterial(&m);
+}
+
 #undef DEVICE_OR_FAIL
 
 bool DwmLoaded() {

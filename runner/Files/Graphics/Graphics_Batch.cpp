@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
 #include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/TextureM.h"
 
 #include <cmath>
@@ -13,8 +14,8 @@
 int32_t Graphics_BaseTextureStage = 0;
 int32_t Graphics_LastVertexFormat = 0;
 GraphicsFrameStats Graphics_FrameStats;
-int32_t (*Vertex_BuiltFormatStride)(int32_t format) = nullptr;
-void (*Vertex_SetBuiltFormatDeclaration)(int32_t format) = nullptr;
+int32_t (*Vertex_BuiltFormatStride)(int32_t format) = VertexFormat_Stride;
+void (*Vertex_SetBuiltFormatDeclaration)(int32_t format) = VertexFormat_SetDeclaration;
 
 namespace {
 // After a flush the batch's texture holds a value no texture (and not null) can equal.

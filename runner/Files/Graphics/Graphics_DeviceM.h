@@ -129,6 +129,27 @@ HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBy
 HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
 HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
 
+// Vertex declarations: the layout of a built vertex format, element by element.
+struct VertexDeclaration;
+struct VertexElement { uint16_t stream, offset; uint8_t type, method, usage, usageIndex; };
+HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration);
+HRESULT SetVertexDeclaration(VertexDeclaration* declaration);
+uint32_t Release(VertexDeclaration* declaration);
+
+// Fixed-function lights (world space) and the material; render state 139 is the ambient colour.
+enum : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_DIRECTIONAL = 3 };
+enum : uint32_t { D3DRS_AMBIENT = 139 };
+struct Light {
+    uint32_t type;
+    float diffuse[4];
+    float position[3], direction[3];
+    float range, attenuation0, attenuation1, attenuation2;
+};
+struct Material { float diffuse[4], ambient[4], specular[4], emissive[4], power; };
+HRESULT SetLight(uint32_t index, const Light* light);
+HRESULT LightEnable(uint32_t index, bool enable);
+HRESULT SetMaterial(const Material* material);
+
 // Whether the desktop window manager's library loads (it never does here; tests may ask for the
 // extended interface with WARPLINE_FAKE_DWMAPI=1).
 bool DwmLoaded();

@@ -311,8 +311,15 @@ void Graphics_ApplyFogRange() {
     const GraphicsFrame& f = Graphics_Frame;
     if (f.orthographic) {
         float range = f.fogFar - f.fogNear;
-        RenderState_SetFloat(FOGSTART, FloatBits((g_settings.fogStart - f.fogNear) / range));
-        RenderState_SetFloat(FOGEND, FloatBits((g_settings.fogEnd - f.fogNear) / range));
+        const uint32_t start = FloatBits((g_settings.fogStart - f.fogNear) / range);
+        const uint32_t end = FloatBits((g_settings.fogEnd - f.fogNear) / range);
+        RenderState_SetFloat(FOGSTART, start);
+        RenderState_SetFloat(FOGEND, end);
+        // The block learns what the device now holds, so that a perspective projection that
+        // follows sends its own distances again instead of taking them for applied.
+        RenderStates.wanted[RS_FOGSTART] = RenderStates.applied[RS_FOGSTART] = start;
+        RenderStates.wanted[RS_FOGEND] = RenderStates.applied[RS_FOGEND] = end;
+        RenderStates.renderDirty &= ~(1u << RS_FOGSTART | 1u << RS_FOGEND);
     } else {
         RenderStates.SetState(RS_FOGSTART, FloatBits(g_settings.fogStart));
         RenderStates.SetState(RS_FOGEND, FloatBits(g_settings.fogEnd));

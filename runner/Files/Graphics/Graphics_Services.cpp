@@ -26,23 +26,6 @@ void Graphics_RegisterFunctions(void (*registerRoomDrawing)()) {
     if (registerRoomDrawing) registerRoomDrawing();
     Text_RegisterFunctions();
 }
-namespace {
-// draw_texture_flush: drawing so far goes out, then every device texture is flushed and every
-// surface freed (scripts make their surfaces again, as after a device reset).
-void F_DrawTextureFlush(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Code_SetReal(result, 0);
-    Graphics_FlushBatch();
-    Texture_FlushAll();
-    Surface_FreeAll();
-}
-} // namespace
-
-void D3D_RegisterFunctions() {
-    Code_Function_Add("draw_texture_flush", F_DrawTextureFlush, 0);
-    Transform_RegisterFunctions();
-}
-void VertexBuffer_RegisterFunctions() {}
-void VertexFormat_RegisterFunctions() {}
 
 int32_t Graphics_DisplayAA = 0;
 

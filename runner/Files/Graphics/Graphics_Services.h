@@ -2,6 +2,7 @@
 // The device, the frame, render state, batching and device textures are in their modules;
 // the rest keep the state callers read and draw nothing until their modules exist.
 #pragma once
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Frame.h"
@@ -11,6 +12,7 @@
 #include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_Transition.h"
 #include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/TextureM.h"
 
@@ -31,11 +33,8 @@ const char* Graphics_GetCaption();
 // The graphics family of built-ins in its fixed order; the room's drawing built-ins (backgrounds
 // and tiles, which live with the room) take their place through registerRoomDrawing.
 void Graphics_RegisterFunctions(void (*registerRoomDrawing)());
-void D3D_RegisterFunctions();
 void Particle_RegisterFunctions();
-void VertexBuffer_RegisterFunctions();
 void Shader_RegisterFunctions();
-void VertexFormat_RegisterFunctions();
 
 // Frames begun and ended, and how many ended with a present (the frame loop's tests read these).
 // A run without a device counts them too.
