@@ -89,7 +89,9 @@ void Append(uint16_t c) {
 }
 } // namespace
 
+// The on-screen buttons of the options file are read before this and stay.
 void IO_Init() {
+    std::memset(IO_TouchPoints, 0, sizeof IO_TouchPoints);
     IO_Clear();
     IO_ResetKeyMap();
     IO_OpenRecording();
@@ -109,6 +111,7 @@ void IO_Update() {
     } else {
         CopyPendingState();
         Gamepad_Update();
+        IO_TouchFromMouse();
         IO_ApplyVirtualButtons();
     }
     if (IO_IsRecording()) IO_RecordFrame();

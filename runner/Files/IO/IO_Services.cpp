@@ -3,34 +3,12 @@
 #include "Files/IO/IO_Services.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Args.h"
-#include "Files/Buffer/IBuffer.h"
 #include "Files/Graphics/Graphics_Services.h"
 
 #include <cstdio>
 #include <sys/utsname.h>
 
-void IO_DrawVirtualButtons() {}
-
-namespace {
-constexpr int32_t kStateTag = 851;
-constexpr int32_t kButtonBytes = 2 + 2 + 10 * 4;
-} // namespace
-
-void IO_SaveState(IBuffer* buffer) {
-    Buffer_Put(buffer, BUFFER_S32, kStateTag);
-    Buffer_Put(buffer, BUFFER_S32, 0);
-}
-
-bool IO_LoadState(IBuffer* buffer) {
-    IBufferReader r{buffer};
-    if (r.Int() != kStateTag || !r.ok) return false;
-    int32_t count = r.Count(kButtonBytes);
-    if (!r.ok) return false;
-    buffer->Seek(1, count * kButtonBytes);
-    return true;
-}
 void Gamepad_Update() {}
-void IO_ApplyVirtualButtons() {}
 void ScoreForm_Create() {}
 void Gamepad_RegisterFunctions() {}
 
@@ -55,7 +33,4 @@ double Platform_GetOSVersion() {
 double Platform_GetDrawingWidth() { return Graphics_Device.drawingWidth; }
 double Platform_GetDrawingHeight() { return Graphics_Device.drawingHeight; }
 
-
-int32_t IO_LoadVirtualButtons(IniFile*) { return 0; }
-void IO_ClearVirtualButtons() {}
 void Platform_SetOrientations(bool, bool, bool, bool) {}

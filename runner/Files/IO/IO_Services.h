@@ -5,6 +5,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Platform/Platform_Services.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_VirtualButtons.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,19 +61,21 @@ int16_t Window_GetAsyncKeyState(int32_t vk);
 int16_t Window_GetKeyState(int32_t vk);
 void Window_SendKey(int32_t vk, bool up);
 
+// On-screen buttons (IO_VirtualButtons): the shown ones drawn over the picture after the step.
 void IO_DrawVirtualButtons();
-// The options file's virtual buttons (none yet: 0 read) and the room change's clearing of them.
+// The options file's buttons (in use, hidden), made in free records; the number made. The
+// room change frees every record.
 int32_t IO_LoadVirtualButtons(IniFile* ini);
 void IO_ClearVirtualButtons();
 // The on-screen buttons in a game save: s32 tag 851, s32 count, then per button s16 flags,
-// s16 id and ten s32 fields. Until buttons exist the table is empty: the save holds a count of
-// 0 and a load reads past the records. The load is false, changing nothing, when the tag is
-// not 851 or the records do not fit in the bytes left.
+// s16 id and ten s32 fields. The load is false, changing nothing, when the tag is not 851 or
+// the records do not fit in the bytes left; a count above 128 keeps the first 128.
 void IO_SaveState(IBuffer* buffer);
 bool IO_LoadState(IBuffer* buffer);
 // The screen orientations the game allows (kept by the platform layer; nothing yet).
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
-// The parts of the per-step update that come with gamepads and on-screen buttons.
+// The parts of the per-step update that come with gamepads and on-screen buttons: the pads'
+// poll, and the touch points' hit test OR-ed into the frame's keys and mouse buttons.
 void Gamepad_Update();
 void IO_ApplyVirtualButtons();
 void Platform_Shutdown();
