@@ -1,6 +1,7 @@
 // IO_Main: the pending and frame input states, the per-step update and the key map.
 #include "Files/IO/IO_Main.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 
@@ -137,7 +138,10 @@ int32_t IO_Clear() {
     return 0;
 }
 
-void IO_Shutdown() { IO_CloseRecording(); }
+void IO_Shutdown() {
+    IO_CloseRecording();
+    Gamepad_Shutdown();
+}
 
 void IO_KeyDown(int32_t key, bool repeat) {
     int32_t mapped = IO_GetKeyMap(key);

@@ -1,5 +1,5 @@
-// IO_Services: the parts of the window and input subsystem not built yet (joysticks, gamepads,
-// on-screen buttons, the platform layer); the calls keep their place in the order.
+// IO_Services: the parts of the window and input subsystem not built yet (the score form) and
+// the platform's device and drawing-area answers.
 #include "Files/IO/IO_Services.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Args.h"
@@ -8,19 +8,7 @@
 #include <cstdio>
 #include <sys/utsname.h>
 
-void Gamepad_Update() {}
 void ScoreForm_Create() {}
-void Gamepad_RegisterFunctions() {}
-
-bool IO_JoystickRead(int32_t, IOJoystickState*) { return false; }
-void F_JoystickNone(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, 0); }
-void F_JoystickName(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Code_SetStringCopy(result, "");
-}
-void F_JoystickDirection(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Code_SetReal(result, 101);
-}
-void F_JoystickPov(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { Code_SetReal(result, -1); }
 
 int32_t Platform_GetDevice() { return -1; }
 double Platform_GetOSVersion() {
