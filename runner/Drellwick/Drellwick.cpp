@@ -183,6 +183,7 @@ bool Runner_InitOnce() {
     Graphics_InitViewMappings();
     Graphics_ViewInfo = Run_ViewInfo;
     DebugOverlay_GameInfo = OverlayGameInfo;
+    IO_ConstantLookup = Code_Constant_Lookup;
     Particles_Init();
     RunGlobal_Init();
     Sound_InitHook();

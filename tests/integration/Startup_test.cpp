@@ -10,7 +10,11 @@ namespace {
 const char* const kStartTrace[] = {
     "IFF wad found\n", "Get Resolution\n", "Get Header Information\n", "InitDWLFunctions\n",
     "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay.."
-    "Physics..Gamepad..Buffers..Networking..Shaders..Vexo..Fini\n",
+    "Physics..Gamepad..",
+    // The four pads made while the gamepad family registers.
+    "GAMEPAD: 4 axis values (last) at 0x", "GAMEPAD: 4 axis values (last) at 0x",
+    "GAMEPAD: 4 axis values (last) at 0x", "GAMEPAD: 4 axis values (last) at 0x",
+    "Buffers..Networking..Shaders..Vexo..Fini\n",
     "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
     "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n", "Start Frame\n",
     "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n", "Create Score Form\n",

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/IO_Services.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
@@ -303,10 +304,11 @@ TEST_F(SaveLoad, EveryCutOfASaveIsRefusedAndLeavesTheGameAsItWas) {
 
 TEST_F(SaveLoad, DamagedCountsIdsAndRoomsAreRefused) {
     std::vector<uint8_t> save = Save();
-    // Where the rooms block starts: before the rooms block and the buttons' 8 bytes.
-    Buffer_Standard rooms(0);
+    // Where the rooms block starts: before the rooms block and the on-screen buttons' block.
+    Buffer_Standard rooms(0), buttons(0);
     Room_SaveAll(&rooms);
-    size_t roomsAt = save.size() - size_t(rooms.position) - 8;
+    IO_SaveState(&buttons);
+    size_t roomsAt = save.size() - size_t(rooms.position) - size_t(buttons.position);
     Disturb();
     std::string disturbed = WorldDigest();
     auto s32At = [](std::vector<uint8_t>& bytes, size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); };

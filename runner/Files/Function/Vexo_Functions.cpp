@@ -435,10 +435,47 @@ BUILTIN(F_FacebookEmptyText) {
     if (argc != 0) Code_Error_ShowRuntime("Illegal argument count", false);
 }
 
-// Stand-ins for the virtual-key members, which keep their places.
-BUILTIN(F_NotYet) {
-    (void)argc, (void)a;
+// ---- Virtual keys (on-screen buttons); a script's handle is the record's index + 1 -------------
+BUILTIN(F_VirtualKeyAdd) {
     Code_SetReal(r, 0);
+    if (!Code_ArgsCheck(argc, a, "rrrrr")) return;
+    VirtualButton* b = IO_FindFreeVirtualButton();
+    if (!b) return; // a full table is no error
+    b->x = Code_TruncToInt(a[0].real);
+    b->y = Code_TruncToInt(a[1].real);
+    b->w = Code_TruncToInt(a[2].real);
+    b->h = Code_TruncToInt(a[3].real);
+    b->key = Code_TruncToInt(a[4].real);
+    b->right = b->x + b->w;
+    b->bottom = b->y + b->h;
+    b->u = b->v = 0;
+    b->mouseButton = 0;
+    b->flags = VIRTUAL_BUTTON_IN_USE; // hit-tested from the next step, drawn once shown
+    Code_SetReal(r, b->id + 1);
+}
+
+// The record a handle names, or null after reporting why not.
+VirtualButton* HandleRecord(int32_t argc, Args a) {
+    if (!Code_ArgsCheck(argc, a, "r", nullptr, "Illegal argument")) return nullptr;
+    int32_t index = Code_TruncToInt(a[0].real) - 1;
+    if (index < 0 || index >= IO_VirtualButtonCount) {
+        Code_Error_ShowRuntime("Illegal virtual key handle", false);
+        return nullptr;
+    }
+    return &IO_VirtualButtons[index];
+}
+BUILTIN(F_VirtualKeyDelete) {
+    Code_SetReal(r, 0);
+    if (VirtualButton* b = HandleRecord(argc, a)) IO_DeleteVirtualButton(b->id);
+}
+// Show and hide change only the shown bit, in use or not.
+BUILTIN(F_VirtualKeyShow) {
+    Code_SetReal(r, 0);
+    if (VirtualButton* b = HandleRecord(argc, a)) b->flags |= VIRTUAL_BUTTON_SHOWN;
+}
+BUILTIN(F_VirtualKeyHide) {
+    Code_SetReal(r, 0);
+    if (VirtualButton* b = HandleRecord(argc, a)) b->flags &= uint16_t(~VIRTUAL_BUTTON_SHOWN);
 }
 #undef BUILTIN
 } // namespace
@@ -447,14 +484,14 @@ void Vexo_RegisterFunctions() {
     Platform_StartServices();
     static const BuiltinRegistration kVexo[] = {
         // virtual keys
-        {"Vexo_AddVirtualKey", F_NotYet, 5},
-        {"Vexo_DeleteVirtualKey", F_NotYet, 1},
-        {"Vexo_ShowVirtualKey", F_NotYet, 1},
-        {"Vexo_HideVirtualKey", F_NotYet, 1},
-        {"virtual_key_add", F_NotYet, 5},
-        {"virtual_key_delete", F_NotYet, 1},
-        {"virtual_key_show", F_NotYet, 1},
-        {"virtual_key_hide", F_NotYet, 1},
+        {"Vexo_AddVirtualKey", F_VirtualKeyAdd, 5},
+        {"Vexo_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+        {"Vexo_ShowVirtualKey", F_VirtualKeyShow, 1},
+        {"Vexo_HideVirtualKey", F_VirtualKeyHide, 1},
+        {"virtual_key_add", F_VirtualKeyAdd, 5},
+        {"virtual_key_delete", F_VirtualKeyDelete, 1},
+        {"virtual_key_show", F_VirtualKeyShow, 1},
+        {"virtual_key_hide", F_VirtualKeyHide, 1},
         // achievements
         {"Vexo_LoginAchievements", F_AchievementLogin, 0},
         {"Vexo_LogoutAchievements", F_AchievementLogout, 0},

@@ -1,6 +1,7 @@
 // IO_Main: the pending and frame input states, the per-step update and the key map.
 #include "Files/IO/IO_Main.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
 
@@ -89,7 +90,9 @@ void Append(uint16_t c) {
 }
 } // namespace
 
+// The on-screen buttons of the options file are read before this and stay.
 void IO_Init() {
+    std::memset(IO_TouchPoints, 0, sizeof IO_TouchPoints);
     IO_Clear();
     IO_ResetKeyMap();
     IO_OpenRecording();
@@ -109,6 +112,7 @@ void IO_Update() {
     } else {
         CopyPendingState();
         Gamepad_Update();
+        IO_TouchFromMouse();
         IO_ApplyVirtualButtons();
     }
     if (IO_IsRecording()) IO_RecordFrame();
@@ -134,7 +138,10 @@ int32_t IO_Clear() {
     return 0;
 }
 
-void IO_Shutdown() { IO_CloseRecording(); }
+void IO_Shutdown() {
+    IO_CloseRecording();
+    Gamepad_Shutdown();
+}
 
 void IO_KeyDown(int32_t key, bool repeat) {
     int32_t mapped = IO_GetKeyMap(key);

@@ -5,6 +5,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Platform/Platform_Services.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_VirtualButtons.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,19 +61,21 @@ int16_t Window_GetAsyncKeyState(int32_t vk);
 int16_t Window_GetKeyState(int32_t vk);
 void Window_SendKey(int32_t vk, bool up);
 
+// On-screen buttons (IO_VirtualButtons): the shown ones drawn over the picture after the step.
 void IO_DrawVirtualButtons();
-// The options file's virtual buttons (none yet: 0 read) and the room change's clearing of them.
+// The options file's buttons (in use, hidden), made in free records; the number made. The
+// room change frees every record.
 int32_t IO_LoadVirtualButtons(IniFile* ini);
 void IO_ClearVirtualButtons();
 // The on-screen buttons in a game save: s32 tag 851, s32 count, then per button s16 flags,
-// s16 id and ten s32 fields. Until buttons exist the table is empty: the save holds a count of
-// 0 and a load reads past the records. The load is false, changing nothing, when the tag is
-// not 851 or the records do not fit in the bytes left.
+// s16 id and ten s32 fields. The load is false, changing nothing, when the tag is not 851 or
+// the records do not fit in the bytes left; a count above 128 keeps the first 128.
 void IO_SaveState(IBuffer* buffer);
 bool IO_LoadState(IBuffer* buffer);
 // The screen orientations the game allows (kept by the platform layer; nothing yet).
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
-// The parts of the per-step update that come with gamepads and on-screen buttons.
+// The parts of the per-step update that come with gamepads and on-screen buttons: the pads'
+// poll, and the touch points' hit test OR-ed into the frame's keys and mouse buttons.
 void Gamepad_Update();
 void IO_ApplyVirtualButtons();
 void Platform_Shutdown();
@@ -88,14 +91,46 @@ void Platform_FrameHook();
 void Platform_RaisePauseEvent();
 extern int32_t Platform_PauseEvents; // raised so far
 // A joystick's position (each axis 0 to 65535, centre 32768) and buttons (bit k - 1 for
-// button k); false when there is no such joystick. Until joysticks land, none is present.
+// button k) for the joystick events; false when there is no such joystick (0 or 1).
 struct IOJoystickState {
     uint32_t x = 32768, y = 32768;
     uint32_t buttons = 0;
 };
 bool IO_JoystickRead(int32_t joystick, IOJoystickState* state);
-// The joystick built-ins until joysticks land: no joystick (0, "", centre 101, no pov -1).
-BuiltinSignature F_JoystickNone, F_JoystickName, F_JoystickDirection, F_JoystickPov;
+// The joystick built-ins (IO_Joystick), each asking the joystick service afresh.
+BuiltinSignature F_JoystickExists, F_JoystickName, F_JoystickAxes, F_JoystickButtons, F_JoystickHasPov;
+BuiltinSignature F_JoystickCheckButton, F_JoystickXpos, F_JoystickYpos, F_JoystickZpos, F_JoystickRpos;
+BuiltinSignature F_JoystickUpos, F_JoystickVpos, F_JoystickPov, F_JoystickDirection;
+// The joystick service (runner/Linux): joystick 0 or 1. A position holds six axes of 0 to
+// 65535, 32 buttons and the point of view in hundredths of a degree (65535 centred); the
+// capabilities the name (at most 31 bytes), the axes, the buttons and the capability bits (Z,
+// R, U and V axes 1, 2, 4, 8; a point of view 16 | 32). False when the joystick is absent.
+struct IOJoystickPosition {
+    uint32_t axis[6] = {32768, 32768, 32768, 32768, 32768, 32768};
+    uint32_t buttons = 0;
+    uint32_t pov = 65535;
+};
+struct IOJoystickCaps {
+    char name[32] = {};
+    uint32_t axes = 0, buttons = 0, caps = 0;
+};
+bool Platform_JoystickPosition(int32_t joystick, IOJoystickPosition* position);
+bool Platform_JoystickCaps(int32_t joystick, IOJoystickCaps* caps);
+// The gamepad service (runner/Linux): the library (false: no gamepad support), a pad's state
+// (false while slot pad, 0 to 3, holds none; thumbs with y growing upwards, triggers 0 to 255,
+// the buttons' bits), its motors (0 to 65535 each), its kind (1 gamepad, 2 wheel, 3 arcade
+// stick, 4 flight stick, 5 dance pad, 6 guitar, 8 drum kit; 0 other or unknown) and the
+// service closed at the end.
+struct IOPadState {
+    uint16_t buttons = 0;
+    uint8_t leftTrigger = 0, rightTrigger = 0;
+    int16_t thumbLX = 0, thumbLY = 0, thumbRX = 0, thumbRY = 0;
+};
+bool Platform_PadLoad();
+bool Platform_PadGetState(int32_t pad, IOPadState* state);
+void Platform_PadSetState(int32_t pad, uint16_t left, uint16_t right);
+int32_t Platform_PadSubType(int32_t pad);
+void Platform_JoysticksShutdown();
 // Purchase events and script calls queued by the platform layer, run by the async phase.
 void Platform_DispatchIapEvents();
 void Platform_RunQueuedScriptCalls();
