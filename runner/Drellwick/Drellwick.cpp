@@ -4,6 +4,7 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debugger/Debug_Evaluate.h"
+#include "Files/Debugger/Debug_Form.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Background.h"
 #include "Files/Function/Function_Buffer.h"
@@ -383,6 +384,7 @@ void Runner_Shutdown() {
 void Runner_FreeAll() {
     Platform_Shutdown();
     Http_Shutdown();
+    DebugForm_End();
     Debug_StopServer();
     Debug_FreeEvaluationInstance();
     Network_ShutdownAll();

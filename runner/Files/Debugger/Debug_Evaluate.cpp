@@ -21,28 +21,51 @@ void Debug_FreeEvaluationInstance() {
     g_instance = nullptr;
 }
 
-bool Debug_Evaluate(const char* text, const char* name, CInstance* instance, ScriptValue* out) {
-    Code_FreeValue(out);
-    *out = ScriptValue{};
+namespace {
+// Errors neither shown nor fatal while it lives; the flags as they were afterwards.
+struct Quiet {
     bool showErrors = Runner_Switches.showErrors;
     bool quiet = Code_Error_Quiet;
-    Runner_Switches.showErrors = false;
-    Code_Error_Quiet = true;
-    Code_Error_CompilePending = false;
+    Quiet() {
+        Runner_Switches.showErrors = false;
+        Code_Error_Quiet = true;
+        Code_Error_CompilePending = false;
+    }
+    ~Quiet() {
+        Code_Error_CompilePending = false;
+        Code_Error_Quiet = quiet;
+        Runner_Switches.showErrors = showErrors;
+    }
+};
 
-    bool ok = false;
+bool Unable(ScriptValue* out) {
+    Code_FreeValue(out);
+    *out = ScriptValue{};
+    Code_SetStringCopy(out, kUnable);
+    return false;
+}
+} // namespace
+
+CCode* Debug_Compile(const char* text, const char* name) {
+    Quiet quiet;
     auto* code = new CCode(text ? text : "", true);
-    if (code->Compile(name) && !Code_Error_CompilePending) {
-        ok = Code_ExecuteOrError(instance, instance, code, out) && !Code_Error_CompilePending;
-    }
+    if (code->Compile(name) && !Code_Error_CompilePending) return code;
     delete code;
+    return nullptr;
+}
 
-    Code_Error_CompilePending = false;
-    Code_Error_Quiet = quiet;
-    Runner_Switches.showErrors = showErrors;
-    if (!ok) {
-        Code_FreeValue(out);
-        Code_SetStringCopy(out, kUnable);
-    }
+bool Debug_Run(CCode* code, CInstance* instance, ScriptValue* out) {
+    Code_FreeValue(out);
+    *out = ScriptValue{};
+    if (!code) return Unable(out);
+    Quiet quiet;
+    if (!Code_ExecuteOrError(instance, instance, code, out) || Code_Error_CompilePending) return Unable(out);
+    return true;
+}
+
+bool Debug_Evaluate(const char* text, const char* name, CInstance* instance, ScriptValue* out) {
+    CCode* code = Debug_Compile(text, name);
+    bool ok = Debug_Run(code, instance, out);
+    delete code;
     return ok;
 }
