@@ -259,3 +259,22 @@ TEST_F(VMDebug, StateWriters) {
         EXPECT_EQ(w, 0u) << field;
     }
 }
+
+TEST_F(VMDebug, BreakpointOnAnArrayIndexCheckStillChecks) {
+    VMWriteBuffer b;
+    b.EmitPushInt(-1);
+    int32_t check = b.Offset();
+    b.EmitWord(VM_Word(VMOP_BREAK, VMT_SPECIAL, 0, -1));
+    b.EmitOp(VMOP_POPZ, VMT_INT);
+    b.Finish();
+    ASSERT_EQ(VM_AddBreakpoint(&b, reinterpret_cast<uint32_t*>(b.m_data + check)), 0);
+    VM_ApplyBreakpoints();
+    Code_Error_Quiet = true;
+    Code_Error_CompilePending = false;
+    VM_Execute("check", self, self, &b, nullptr, nullptr, nullptr);
+    Code_Error_Quiet = false;
+    EXPECT_EQ(g_breaks.size(), 1u);
+    EXPECT_TRUE(Code_Error_CompilePending);
+    EXPECT_STREQ(VM_LastErrorText(), "Array index must be +'ve");
+    VM_ClearBreakpoints();
+}

@@ -490,7 +490,9 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, VMContext* ctx) {
         uint32_t covered;
         std::memcpy(&covered, ctx->code + at, 4);
         ctx->position = at + 4;
-        if (VM_Opcode(covered) != VMOP_BREAK) sp = VM_ExecInstruction(covered, sp, ctx->code + at + 4, ctx);
+        // (an array-index check is a break word of its own and runs; a breakpoint's word left
+        // in the code would only break again)
+        if (covered != VM_BREAKPOINT_WORD) sp = VM_ExecInstruction(covered, sp, ctx->code + at + 4, ctx);
         VM_ApplyBreakpoints();
     }
     return sp;
