@@ -4,6 +4,8 @@
 #include "Files/Background/Background_Services.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Debugger/Debug_Evaluate.h"
+#include "Files/Debugger/Debug_Form.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Background.h"
 #include "Files/Function/Function_Buffer.h"
@@ -162,6 +164,16 @@ void ParseCommandLine(const char* line) {
 }
 
 namespace {
+// The remote debugger's port: 6502, or WARPLINE_DEBUGGER_PORT (0 to 65535; 0 lets the system
+// pick one, which the trace names) so that several runs can listen at once.
+int DebuggerPort() {
+    const char* text = std::getenv("WARPLINE_DEBUGGER_PORT");
+    if (!text || !*text) return 6502;
+    char* end = nullptr;
+    long port = std::strtol(text, &end, 10);
+    return *end == 0 && port >= 0 && port <= 65535 ? int(port) : 6502;
+}
+
 // The game's name and version for the debug overlay.
 DebugOverlayGameInfo OverlayGameInfo() {
     DebugOverlayGameInfo info;
@@ -253,7 +265,8 @@ void Runner_StartUp() {
     VM_ResetBreakpoints();
     if (Runner_Header.debuggerDisabled == 0 && !g_debugServerStarted) {
         TraceConsole->Output("Start Server\n");
-        g_debugServerStarted = Debug_StartServer(6502);
+        g_debugServerStarted = Debug_StartServer(DebuggerPort(), std::getenv("WARPLINE_DEBUGGER_ADDRESS"));
+        if (g_debugServerStarted) TraceConsole->Output("Debugger port %d\n", Debug_ServerPort());
     }
     TraceConsole->Output("Create Score Form\n");
     ScoreForm_Create();
@@ -373,6 +386,9 @@ void Runner_Shutdown() {
 void Runner_FreeAll() {
     Platform_Shutdown();
     Http_Shutdown();
+    DebugForm_End();
+    Debug_StopServer();
+    Debug_FreeEvaluationInstance();
     Network_ShutdownAll();
     DPlay_ExitFreeMessageStore();
     DPlay_ExitFreeStore();

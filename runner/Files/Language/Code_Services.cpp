@@ -14,4 +14,3 @@ void Code_FreeArgumentSlots() {
 
 bool Action_RelativeFlag = false;
 
-void VM_ResetBreakpoints() {}

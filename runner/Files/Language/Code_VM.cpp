@@ -1,5 +1,6 @@
 // Code_VM: the bytecode interpreter.
 #include "Files/Language/Code_VM.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Language/Code_VMItems.h"
 #include "Files/Language/Code_VMFuse.h"
 #include "Files/Language/Code_VMLocals.h"
@@ -473,10 +474,26 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMContext* ctx, int32_t wordOffset
 }
 
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, VMContext* ctx) {
-    if (VM_Operand(word) == -1) {
+    int32_t operand = VM_Operand(word);
+    if (operand == -1) {
         int32_t index = ReadI(sp);
         if (index < 0) VM_Error(ctx, "Array index must be +'ve");
         else if (index >= ARRAY_ROW_STRIDE) VM_Error(ctx, "Array index must be < %d", ARRAY_ROW_STRIDE);
+    } else if (operand == 0) {
+        // A breakpoint or a break request: whoever listens sees the place, then the
+        // instruction the break stands for runs as if there had been no break.
+        int32_t at = ctx->position - 4;
+        ctx->position = at;
+        ctx->at = at;
+        if (VM_BreakHook) VM_BreakHook(ctx);
+        VM_RestoreBreakpoints();
+        uint32_t covered;
+        std::memcpy(&covered, ctx->code + at, 4);
+        ctx->position = at + 4;
+        // (an array-index check is a break word of its own and runs; a breakpoint's word left
+        // in the code would only break again)
+        if (covered != VM_BREAKPOINT_WORD) sp = VM_ExecInstruction(covered, sp, ctx->code + at + 4, ctx);
+        VM_ApplyBreakpoints();
     }
     return sp;
 }
@@ -678,6 +695,61 @@ inline __attribute__((always_inline)) uint8_t* Exec(uint32_t word, uint8_t* sp, 
     }
 }
 
+// The run loop a debugger needs: one instruction at a time, read from the code itself (so a
+// breakpoint's word is met), with the step-by-line test before each.
+void RunLooking(VMContext& ctx, uint8_t*& top) {
+    uint8_t* sp = top;
+    for (;;) {
+        int32_t pos = ctx.position;
+        if (uint32_t(pos) >= uint32_t(ctx.codeSize)) { // the code has run out
+            if (ctx.stopping) {
+                Unwind(&ctx);
+                break;
+            }
+            if (ctx.depth == 0) {
+                if (ctx.source && NextSelf(ctx, sp)) {
+                    sp = StackTop(&ctx);
+                    continue;
+                }
+                break;
+            }
+            sp = VM_ReturnFromCall(&ctx);
+            continue;
+        }
+        if (sp < ctx.stackBase + kVMStackHeadroom) {
+            uint8_t* moved = sp;
+            bool grown = Grow(&ctx, &moved, kVMStackHeadroom);
+            sp = moved;
+            if (!grown) {
+                Overflow(&ctx);
+                continue;
+            }
+        }
+        if (VM_StepLine) {
+            ctx.at = pos;
+            const char* text;
+            int32_t line;
+            VM_RunningLine(&ctx, &text, &line);
+            if (text != VM_StepLineText || line != VM_StepLineNumber) {
+                VM_BreakRequest = true;
+                VM_StepLine = false;
+            }
+        }
+        uint32_t word;
+        std::memcpy(&word, ctx.code + pos, 4);
+        if (VM_BreakRequest) {
+            VM_BreakRequest = false;
+            VM_DebugRefresh();
+            word = VM_BREAK_REQUEST_WORD;
+        }
+        ctx.at = pos;
+        ctx.position = pos + 4;
+        if (StackTop(&ctx) - sp > VM_StackHighWater) VM_StackHighWater = StackTop(&ctx) - sp;
+        sp = Exec(word, sp, ctx.code + pos + 4, &ctx);
+    }
+    top = sp;
+}
+
 // The run loop. The common forms run here with the stack top and the running entry in
 // locals: pushes of constants, of plain locals and of the arguments, stores into locals and
 // into local array elements, real arithmetic and comparisons, branches and the usual
@@ -769,6 +841,10 @@ void Run(VMContext& ctx, uint8_t*& top) {
 #undef VM_SET_OP_RETURN
     }
 
+    if (VM_DebugHooks) [[unlikely]] { // a debugger breaks or steps: every instruction is looked at
+        RunLooking(ctx, top);
+        return;
+    }
     uint8_t* sp = top;
     const uint8_t* code;
     const VMFusedOp* form;

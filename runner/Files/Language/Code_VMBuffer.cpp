@@ -1,5 +1,6 @@
 // Code_VMBuffer: code and line-table buffers, the emitter, and line lookups.
 #include "Files/Language/Code_VMBuffer.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Language/Code_VMFuse.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
@@ -29,6 +30,7 @@ void VMBuffer::operator delete(void* p) {
 VMBuffer::VMBuffer(uint8_t* data, int32_t size) : m_size(size), m_data(data), m_ownsData(false) {}
 
 VMBuffer::~VMBuffer() {
+    VM_ForgetCode(this);
     VM_DropFusedForm(this);
     if (m_ownsData) MemoryManager_Free(m_data);
     for (int32_t i = 0; i < m_stringCount; ++i) MemoryManager_Free(m_strings[i]);

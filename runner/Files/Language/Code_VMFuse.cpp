@@ -1,5 +1,6 @@
 // Code_VMFuse: the interpreter's own form of a code buffer (the fused runs).
 #include "Files/Language/Code_VMFuse.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Language/Code_VMItems.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Instance.h"
@@ -507,7 +508,12 @@ VMFusedForm* Build(const uint8_t* data, int32_t size) {
 const VMFusedOp* VM_MakeFusedForm(VMBuffer* code) {
     VM_DropFusedForm(code);
     if (!code->m_data || code->m_size <= 0) return nullptr;
+    // The form is made of the code's own instructions, never of the break words a debugger
+    // wrote over some of them.
+    bool breaks = VM_BreakpointsApplied();
+    if (breaks) [[unlikely]] VM_RestoreBreakpoints();
     VMFusedForm* form = Build(code->m_data, code->m_size);
+    if (breaks) [[unlikely]] VM_ApplyBreakpoints();
     code->m_form = form;
     return form->ops;
 }

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Networking/Networking.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -247,7 +248,7 @@ int kxServer::Start(int32_t serverType, int port, int32_t clients, bool debugger
         return fail(-1);
     }
     // The debugger takes commands that run code: it listens on this machine only.
-    address.sin_addr.s_addr = htonl(debugger ? INADDR_LOOPBACK : INADDR_ANY);
+    address.sin_addr.s_addr = debugger ? debuggerAddress : htonl(INADDR_ANY);
     if (int r = listenSocket->Bind(&address, sizeof address); r != 0) {
         TraceConsole->Output("cannot bind port ");
         return fail(r);
@@ -263,6 +264,22 @@ int kxServer::Start(int32_t serverType, int port, int32_t clients, bool debugger
     watchSet = SocketSet();
     watchSet.Add(listenSocket);
     return 0;
+}
+
+void (*kxServer::DebuggerData)(kxServer*, kxSocket*, const uint8_t*, int32_t) = nullptr;
+void (*kxServer::DebuggerGone)(kxSocket*) = nullptr;
+
+int kxServer::BoundPort() const {
+    if (!listenSocket || listenSocket->handle < 0) return -1;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(listenSocket->handle, (sockaddr*)&address, &length) != 0) return -1;
+    return ntohs(address.sin_port);
+}
+
+void kxServer::DropDebugger(kxSocket* client) {
+    if (std::find(debuggerClients.begin(), debuggerClients.end(), client) != debuggerClients.end())
+        Disconnect(client);
 }
 
 void kxServer::SetId(int32_t id) {
@@ -381,6 +398,7 @@ void kxServer::Disconnect(kxSocket* client) {
     client->server = nullptr;
     if (client->isDebugger) {
         std::erase(debuggerClients, client);
+        if (DebuggerGone) DebuggerGone(client);
         delete client;
         return;
     }
@@ -437,7 +455,10 @@ void kxServer::HandleData(kxSocket* client, const uint8_t* bytes, int32_t length
         if (!client->isDebugger) Network_RaiseConnectEvent(networkId, client->networkId, true);
         return; // bytes after the hello in the same read are dropped
     }
-    if (client->isDebugger) return; // the debugger's commands are not served here
+    if (client->isDebugger) { // the debugger link reads its commands
+        if (DebuggerData) DebuggerData(this, client, bytes, length);
+        return;
+    }
     if (type == NETWORK_UDP)
         client->HandlePackets(length, bytes);
     else

@@ -179,6 +179,16 @@ class kxServer {
     void SetId(int32_t id);
     // Accepts, greets and reads the clients once; waits at most 100 microseconds.
     void Process();
+    // The port the listening socket has (the one the system chose for port 0); -1 without one.
+    int BoundPort() const;
+    // Closes a debugger client of this server (nothing for any other socket).
+    void DropDebugger(kxSocket* client);
+    // A debugger server's address (network order): this machine only unless a user widens it.
+    in_addr_t debuggerAddress = htonl(INADDR_LOOPBACK);
+    // Where a debugger client's bytes after its handshake go, and who hears that it left
+    // (null: nobody); the debugger link sets them.
+    static void (*DebuggerData)(kxServer* server, kxSocket* client, const uint8_t* bytes, int32_t length);
+    static void (*DebuggerGone)(kxSocket* client);
     void HandleData(kxSocket* client, const uint8_t* bytes, int32_t length);
     // A client that leaves without the server closing it (its slot destroyed).
     void Forget(kxSocket* client);

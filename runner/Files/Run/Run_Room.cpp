@@ -1,5 +1,6 @@
 // Run_Room: room change, game start and game end.
 #include "Files/Run/Run_Room.h"
+#include "Files/Debugger/Debug_Form.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Language/Code_Execute.h"
@@ -53,6 +54,7 @@ void DestroyLiveRooms() {
 } // namespace
 
 void StartGame() {
+    DebugForm_Start(); // debug runs: the debugger window, made at the first start and kept through restarts
     TraceConsole->Output("StartGame()\n");
     Common_StartTimer();
     ObjectLists_Build();

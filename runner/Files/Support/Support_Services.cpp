@@ -14,8 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int Debug_ServerStepCount = 0;
-
 namespace {
 std::string g_tempDir;
 
@@ -41,8 +39,6 @@ void File_DeleteTempDirectory() {
 
 char* File_GetTempDirectory() { return g_tempDir.empty() ? nullptr : MM_STRDUP(g_tempDir.c_str()); }
 
-void Debug_ServerStep() { ++Debug_ServerStepCount; }
-bool Debug_StartServer(int) { return false; }
 
 
 

@@ -11,9 +11,16 @@ void Crc32_Init();
 bool File_InitTempDirectory();
 void File_DeleteTempDirectory();
 char* File_GetTempDirectory();
+// The remote debugger link, once a frame: its server served, with the breakpoints taken out of
+// the code meanwhile (nothing without a server).
 void Debug_ServerStep();
-// The remote debugger's server on 127.0.0.1 (true when it listens).
-bool Debug_StartServer(int port);
+// Starts the remote debugger's server on the port (0: one the system picks) of address, a
+// dotted IPv4 text, 127.0.0.1 when null or empty; true when it listens.
+bool Debug_StartServer(int port, const char* address = nullptr);
+// The port it listens on; -1 without a server.
+int Debug_ServerPort();
+// Stops it (shut-down; tests).
+void Debug_StopServer();
 void DS_RegisterFunctions();
 
 // Debugger server steps served so far (the frame loop's tests read it).
