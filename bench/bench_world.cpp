@@ -108,7 +108,7 @@ struct World : TestWorld {
                 for (int32_t slot : {0, 1}) { // vx, vy
                     ScriptValue v{};
                     v.real = double(random() % 400) / 100 - 2;
-                    inst->slots[slot] = v;
+                    *inst->Slot(slot) = v;
                 }
             if (step)
                 for (const char* name : {"vx", "vy"}) {

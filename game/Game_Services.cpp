@@ -80,7 +80,7 @@ ScriptValue* Game_Globals() {
 }
 
 ScriptValue* Game_Slot(CInstance* self, int32_t slot) {
-    if (self && self->slots && slot >= 0 && slot < Instance_SlotCount()) return self->slots + slot;
+    if (self && slot >= 0 && slot < Instance_SlotCount()) return self->Slot(slot);
     return &g_scratch;
 }
 

@@ -29,6 +29,8 @@ const NativeFunctionEntry kTable[] = {
 
 // The game's instance variables by slot: the ball's speed, then the controller's state.
 enum Slot : int32_t { VX, VY, MODE, N, FRAMES, DONE, START, SUM, SLOT_COUNT };
+// The game's few variables are one group of an instance's slots, read through one pointer.
+static_assert(SLOT_COUNT <= CInstance::kSlotBlock);
 
 constexpr int32_t kBall = 0; // obj_ball
 constexpr int32_t kSelf = -1;
@@ -105,7 +107,7 @@ void Store(ScriptValue* dst, ScriptValue* value) {
 
 // x += vx, bounced inside 0..768; y += vy, bounced inside 0..568.
 void b2_ball_step(CInstance* self, CInstance*) {
-    ScriptValue* v = self->slots;
+    ScriptValue* v = self->Slot(0);
     ScriptValue t{};
     Code_RealPlusValue(&t, self->x, &v[VX]);
     self->SetPosition(Code_ArgFloat(t), self->y);
@@ -129,7 +131,7 @@ void b2_ball_step(CInstance* self, CInstance*) {
 
 // The run's settings from the environment, then n balls at random places with random speeds.
 void b2_control_create(CInstance* self, CInstance* other) {
-    ScriptValue* v = self->slots;
+    ScriptValue* v = self->Slot(0);
     ScriptValue name = Text("WARPLINE_SPRITES_MODE"), s{};
     Call(environment_get_variable, self, other, &s, {&name});
     Store(&v[MODE], &s);
@@ -174,7 +176,7 @@ void b2_control_create(CInstance* self, CInstance* other) {
 
 // Times the frames; after the last one, the checksum line and the end of the game.
 void b2_control_step(CInstance* self, CInstance* other) {
-    ScriptValue* v = self->slots;
+    ScriptValue* v = self->Slot(0);
     if (RealOf(&v[DONE]) == 0) {
         Code_FreeValue(&v[START]);
         Call(get_timer, self, other, &v[START], {});
@@ -189,7 +191,7 @@ void b2_control_step(CInstance* self, CInstance* other) {
         CInstance* s = self;
         CInstance* o = other;
         if (VM_WithBegin(&with, &s, &o, kBall) > 0) do
-                o->slots[SUM].real = RealOf(&o->slots[SUM]) + (double(s->x) + double(s->y));
+                o->Slot(SUM)->real = RealOf(o->Slot(SUM)) + (double(s->x) + double(s->y));
             while (VM_WithNext(&with, &s));
         VM_WithEnd(&with, &s, &o);
 

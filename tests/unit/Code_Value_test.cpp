@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,56 @@ TEST(Code_Value, RealsToText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(Real(c.in)), c.text) << c.in;
+}
+
+// The short path for whole numbers and hundredths must give the general formatter's bytes,
+// including at ties and a hair either side of them, and at the ends of its range.
+TEST(Code_Value, RealTextMatchesTheGeneralFormat) {
+    auto expected = [](double x) {
+        char t[400];
+        int32_t i = Code_RoundDouble(x);
+        if ((double)i == x) std::snprintf(t, sizeof t, "%d", i);
+        else std::snprintf(t, sizeof t, "%.2f", x);
+        return std::string(t);
+    };
+    std::vector<double> xs = {0.125, 0.375, -0.125, 2.675, 1.115, -1.005, 0.005, -0.005, 0.004999999999,
+                              -0.001, 0.995, 9.995, 99.995, 1e15 - 0.25, -(1e15 - 0.25), 1e15 + 0.5,
+                              999999999999999.9, 4503599627370495.5, 1e300, -1e300, INFINITY, -INFINITY,
+                              2147483647.5, -2147483648.5, 0.015, 1.0 / 3, -2.0 / 3};
+    uint64_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int n = 0; n < 200000; ++n) {
+        double scale = std::ldexp(1.0, int(next() >> 59) * 2 - 10); // 2^-10 .. 2^52
+        double x = (double(next() >> 11) / double(1ULL << 53) - 0.5) * scale;
+        xs.push_back(x);
+        xs.push_back(std::nearbyint(x * 100) / 100 + 0.005); // near a half-way point
+    }
+    char text[kRealTextSize];
+    int wrong = 0;
+    for (double x : xs) {
+        int n = Code_RealToText(x, text);
+        std::string want = expected(x);
+        if (want != text || size_t(n) != want.size()) {
+            if (++wrong < 10) ADD_FAILURE() << x << ": " << text << " for " << want;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A toolkit may set the user's locale; a script's numbers still read with a '.'.
+TEST(Code_Value, RealTextIgnoresTheProcessLocale) {
+    std::string before = setlocale(LC_NUMERIC, nullptr);
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    char text[kRealTextSize];
+    Code_RealToText(2.5, text);
+    std::string shortPath = text;
+    Code_RealToText(1e300, text); // the general path
+    std::string longPath = text;
+    setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(shortPath, "2.50");
+    EXPECT_EQ(longPath.find(','), std::string::npos);
+    EXPECT_NE(longPath.find('.'), std::string::npos);
 }
 
 TEST(Code_Value, OtherValuesToText) {

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Variable/Variable_List.h"
+#include "Files/Variable/Variable_Target.h"
 #include "World_Test.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ TEST_F(Instances, ConstructionTakesTheObjectsFieldsAndTheStartValues) {
     EXPECT_EQ(inst->Extras().timeline_index, -1);
     EXPECT_EQ(inst->GetImageNumber(), 3);
     EXPECT_EQ(inst->variables, nullptr); // no slots declared: a list comes with the first variable
-    EXPECT_EQ(inst->slots, nullptr);
+    EXPECT_EQ(inst->slotBlocks, nullptr);
     EXPECT_EQ(Ids(VM_FindObject(obj)->m_instances), std::vector<int32_t>{inst->id});
     EventPassStamp = 0;
 
@@ -470,9 +471,9 @@ TEST_F(Instances, SaveRecordRoundTripsEveryField) {
     src->ExtrasToWrite().timeline_loop = 1;
     src->outsideLatch = 1;
     OwnedValue text("slot text"), real(6.5);
-    Code_CopyValue(&src->slots[0], &text.v);
-    Code_CopyValue(&src->slots[1], &real.v);
-    Code_SetArrayElement(&src->slots[2], &real.v, 32001); // row 1, column 1
+    Code_CopyValue(src->Slot(0), &text.v);
+    Code_CopyValue(src->Slot(1), &real.v);
+    Code_SetArrayElement(src->Slot(2), &real.v, 32001); // row 1, column 1
 
     Buffer_Standard buffer(16);
     src->Serialise(&buffer);
@@ -535,14 +536,50 @@ TEST_F(Instances, SaveRecordRoundTripsEveryField) {
     EXPECT_EQ(dst.Extras().timeline_running, 1);
     EXPECT_EQ(dst.Extras().timeline_loop, 1);
     EXPECT_EQ(dst.outsideLatch, 1);
-    ASSERT_EQ(dst.slots[0].kind, VALUE_STRING);
-    EXPECT_STREQ(dst.slots[0].str, "slot text");
-    EXPECT_EQ(dst.slots[1].real, 6.5);
+    ASSERT_EQ(dst.Slot(0)->kind, VALUE_STRING);
+    EXPECT_STREQ(dst.Slot(0)->str, "slot text");
+    EXPECT_EQ(dst.Slot(1)->real, 6.5);
     OwnedValue element;
-    EXPECT_TRUE(Code_GetArrayElement(&element.v, &dst.slots[2], 32001));
+    EXPECT_TRUE(Code_GetArrayElement(&element.v, dst.Slot(2), 32001));
     EXPECT_EQ(element.v.real, 6.5);
     // Not active: the record says it is live, and it joined its object's lists.
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
+}
+
+// A game declares hundreds of instance variables and each object uses a few: an instance holds
+// only the groups of slots it reached, reads of the others make nothing, and its copies and
+// records carry what it holds.
+TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
+    Instance_SetSlotCount(287);
+    int32_t obj = AddObject();
+    int64_t before = MemoryManager_Total();
+    CInstance* a = Make(0, 0, obj);
+    EXPECT_EQ(a->slotBlocks, nullptr);
+    for (int32_t i = 200; i < 210; ++i)
+        a->Slot(i)->real = i;
+    EXPECT_NE(a->SlotIfMade(207), nullptr);
+    EXPECT_EQ(a->SlotIfMade(0), nullptr);
+    EXPECT_EQ(a->SlotIfMade(286), nullptr);
+    EXPECT_LT(MemoryManager_Total() - before, 1500); // the instance, its directory and two groups
+
+    OwnedValue out;
+    EXPECT_TRUE(Variable_GetSlotOfInstanceId(a->id, 100, -1, &out.v));
+    EXPECT_EQ(out.v.real, 0);
+    EXPECT_EQ(a->SlotIfMade(100), nullptr);
+
+    CInstance b(0, 0, 0, 0, false);
+    b.Slot(0)->real = 99; // the copy drops what it held
+    b.CopyFrom(a, false);
+    EXPECT_EQ(b.SlotIfMade(0), nullptr);
+    EXPECT_EQ(b.Slot(209)->real, 209);
+
+    Buffer_Standard buffer(0);
+    a->Serialise(&buffer);
+    buffer.Seek(0, 0);
+    CInstance c(0, 0, 0, 0, false);
+    ASSERT_TRUE(c.Deserialise(&buffer));
+    EXPECT_EQ(c.Slot(205)->real, 205);
+    EXPECT_EQ(c.Slot(5)->real, 0);
 }
 
 TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {
@@ -550,7 +587,7 @@ TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {
     int32_t obj = AddObject();
     CInstance* src = Make(1, 2, obj);
     for (int32_t i = 0; i < 3; ++i)
-        src->slots[i].real = i + 1;
+        src->Slot(i)->real = i + 1;
     Buffer_Standard buffer(0);
     src->Serialise(&buffer);
     ScriptValue after{};
@@ -562,8 +599,8 @@ TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {
         buffer.Seek(0, 0);
         CInstance dst(0, 0, 0, 0, false);
         ASSERT_TRUE(dst.Deserialise(&buffer));
-        EXPECT_EQ(dst.slots[0].real, 1);
-        EXPECT_EQ(dst.slots[1].real, 2);
+        EXPECT_EQ(dst.Slot(0)->real, 1);
+        EXPECT_EQ(dst.Slot(1)->real, 2);
         EXPECT_NE(Trace().find("WARNING! game_load variable mismatch - unpredictable results!\n"),
                   std::string::npos);
         ScriptValue next{};
@@ -608,7 +645,7 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     src->ExtrasToWrite().pathStartX = 77;
     src->creationPass = 9;
     OwnedValue text("copied");
-    Code_CopyValue(&src->slots[0], &text.v);
+    Code_CopyValue(src->Slot(0), &text.v);
     CInstance copy(0, 0, 0, 0, false);
     copy.carriedOver = 1;
     copy.CopyFrom(src, true);
@@ -619,8 +656,8 @@ TEST_F(Instances, CopyTakesTheStateButNotTheIdentityOfTheMoment) {
     EXPECT_EQ(copy.carriedOver, 0);
     EXPECT_EQ(copy.Extras().pathStartX, 0.0f);
     EXPECT_EQ(copy.creationPass, 0u);
-    EXPECT_STREQ(copy.slots[0].str, "copied");
-    EXPECT_NE(copy.slots[0].str, src->slots[0].str);
+    EXPECT_STREQ(copy.Slot(0)->str, "copied");
+    EXPECT_NE(copy.Slot(0)->str, src->Slot(0)->str);
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
 }
 

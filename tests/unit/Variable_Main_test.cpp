@@ -364,11 +364,11 @@ TEST_F(Variables, SlotsByTarget) {
     CInstance* b = Make(0, 0, obj);
     OwnedValue seven(7.0), out;
     EXPECT_TRUE(Variable_SetSlotOfTarget(obj, 1, -1, &seven.v));
-    EXPECT_EQ(a->slots[1].real, 7);
-    EXPECT_EQ(b->slots[1].real, 7);
+    EXPECT_EQ(a->Slot(1)->real, 7);
+    EXPECT_EQ(b->Slot(1)->real, 7);
     EXPECT_TRUE(Variable_SetSlotOfTarget(b->id, 0, 3, &seven.v)); // element 3
     OwnedValue element;
-    EXPECT_TRUE(Code_GetArrayElement(&element.v, &b->slots[0], 3));
+    EXPECT_TRUE(Code_GetArrayElement(&element.v, b->Slot(0), 3));
     EXPECT_EQ(element.v.real, 7);
     EXPECT_TRUE(Variable_SetSlotOfTarget(999999, 0, -1, &seven.v));
     EXPECT_FALSE(Variable_SetSlotOfTarget(-7, 0, -1, &seven.v));

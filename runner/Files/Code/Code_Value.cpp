@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 void Code_FreeValue(ScriptValue* v) {
     switch (Value_Kind(v)) {
@@ -90,19 +92,71 @@ void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text)
     *pos += length;
 }
 
+namespace {
+// Writes u's decimal digits ending just before end; gives where they start.
+char* DigitsBefore(char* end, uint64_t u) {
+    do {
+        *--end = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    return end;
+}
+
+// "%.2f" in the C locale, whatever locale the process has (a toolkit may set the user's).
+int PrintTwoPlaces(char* text, size_t size, double x) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    locale_t previous = c ? uselocale(c) : locale_t(0);
+    int n = std::snprintf(text, size, "%.2f", x);
+    if (c) uselocale(previous);
+    return n;
+}
+} // namespace
+
+int Code_RealToText(double x, char* text) {
+    if (std::isnan(x)) {
+        std::memcpy(text, "NaN", 4);
+        return 3;
+    }
+    char digits[32];
+    char* end = digits + sizeof digits;
+    int32_t i = Code_RoundDouble(x);
+    uint64_t hundredths = 0;
+    bool whole = (double)i == x;
+    if (whole) {
+        hundredths = i < 0 ? uint64_t(-int64_t(i)) : uint64_t(i);
+    } else if (std::fabs(x) < 1e15) {
+        // x to the nearest hundredth, as "%.2f" rounds the exact binary value: the fused
+        // multiply-add gives x * 100 - r with one rounding, so r is the nearest whole number
+        // unless x lies within a hair of a half-way point, which the general path settles.
+        double r = std::nearbyint(x * 100.0);
+        if (std::fabs(std::fma(x, 100.0, -r)) > 0.499) return PrintTwoPlaces(text, kRealTextSize, x);
+        hundredths = uint64_t(std::fabs(r));
+    } else {
+        return PrintTwoPlaces(text, kRealTextSize, x);
+    }
+    char* p;
+    if (whole) {
+        p = DigitsBefore(end, hundredths);
+    } else {
+        end -= 2;
+        end[0] = char('0' + hundredths / 10 % 10);
+        end[1] = char('0' + hundredths % 10);
+        *--end = '.';
+        p = DigitsBefore(end, hundredths / 100);
+        end += 3;
+    }
+    if (whole ? i < 0 : std::signbit(x)) *--p = '-';
+    int n = int(end - p);
+    std::memcpy(text, p, size_t(n));
+    text[n] = '\0';
+    return n;
+}
+
 void Code_ValueToText(char** pos, char** buffer, int* capacity, const ScriptValue* v) {
     switch (v->kind) { // the whole word: a flagged value is none of the kinds
     case VALUE_REAL: {
-        char text[400]; // the longest "%.2f" of a double is 312 characters
-        if (std::isnan(v->real)) {
-            Code_AppendText(pos, buffer, capacity, "NaN");
-            return;
-        }
-        int32_t i = Code_RoundDouble(v->real);
-        if ((double)i == v->real)
-            std::snprintf(text, sizeof text, "%d", i);
-        else
-            std::snprintf(text, sizeof text, "%.2f", v->real);
+        char text[kRealTextSize];
+        Code_RealToText(v->real, text);
         Code_AppendText(pos, buffer, capacity, text);
         return;
     }

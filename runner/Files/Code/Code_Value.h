@@ -74,6 +74,10 @@ void Code_CopyValue(ScriptValue* dst, const ScriptValue* src);
 // when the value equals its rounding, else "%.2f". Arrays: "{ " elements " }", ',' between
 // elements of one row and nothing between rows. Flagged or unknown kind words add nothing.
 void Code_ValueToText(char** pos, char** buffer, int* capacity, const ScriptValue* v);
+// A real's text as Code_ValueToText writes it ("NaN", whole numbers, else two decimals with a
+// '.'), in the C locale whatever the process's; gives its length. text holds kRealTextSize.
+constexpr size_t kRealTextSize = 400; // the longest "%.2f" of a double is 312 characters
+int Code_RealToText(double x, char* text);
 void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text);
 
 // A new block holding a then b; a null side gives a copy of the other; both null give null.

@@ -262,10 +262,7 @@ void F_String(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount
     }
     char* pos = scratch;
     *pos = '\0';
-    {
-        CLocaleScope c;
-        Code_ValueToText(&pos, &scratch, &capacity, &arguments[0]);
-    }
+    Code_ValueToText(&pos, &scratch, &capacity, &arguments[0]);
     SetText(result, NewText(scratch, size_t(pos - scratch)));
     if (capacity > 4096) { // an array's long text is not kept for the next call
         MemoryManager_Free(scratch);

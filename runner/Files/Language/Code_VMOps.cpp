@@ -2,9 +2,11 @@
 // operations, comparisons with the epsilon, conversions, negation and complement.
 #include "Files/Language/Code_VMItems.h"
 #include "Files/Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -213,7 +215,17 @@ uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx
     }
 
     if (opcode == VMOP_ADD && l.kind == K_STRING && r.kind == K_STRING) {
-        char* joined = VM_ConcatStrings(l.s, r.s);
+        // The left text is the operation's own: the right one is added at its end, in place
+        // when the heap has room there, so a text built up piece by piece is not copied twice.
+        char* joined;
+        if (l.s && r.s && MemoryManager_IsBlock(l.s)) {
+            size_t la = std::strlen(l.s), lb = std::strlen(r.s);
+            joined = (char*)MM_GROW(l.s, MemoryManager_ArraySize(la + lb + 1, 1));
+            std::memcpy(joined + la, r.s, lb + 1);
+            l.kind = K_NONE;
+        } else {
+            joined = VM_ConcatStrings(l.s, r.s);
+        }
         FreeOperand(&l);
         FreeOperand(&r);
         return PushText(sp, var, joined ? joined : CopyText(""));

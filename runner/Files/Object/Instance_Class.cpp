@@ -70,12 +70,33 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     ystart = yprevious = y;
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
-    // Without slots the variable list is made by the first user variable set. The block
-    // starts on a cache line, so that the first slots, which a handler reads most, share one.
-    if (int32_t n = Instance_SlotCount())
-        slots = (ScriptValue*)MM_ALLOC_ALIGNED(MemoryManager_ArraySize(size_t(n), sizeof(ScriptValue)), 64, true);
+    // Without slots the variable list is made by the first user variable set; with them, each
+    // group of slots by the first use of one of its slots.
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
+}
+
+ScriptValue* CInstance::MakeSlot(int32_t i) {
+    if (!slotBlocks) {
+        int32_t blocks = (Instance_SlotCount() + kSlotBlock - 1) / kSlotBlock;
+        slotBlocks = (ScriptValue**)MM_ALLOC(MemoryManager_ArraySize(size_t(std::max(blocks, 1)), sizeof(ScriptValue*)), true);
+    }
+    ScriptValue*& block = slotBlocks[i / kSlotBlock];
+    if (!block) block = (ScriptValue*)MM_ALLOC(sizeof(ScriptValue) * kSlotBlock, true); // zero: the real 0
+    return block + i % kSlotBlock;
+}
+
+void CInstance::FreeSlots() {
+    if (!slotBlocks) return;
+    uint32_t blocks = MemoryManager_GetSize(slotBlocks) / sizeof(ScriptValue*);
+    for (uint32_t b = 0; b < blocks; ++b)
+        if (ScriptValue* block = slotBlocks[b]) {
+            for (int32_t i = 0; i < kSlotBlock; ++i)
+                Code_FreeValue(&block[i]);
+            MemoryManager_Free(block);
+        }
+    MemoryManager_Free(slotBlocks);
+    slotBlocks = nullptr;
 }
 
 InstanceExtras& CInstance::ExtrasToWrite() {
@@ -98,11 +119,7 @@ CInstance::~CInstance() {
     MemoryManager_Free(extras);
     MemoryManager_Free(alarms);
     delete variables;
-    if (slots) {
-        for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
-            Code_FreeValue(&slots[i]);
-        MemoryManager_Free(slots);
-    }
+    FreeSlots();
 }
 
 void CInstance::JoinList(SLinkedList<CInstance>* list) {
@@ -421,11 +438,10 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     } else if (variables) {
         variables->Clear();
     }
-    if (slots && src->slots)
-        for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i) {
-            Code_FreeValue(&slots[i]);
-            Code_CopyValue(&slots[i], &src->slots[i]);
-        }
+    // The copy's slots are the source's: those the source never reached read as 0 in both.
+    FreeSlots();
+    for (int32_t i = 0, n = Instance_SlotCount(); i < n; ++i)
+        if (const ScriptValue* v = src->SlotIfMade(i)) Code_CopyValue(Slot(i), v);
     marked = src->marked;
     Instance_MarksSinceSweep += marked;
     deactivated = src->deactivated;
@@ -492,8 +508,11 @@ void CInstance::Serialise(IBuffer* b) {
         return;
     }
     Buffer_Put(b, S, n);
-    for (int32_t i = 0; i < n; ++i)
-        Code_WriteValue(&slots[i], b);
+    const ScriptValue zero{};
+    for (int32_t i = 0; i < n; ++i) {
+        const ScriptValue* v = SlotIfMade(i);
+        Code_WriteValue(v ? v : &zero, b);
+    }
 }
 
 bool CInstance::Deserialise(IBuffer* b) {
@@ -550,8 +569,9 @@ bool CInstance::Deserialise(IBuffer* b) {
         ScriptValue value;
         if (!Code_ReadValue(&value, b)) return false;
         if (i < n) {
-            Code_FreeValue(&slots[i]);
-            slots[i] = value;
+            ScriptValue* slot = Slot(i);
+            Code_FreeValue(slot);
+            *slot = value;
         } else {
             Code_FreeValue(&value); // more than this game declares: read past
         }

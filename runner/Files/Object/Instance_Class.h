@@ -6,6 +6,7 @@
 // Positions, speeds, angles, scales and the path and time-line positions are single-precision
 // reals, as are the intermediate results of the motion and box computations.
 #pragma once
+#include "Files/Code/Code_Value.h"
 #include "Platform/SLinkedList.h"
 
 #include <cstddef>
@@ -45,8 +46,8 @@ class CInstance {
     static void operator delete(void* p);
 
     // A new instance bound to the object (joining its instance lists when join is set), made
-    // in the current event pass, with its slot array (when the game declares no slots, the
-    // first user variable makes a variable list). It is in no room list and not in the
+    // in the current event pass (when the game declares no slots, the first user variable
+    // makes a variable list; else its slots are made as they are reached). It is in no room list and not in the
     // instance table.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool join);
     // Leaves its object's lists and the instance table and releases what it owns; the caller
@@ -166,8 +167,11 @@ class CInstance {
     CObject* object = nullptr;
     uint64_t creationPass = 0;
     CVariableList* variables = nullptr;
-    // The game's instance variables (Instance_SlotCount values), null when it declares none.
-    ScriptValue* slots = nullptr;
+    // The game's instance variables (Instance_SlotCount values) in blocks of kSlotBlock, each
+    // made when one of its slots is first reached: an instance pays for the groups of slots its
+    // object uses, not for every variable of the game. A memory-manager block of pointers
+    // (null ones for blocks not made), itself made with the first block; null before that.
+    ScriptValue** slotBlocks = nullptr;
     int32_t object_index = 0;
     float listDepth = 0;      // the depth the room's list is ordered by
     uint8_t boxDirty = 0;
@@ -231,8 +235,25 @@ class CInstance {
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
 
+    // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), its
+    // block made (real 0s) when first reached.
+    static constexpr int32_t kSlotBlock = 8;
+    ScriptValue* Slot(int32_t i) {
+        if (slotBlocks)
+            if (ScriptValue* block = slotBlocks[i / kSlotBlock]) return block + i % kSlotBlock;
+        return MakeSlot(i);
+    }
+    // Variable i when its block was made, else null (it reads as the real 0).
+    const ScriptValue* SlotIfMade(int32_t i) const {
+        ScriptValue* block = slotBlocks ? slotBlocks[i / kSlotBlock] : nullptr;
+        return block ? block + i % kSlotBlock : nullptr;
+    }
+
   private:
     void ComputeBox();
+    ScriptValue* MakeSlot(int32_t i);
+    // Releases every slot's value and the blocks.
+    void FreeSlots();
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };

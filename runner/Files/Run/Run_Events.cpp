@@ -37,7 +37,7 @@ constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->extras);
 };
 constexpr auto PrefetchBlocks = [](const CInstance* inst) {
-    if (inst->slots) __builtin_prefetch(inst->slots);
+    if (inst->slotBlocks) __builtin_prefetch(inst->slotBlocks);
     if (const char* v = (const char*)inst->variables) {
         __builtin_prefetch(v);
         __builtin_prefetch(v + 64);

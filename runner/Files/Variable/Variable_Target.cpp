@@ -80,12 +80,17 @@ template <class Write> bool ForEachToWrite(int32_t target, Write write) {
 }
 
 ScriptValue* SlotOf(CInstance* inst, int32_t slot) {
-    return inst->slots && slot >= 0 && slot < Instance_SlotCount() ? &inst->slots[slot] : nullptr;
+    return slot >= 0 && slot < Instance_SlotCount() ? inst->Slot(slot) : nullptr;
 }
 
 bool ReadSlot(CInstance* inst, int32_t slot, int32_t index, ScriptValue* out) {
     if (!inst) return false;
-    if (ScriptValue* v = SlotOf(inst, slot)) Code_GetArrayElement(out, v, index);
+    if (slot >= 0 && slot < Instance_SlotCount()) {
+        // A slot never reached reads as the real 0 and makes no block.
+        ScriptValue zero{};
+        const ScriptValue* v = inst->SlotIfMade(slot);
+        Code_GetArrayElement(out, v ? const_cast<ScriptValue*>(v) : &zero, index);
+    }
     return true;
 }
 } // namespace
