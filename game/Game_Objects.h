@@ -66,17 +66,3 @@ enum GameObject : int32_t {
     OBJ_light_circle = 59,
     OBJ_light_rectangle = 60,
 };
-
-// Sprite indices of the resource file that the game's code names (draw_sprite and sprite_index
-// take these numbers).
-enum GameSprite : int32_t {
-    SPR_button = 19,
-    SPR_switch = 23,
-    SPR_connector = 24,
-    SPR_circuits_off = 28,
-    SPR_circuits_on = 30,
-    SPR_door_close = 31,
-    SPR_door_open = 33,
-    SPR_lazer_box = 34,
-    SPR_lazer_box_on = 35,
-};

@@ -4,6 +4,7 @@
 // open every door group it touches.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {

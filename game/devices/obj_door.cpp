@@ -4,6 +4,7 @@
 // the frame that says where it lies in its run is worked out while editing and during a reset.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {

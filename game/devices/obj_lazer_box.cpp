@@ -4,6 +4,7 @@
 // every wire and door of its network.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {

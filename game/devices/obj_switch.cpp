@@ -3,6 +3,7 @@
 // above it while the player overlaps it.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // lights a connector's output and its door run), Escape back to the editor (every door shut).
 #include "Game_Circuits.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 #include "Shell.h"
 
 #include <gtest/gtest.h>
