@@ -1,6 +1,9 @@
 // Input: the per-step update with 0 and 20 held keys, while recording (a frame written and
-// flushed each step) and while playing back (a frame read each step), and, on an X display,
-// the latency from a key sent to the display to the step that sees it, in steps (must be 1).
+// flushed each step) and while playing back (a frame read each step), the on-screen buttons' hit
+// test at its largest, the gamepad poll with four pads in, and, on an X display, the latency
+// from a key sent to the display to the step that sees it, in steps (must be 1).
+#include "Files/Base/Runner_Block.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
@@ -8,6 +11,7 @@
 
 #include "Shell.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -85,6 +89,58 @@ void BM_KeyboardCheckAnyKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardCheckAnyKey);
 
+// 128 buttons in use (the first 32 can go down) and 128 touch points, every one on a button.
+void BM_VirtualButtons128x128(benchmark::State& state) {
+    IO_ResetVirtualButtons();
+    while (VirtualButton* b = IO_FindFreeVirtualButton()) {
+        b->x = b->id * 4, b->y = 0, b->w = b->h = 4;
+        b->right = b->x + 4, b->bottom = 4;
+        b->key = 65 + b->id % 26;
+        b->flags = VIRTUAL_BUTTON_IN_USE;
+    }
+    for (auto _ : state) {
+        for (int p = 0; p < IO_TOUCH_POINT_COUNT; ++p) {
+            IO_TouchPoints[p][0] = int32_t(0x80000000u);
+            IO_TouchPoints[p][1] = p * 4 + 1;
+            IO_TouchPoints[p][2] = 1;
+        }
+        IO_ApplyVirtualButtons();
+        benchmark::DoNotOptimize(IO_State.keyPressed[65]);
+    }
+    IO_ResetVirtualButtons();
+}
+BENCHMARK(BM_VirtualButtons128x128);
+
+// Four of SDL's virtual pads plugged in and connected: one step's poll (state, rumble).
+void BM_GamepadPollFourPads(benchmark::State& state) {
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    int plugged[4] = {-1, -1, -1, -1};
+    for (int& id : plugged) {
+        SDL_VirtualJoystickDesc d;
+        SDL_zero(d);
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = 6;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.name = "Bench Pad";
+        d.Rumble = [](void*, Uint16, Uint16) { return 0; };
+        id = SDL_JoystickGetDeviceInstanceID(SDL_JoystickAttachVirtualEx(&d));
+    }
+    uint64_t bits = Runner_Header.optionBits;
+    Runner_Header.optionBits = 4;
+    Gamepad_Init();
+    for (int i = 0; i < 4; ++i) Gamepad_Update();
+    for (int i = 0; i < 4; ++i) Gamepad_Device(i)->SetVibration(0.5f, 0.25f);
+    if (!Gamepad_Device(3)->Connected()) state.SkipWithError("the pads did not connect");
+    for (auto _ : state) Gamepad_Update();
+    Gamepad_Shutdown();
+    Runner_Header.optionBits = bits;
+    for (int id : plugged)
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+BENCHMARK(BM_GamepadPollFourPads);
 
 // Steps until seen() holds, at most 10.
 template <class Seen> int StepsUntil(Seen seen) {

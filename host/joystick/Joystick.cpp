@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace host {
 namespace {
@@ -83,6 +84,15 @@ uint32_t Buttons(SDL_Joystick* j, int most) {
     return bits;
 }
 
+// Devices known not to be game controllers (asking SDL costs a mapping search each time).
+std::vector<SDL_JoystickID> g_notPads;
+
+bool Held(SDL_JoystickID id) {
+    for (SDL_GameController* pad : g_pads)
+        if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return true;
+    return false;
+}
+
 // Brings the slots up to date: unplugged pads leave theirs, new pads take the lowest free one.
 void RefreshPads() {
     SDL_GameControllerUpdate();
@@ -93,14 +103,14 @@ void RefreshPads() {
         }
     const int n = SDL_NumJoysticks();
     for (int d = 0; d < n; ++d) {
-        if (!SDL_IsGameController(d)) continue;
-        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
-        bool held = false;
-        for (SDL_GameController* pad : g_pads)
-            held = held || (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id);
-        if (held) continue;
         auto free = std::find(std::begin(g_pads), std::end(g_pads), nullptr);
         if (free == std::end(g_pads)) return;
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
+        if (Held(id) || std::find(g_notPads.begin(), g_notPads.end(), id) != g_notPads.end()) continue;
+        if (!SDL_IsGameController(d)) {
+            g_notPads.push_back(id);
+            continue;
+        }
         if ((*free = SDL_GameControllerOpen(d))) SDL_GameControllerUpdate();
     }
 }
@@ -244,6 +254,7 @@ void Joystick_Shutdown() {
         if (j) SDL_JoystickClose(j);
         j = nullptr;
     }
+    g_notPads.clear();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_layer = Layer::Unstarted;
 }

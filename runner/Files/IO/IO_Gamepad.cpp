@@ -8,11 +8,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 constexpr int32_t kPads = 4, kButtons = 16, kAxes = 4;
 
-std::vector<GamepadDevice*> g_devices;
+// Owned here, so a run that ends without the input's shut-down still frees them.
+std::vector<std::unique_ptr<GamepadDevice>> g_devices;
 bool g_library = false;
 bool g_missingReported = false;
 int32_t g_probe = 0; // the disconnected pad tried in this step
@@ -142,15 +144,14 @@ void GamepadDevice::SetVibration(float left, float right) {
 void Gamepad_SetDeviceCount(int32_t n) {
     if (n < 0) n = 0;
     if (size_t(n) == g_devices.size()) return;
-    for (size_t i = size_t(n); i < g_devices.size(); ++i) delete g_devices[i];
-    g_devices.resize(size_t(n), nullptr);
+    g_devices.resize(size_t(n));
     if (n == 0) g_devices.shrink_to_fit();
 }
 
 int32_t Gamepad_DeviceCount() { return int32_t(g_devices.size()); }
 
 GamepadDevice* Gamepad_Device(int32_t i) {
-    return i >= 0 && size_t(i) < g_devices.size() ? g_devices[size_t(i)] : nullptr;
+    return i >= 0 && size_t(i) < g_devices.size() ? g_devices[size_t(i)].get() : nullptr;
 }
 
 void Gamepad_Init() { Gamepad_Start(Platform_PadLoad()); }
@@ -161,7 +162,7 @@ void Gamepad_Start(bool libraryLoaded) {
     g_probe = 0;
     Gamepad_SetDeviceCount(0);
     Gamepad_SetDeviceCount(kPads);
-    for (GamepadDevice*& pad : g_devices) pad = new GamepadDevice(kButtons, kAxes);
+    for (auto& pad : g_devices) pad = std::make_unique<GamepadDevice>(kButtons, kAxes);
     Gamepad_Update();
 }
 
@@ -174,7 +175,7 @@ void Gamepad_Update() {
     if (!g_library || !(Runner_Header.optionBits & 4)) return;
     g_probe = g_probe >= 3 ? 0 : g_probe + 1;
     for (int32_t i = 0; i < kPads && size_t(i) < g_devices.size(); ++i) {
-        GamepadDevice* pad = g_devices[size_t(i)];
+        GamepadDevice* pad = g_devices[size_t(i)].get();
         if (!pad || (!pad->Connected() && i != g_probe)) continue;
         IOPadState state;
         if (Platform_PadGetState(i, &state)) {

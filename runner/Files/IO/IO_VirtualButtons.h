@@ -27,8 +27,8 @@ struct VirtualButton {
     int32_t mouseButton = 0;
 };
 
-// The table (always allocated) and the number of records in use as the table's size (128,
-// or what a loaded game saved).
+// The table, there for the whole run (so the options file's buttons can be made before the
+// input starts), and its size: 128, or the count a loaded game saved.
 extern VirtualButton IO_VirtualButtons[IO_VIRTUAL_BUTTON_COUNT];
 extern int32_t IO_VirtualButtonCount;
 // Touch points: word 0 flags (bit 31: a touch is present), words 1 and 2 its position in
