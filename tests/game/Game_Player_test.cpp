@@ -40,6 +40,20 @@ struct Play : Game {
         Step();
         return Player() >= 0;
     }
+    // Replaces the level of a running game by another and plays it from its start, as Begin
+    // does: a fresh player and released keys, without starting the game again.
+    bool Restage(const std::vector<GamePiece>& level) {
+        Keys("");
+        for (const char* object : {"obj_player", "obj_solid", "obj_block", "obj_ice", "obj_jumpthru", "obj_start",
+                                   "obj_checkpoint", "obj_exit", "obj_spike", "obj_replay_dummy", "obj_blood",
+                                   "obj_portalgun", "obj_cursor"})
+            for (int32_t id : Instances(object)) Game_Call(B_instance_destroy, Instance(id), Instance(id));
+        SetVar(Controller(), "alarm", -1, 0);
+        for (const GamePiece& piece : level) Create(piece.object.c_str(), piece.x, piece.y);
+        for (int32_t start : Instances("obj_start")) SetVar(start, "active", 1);
+        Step();
+        return Player() >= 0;
+    }
     int32_t Player() const {
         auto ids = Instances("obj_player");
         return ids.empty() ? -1 : ids[0];
@@ -129,9 +143,10 @@ TEST(PlayerMovement, TableOfMoves) {
          2384, 0},
         {"no slide off the ice", {}, "obj_solid", nullptr, Repeat("", 45, Repeat("D", 5)), 95, 2384, 0},
     };
+    Play game;
+    if (!game.Begin(Level())) GTEST_SKIP() << "no X display";
     for (const Case& c : cases) {
-        Play game;
-        if (!game.Begin(Level(c.extra, c.floor))) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(game.Restage(Level(c.extra, c.floor))) << c.name;
         if (c.before) c.before(game);
         for (const std::string& keys : c.keys) game.Keys(keys);
         ASSERT_GE(game.Player(), 0) << c.name;
