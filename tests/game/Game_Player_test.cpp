@@ -40,6 +40,20 @@ struct Play : Game {
         Step();
         return Player() >= 0;
     }
+    // Replaces the level of a running game by another and plays it from its start, as Begin
+    // does: a fresh player and released keys, without starting the game again.
+    bool Restage(const std::vector<GamePiece>& level) {
+        Keys("");
+        for (const char* object : {"obj_player", "obj_solid", "obj_block", "obj_ice", "obj_jumpthru", "obj_start",
+                                   "obj_checkpoint", "obj_exit", "obj_spike", "obj_replay_dummy", "obj_blood",
+                                   "obj_portalgun", "obj_cursor"})
+            for (int32_t id : Instances(object)) Game_Call(B_instance_destroy, Instance(id), Instance(id));
+        SetVar(Controller(), "alarm", -1, 0);
+        for (const GamePiece& piece : level) Create(piece.object.c_str(), piece.x, piece.y);
+        for (int32_t start : Instances("obj_start")) SetVar(start, "active", 1);
+        Step();
+        return Player() >= 0;
+    }
     int32_t Player() const {
         auto ids = Instances("obj_player");
         return ids.empty() ? -1 : ids[0];
@@ -129,9 +143,10 @@ TEST(PlayerMovement, TableOfMoves) {
          2384, 0},
         {"no slide off the ice", {}, "obj_solid", nullptr, Repeat("", 45, Repeat("D", 5)), 95, 2384, 0},
     };
+    Play game;
+    if (!game.Begin(Level())) GTEST_SKIP() << "no X display";
     for (const Case& c : cases) {
-        Play game;
-        if (!game.Begin(Level(c.extra, c.floor))) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(game.Restage(Level(c.extra, c.floor))) << c.name;
         if (c.before) c.before(game);
         for (const std::string& keys : c.keys) game.Keys(keys);
         ASSERT_GE(game.Player(), 0) << c.name;
@@ -341,4 +356,61 @@ TEST(PlayerPicture, PosesFromTorsoLegsHeadMaskAndHat) {
     }
     ExpectMatchesReference(moving[0], WARPLINE_SOURCE_DIR, "player_moving_right");
     ExpectMatchesReference(moving[1], WARPLINE_SOURCE_DIR, "player_moving_left");
+}
+
+// While hallucination is on the player leaves a trail image every 30 / (0.5 x efficiency) steps;
+// each fades by 0.01 a step, and all go in the step after the player's death ends hallucination.
+TEST(PlayerTrail, ImagesWhileHallucinatingGoWithThePlayer) {
+    Play game;
+    if (!game.Begin(Level())) GTEST_SKIP() << "no X display";
+    game.Keys("", 70);
+    EXPECT_TRUE(game.Instances("obj_player_trail").empty());
+    game.SetGlobal("drugMode", 1);
+    game.SetVar(game.Player(), "trail_delay", 1);
+    game.Keys("D");
+    auto trails = game.Instances("obj_player_trail");
+    ASSERT_EQ(trails.size(), 1u);
+    EXPECT_EQ(game.Var(trails[0], "idle").real, game.P("x") - game.Var(game.Player(), "xprevious").real);
+    EXPECT_EQ(game.Var(trails[0], "xscale").real, game.P("xscale"));
+    game.Keys("", 59);
+    EXPECT_EQ(game.Instances("obj_player_trail").size(), 1u);
+    EXPECT_NEAR(game.Var(trails[0], "image_alpha").real, 0.41, 1e-6);
+    game.Keys("");
+    EXPECT_EQ(game.Instances("obj_player_trail").size(), 2u); // 60 steps at efficiency 1
+    game.Kill();
+    EXPECT_EQ(game.Global("drugMode").real, 0);
+    game.Keys("");
+    EXPECT_TRUE(game.Instances("obj_player_trail").empty());
+}
+
+// The controller's Alarm 0 arms every primed checkpoint, or the start when none is primed, and
+// does nothing while editing or while a player lives.
+TEST(ControllerAlarm, RespawnArmsThePrimedCheckpointsOrTheStart) {
+    Play game;
+    if (!game.Start(Level({{"obj_checkpoint", 192, 2368}, {"obj_checkpoint", 320, 2368}}))) GTEST_SKIP() << "no X display";
+    CInstance* controller = game.Instance(game.Controller());
+    const int32_t start = game.Instances("obj_start")[0];
+    const auto checkpoints = game.Instances("obj_checkpoint");
+    auto fire = [&] {
+        for (int32_t id : checkpoints) game.SetVar(id, "active", 0);
+        game.SetVar(start, "active", 0);
+        dwl_Object_obj_controller_Alarm_0(controller, controller);
+    };
+    fire(); // editing
+    EXPECT_EQ(game.Var(start, "active").real, 0);
+    EXPECT_EQ(game.Global("reset").real, 0);
+
+    game.SetGlobal("play", 1);
+    fire();
+    EXPECT_EQ(game.Var(start, "active").real, 1);
+    EXPECT_EQ(game.Global("reset").real, 1);
+
+    for (int32_t id : checkpoints) game.SetVar(id, "prime", 1);
+    fire();
+    EXPECT_EQ(game.Var(start, "active").real, 0);
+    for (int32_t id : checkpoints) EXPECT_EQ(game.Var(id, "active").real, 1);
+
+    game.Create("obj_player", 80, 2384);
+    fire();
+    for (int32_t id : checkpoints) EXPECT_EQ(game.Var(id, "active").real, 0);
 }
