@@ -91,8 +91,11 @@ void AgeParticles(int32_t id, ParticleSystem& s) {
 
 void MoveParticles(ParticleSystem& s) {
     const bool attractors = !s.attractors.empty();
+    // Neighbours mostly share a type: it is looked up again only when it changes.
+    int32_t lastType = -1;
+    const ParticleType* t = nullptr;
     for (Particle& p : s.particles) {
-        const ParticleType* t = ParticleType_Get(p.type);
+        if (p.type != lastType) t = ParticleType_Get(lastType = p.type);
         if (!t) continue;
         p.xPrevious = p.x;
         p.yPrevious = p.y;
@@ -120,8 +123,10 @@ void MoveParticles(ParticleSystem& s) {
             }
             Particle_SetMotionFromVector(p, vx, vy);
         }
-        float a = (p.direction + t->directionWiggle * Particle_DirectionWave(p)) * kDegToRad;
-        float speed = p.speed + t->speedWiggle * Particle_SpeedWave(p);
+        float a = p.direction, speed = p.speed;
+        if (t->directionWiggle != 0) a += t->directionWiggle * Particle_DirectionWave(p);
+        if (t->speedWiggle != 0) speed += t->speedWiggle * Particle_SpeedWave(p);
+        a *= kDegToRad;
         p.x += std::cos(a) * speed + sx;
         p.y += -std::sin(a) * speed + sy;
     }
@@ -299,7 +304,12 @@ void ParticleSystem_Update(int32_t id) {
     if (!s->deflectors.empty()) Deflect(*s);
     if (!s->changers.empty()) Change(*s);
     if (!s->destroyers.empty()) Destroy(*s);
-    for (Particle& p : s->particles) Particle_StepLooks(p);
+    int32_t lastType = -1;
+    const ParticleType* t = nullptr;
+    for (Particle& p : s->particles) {
+        if (p.type != lastType) t = ParticleType_Get(lastType = p.type);
+        Particle_StepLooks(p, t);
+    }
     // Bursts may add emitters' particles; the list itself is not changed by them.
     for (size_t i = 0; i < s->emitters.size(); ++i) {
         const ParticleEmitter e = s->emitters[i];

@@ -185,8 +185,9 @@ void Particle_Init(float x, float y, int32_t type, Particle& p) {
     p.waveOffset = Random_NextInt(100000);
 }
 
-void Particle_UpdateColour(Particle& p) {
-    const ParticleType* t = ParticleType_Get(p.type);
+void Particle_UpdateColour(Particle& p) { Particle_UpdateColour(p, ParticleType_Get(p.type)); }
+
+void Particle_UpdateColour(Particle& p, const ParticleType* t) {
     if (!t) return;
     const int32_t* c = t->colour;
     if (p.age > 0 && p.life > 0) {
@@ -220,12 +221,13 @@ void Particle_UpdateColour(Particle& p) {
     }
 }
 
-void Particle_StepLooks(Particle& p) {
-    const ParticleType* t = ParticleType_Get(p.type);
+void Particle_StepLooks(Particle& p) { Particle_StepLooks(p, ParticleType_Get(p.type)); }
+
+void Particle_StepLooks(Particle& p, const ParticleType* t) {
     if (!t) return;
     p.size += t->sizeIncrement;
     if (p.size < 0) p.size = 0;
-    Particle_UpdateColour(p);
+    if (t->colourMode == 1 || t->colourMode == 2 || p.age <= 0 || p.life <= 0) Particle_UpdateColour(p, t);
     if (p.life >= 1) {
         float f = 2.0f * float(p.age) / float(p.life);
         p.alpha = f < 1 ? (1 - f) * t->alphaStart + f * t->alphaMiddle : (2 - f) * t->alphaMiddle + (f - 1) * t->alphaEnd;

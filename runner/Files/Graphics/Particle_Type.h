@@ -80,6 +80,9 @@ float Particle_RandomInRange(float min, float max, int32_t distribution);
 void Particle_Init(float x, float y, int32_t type, Particle& p);
 void Particle_UpdateColour(Particle& p);
 void Particle_StepLooks(Particle& p);
+// The same with the particle's type already looked up (null: nothing happens).
+void Particle_UpdateColour(Particle& p, const ParticleType* type);
+void Particle_StepLooks(Particle& p, const ParticleType* type);
 // A triangle wave from -1 to 1 over period steps.
 float Particle_Wave(int32_t n, int32_t period, int32_t span);
 // The four waves of a particle, shifted by its wave offset.
