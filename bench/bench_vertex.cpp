@@ -110,6 +110,7 @@ int main() {
     std::printf("%-52s %10.3f %10d\n", "bare GL (streamed, one glDrawArrays)", copied.bareMs, 1);
     std::printf("%-52s %10.3f %10d\n", "vertex_submit, copied into the batch", copied.engineMs, batches);
     std::printf("%-52s %9.1f%%\n", "  over bare GL (median of 20 pairs)", copied.overheadPercent);
+    std::printf("%-52s %10.3f %10d\n", "bare GL, in the frozen buffer's pairs", frozen.bareMs, 1);
     std::printf("%-52s %10.3f %10d\n", "vertex_submit, frozen", frozen.engineMs, batches);
     std::printf("%-52s %9.1f%%\n", "  over bare GL (median of 20 pairs)", frozen.overheadPercent);
     std::printf("%-52s %9.1f%% %9.1f%%\n", "  in CPU time, copied and frozen", copied.cpuOverheadPercent,
