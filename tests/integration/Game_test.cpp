@@ -60,8 +60,9 @@ TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
     // The game sizes its window to the display: 600 high, 1920 / 1080 x 600 wide up to 32s.
     EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 1088x600"), std::string::npos);
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
-    // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue.
-    ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room");
+    // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue. The start pad
+    // animates on the real clock, so its cell may show any of its frames.
+    ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room", 0, 32 * 32);
     ASSERT_TRUE(CloseWindow(window));
     EXPECT_EQ(Wait(pid), 0) << ReadFile(box.dir / "stderr.txt");
     std::string trace = ReadFile(box.dir / "trace.txt");

@@ -74,12 +74,7 @@ void Overflow() {
 uint32_t DrawingColour() { return Graphics_GetColourARGB() & ~1u; }
 
 // A vertex's own colour, marked as such (red's lowest bit set), with its alpha limited to 0..1.
-uint32_t OwnColour(int32_t colour, float alpha) {
-    if (!(alpha >= 0)) alpha = 0;
-    if (alpha > 1) alpha = 1;
-    const uint32_t c = uint32_t(colour) | 1;
-    return uint32_t(alpha * 255.0f) << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
+uint32_t OwnColour(int32_t colour, float alpha) { return Graphics_PackColour(colour | 1, alpha); }
 
 void Add(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v, bool mapped) {
     Builder& b = g_b;

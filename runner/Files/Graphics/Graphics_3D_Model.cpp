@@ -10,7 +10,6 @@
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Platform/MemoryManager.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +30,6 @@ void ParseLine(const char* p, const char* end, int32_t* type, float values[10]) 
     std::string line(p, end);
     const char* s = line.c_str();
     char* next = nullptr;
-    errno = 0;
     long long t = std::strtoll(s, &next, 10);
     if (next == s) return;
     *type = t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : int32_t(t);
