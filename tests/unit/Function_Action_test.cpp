@@ -1,9 +1,11 @@
 // The action built-ins as the drag-and-drop form of a game calls them: the relative flag,
 // motion, alarms, sprites, instances, the questions with their comparisons, lives and health
-// with their events. Games in script text.
+// with their events, the particle actions' slots and the effects. Games in script text.
 #include "Compiler_Test.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Services.h"
+#include "Files/Graphics/Particle_Effect.h"
+#include "Files/Graphics/Particle_System.h"
 #include "Files/Run/Run_Request.h"
 #include "Files/Language/Code_Services.h"
 #include "Files/Run/Run_Global.h"
@@ -124,8 +126,102 @@ TEST_F(Actions, EveryActionIsRegisteredWithItsCount) {
         int32_t id = -1;
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     }
-    // The particle actions wait for the particle system and change nothing yet.
-    EXPECT_EQ(Run("action_partsyst_create(0); action_partemit_burst(0, 0, 10); trace(1)"), "1");
 }
+
+// The particle actions on their own system (the first one made, id 0, after the tables are
+// emptied) and their type and emitter slots.
+struct ParticleActions : Actions {
+    void SetUp() override {
+        Actions::SetUp();
+        Particles_Init();
+    }
+    void TearDown() override {
+        Particles_Init();
+        Actions::TearDown();
+    }
+    static const ParticleType& Type(int32_t id) { return *ParticleType_Get(id); }
+};
+
+TEST_F(ParticleActions, TypeActionsMakeTheSystemAndTheirSlotsType) {
+    EXPECT_EQ(Run("action_parttype_create(3, 2, -1, 0.5, 2, 0.1); action_parttype_life(3, 10.6, 20)"), "");
+    ASSERT_TRUE(ParticleSystem_Exists(0));
+    ASSERT_TRUE(ParticleType_Exists(0));
+    EXPECT_EQ(Type(0).shape, 2);
+    EXPECT_FLOAT_EQ(Type(0).sizeIncrement, 0.1f);
+    EXPECT_EQ(Type(0).lifeMin, 11);
+    // Friction slows the particles; colour kind 0 mixes, others fade; alpha goes from one to the other.
+    Run("action_parttype_speed(3, 1, 4, 10, 80, 0.25); action_parttype_color(3, 0, 255, 65280, 1, 0.5)");
+    EXPECT_FLOAT_EQ(Type(0).speedIncrement, -0.25f);
+    EXPECT_FLOAT_EQ(Type(0).directionMax, 80);
+    const int32_t mixMode = Type(0).colourMode;
+    Run("action_parttype_colour(3, 1, 255, 65280, 1, 0.5)");
+    EXPECT_NE(Type(0).colourMode, mixMode);
+    EXPECT_FLOAT_EQ(Type(0).alphaEnd, 0.5f);
+    // Secondary particles name slots: an empty slot gives no type and is not made.
+    Run("action_parttype_gravity(5, 0.2, 270); action_parttype_secondary(3, 5, 2, 9, 4)");
+    EXPECT_EQ(Type(0).stepType, 1);
+    EXPECT_EQ(Type(0).stepNumber, 2);
+    EXPECT_EQ(Type(0).deathType, -1);
+    EXPECT_FALSE(ParticleType_Exists(2));
+    // A new system keeps the types but empties the slots; the depth is rounded.
+    Run("action_partsyst_create(4.6); action_parttype_life(3, 1, 1)");
+    EXPECT_EQ(ParticleSystem_Get(0)->depth, 5);
+    EXPECT_TRUE(ParticleType_Exists(0));
+    EXPECT_EQ(Type(0).lifeMin, 11);
+    EXPECT_EQ(Type(2).lifeMin, 1);
+}
+
+TEST_F(ParticleActions, EmittersBurstAndStreamTheSlotsTypes) {
+    Run("action_partemit_burst(0, 0, 10)");
+    EXPECT_NE(Printed().find("The particle emitter must first be created."), std::string::npos);
+    Run("action_parttype_life(1, 50, 50); action_partemit_create(0, 1, 10, 20, 30, 40); "
+        "action_partemit_burst(0, 1, 7.4);"
+        "action_partemit_stream(0, 1, 3)");
+    const ParticleSystem& system = *ParticleSystem_Get(0);
+    EXPECT_EQ(ParticleSystem_CountParticles(0), 7);
+    for (const Particle& p : system.particles) {
+        EXPECT_TRUE(p.x >= 10 && p.x <= 20 && p.y >= 30 && p.y <= 40) << p.x << " " << p.y;
+        EXPECT_EQ(p.type, 0);
+    }
+    EXPECT_EQ(system.emitters.at(0).shape, 1);
+    EXPECT_EQ(system.emitters.at(0).streamNumber, 3);
+    Run("action_partsyst_clear()");
+    EXPECT_EQ(ParticleSystem_CountParticles(0), 0);
+    // A destroyed emitter is made again by the next create of its slot.
+    Run("action_partemit_destroy(0); action_partemit_burst(0, 1, 5)");
+    EXPECT_EQ(ParticleSystem_CountParticles(0), 0);
+    Run("action_partemit_create(0, 0, 0, 0, 0, 0); action_partemit_burst(0, 1, 5)");
+    EXPECT_EQ(ParticleSystem_CountParticles(0), 5);
+    // So is one whose system was destroyed.
+    Run("action_partsyst_destroy(); action_partemit_create(0, 0, 0, 0, 0, 0); action_partemit_burst(0, 1, "
+        "2)");
+    ASSERT_TRUE(ParticleSystem_Exists(0));
+    EXPECT_EQ(ParticleSystem_CountParticles(0), 2);
+    EXPECT_EQ(Printed().find("ERROR"), std::string::npos);
+}
+
+TEST_F(ParticleActions, SlotsOutsideTheTablesDoNothing) {
+    for (const char* text : {"action_parttype_life(16, 1, 1)", "action_parttype_create(-1, 0, -1, 1, 1, 0)",
+                             "action_partemit_create(10000000000, 0, 0, 0, 0, 0)",
+                             "action_partemit_burst(-0.6, 0, 1)", "action_partemit_destroy(16)"}) {
+        EXPECT_EQ(Run(text), "") << text;
+        EXPECT_FALSE(ParticleSystem_Exists(0)) << text;
+        EXPECT_FALSE(ParticleType_Exists(0)) << text;
+    }
+    EXPECT_EQ(Printed().find("emitter"), std::string::npos);
+}
+
+TEST_F(ParticleActions, EffectsGoAboveOrBelowAtTheRelativePosition) {
+    Run("action_set_relative(1); action_effect(6, 5, 5, 1, 255, 1)");
+    ASSERT_EQ(ParticleSystem_CountParticles(Effect_AboveSystem()), 1);
+    EXPECT_EQ(ParticleSystem_CountParticles(Effect_BelowSystem()), 0);
+    const Particle& star = ParticleSystem_Get(Effect_AboveSystem())->particles.at(0);
+    EXPECT_EQ(star.x, 15);
+    EXPECT_EQ(star.y, 25);
+    EXPECT_EQ(star.colour, 255u);
+    Run("action_set_relative(0); action_effect(6, 5, 5, 1, 255, 0.4)");
+    EXPECT_EQ(ParticleSystem_CountParticles(Effect_BelowSystem()), 1);
+}
+
 
 } // namespace

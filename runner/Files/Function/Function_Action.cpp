@@ -517,6 +517,7 @@ float Action_RelativeY(const CInstance* self, const ScriptValue& v) {
 }
 
 void Action_RegisterFunctions() {
+    Action_ResetParticleState();
     static const BuiltinRegistration table[] = {
         {"action_path_old", F_ActionNothing, 3},
         {"action_set_sprite", F_ActionSetSprite, 2},
@@ -614,21 +615,21 @@ void Action_RegisterFunctions() {
         {"action_if_health", F_ActionIfHealth, 2},
         {"action_draw_health", F_ActionDrawHealth, 6},
         {"action_set_caption", F_ActionSetCaption, 6},
-        {"action_partsyst_create", F_ActionWaitsForParticles, 1},
-        {"action_partsyst_destroy", F_ActionWaitsForParticles, 0},
-        {"action_partsyst_clear", F_ActionWaitsForParticles, 0},
-        {"action_parttype_create_old", F_ActionWaitsForParticles, 6},
-        {"action_parttype_create", F_ActionWaitsForParticles, 6},
-        {"action_parttype_color", F_ActionWaitsForParticles, 6},
-        {"action_parttype_colour", F_ActionWaitsForParticles, 6},
-        {"action_parttype_life", F_ActionWaitsForParticles, 3},
-        {"action_parttype_speed", F_ActionWaitsForParticles, 6},
-        {"action_parttype_gravity", F_ActionWaitsForParticles, 3},
-        {"action_parttype_secondary", F_ActionWaitsForParticles, 5},
-        {"action_partemit_create", F_ActionWaitsForParticles, 6},
-        {"action_partemit_destroy", F_ActionWaitsForParticles, 1},
-        {"action_partemit_burst", F_ActionWaitsForParticles, 3},
-        {"action_partemit_stream", F_ActionWaitsForParticles, 3},
+        {"action_partsyst_create", F_ActionPartSystemCreate, 1},
+        {"action_partsyst_destroy", F_ActionPartSystemDestroy, 0},
+        {"action_partsyst_clear", F_ActionPartSystemClear, 0},
+        {"action_parttype_create_old", F_ActionPartTypeCreateOld, 6},
+        {"action_parttype_create", F_ActionPartTypeCreate, 6},
+        {"action_parttype_color", F_ActionPartTypeColour, 6},
+        {"action_parttype_colour", F_ActionPartTypeColour, 6},
+        {"action_parttype_life", F_ActionPartTypeLife, 3},
+        {"action_parttype_speed", F_ActionPartTypeSpeed, 6},
+        {"action_parttype_gravity", F_ActionPartTypeGravity, 3},
+        {"action_parttype_secondary", F_ActionPartTypeSecondary, 5},
+        {"action_partemit_create", F_ActionPartEmitCreate, 6},
+        {"action_partemit_destroy", F_ActionPartEmitDestroy, 1},
+        {"action_partemit_burst", F_ActionPartEmitBurst, 3},
+        {"action_partemit_stream", F_ActionPartEmitStream, 3},
         {"action_cd_play", F_ActionCdPlay, 2},
         {"action_cd_stop", F_ActionCdStop, 0},
         {"action_cd_pause", F_ActionCdPause, 0},
@@ -653,7 +654,7 @@ void Action_RegisterFunctions() {
         {"action_font", F_ActionFont, 2},
         {"action_fullscreen", F_ActionFullscreen, 1},
         {"action_snapshot", F_ActionSnapshot, 1},
-        {"action_effect", F_ActionWaitsForParticles, 6},
+        {"action_effect", F_ActionEffect, 6},
     };
     static_assert(sizeof table / sizeof table[0] == 136);
     Code_Function_AddAll(table);

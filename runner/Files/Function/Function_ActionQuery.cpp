@@ -1,7 +1,6 @@
 // Function_ActionQuery: the action built-ins of questions, script calls and inherited events,
 // score, lives and health, drawing, and the remaining actions (CD audio, cursor, web page, full
-// screen, snapshot, drawing colour and font). The particle and effect actions wait for the
-// particle system: they are registered and do nothing yet.
+// screen, snapshot, drawing colour and font).
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Base/Common.h"
@@ -432,8 +431,4 @@ void F_ActionFullscreen(ScriptValue* result, CInstance*, CInstance*, int32_t cou
 
 void F_ActionSnapshot(ScriptValue* result, CInstance* self, CInstance* other, int32_t count, ScriptValue* args) {
     if (Code_ArgsGiven(result, count, args, 1)) F_ScreenSave(result, self, other, 1, args);
-}
-
-void F_ActionWaitsForParticles(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Code_SetReal(result, 0);
 }
