@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-constexpr float kAway = 3000;
+constexpr float kAway = -3000; // above the room: the player neither lands nor falls out of it there
 
 // Places the player (its mask is what buttons and switches test) for the next step.
 void Place(Game& game, int32_t player, float x, float y) {
