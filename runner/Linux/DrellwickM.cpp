@@ -190,6 +190,7 @@ void Runner_StartWindowsLibraries() {}
 void Runner_StopGdiplus() {}
 bool Runner_StartEventPump() {
     host::EventPump_SetOwnWindowQuery(FocusWentToOwnDialog);
+    DebugView_Install();
     return host::EventPump_Start();
 }
 void Runner_StopEventPump() { host::EventPump_Stop(); }
