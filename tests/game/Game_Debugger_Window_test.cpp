@@ -14,7 +14,7 @@
 
 namespace {
 std::string FindWindow(bool wait) {
-    return Shell("xdotool search " + std::string(wait ? "--sync " : "") + "--onlyvisible --pid " +
+    return Shell("xdotool search " + std::string(wait ? "--sync " : "") + "--all --onlyvisible --pid " +
                  std::to_string(::getpid()) + " --name '^Drellwick Debugger$' | head -n 1");
 }
 } // namespace
