@@ -34,6 +34,8 @@ void DebugWindow_Hide();
 bool DebugWindow_IsShown();
 // Clicks the shown button with that label as the player would (tests); false when there is none.
 bool DebugWindow_Press(const char* label);
+// Asks the shown window to close, as its close button does (tests); false when none is shown.
+bool DebugWindow_RequestClose();
 // What the window shows now, as its labels hold it (tests).
 std::string DebugWindow_Text();
 

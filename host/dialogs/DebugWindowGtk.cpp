@@ -159,6 +159,12 @@ bool DebugWindow_Press(const char* label) {
     return found != nullptr;
 }
 
+bool DebugWindow_RequestClose() {
+    if (!g_window.shown) return false;
+    gtk_window_close(GTK_WINDOW(g_window.window));
+    return true;
+}
+
 std::string DebugWindow_Text() {
     std::string text = g_window.shownStatus;
     for (const PaneWidgets& p : g_window.panes) text += "\n" + p.shownCaption + "\n" + p.shownText;

@@ -36,7 +36,7 @@
     X(gtk_window_get_focus) X(gtk_window_get_type) X(gtk_window_new) X(gtk_window_set_default_size) \
     X(gtk_window_set_deletable) X(gtk_window_set_keep_above) X(gtk_window_set_modal) X(gtk_window_set_position) \
     X(gtk_window_set_resizable) X(gtk_window_set_title) X(gtk_bin_get_child) \
-    X(gtk_bin_get_type) X(gtk_widget_show)
+    X(gtk_bin_get_type) X(gtk_widget_show) X(gtk_window_close)
 
 namespace host {
 #define DIALOGS_GTK_EXTERN(name) extern decltype(&::name) name;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 struct Button {
@@ -19,12 +20,15 @@ constexpr Button kButtons[] = {
     {"Restart", DEBUG_CMD_RESTART}, {"Stop", DEBUG_CMD_STOP},
 };
 
-void Pressed(int button) {
-    if (TheDebugForm && button >= 0 && button < int(std::size(kButtons))) TheDebugForm->Command(kButtons[button].command);
-}
+// What the player did in the window waits until the pump has returned: a command may pump
+// again (a single step does) or end the form, which must not happen under a command that is
+// still running.
+constexpr int kClose = -1;
+std::vector<int> g_pending; // button indexes, kClose
+bool g_applying = false;
 
-// Closing the window ends the debugger; the game goes on without it.
-void Closed() { DebugForm_End(); }
+void Pressed(int button) { g_pending.push_back(button); }
+void Closed() { g_pending.push_back(kClose); }
 
 // Row i of each list side by side, one row a line.
 std::string Rows(const DebugList* lists, int32_t count) {
@@ -62,3 +66,18 @@ void Refresh(DebugForm* form) {
 } // namespace
 
 void DebugView_Install() { DebugForm_ViewHook = Refresh; }
+
+void DebugView_Apply() {
+    if (g_applying) return; // a command that pumps: its own caller goes on with the rest
+    g_applying = true;
+    while (!g_pending.empty()) {
+        int action = g_pending.front();
+        g_pending.erase(g_pending.begin());
+        if (!TheDebugForm) continue;
+        if (action == kClose)
+            DebugForm_End(); // the game goes on without a debugger window
+        else if (action >= 0 && action < int(std::size(kButtons)))
+            TheDebugForm->Command(kButtons[action].command);
+    }
+    g_applying = false;
+}
