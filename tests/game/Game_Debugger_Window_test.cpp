@@ -68,7 +68,16 @@ TEST_F(DebuggerWindow, ItsButtonsPauseStepAndRunTheGame) {
     game.Step(2);
     EXPECT_EQ(Steps(), steps + 3);
     EXPECT_FALSE(Press("Missing"));
+
+    // A restart keeps the window, still refreshed after each step of the restarted game.
+    ASSERT_TRUE(Press("Restart"));
+    game.Step(2);
     EXPECT_TRUE(game.Running());
+    EXPECT_TRUE(host::DebugWindow_IsShown());
+    EXPECT_EQ(TheDebugForm->status[DEBUG_ROOM_SPEED].rfind("Room Speed: ", 0), 0u);
+    ASSERT_TRUE(Press("Stop"));
+    game.Step();
+    EXPECT_FALSE(game.Running());
 }
 
 TEST_F(DebuggerWindow, ClosingItEndsTheDebuggerAndTheGameGoesOn) {
