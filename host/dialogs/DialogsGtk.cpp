@@ -18,12 +18,12 @@
 #include <vector>
 
 namespace host {
-namespace {
-// GTK is loaded when the first dialog or clipboard call starts it, not with the program. Its
-// functions' names in this file stand for these pointers.
+// GTK is loaded when the first dialog or clipboard call starts it, not with the program.
 #define DIALOGS_GTK_POINTER(name) decltype(&::name) name = nullptr;
 DIALOGS_GTK_FUNCTIONS(DIALOGS_GTK_POINTER)
 #undef DIALOGS_GTK_POINTER
+
+namespace {
 
 const char* g_gtkLibrary = "libgtk-3.so.0";
 

@@ -1,6 +1,9 @@
-// GtkFunctions: the functions of GTK 3, GDK and GLib that the dialogs call, bound when the
-// first dialog starts GTK (X-macro list: X(name) for each).
+// GtkFunctions: the functions of GTK 3, GDK and GLib that the dialogs and the debugger window
+// call, bound when the first of them starts GTK (X-macro list: X(name) for each). Inside
+// namespace host their names stand for the bound pointers.
 #pragma once
+#include <glib-unix.h>
+#include <gtk/gtk.h>
 
 #define DIALOGS_GTK_FUNCTIONS(X) \
     X(g_filename_to_utf8) X(g_free) X(g_idle_add) X(g_list_free) X(g_main_loop_is_running) X(g_main_loop_new) \
@@ -23,7 +26,7 @@
     X(gtk_file_chooser_set_do_overwrite_confirmation) X(gtk_file_chooser_set_filename) \
     X(gtk_file_filter_add_pattern) X(gtk_file_filter_new) X(gtk_file_filter_set_name) X(gtk_fixed_get_type) \
     X(gtk_fixed_new) X(gtk_fixed_put) X(gtk_init_check) X(gtk_label_get_type) X(gtk_label_new) \
-    X(gtk_label_set_justify) X(gtk_label_set_line_wrap) X(gtk_label_set_xalign) X(gtk_label_set_yalign) \
+    X(gtk_label_set_justify) X(gtk_label_set_text) X(gtk_label_set_line_wrap) X(gtk_label_set_xalign) X(gtk_label_set_yalign) \
     X(gtk_main_iteration_do) X(gtk_message_dialog_new) X(gtk_scrolled_window_get_type) \
     X(gtk_scrolled_window_new) X(gtk_scrolled_window_set_policy) X(gtk_text_buffer_set_text) \
     X(gtk_text_view_get_buffer) X(gtk_text_view_get_type) X(gtk_text_view_new) X(gtk_text_view_set_editable) \
@@ -32,4 +35,11 @@
     X(gtk_widget_is_sensitive) X(gtk_widget_is_visible) X(gtk_widget_set_size_request) X(gtk_widget_show_all) \
     X(gtk_window_get_focus) X(gtk_window_get_type) X(gtk_window_new) X(gtk_window_set_default_size) \
     X(gtk_window_set_deletable) X(gtk_window_set_keep_above) X(gtk_window_set_modal) X(gtk_window_set_position) \
-    X(gtk_window_set_resizable) X(gtk_window_set_title)
+    X(gtk_window_set_resizable) X(gtk_window_set_title) X(gtk_bin_get_child) \
+    X(gtk_bin_get_type) X(gtk_widget_show) X(gtk_window_close)
+
+namespace host {
+#define DIALOGS_GTK_EXTERN(name) extern decltype(&::name) name;
+DIALOGS_GTK_FUNCTIONS(DIALOGS_GTK_EXTERN)
+#undef DIALOGS_GTK_EXTERN
+} // namespace host

@@ -60,6 +60,7 @@ bool FocusWentToOwnDialog() { return host::Dialog_ShownCount() != g_dialogsSeen;
 int PumpMessages() {
     host::Dialog_PumpEvents(); // the dialogs' toolkit: clipboard requests, windows closing
     Console_FlushPosted();     // lines other threads handed over
+    DebugView_Apply();         // the debugger window's buttons
     host::Message msg;
     while (host::PeekMessage(msg)) {
         if (msg.message == host::WM_QUIT) {
@@ -190,6 +191,7 @@ void Runner_StartWindowsLibraries() {}
 void Runner_StopGdiplus() {}
 bool Runner_StartEventPump() {
     host::EventPump_SetOwnWindowQuery(FocusWentToOwnDialog);
+    DebugView_Install();
     return host::EventPump_Start();
 }
 void Runner_StopEventPump() { host::EventPump_Stop(); }

@@ -9,6 +9,10 @@
 
 // Sees every message before it is dispatched while the debugger window runs (null: none).
 extern void (*DebugForm_HandleMessageHook)(const void* message);
+// Draws the debugger form in its window on the display from then on (nothing when headless).
+void DebugView_Install();
+// Carries out what the player did in the debugger window since the last call (the pump calls it).
+void DebugView_Apply();
 
 // One command line from argv: elements holding blanks or quotes are wrapped in quotes.
 std::string CommandLine_FromArgv(int argc, char** argv);

@@ -223,8 +223,9 @@ void DebugForm::Command(int32_t id) {
         if (RunGlobal.running && RunGlobal.paused) Run_SingleStep();
         break;
     case DEBUG_CMD_RESTART:
+        // The window stays: it goes on showing the restarted game (only saving the settings
+        // ends its refreshes).
         if (!RunGlobal.running) break;
-        visible = false;
         Run_RequestRestart();
         if (RunGlobal.paused) { // the restart happens at once
             Run_Start();
