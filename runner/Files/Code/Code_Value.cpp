@@ -118,34 +118,29 @@ int Code_RealToText(double x, char* text) {
         return 3;
     }
     char digits[32];
-    char* end = digits + sizeof digits;
-    int32_t i = Code_RoundDouble(x);
-    uint64_t hundredths = 0;
-    bool whole = (double)i == x;
-    if (whole) {
-        hundredths = i < 0 ? uint64_t(-int64_t(i)) : uint64_t(i);
-    } else if (std::fabs(x) < 1e15) {
+    char* const end = digits + sizeof digits;
+    char* p;
+    bool negative;
+    if (int32_t i = Code_RoundDouble(x); (double)i == x) {
+        negative = i < 0;
+        p = DigitsBefore(end, negative ? uint64_t(-int64_t(i)) : uint64_t(i));
+    } else {
         // x to the nearest hundredth, as "%.2f" rounds the exact binary value: the fused
         // multiply-add gives x * 100 - r with one rounding, so r is the nearest whole number
-        // unless x lies within a hair of a half-way point, which the general path settles.
+        // unless x lies within a hair of a half-way point, which the general path settles (as
+        // it does numbers too large for the short path).
+        if (!(std::fabs(x) < 1e15)) return PrintTwoPlaces(text, kRealTextSize, x);
         double r = std::nearbyint(x * 100.0);
         if (std::fabs(std::fma(x, 100.0, -r)) > 0.499) return PrintTwoPlaces(text, kRealTextSize, x);
-        hundredths = uint64_t(std::fabs(r));
-    } else {
-        return PrintTwoPlaces(text, kRealTextSize, x);
+        uint64_t hundredths = uint64_t(std::fabs(r));
+        p = end;
+        *--p = char('0' + hundredths % 10);
+        *--p = char('0' + hundredths / 10 % 10);
+        *--p = '.';
+        p = DigitsBefore(p, hundredths / 100);
+        negative = std::signbit(x);
     }
-    char* p;
-    if (whole) {
-        p = DigitsBefore(end, hundredths);
-    } else {
-        end -= 2;
-        end[0] = char('0' + hundredths / 10 % 10);
-        end[1] = char('0' + hundredths % 10);
-        *--end = '.';
-        p = DigitsBefore(end, hundredths / 100);
-        end += 3;
-    }
-    if (whole ? i < 0 : std::signbit(x)) *--p = '-';
+    if (negative) *--p = '-';
     int n = int(end - p);
     std::memcpy(text, p, size_t(n));
     text[n] = '\0';
