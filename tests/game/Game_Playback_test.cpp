@@ -1,8 +1,8 @@
-// A run recorded by hand in a real window (the program started with "-record", driven by
-// xdotool): two blocks placed in the editor on the start room's floor, Enter, then the right key
-// held and a jump over the new blocks to the exit. Played back here, the player takes the same
-// path, step by step, that is kept beside the recording.
+// Runs recorded by hand in a real window (the program started with "-record", driven by
+// xdotool). Played back here, the player takes the same path, step by step, that is kept beside
+// each recording.
 #include "Game_Harness.h"
+#include "Game_Objects.h"
 #include "Shell.h"
 
 #include <gtest/gtest.h>
@@ -35,23 +35,21 @@ std::vector<std::string> PlayBack(const std::filesystem::path& recording, size_t
     }
     return path;
 }
-} // namespace
-
-TEST(RecordedRun, AHandRecordedRunPlaysBackOnTheSamePath) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+// Plays back the recording levels/NAME.rec.gz and expects the path kept in levels/NAME.path
+// (rewritten with WARPLINE_UPDATE_REFERENCES=1); false when it could not be played.
+bool PlaysBackOnTheKeptPath(const std::string& name, Game& game) {
     const std::filesystem::path recording =
-        std::filesystem::temp_directory_path() / ("warpline-first-run-" + std::to_string(::getpid()) + ".rec");
-    Shell("gzip -dc '" + (kLevels / "first_run.rec.gz").string() + "' > '" + recording.string() + "'");
+        std::filesystem::temp_directory_path() / ("warpline-" + name + "-" + std::to_string(::getpid()) + ".rec");
+    Shell("gzip -dc '" + (kLevels / (name + ".rec.gz")).string() + "' > '" + recording.string() + "'");
     const size_t steps = std::filesystem::file_size(recording) / kFrame;
-    ASSERT_GT(steps, 0u);
-    ASSERT_EQ(std::filesystem::file_size(recording) % kFrame, 0u);
+    EXPECT_GT(steps, 0u);
+    EXPECT_EQ(std::filesystem::file_size(recording) % kFrame, 0u);
 
-    Game game;
     std::vector<std::string> path = PlayBack(recording, steps, game);
     std::filesystem::remove(recording);
-    ASSERT_EQ(path.size(), steps) << "no X display";
+    if (path.size() != steps || steps == 0) return false;
 
-    const std::filesystem::path kept = kLevels / "first_run.path";
+    const std::filesystem::path kept = kLevels / (name + ".path");
     if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
         std::ofstream out(kept);
         for (const std::string& line : path) out << line << "\n";
@@ -59,10 +57,45 @@ TEST(RecordedRun, AHandRecordedRunPlaysBackOnTheSamePath) {
     std::ifstream in(kept);
     std::vector<std::string> expected;
     for (std::string line; std::getline(in, line);) expected.push_back(line);
-    ASSERT_EQ(expected.size(), steps);
-    for (size_t i = 0; i < steps; ++i) ASSERT_EQ(path[i], expected[i]) << "step " << i + 1;
+    EXPECT_EQ(expected.size(), steps);
+    for (size_t i = 0; i < steps && i < expected.size(); ++i)
+        if (path[i] != expected[i]) {
+            ADD_FAILURE() << "step " << i + 1 << ": " << path[i] << " where the kept path has " << expected[i];
+            break;
+        }
+    return true;
+}
+} // namespace
+
+// Two blocks placed in the editor on the start room's floor, Enter, then the right key held and a
+// jump over the new blocks to the exit.
+TEST(RecordedRun, AHandRecordedRunPlaysBackOnTheSamePath) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Game game;
+    ASSERT_TRUE(PlaysBackOnTheKeptPath("first_run", game)) << "no X display";
 
     // The run's own story: the two blocks placed on the floor, and the exit reached over them.
     EXPECT_EQ(game.Instances("obj_block").size(), 27u);
     EXPECT_EQ(game.Global("victory").real, 1);
+}
+
+// Three blocks stacked into a wall in the editor, Enter, an orange portal shot onto the wall's
+// side and a blue one onto the floor; the player walks onto the blue portal and is thrown back
+// out of the orange one, walks back to the wall and jumps into the orange portal, out of the blue
+// one, and after the cool-down falls back into it and out of the orange one again.
+TEST(RecordedRun, AShotPortalPairPlaysBackOnTheSamePath) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    Game game;
+    ASSERT_TRUE(PlaysBackOnTheKeptPath("portal_run", game)) << "no X display";
+
+    auto blue = game.Instances("obj_portal_blue"), orange = game.Instances("obj_portal_orange");
+    ASSERT_EQ(blue.size(), 1u);
+    ASSERT_EQ(orange.size(), 1u);
+    EXPECT_EQ(game.Var(blue[0], "y").real, 2400);
+    EXPECT_EQ(game.Var(blue[0], "image_angle").real, 0);
+    EXPECT_EQ(game.Var(orange[0], "x").real, 256);
+    EXPECT_EQ(game.Var(orange[0], "image_angle").real, 90);
+    auto players = game.Instances("obj_player");
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(game.Var(players[0], "portal").real, OBJ_portal_orange);
 }

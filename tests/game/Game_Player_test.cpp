@@ -1,6 +1,6 @@
 // The player in play: its movement against solids, jump-through floors and ice, its deaths, the
 // respawn at the start or at a checkpoint, and the win at the exit; through the running game.
-#include "Game_Harness.h"
+#include "Game_Play.h"
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 
@@ -29,17 +29,7 @@ std::vector<GamePiece> Level(std::vector<GamePiece> extra = {}, const char* floo
     return level;
 }
 
-struct Play : Game {
-    // Starts the level and plays it: Enter starts play, and in the next step the start makes the
-    // player (which has then had no step of its own yet).
-    bool Begin(const std::vector<GamePiece>& level) {
-        if (!Start(level)) return false;
-        KeyDown(VK_RETURN);
-        Step();
-        KeyUp(VK_RETURN);
-        Step();
-        return Player() >= 0;
-    }
+struct Play : PlayingGame {
     // Replaces the level of a running game by another and plays it from its start, as Begin
     // does: a fresh player and released keys, without starting the game again.
     bool Restage(const std::vector<GamePiece>& level) {
@@ -54,11 +44,6 @@ struct Play : Game {
         Step();
         return Player() >= 0;
     }
-    int32_t Player() const {
-        auto ids = Instances("obj_player");
-        return ids.empty() ? -1 : ids[0];
-    }
-    double P(const char* name) const { return Var(Player(), name).real; }
     int32_t Controller() const { return Instances("obj_controller")[0]; }
     // One step with exactly these movement keys held ("WASD" letters); a key that was up goes
     // down (pressed), one no longer listed goes up (released).

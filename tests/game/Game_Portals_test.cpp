@@ -1,7 +1,7 @@
 // The portal gun's aim, its shots and where they open portals, the portals' move off covered
 // faces, the player's passage through them with its cool-down, and the beam trails; through
 // the running game.
-#include "Game_Harness.h"
+#include "Game_Play.h"
 #include "Game_Objects.h"
 
 #include <gtest/gtest.h>
@@ -41,23 +41,8 @@ std::string Describe(const std::vector<Portal>& portals) {
     return text.empty() ? "none" : text;
 }
 
-struct Play : Game {
-    // Starts the level and plays it: Enter starts play, and in the next step the start makes the
-    // player.
-    bool Begin(const std::vector<GamePiece>& level) {
-        if (!Start(level)) return false;
-        KeyDown(VK_RETURN);
-        Step();
-        KeyUp(VK_RETURN);
-        Step();
-        return Player() >= 0;
-    }
-    int32_t Player() const {
-        auto ids = Instances("obj_player");
-        return ids.empty() ? -1 : ids[0];
-    }
+struct Play : PlayingGame {
     int32_t Gun() const { return Instances("obj_portalgun")[0]; }
-    double P(const char* name) const { return Var(Player(), name).real; }
     // Takes away what a case put in the level (the player, its gun and the floor stay).
     void Clear() {
         for (const char* object : {"obj_block", "obj_portal_blue", "obj_portal_orange", "obj_portalballs",
@@ -483,4 +468,29 @@ TEST(PortalTravel, CoolDownAndALonePortal) {
     EXPECT_NEAR(game.P("y"), kEntryY - 16 - 18, 1e-9);
     EXPECT_EQ(game.P("reportal"), -6);
     EXPECT_EQ(game.Var(blue, "effect").real, -2);
+}
+
+// The picture of play with both portals open: the orange one on a wall's side, the blue one on
+// the floor just after its shot, with the shot's blue beam back to the gun, and the cursor
+// showing both portals.
+TEST(PortalPicture, BothPortalsTheCursorAndABeam) {
+    Play game;
+    // A portal surface in the floor and a wall of three more.
+    std::vector<GamePiece> level = Level({{"obj_block", 256, 2304}, {"obj_block", 256, 2336}, {"obj_block", 256, 2368}});
+    for (GamePiece& piece : level)
+        if (piece.x == 160 && piece.y == 2400) piece.object = "obj_block";
+    if (!game.Begin(level)) GTEST_SKIP() << "no X display";
+    const double viewX = game.Global("view_xview").real, viewY = game.Global("view_yview").real;
+    game.MouseMove(int(200 - viewX), int(2330 - viewY));
+    game.Step();
+    game.Aim(80, 2384, 10.304846);
+    game.Shoot(MB_RIGHT);
+    game.Step(30);
+    game.Aim(80, 2384, 350);
+    game.Shoot(MB_LEFT);
+    ASSERT_EQ(game.Portals(), (std::vector<Portal>{{"obj_portal_blue", 176, 2400, 0},
+                                                   {"obj_portal_orange", 256, 2352, 90}}));
+    // The beam's length is worked out in its first step, so it shows from the next frame on.
+    game.Step();
+    ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "portals_in_play");
 }
