@@ -1,0 +1,33 @@
+// Laser: what the beam scripts share. A beam runs as its emitter (unprefixed variables are the
+// emitter's): the tracer marches the beam point `xx`, `yy` and runs the hit tests at each point;
+// the hit tests kill the player on the beam, wear the ice under the point, drive the power
+// sources of the network under it and register a touch of a portal.
+#pragma once
+#include "Game_Objects.h"
+#include "Game_Services.h"
+
+#include <cstdint>
+
+// How one of the beam scripts tests a point. The beam from the emitter tests the player along
+// the line from the emitter, spares him during a reset, forgets the network when no source is
+// under the point and notes portal touches; a beam out of a portal tests the player from that
+// portal and keeps driving the last network it crossed, but touches no portal.
+struct LaserHitRules {
+    int32_t playerFrom = -1;     // the portal object the player line starts from; -1 the emitter
+    bool spareWhileReset = true; // nobody is killed while the level is being reset
+    bool keepNetwork = false;    // a point with no source under it drives the last one found
+    bool touchPortals = true;
+};
+
+// Runs the hit tests at the emitter's (`xx`, `yy`). network holds the network id driven at the
+// previous point of this beam (0 at its start) and takes the one driven here.
+void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, double* network);
+
+// The arguments every beam script takes: start, direction, the longest march, the blocker
+// object, the step length, and the colour, width and alpha of the picture.
+struct LaserBeam {
+    double x, y, direction, maxDistance;
+    double blocker;
+    double step, colour, width, alpha;
+};
+LaserBeam Laser_Arguments(int32_t argumentCount, ScriptValue** arguments);

@@ -1,0 +1,102 @@
+// laser_collisions: what a beam does at one of its points, and the same tests as the beams out of
+// the portals run them. The effects are written while drawing and read by the next frame's
+// steps: the ice's melting, the power source's hold, the emitter's portal countdowns.
+#include "Game_Functions.h"
+#include "devices/Laser.h"
+
+namespace {
+double Global(int32_t slot) {
+    return Game_Global(slot)->real;
+}
+bool Exists(CInstance* self, CInstance* other, double target) {
+    return Game_True(Game_Call(B_instance_exists, self, other, {target}).real);
+}
+double InstanceAt(CInstance* self, CInstance* other, double x, double y, double object) {
+    return Game_Call(B_instance_position, self, other, {x, y, object}).real;
+}
+// The first live instance of an object, null for none.
+CInstance* First(CInstance* self, CInstance* other, int32_t object) {
+    CInstance* found = nullptr;
+    Game_With(self, other, object, [&](CInstance* i, CInstance*) {
+        if (!found) found = i;
+    });
+    return found;
+}
+
+// The player anywhere on the segment from (fromX, fromY) to the point dies, unless the level is
+// being reset and the rules spare him then.
+void HitPlayer(CInstance* self, CInstance* other, const LaserHitRules& rules, double fromX, double fromY, double xx,
+               double yy) {
+    const double player =
+        Game_Call(B_collision_line, self, other, {fromX, fromY, xx, yy, OBJ_player, 0, 0}).real;
+    if (!Game_True(player)) return;
+    const bool spared = rules.spareWhileReset && !Game_Equal(Global(GV_reset), 0);
+    Game_With(self, other, int32_t(player), [&](CInstance* i, CInstance* o) {
+        if (!spared) Game_Call(B_instance_destroy, i, o);
+    });
+}
+
+// Every source of the network is driven against its resting state, held for two steps: first
+// those that rest off are switched on, then those that rest on are switched off.
+void DriveNetwork(CInstance* self, CInstance* other, double network) {
+    for (double resting : {0.0, 1.0})
+        Game_With(self, other, OBJ_lazer_box, [&](CInstance* box, CInstance*) {
+            if (!Game_Equal(Game_Real(box, IV_myCircuits), network)) return;
+            if (!Game_Equal(Game_Real(box, IV_isPowered), resting)) return;
+            Game_Set(box, IV_powered, resting == 0 ? 1 : 0);
+            Game_Set(box, IV_holdPower, 2);
+        });
+}
+} // namespace
+
+void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, double* network) {
+    const double xx = Game_Real(self, IV_xx), yy = Game_Real(self, IV_yy);
+
+    // The player on the beam.
+    if (rules.playerFrom < 0) {
+        HitPlayer(self, other, rules, Game_GetVariable(self, BV_x).real, Game_GetVariable(self, BV_y).real, xx, yy);
+    } else if (CInstance* portal = First(self, other, rules.playerFrom)) {
+        HitPlayer(self, other, rules, Game_GetVariable(portal, BV_x).real, Game_GetVariable(portal, BV_y).real, xx,
+                  yy);
+    }
+
+    const bool playing = Game_Equal(Global(GV_play), 1);
+    // The ice under the point wears a frame's worth.
+    if (playing && Exists(self, other, OBJ_ice)) {
+        const double ice = InstanceAt(self, other, xx, yy, OBJ_ice);
+        Game_Set(self, IV_ice, ice);
+        if (Game_True(ice))
+            Game_With(self, other, int32_t(ice), [](CInstance* i, CInstance*) {
+                Game_Set(i, IV_milSec, Game_Real(i, IV_milSec) - 1);
+            });
+    }
+
+    // The power sources of the network under the point. Sources never carry network 0, so a
+    // point that finds none drives nothing.
+    if (playing && Exists(self, other, OBJ_lazer_box)) {
+        const double laz = InstanceAt(self, other, xx, yy, OBJ_lazer_box);
+        Game_Set(self, IV_laz, laz);
+        if (Game_True(laz)) {
+            Game_With(self, other, int32_t(laz), [&](CInstance* box, CInstance*) {
+                *network = Game_Real(box, IV_myCircuits);
+            });
+        } else if (!rules.keepNetwork) {
+            *network = 0;
+        }
+        Game_Set(self, IV_myCircuits, *network);
+        if (!Game_Equal(*network, 0)) DriveNetwork(self, other, *network);
+    }
+
+    // A touch of either portal while both are open.
+    if (rules.touchPortals && Exists(self, other, OBJ_portal_blue) && Exists(self, other, OBJ_portal_orange)) {
+        if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_orange))) Game_Set(self, IV_orange, 2);
+        if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_blue))) Game_Set(self, IV_blue, 2);
+    }
+}
+
+ScriptValue* dwl_Script_laser_collisions(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
+                                         ScriptValue**) {
+    double network = 0;
+    Laser_Hits(self, other, LaserHitRules{}, &network);
+    return result;
+}
