@@ -19,9 +19,20 @@ struct LaserHitRules {
     bool touchPortals = true;
 };
 
-// Runs the hit tests at the emitter's (`xx`, `yy`). network holds the network id driven at the
-// previous point of this beam (0 at its start) and takes the one driven here.
-void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, double* network);
+// One beam's hit tests from point to point: the network id driven at the previous point (0 at
+// the beam's start), and what the tests look for, found once per beam: which of the objects
+// exist and where the player line starts. A kill looks again, since the player's end takes
+// the portals with him.
+struct LaserTrace {
+    double network = 0;
+    bool known = false;
+    bool player = false, ice = false, boxes = false, portals = false;
+    bool fromFound = false;
+    double fromX = 0, fromY = 0;
+};
+
+// Runs the hit tests at the emitter's (`xx`, `yy`).
+void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace);
 
 // The arguments every beam script takes: start, direction, the longest march, the blocker
 // object, the step length, and the colour, width and alpha of the picture.

@@ -59,7 +59,8 @@ bool BudgetAllows(CInstance* self, CInstance* other) {
 // the march has gone further than the longest distance. A step that is not a positive length
 // would never get there, so such a beam stays at its start.
 void PlainMarch(CInstance* self, CInstance* other, const LaserBeam& beam, const LaserHitRules& rules) {
-    double xx = beam.x, yy = beam.y, d = 0, network = 0;
+    double xx = beam.x, yy = beam.y, d = 0;
+    LaserTrace trace;
     SetPoint(self, xx, yy);
     if (!(beam.step > 0)) return;
     const double stepX = LengthX(beam.step, beam.direction), stepY = LengthY(beam.step, beam.direction);
@@ -68,7 +69,7 @@ void PlainMarch(CInstance* self, CInstance* other, const LaserBeam& beam, const 
         yy += stepY;
         d += beam.step;
         SetPoint(self, xx, yy);
-        Laser_Hits(self, other, rules, &network);
+        Laser_Hits(self, other, rules, &trace);
     } while (!Inside(self, other, xx, yy, beam.blocker) && !Game_Greater(d, beam.maxDistance));
 }
 
@@ -103,7 +104,8 @@ ScriptValue* dwl_Script_draw_laser(CInstance* self, CInstance* other, ScriptValu
     const double dir = beam.direction, step = beam.step;
     const double ex = Game_GetVariable(self, BV_x).real, ey = Game_GetVariable(self, BV_y).real;
 
-    double xx = beam.x, yy = beam.y, d = 0, network = 0;
+    double xx = beam.x, yy = beam.y, d = 0;
+    LaserTrace trace;
     bool back = false;
     Game_Set(self, IV_takeback, 0);
     const LaserHitRules rules;
@@ -132,7 +134,7 @@ ScriptValue* dwl_Script_draw_laser(CInstance* self, CInstance* other, ScriptValu
             xx += LengthX(sight, dir);
             yy += LengthY(sight, dir);
             SetPoint(self, xx, yy);
-            Laser_Hits(self, other, rules, &network);
+            Laser_Hits(self, other, rules, &trace);
         }
     }
 
@@ -159,7 +161,7 @@ ScriptValue* dwl_Script_draw_laser(CInstance* self, CInstance* other, ScriptValu
                 d -= step;
             }
             SetPoint(self, xx, yy);
-            Laser_Hits(self, other, rules, &network);
+            Laser_Hits(self, other, rules, &trace);
             const bool inside = Inside(self, other, xx, yy, OBJ_solid_master);
             if (back && !inside) {
                 back = false;

@@ -23,17 +23,35 @@ CInstance* First(CInstance* self, CInstance* other, int32_t object) {
     return found;
 }
 
-// The player anywhere on the segment from (fromX, fromY) to the point dies, unless the level is
-// being reset and the rules spare him then.
-void HitPlayer(CInstance* self, CInstance* other, const LaserHitRules& rules, double fromX, double fromY, double xx,
+// The player anywhere on the segment from the start of the player line to the point dies,
+// unless the level is being reset and the rules spare him then. True when he died.
+bool HitPlayer(CInstance* self, CInstance* other, const LaserHitRules& rules, const LaserTrace& trace, double xx,
                double yy) {
     const double player =
-        Game_Call(B_collision_line, self, other, {fromX, fromY, xx, yy, OBJ_player, 0, 0}).real;
-    if (!Game_True(player)) return;
-    const bool spared = rules.spareWhileReset && !Game_Equal(Global(GV_reset), 0);
+        Game_Call(B_collision_line, self, other, {trace.fromX, trace.fromY, xx, yy, OBJ_player, 0, 0}).real;
+    if (!Game_True(player)) return false;
+    if (rules.spareWhileReset && !Game_Equal(Global(GV_reset), 0)) return false;
+    bool killed = false;
     Game_With(self, other, int32_t(player), [&](CInstance* i, CInstance* o) {
-        if (!spared) Game_Call(B_instance_destroy, i, o);
+        Game_Call(B_instance_destroy, i, o);
+        killed = true;
     });
+    return killed;
+}
+
+// What the tests of this beam look for.
+void Survey(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace) {
+    trace->known = true;
+    trace->player = Exists(self, other, OBJ_player);
+    trace->ice = Exists(self, other, OBJ_ice);
+    trace->boxes = Exists(self, other, OBJ_lazer_box);
+    trace->portals = Exists(self, other, OBJ_portal_blue) && Exists(self, other, OBJ_portal_orange);
+    CInstance* from = rules.playerFrom < 0 ? self : First(self, other, rules.playerFrom);
+    trace->fromFound = from != nullptr;
+    if (from) {
+        trace->fromX = Game_GetVariable(from, BV_x).real;
+        trace->fromY = Game_GetVariable(from, BV_y).real;
+    }
 }
 
 // Every source of the network is driven against its resting state, held for two steps: first
@@ -49,20 +67,16 @@ void DriveNetwork(CInstance* self, CInstance* other, double network) {
 }
 } // namespace
 
-void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, double* network) {
+void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace) {
+    if (!trace->known) Survey(self, other, rules, trace);
     const double xx = Game_Real(self, IV_xx), yy = Game_Real(self, IV_yy);
 
-    // The player on the beam.
-    if (rules.playerFrom < 0) {
-        HitPlayer(self, other, rules, Game_GetVariable(self, BV_x).real, Game_GetVariable(self, BV_y).real, xx, yy);
-    } else if (CInstance* portal = First(self, other, rules.playerFrom)) {
-        HitPlayer(self, other, rules, Game_GetVariable(portal, BV_x).real, Game_GetVariable(portal, BV_y).real, xx,
-                  yy);
-    }
+    // The player on the beam; with no portal to start from, a continuation tests nobody.
+    if (trace->player && trace->fromFound && HitPlayer(self, other, rules, *trace, xx, yy)) Survey(self, other, rules, trace);
 
     const bool playing = Game_Equal(Global(GV_play), 1);
     // The ice under the point wears a frame's worth.
-    if (playing && Exists(self, other, OBJ_ice)) {
+    if (playing && trace->ice) {
         const double ice = InstanceAt(self, other, xx, yy, OBJ_ice);
         Game_Set(self, IV_ice, ice);
         if (Game_True(ice))
@@ -73,22 +87,22 @@ void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, d
 
     // The power sources of the network under the point. Sources never carry network 0, so a
     // point that finds none drives nothing.
-    if (playing && Exists(self, other, OBJ_lazer_box)) {
+    if (playing && trace->boxes) {
         const double laz = InstanceAt(self, other, xx, yy, OBJ_lazer_box);
         Game_Set(self, IV_laz, laz);
         if (Game_True(laz)) {
             Game_With(self, other, int32_t(laz), [&](CInstance* box, CInstance*) {
-                *network = Game_Real(box, IV_myCircuits);
+                trace->network = Game_Real(box, IV_myCircuits);
             });
         } else if (!rules.keepNetwork) {
-            *network = 0;
+            trace->network = 0;
         }
-        Game_Set(self, IV_myCircuits, *network);
-        if (!Game_Equal(*network, 0)) DriveNetwork(self, other, *network);
+        Game_Set(self, IV_myCircuits, trace->network);
+        if (!Game_Equal(trace->network, 0)) DriveNetwork(self, other, trace->network);
     }
 
     // A touch of either portal while both are open.
-    if (rules.touchPortals && Exists(self, other, OBJ_portal_blue) && Exists(self, other, OBJ_portal_orange)) {
+    if (rules.touchPortals && trace->portals) {
         if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_orange))) Game_Set(self, IV_orange, 2);
         if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_blue))) Game_Set(self, IV_blue, 2);
     }
@@ -96,7 +110,7 @@ void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, d
 
 ScriptValue* dwl_Script_laser_collisions(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
                                          ScriptValue**) {
-    double network = 0;
-    Laser_Hits(self, other, LaserHitRules{}, &network);
+    LaserTrace trace;
+    Laser_Hits(self, other, LaserHitRules{}, &trace);
     return result;
 }
