@@ -19,14 +19,24 @@ struct LaserHitRules {
     bool touchPortals = true;
 };
 
+// The rectangle that holds the collision boxes of every instance of an object, as the beam's
+// tests use it to pass over the queries that could not find anything.
+struct LaserReach {
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    // Whether a point, or the rectangle around a segment, comes within a pixel of it.
+    bool Near(double x, double y) const { return Near(x, y, x, y); }
+    bool Near(double x1, double y1, double x2, double y2) const;
+};
+
 // One beam's hit tests from point to point: the network id driven at the previous point (0 at
-// the beam's start), and what the tests look for, found once per beam: which of the objects
-// exist and where the player line starts. A kill looks again, since the player's end takes
-// the portals with him.
+// the beam's start), and what the tests look for, found once per beam: where the objects they
+// test can be met and where the player line starts. A kill looks again, since the player's end
+// takes the portals with him.
 struct LaserTrace {
     double network = 0;
     bool known = false;
-    bool player = false, ice = false, boxes = false, portals = false;
+    LaserReach player, ice, boxes, blue, orange;
     bool fromFound = false;
     double fromX = 0, fromY = 0;
 };

@@ -4,12 +4,13 @@
 #include "Game_Functions.h"
 #include "devices/Laser.h"
 
+#include <algorithm>
+
 namespace {
+constexpr double kNoone = -4;
+
 double Global(int32_t slot) {
     return Game_Global(slot)->real;
-}
-bool Exists(CInstance* self, CInstance* other, double target) {
-    return Game_True(Game_Call(B_instance_exists, self, other, {target}).real);
 }
 double InstanceAt(CInstance* self, CInstance* other, double x, double y, double object) {
     return Game_Call(B_instance_position, self, other, {x, y, object}).real;
@@ -39,13 +40,30 @@ bool HitPlayer(CInstance* self, CInstance* other, const LaserHitRules& rules, co
     return killed;
 }
 
+// The rectangle around the collision boxes of an object's live instances.
+LaserReach Reach(CInstance* self, CInstance* other, int32_t object) {
+    LaserReach r;
+    Game_With(self, other, object, [&](CInstance* i, CInstance*) {
+        const double left = Game_GetVariable(i, BV_bbox_left).real, top = Game_GetVariable(i, BV_bbox_top).real;
+        const double right = Game_GetVariable(i, BV_bbox_right).real, bottom = Game_GetVariable(i, BV_bbox_bottom).real;
+        if (!r.any) {
+            r = {true, left, top, right, bottom};
+        } else {
+            r.left = std::min(r.left, left), r.top = std::min(r.top, top);
+            r.right = std::max(r.right, right), r.bottom = std::max(r.bottom, bottom);
+        }
+    });
+    return r;
+}
+
 // What the tests of this beam look for.
 void Survey(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace) {
     trace->known = true;
-    trace->player = Exists(self, other, OBJ_player);
-    trace->ice = Exists(self, other, OBJ_ice);
-    trace->boxes = Exists(self, other, OBJ_lazer_box);
-    trace->portals = Exists(self, other, OBJ_portal_blue) && Exists(self, other, OBJ_portal_orange);
+    trace->player = Reach(self, other, OBJ_player);
+    trace->ice = Reach(self, other, OBJ_ice);
+    trace->boxes = Reach(self, other, OBJ_lazer_box);
+    trace->blue = Reach(self, other, OBJ_portal_blue);
+    trace->orange = Reach(self, other, OBJ_portal_orange);
     CInstance* from = rules.playerFrom < 0 ? self : First(self, other, rules.playerFrom);
     trace->fromFound = from != nullptr;
     if (from) {
@@ -53,7 +71,16 @@ void Survey(CInstance* self, CInstance* other, const LaserHitRules& rules, Laser
         trace->fromY = Game_GetVariable(from, BV_y).real;
     }
 }
+} // namespace
 
+bool LaserReach::Near(double x1, double y1, double x2, double y2) const {
+    // A query meets a box only on or inside its edges (the right and bottom edges are a pixel
+    // beyond their coordinates); a pixel more on every side covers the rounding of the query.
+    return any && std::max(x1, x2) >= left - 1 && std::min(x1, x2) < right + 2 && std::max(y1, y2) >= top - 1 &&
+           std::min(y1, y2) < bottom + 2;
+}
+
+namespace {
 // Every source of the network is driven against its resting state, held for two steps: first
 // those that rest off are switched on, then those that rest on are switched off.
 void DriveNetwork(CInstance* self, CInstance* other, double network) {
@@ -72,12 +99,14 @@ void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, L
     const double xx = Game_Real(self, IV_xx), yy = Game_Real(self, IV_yy);
 
     // The player on the beam; with no portal to start from, a continuation tests nobody.
-    if (trace->player && trace->fromFound && HitPlayer(self, other, rules, *trace, xx, yy)) Survey(self, other, rules, trace);
+    if (trace->fromFound && trace->player.Near(trace->fromX, trace->fromY, xx, yy) &&
+        HitPlayer(self, other, rules, *trace, xx, yy))
+        Survey(self, other, rules, trace);
 
     const bool playing = Game_Equal(Global(GV_play), 1);
     // The ice under the point wears a frame's worth.
-    if (playing && trace->ice) {
-        const double ice = InstanceAt(self, other, xx, yy, OBJ_ice);
+    if (playing && trace->ice.any) {
+        const double ice = trace->ice.Near(xx, yy) ? InstanceAt(self, other, xx, yy, OBJ_ice) : kNoone;
         Game_Set(self, IV_ice, ice);
         if (Game_True(ice))
             Game_With(self, other, int32_t(ice), [](CInstance* i, CInstance*) {
@@ -87,8 +116,8 @@ void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, L
 
     // The power sources of the network under the point. Sources never carry network 0, so a
     // point that finds none drives nothing.
-    if (playing && trace->boxes) {
-        const double laz = InstanceAt(self, other, xx, yy, OBJ_lazer_box);
+    if (playing && trace->boxes.any) {
+        const double laz = trace->boxes.Near(xx, yy) ? InstanceAt(self, other, xx, yy, OBJ_lazer_box) : kNoone;
         Game_Set(self, IV_laz, laz);
         if (Game_True(laz)) {
             Game_With(self, other, int32_t(laz), [&](CInstance* box, CInstance*) {
@@ -102,9 +131,11 @@ void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, L
     }
 
     // A touch of either portal while both are open.
-    if (rules.touchPortals && trace->portals) {
-        if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_orange))) Game_Set(self, IV_orange, 2);
-        if (Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_blue))) Game_Set(self, IV_blue, 2);
+    if (rules.touchPortals && trace->blue.any && trace->orange.any) {
+        if (trace->orange.Near(xx, yy) && Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_orange)))
+            Game_Set(self, IV_orange, 2);
+        if (trace->blue.Near(xx, yy) && Game_True(InstanceAt(self, other, xx, yy, OBJ_portal_blue)))
+            Game_Set(self, IV_blue, 2);
     }
 }
 
