@@ -227,6 +227,27 @@ TEST_F(Grid, OrderedQueriesGiveTheWalksFirstHit) {
     }
 }
 
+// A line to an object of a few instances, long lines across the room among them, gives the
+// walk's first hit, with many instances of other objects around and whether or not the line
+// passes self.
+TEST_F(Grid, LinesToAFewInstancesGiveTheWalksFirstHit) {
+    AddObjects();
+    const int32_t few = AddObject(box16);
+    Populate(300);
+    for (int32_t i = 0; i < 5; ++i) made.push_back(Make(Coordinate(), Coordinate(), few));
+    int32_t hits = 0;
+    for (int32_t q = 0; q < 400; ++q) {
+        CInstance* self = made[Next() % made.size()];
+        const float x1 = Coordinate(), y1 = Coordinate(), x2 = Coordinate(), y2 = Coordinate();
+        const bool precise = Next() % 2, notme = Next() % 2;
+        CInstance* got = Collision_Line(self, x1, y1, x2, y2, few, precise, notme);
+        ASSERT_EQ(got, FirstOf(self, few, notme, [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); }))
+            << "query " << q;
+        hits += got != nullptr;
+    }
+    EXPECT_GT(hits, 10);
+}
+
 // instance_nearest and instance_furthest give the walk's answer: the first of equal distances
 // in the walk's order, nothing at 10000 or more for nearest, only live instances, parents
 // taking their children. Positions on a coarse lattice make ties common; a sprite whose

@@ -340,10 +340,14 @@ CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, floa
 
 CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                           bool notme) {
+    auto test = [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); };
+    // A target of a few instances is walked whatever the boxes: a long line is not cut into
+    // them for nothing (a line to a lone instance would otherwise cost one box per 32 pixels).
+    Target t;
+    if (GridTarget(target, &t) && !t.none && !InstanceGrid_Worthwhile(t.walked)) return Walk(self, target, notme, test);
     Boxes boxes;
     LineBoxes(x1, y1, x2, y2, &boxes);
-    return Find(self, target, notme, boxes.box, boxes.count,
-                [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); });
+    return Find(self, target, notme, boxes.box, boxes.count, test);
 }
 
 CInstance* Instance_Position(float x, float y, int32_t target) {

@@ -163,9 +163,9 @@ uint32_t NewVisit() {
 // Before a collection for a caller that would walk walked instances instead: false when a
 // list that short is walked (the grid would cost more than it saves), else the grid made and
 // up to date, and the most cells worth taking.
+constexpr int64_t kFewInstances = 16;
 bool ReadyToCollect(InstanceList* list, int64_t walked, int64_t* maxCells) {
-    constexpr int64_t kFewInstances = 16;
-    if (walked <= kFewInstances) return false;
+    if (!InstanceGrid_Worthwhile(walked)) return false;
     *maxCells = std::max(kFewInstances, walked / 4);
     if (!Follows(list)) Build(list);
     Flush();
@@ -178,6 +178,8 @@ void Take(CInstance* inst, uint32_t stamp, std::vector<CInstance*>* out) {
     out->push_back(inst);
 }
 } // namespace
+
+bool InstanceGrid_Worthwhile(int64_t walked) { return walked > kFewInstances; }
 
 bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(CInstance*, void*), void* context) {
     if (!Follows(list)) Build(list);

@@ -24,6 +24,10 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
 bool InstanceGrid_Collect(InstanceList* list, const int32_t (*boxes)[4], int32_t count, int64_t walked,
                           std::vector<CInstance*>* out);
 
+// Whether the grid can pay off for a caller that would otherwise walk a list of walked
+// instances: false for a list of a few, which InstanceGrid_Collect would walk anyway.
+bool InstanceGrid_Worthwhile(int64_t walked);
+
 // For queries by position: makes the grid for list when needed and places the queued boxes,
 // then gives the cell size and how far from its box the position of an instance of the list
 // may stand (the most seen since the grid was made; positions that are not finite numbers do
