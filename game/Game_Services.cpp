@@ -24,14 +24,14 @@ struct NamedSlot {
 };
 #define GAME_GLOBAL(name, slot) {#name, slot},
 #define GAME_INSTANCE(name, slot)
-const NamedSlot kGlobals[] = {
+constexpr NamedSlot kGlobals[] = {
 #include "Game_Variables.def"
 };
 #undef GAME_GLOBAL
 #undef GAME_INSTANCE
 #define GAME_GLOBAL(name, slot)
 #define GAME_INSTANCE(name, slot) {#name, slot},
-const NamedSlot kInstanceVariables[] = {
+constexpr NamedSlot kInstanceVariables[] = {
 #include "Game_Variables.def"
 };
 #undef GAME_GLOBAL
@@ -42,6 +42,16 @@ const NamedSlot kInstanceVariables[] = {
 #include "Game_Variables.def"
 #undef GAME_GLOBAL
 #undef GAME_INSTANCE
+
+// Two variables on one slot would share their value: every slot is given once.
+template <size_t N> constexpr bool SlotsDistinct(const NamedSlot (&table)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if (table[i].slot == table[j].slot) return false;
+    return true;
+}
+static_assert(SlotsDistinct(kGlobals), "a global slot is given to two variables in Game_Variables.def");
+static_assert(SlotsDistinct(kInstanceVariables), "an instance slot is given to two variables in Game_Variables.def");
 
 template <size_t N> int32_t FindSlot(const NamedSlot (&table)[N], const char* name) {
     if (!name) return -1;
