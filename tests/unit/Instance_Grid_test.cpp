@@ -5,6 +5,7 @@
 // made, deactivated and activated between the queries.
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
+#include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Step.h"
@@ -141,6 +142,28 @@ TEST_F(Grid, PlaceTestsAnswerAsTheFullWalk) {
         EndRound();
     }
     EXPECT_GT(met, 60); // the queries do meet things
+}
+
+// A query stands self at the probe point without filing it there: a grid made, or brought up
+// to date, during the probe still finds self where it stands afterwards.
+TEST_F(Grid, AProbeLeavesSelfFiledWhereItStands) {
+    AddObjects();
+    const int32_t plain = objects[0];
+    CInstance* a = Make(100, 100, plain);
+    CInstance* b = Make(300, 300, plain);
+    for (int32_t i = 0; i < 40; ++i) Make(40 * float(i), 1000, plain); // the grid spans 0..1600
+
+    InstanceGrid_Drop(); // a's probe makes the grid
+    EXPECT_TRUE(Collision_PlaceMeeting(a, -3, 300, 300));
+    EXPECT_EQ(a->x, 100);
+    EXPECT_TRUE(Collision_PlaceMeeting(b, -3, 100, 100));
+    EXPECT_FALSE(Collision_PlaceMeeting(b, -3, 300, 300));
+
+    a->SetPosition(150, 150); // queued: a's probe brings the grid up to date
+    EXPECT_TRUE(Collision_PlaceMeeting(a, -3, 300, 300));
+    EXPECT_TRUE(Collision_PlaceMeeting(b, -3, 150, 150));
+    EXPECT_EQ(Instance_Place(b, 150, 150, plain), a);
+    EXPECT_EQ(Instance_Place(b, 300, 300, plain), nullptr);
 }
 
 // instance_place, instance_position and the collision_ shapes give the first hit of the walk

@@ -172,14 +172,14 @@ CInstance* FindInBox(CInstance* self, int32_t target, bool notme, float x1, floa
 // Self stands at (x, y) while this lives, and back where it stood afterwards.
 class MovedSelf {
   public:
-    MovedSelf(CInstance* self, float x, float y) : m_self(self), m_x(self->x), m_y(self->y) { self->SetPosition(x, y); }
-    ~MovedSelf() { m_self->SetPosition(m_x, m_y); }
+    MovedSelf(CInstance* self, float x, float y) : m_self(self), m_stance(self->ProbeAt(x, y)) {}
+    ~MovedSelf() { m_self->ProbeBack(m_stance); }
     MovedSelf(const MovedSelf&) = delete;
     MovedSelf& operator=(const MovedSelf&) = delete;
 
   private:
     CInstance* m_self;
-    float m_x, m_y;
+    CInstance::Stance m_stance;
 };
 
 // Whether any instance of the active list that passes filter meets self placed at (x, y):
@@ -356,6 +356,11 @@ CInstance* Instance_Position(float x, float y, int32_t target) {
 
 CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
     if (!self) return nullptr;
+    // An object with no instances is met nowhere: no need to stand self anywhere.
+    if (target >= 0 && target < kFirstInstanceId) {
+        const CObject* object = VM_FindObject(target);
+        if (!object || object->m_recursiveInstances.count == 0) return nullptr;
+    }
     MovedSelf moved(self, x, y);
     if (self->boxDirty) self->ComputeBoundingBox();
     const int32_t box[1][4] = {{self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom}};

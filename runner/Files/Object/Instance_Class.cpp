@@ -356,6 +356,34 @@ void CInstance::ComputeBoundingBox() {
         InstanceGrid_BoxChanged(this);
 }
 
+CInstance::Stance CInstance::ProbeAt(float nx, float ny) {
+    Stance before{x, y, {bbox_left, bbox_top, bbox_right, bbox_bottom}, boxDirty, precise, 0, gridState, {},
+                  InstanceGrid_Generation()};
+    std::copy(gridCells, gridCells + 4, before.gridCells);
+    if (nx != x || ny != y) {
+        before.moved = 1;
+        x = nx;
+        y = ny;
+        ComputeBox();
+    }
+    return before;
+}
+
+void CInstance::ProbeBack(const Stance& stance) {
+    if (!stance.moved) return;
+    x = stance.x;
+    y = stance.y;
+    bbox_left = stance.box[0];
+    bbox_top = stance.box[1];
+    bbox_right = stance.box[2];
+    bbox_bottom = stance.box[3];
+    boxDirty = stance.boxDirty;
+    precise = stance.precise;
+    const bool refiled = gridState != stance.gridState || InstanceGrid_Generation() != stance.grid ||
+                         !std::equal(gridCells, gridCells + 4, stance.gridCells);
+    if (refiled && gridState && !gridQueue) InstanceGrid_BoxChanged(this);
+}
+
 void CInstance::ComputeBox() {
     const CSprite* s = Sprite_Data(mask_index >= 0 ? mask_index : sprite_index);
     if (!s) {

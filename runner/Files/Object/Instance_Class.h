@@ -234,6 +234,21 @@ class CInstance {
 
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
+    // A collision query's look at the instance standing elsewhere: where and with what box it
+    // stood, so that it goes back exactly. Standing at a probe point leaves the instance filed
+    // in the grid where it was (a query never finds self), so a probe costs the grid nothing;
+    // should the grid file it anew during the query (built or brought up to date then), it is
+    // queued to be filed again under the box it goes back to.
+    struct Stance {
+        float x, y;
+        int32_t box[4];
+        uint8_t boxDirty, precise, moved, gridState;
+        int32_t gridCells[4];
+        uint32_t grid;
+    };
+    // Stands at (nx, ny) with the box for that point; the stance to go back to.
+    Stance ProbeAt(float nx, float ny);
+    void ProbeBack(const Stance& stance);
 
     // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), its
     // block made (real 0s) when first reached.

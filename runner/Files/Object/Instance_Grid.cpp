@@ -314,6 +314,10 @@ void InstanceGrid_BoxChanged(CInstance* inst) {
     inst->gridQueue = int32_t(g.queued.size());
 }
 
+uint32_t InstanceGrid_Generation() {
+    return g.id;
+}
+
 void InstanceGrid_Drop() {
     for (auto& cell : g.cells)
         for (CInstance* inst : cell)

@@ -47,3 +47,5 @@ void InstanceGrid_Left(CInstance* instance);
 void InstanceGrid_BoxChanged(CInstance* instance);
 // Drops the grid (every instance leaves it); the next query makes it again.
 void InstanceGrid_Drop();
+// Which grid stands now: a new number each time the grid is made.
+uint32_t InstanceGrid_Generation();
