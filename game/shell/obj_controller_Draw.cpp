@@ -80,7 +80,7 @@ void Hud(CInstance* self, double xv, double yv) {
 }
 
 // A lost blood surface comes back empty; a lost light surface comes back dark while a lamp
-// stands in the level (its lights are cut out at the next repaint).
+// stands in the level, with the lamps' light cut out of it again.
 void Surfaces(CInstance* self) {
     const double roomWidth = Game_GetVariable(self, BV_room_width).real;
     const double roomHeight = Game_GetVariable(self, BV_room_height).real;
@@ -97,11 +97,15 @@ void Surfaces(CInstance* self) {
     } else {
         SetGlobal(GV_light, Game_Call(B_surface_create, self, self, {roomWidth * 2, roomHeight * 2}).real);
         Game_Call(B_surface_set_target, self, self, {*Game_Global(GV_light)});
-        if (play::Exists(self, OBJ_light_circle) || play::Exists(self, OBJ_light_rectangle)) {
+        const bool lamps = play::Exists(self, OBJ_light_circle) || play::Exists(self, OBJ_light_rectangle);
+        if (lamps) {
             const double level = Global(GV_light_level);
             Game_Call(B_draw_clear_alpha, self, self, {0, Is(GV_play, 1) ? level : level * 0.5});
         }
         Game_Call(B_surface_reset_target, self, self);
+        // The lamps' light is cut out again at once: a level lit before the device was lost
+        // would otherwise stay dark until play is next switched.
+        if (lamps) play::Script(dwl_Script_scr_add_light, self, self);
     }
 }
 

@@ -92,9 +92,18 @@ TEST(LightSurface, ANewSurfaceIsClearAndALampCutsAHoleInTheDarkness) {
         EXPECT_GT(centre[2], 40) << "the red glow";
         EXPECT_EQ(centre[0], 0);
     }
+    // Surfaces lost with the device: the light comes back with the lamp's hole cut out again.
+    game.SetGlobal("play", 1);
+    Surface_FreeAll();
+    game.Step();
+    const double again = game.Global("light").real;
+    EXPECT_EQ(Alpha(again, 2600 + 200, 3216), 255);
+    EXPECT_LT(Alpha(again, 2600, 3216), 64);
+    game.SetGlobal("play", 0);
+
     game.Kill(lamp);
     game.Step(3);
-    EXPECT_FALSE(Surface_Exists(int32_t(light)) && Alpha(light, 3000, 3000) != 0);
+    EXPECT_FALSE(Surface_Exists(int32_t(again)) && Alpha(again, 3000, 3000) != 0);
     game.Step();
     ASSERT_TRUE(Surface_Exists(int32_t(game.Global("light").real)));
     EXPECT_EQ(Alpha(game.Global("light").real, 2600 + 200, 3216), 0);
@@ -249,4 +258,26 @@ TEST(Background, TheRowsFollowTheViewAtTheirRates) {
     EXPECT_DOUBLE_EQ(game.Var(background, "b_x3").real, vx - vx * 64 / vw);
     EXPECT_DOUBLE_EQ(game.Var(background, "b_y").real, vy + vh - 192);
     EXPECT_DOUBLE_EQ(game.Var(background, "b_y2").real, -vy / 64);
+}
+
+// The picture of a played level in the dark: two lamps' pools of light with their glows, the
+// stains of a death on the floor, and the mountains behind.
+TEST(LitLevel, APictureOfALitLevelWithBloodAndMountains) {
+    Play game;
+    std::vector<GamePiece> level;
+    for (int x = 0; x <= 1056; x += 32) level.push_back({"obj_block", float(x), 2400});
+    level.push_back({"obj_start", 544, 2368});
+    if (!game.Start(level)) GTEST_SKIP() << "no X display";
+    game.Step();
+    game.Create("obj_light_circle", 800, 2360);
+    const int32_t wide = game.Create("obj_light_rectangle", 96, 2144); // 560 x 272 from (96, 2144)
+    game.SetVar(wide, "x2", 528);
+    game.SetVar(wide, "y2", 240);
+    game.MouseMove(544, 300);
+    game.Tap(VK_RETURN);
+    game.Step(40);
+    game.Kill(game.First("obj_player"));
+    game.Step(200);
+    ASSERT_GE(game.First("obj_player"), 0);
+    ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "lit_level_blood");
 }
