@@ -49,18 +49,19 @@ bool Exists(CInstance* self, const ScriptValue& surface) {
 }
 
 // Draws a surface placed at (left, top) in the room, only the part the view can show: the
-// view's rectangle grown to the circle round it, which holds the view turned by any angle.
+// view's rectangle, or, while the view is turned, the circle round it.
 void DrawSurfaceInView(CInstance* self, const ScriptValue& surface, double left, double top) {
     const double w = Game_Call(B_surface_get_width, self, self, {surface}).real;
     const double h = Game_Call(B_surface_get_height, self, self, {surface}).real;
     const double vw = View(self, BV_view_wview), vh = View(self, BV_view_hview);
     const double cx = View(self, BV_view_xview) + vw / 2, cy = View(self, BV_view_yview) + vh / 2;
-    const double reach = std::ceil(std::sqrt(vw * vw + vh * vh) / 2) + 2;
+    double reachX = vw / 2 + 2, reachY = vh / 2 + 2;
+    if (!Game_Equal(View(self, BV_view_angle), 0)) reachX = reachY = std::ceil(std::sqrt(vw * vw + vh * vh) / 2) + 2;
     const double x0 = std::floor(left), y0 = std::floor(top);
-    const double fromX = std::clamp(std::floor(cx - reach) - x0, 0.0, w);
-    const double fromY = std::clamp(std::floor(cy - reach) - y0, 0.0, h);
-    const double toX = std::clamp(std::ceil(cx + reach) - x0, 0.0, w);
-    const double toY = std::clamp(std::ceil(cy + reach) - y0, 0.0, h);
+    const double fromX = std::clamp(std::floor(cx - reachX) - x0, 0.0, w);
+    const double fromY = std::clamp(std::floor(cy - reachY) - y0, 0.0, h);
+    const double toX = std::clamp(std::ceil(cx + reachX) - x0, 0.0, w);
+    const double toY = std::clamp(std::ceil(cy + reachY) - y0, 0.0, h);
     if (toX <= fromX || toY <= fromY) return;
     Game_Call(B_draw_surface_part, self, self,
               {surface, fromX, fromY, toX - fromX, toY - fromY, x0 + fromX, y0 + fromY});
