@@ -12,3 +12,6 @@ std::string LevelFile_Key(const char* letters, double entry);
 // Whether a level name is one the save page accepts: letters, digits, spaces, '_' and '-' only
 // (ASCII). Only such names reach the file system.
 bool LevelFile_IsName(const std::string& name);
+// Empties the room but for the caller, the level menu and the palette too when they have slid
+// away and deactivated themselves; the level menu's lists are freed.
+void Level_Clear(CInstance* self, CInstance* other);

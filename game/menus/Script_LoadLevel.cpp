@@ -165,10 +165,22 @@ void Create(CInstance* self, CInstance* other, const Entry& e) {
     }
 }
 
+void MakeShell(CInstance* self, CInstance* other) {
+    auto create = [&](const char* object, double x, double y) {
+        Game_Call(B_instance_create, self, other, {x, y, Game_ObjectIndex(object)});
+    };
+    create("btn_play_stop", 0, 0);
+    create("obj_background", 0, 0);
+    create("obj_mouse", Game_GetVariable(self, BV_mouse_x).real, Game_GetVariable(self, BV_mouse_y).real);
+    create("obj_level_menu", 0, Game_GetVariable(self, BV_view_hview, 0).real);
+    create("obj_block_menu", 0, 0);
+}
+} // namespace
+
 // Empties the room but for the caller. The level menu and the palette are destroyed even when
 // they have slid away and deactivated themselves, so that the shell made next leaves exactly
 // one of each.
-void Clear(CInstance* self, CInstance* other) {
+void Level_Clear(CInstance* self, CInstance* other) {
     auto destroy = [&](CInstance* inst, CInstance* caller) {
         if (inst == self) return;
         if (Game_GetVariable(inst, BV_object_index).real == Game_ObjectIndex("obj_level_menu"))
@@ -182,18 +194,6 @@ void Clear(CInstance* self, CInstance* other) {
     }
     Game_With(self, other, -3, destroy);
 }
-
-void MakeShell(CInstance* self, CInstance* other) {
-    auto create = [&](const char* object, double x, double y) {
-        Game_Call(B_instance_create, self, other, {x, y, Game_ObjectIndex(object)});
-    };
-    create("btn_play_stop", 0, 0);
-    create("obj_background", 0, 0);
-    create("obj_mouse", Game_GetVariable(self, BV_mouse_x).real, Game_GetVariable(self, BV_mouse_y).real);
-    create("obj_level_menu", 0, Game_GetVariable(self, BV_view_hview, 0).real);
-    create("obj_block_menu", 0, 0);
-}
-} // namespace
 
 // load_level(name), as the controller.
 ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
@@ -216,7 +216,7 @@ ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValu
 
     Game_AssignReal(Game_Global(GV_menu), 0);
     Game_AssignReal(Game_Global(GV_menuPhase), 0);
-    Clear(self, other);
+    Level_Clear(self, other);
     MakeShell(self, other);
     Game_Call(B_surface_free, self, other, {*Game_Global(GV_light)});
 

@@ -36,8 +36,6 @@ EDITOR_DELETE(obj_sign)
 EDITOR_DELETE(obj_mindblock)
 EDITOR_DELETE(obj_clearblock)
 EDITOR_DELETE(obj_vanishblock)
-EDITOR_DELETE(obj_light_circle)
-EDITOR_DELETE(obj_light_rectangle)
 
 // The devices whose own behaviour lives with the devices carry the same delete.
 EDITOR_DELETE(obj_lift_horizontal)

@@ -76,6 +76,21 @@ inline GameValue Script(NativeScriptFunction script, CInstance* self, CInstance*
     script(self, other, &result, n, pointers);
     return result;
 }
+// choose(...): one of the reals at random, drawn as the built-in draws it.
+inline double Choose(std::initializer_list<double> values) {
+    GameValue boxed[16];
+    ScriptValue* pointers[16];
+    int32_t n = 0;
+    for (double v : values)
+        if (n < 16) {
+            boxed[n].real = v;
+            pointers[n] = &boxed[n];
+            ++n;
+        }
+    GameValue chosen;
+    Math_Choose(&chosen, n, pointers);
+    return chosen.real;
+}
 inline void DrawSprite(CInstance* self, double sprite, double frame, double x, double y) {
     Game_Call(B_draw_sprite, self, self, {sprite, frame, x, y});
 }

@@ -4,6 +4,7 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Services.h"
+#include "shell/Controller.h"
 
 #include <string>
 
@@ -57,14 +58,7 @@ void StopPlay(CInstance* self, CInstance* other) {
     Game_AssignReal(Game_Global(GV_play), 0);
     Game_Call(B_instance_activate_object, self, other, {OBJ_mouse});
     SetActive(self, other, 0);
-    for (int32_t object : {OBJ_player, OBJ_portal_blue, OBJ_portal_orange, OBJ_replay_dummy, OBJ_blood})
-        Game_DestroyAll(self, other, object);
-    const ScriptValue& surf = *Game_Global(GV_surf);
-    if (Game_True(Game_Call(B_surface_exists, self, other, {surf}).real)) {
-        Game_Call(B_surface_set_target, self, other, {surf});
-        Game_Call(B_draw_clear_alpha, self, other, {0, 0});
-        Game_Call(B_surface_reset_target, self, other);
-    }
+    controller::EndAttempts(self, other);
 }
 
 void AddLight(CInstance* self, CInstance* other) {

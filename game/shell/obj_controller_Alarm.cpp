@@ -1,5 +1,6 @@
 // obj_controller's alarms: Alarm 0 brings the player back after a death, Alarm 1 moves a
-// playlist on to its next level, played at once, and Alarm 10 rebuilds the light surface.
+// playlist on to its next level, played at once, and Alarm 10 rebuilds the light surface; the
+// HTTP event stores nothing.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Services.h"
@@ -59,3 +60,8 @@ void dwl_Object_obj_controller_Alarm_1(CInstance* self, CInstance* other) {
     Game_AssignReal(Game_Slot(self, IV_seconds), 0);
     Game_AssignReal(Game_Slot(self, IV_tenSeconds), 0);
 }
+
+// The asynchronous HTTP event. The game starts no request of its own, so any result that
+// arrives belongs to some other code; a body nobody here asked for is never stored as a level
+// file.
+void dwl_Object_obj_controller_Other_62(CInstance*, CInstance*) {}

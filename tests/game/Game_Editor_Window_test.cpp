@@ -52,6 +52,11 @@ TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     ASSERT_TRUE(Xdo("key Escape"));
     game.Step(2);
     EXPECT_EQ(game.Global("play").real, 0);
+    // The same Escape asks whether to leave the game: N answers it.
+    EXPECT_EQ(game.Global("esc").real, 1);
+    ASSERT_TRUE(Xdo("key n"));
+    game.Step(2);
+    EXPECT_EQ(game.Global("esc").real, 0);
     EXPECT_EQ(game.Instances("obj_mouse").size(), 1u);
     // The picture shows where the cursor put the pieces: the blocks with their shadows, and a
     // spike drawn by the runner's default drawing.

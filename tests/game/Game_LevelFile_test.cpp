@@ -387,7 +387,7 @@ TEST_F(LevelFiles, AlarmOneLoadsThePlaylistsNextLevel) {
     EXPECT_EQ(game.Global("victory").real, 0);
     EXPECT_EQ(game.Global("play").real, 1);
     EXPECT_EQ(game.Global("reset").real, 1);
-    EXPECT_EQ(game.Global("resetTimer").real, 30);
+    EXPECT_EQ(game.Global("resetTimer").real, 29); // 30, and the controller's Step of that frame counted one
     EXPECT_EQ(game.Var(controller, "minutes").real, 0);
     EXPECT_EQ(game.Instances("obj_mouse").size(), 0u);
     EXPECT_EQ(game.Instances("obj_block").size(), 1u);

@@ -355,7 +355,7 @@ TEST_F(LevelMenu, TheLevelGridPagesAndPicksTheNameDrawnInTheCell) {
     EXPECT_EQ(M("selectPage").real, 0);
     ClickAt(704, 17);
     EXPECT_EQ(M("selectPage").real, 1);
-    ClickAt(720, 31);
+    ClickAt(719, 31); // (the menu's right edge itself lies beside the menu: a click there closes it)
     EXPECT_EQ(M("selectPage").real, 2);
     Step();
     EXPECT_EQ(M("count").real, 36);

@@ -18,6 +18,9 @@ namespace {
 const std::filesystem::path kLevels = std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests" / "game" / "levels";
 constexpr size_t kFrame = 2939;
 
+// Whether the level was won at some step of the playback.
+bool g_won = false;
+
 // Each step: "x y" of the player, "-" while there is none.
 std::vector<std::string> PlayBack(const std::filesystem::path& recording, size_t steps, Game& game) {
     std::vector<std::string> path;
@@ -25,6 +28,7 @@ std::vector<std::string> PlayBack(const std::filesystem::path& recording, size_t
     if (!game.Start()) return path;
     for (size_t i = 0; i < steps; ++i) {
         game.Step();
+        if (game.Global("victory").real == 1) g_won = true;
         auto players = game.Instances("obj_player");
         std::ostringstream line;
         if (players.empty())
@@ -76,7 +80,8 @@ TEST(RecordedRun, AHandRecordedRunPlaysBackOnTheSamePath) {
 
     // The run's own story: the two blocks placed on the floor, and the exit reached over them.
     EXPECT_EQ(game.Instances("obj_block").size(), 27u);
-    EXPECT_EQ(game.Global("victory").real, 1);
+    // (A key let go after the win's pause takes the game back to the editor.)
+    EXPECT_TRUE(g_won);
 }
 
 // Three blocks stacked into a wall in the editor, Enter, an orange portal shot onto the wall's

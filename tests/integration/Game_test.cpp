@@ -61,8 +61,9 @@ TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
     EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 1088x600"), std::string::npos);
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue. The start pad
-    // animates on the real clock, so its cell may show any of its frames.
-    ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room", 0, 32 * 32);
+    // animates on the real clock, so its cell may show any of its frames, and the frame rate in
+    // the corner is the real one.
+    ExpectMatchesReference(SettledPicture(window, 0x1A1C2C), WARPLINE_SOURCE_DIR, "game_room", 0, 32 * 32 + 64 * 16);
     ASSERT_TRUE(CloseWindow(window));
     EXPECT_EQ(Wait(pid), 0) << ReadFile(box.dir / "stderr.txt");
     std::string trace = ReadFile(box.dir / "trace.txt");
