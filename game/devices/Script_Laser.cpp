@@ -197,7 +197,7 @@ ScriptValue* dwl_Script_draw_laser_portal_o(CInstance* self, CInstance* other, S
 }
 
 // The older form of the emitter's beam: no memory between traces, and it kills even during a
-// reset; its spark comes only at the lowest detail setting.
+// reset; its spark comes only at a detail setting of exactly 1, whatever is alive.
 ScriptValue* dwl_Script_draw_laser_BACKUP(CInstance* self, CInstance* other, ScriptValue* result,
                                           int32_t argumentCount, ScriptValue** arguments) {
     const LaserBeam beam = Laser_Arguments(argumentCount, arguments);
@@ -207,7 +207,9 @@ ScriptValue* dwl_Script_draw_laser_BACKUP(CInstance* self, CInstance* other, Scr
     PlainMarch(self, other, beam, rules);
     const double xx = Game_Real(self, IV_xx), yy = Game_Real(self, IV_yy);
     DrawBeam(self, other, beam, beam.x, beam.y, beam.x, beam.y, xx, yy);
-    Sparkle(self, other, beam, xx, yy, Game_Equal(Global(GV_particles), 1));
+    Sparkle(self, other, beam, xx, yy,
+            Game_True(Game_Call(B_instance_exists, self, other, {OBJ_controller}).real) &&
+                Game_Equal(Global(GV_particles), 1));
     return result;
 }
 

@@ -208,7 +208,8 @@ TEST(Laser, ContinuationsGoOnceThroughEachPortal) {
 }
 
 // The player anywhere on the line from the emitter to the point dies, even when the only point
-// tested lies far beyond him (a beam on the fast path); nobody dies during a reset.
+// tested lies far beyond him (a beam on the fast path); nobody dies during a reset, but for the
+// older form of the beam.
 TEST(Laser, TheBeamKillsThePlayerOnItsLineButNotDuringAReset) {
     Game game;
     std::vector<GamePiece> level;
@@ -235,6 +236,12 @@ TEST(Laser, TheBeamKillsThePlayerOnItsLineButNotDuringAReset) {
     game.SetGlobal("reset", 0);
     game.SetVar(player, "y", 1900);
     game.Step();
+    EXPECT_TRUE(game.Instances("obj_player").empty());
+
+    // The older form of the beam spares nobody, reset or not.
+    game.Create("obj_player", 272, 1900);
+    game.SetGlobal("reset", 1);
+    game.DrawFrame([&] { game.Call("draw_laser_BACKUP", laser, {272, 2384, 90, 4000, 0, 4, 255, 4, 1}); });
     EXPECT_TRUE(game.Instances("obj_player").empty());
 }
 
