@@ -30,9 +30,12 @@ struct Level : Game {
     }
     void Ready() {
         Step();
-        player = Create("obj_player", kAway, kAway);
+        player = -1;
     }
+    // Places the player for the next step, making it first when there is none. The view
+    // follows the player, so the editor's hover tests step without one.
     void StepAt(float x, float y) {
+        if (player < 0 || !Instance(player)) player = Create("obj_player", kAway, kAway);
         SetVar(player, "x", x);
         SetVar(player, "y", y);
         Step();
@@ -320,7 +323,7 @@ TEST(ColourBlocks, TheLeversHint) {
     const int32_t lever = game.Instances("obj_lever")[0];
     EXPECT_EQ(game.V(lever, "depth"), -1);
     game.MouseMove(80, 2240 - 1824 + 16);
-    game.StepAway();
+    game.Step();
     EXPECT_EQ(game.V(lever, "depth"), -1330);
     game.MouseMove(1000, 10);
     game.SetGlobal("play", 1);
