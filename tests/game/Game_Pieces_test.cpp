@@ -370,3 +370,73 @@ TEST(Effects, TheGhostsCloudFadesInFiftySteps) {
     game.StepAway();
     EXPECT_EQ(game.Instance(cloud), nullptr);
 }
+
+// One of each piece in its states, in play: ice and the three wearing blocks from whole to
+// nearly gone with a falling piece, colour blocks in both forms and two colours with their
+// levers, the five spike facings, the springs at rest and stretched, a jump-through floor, a
+// sign with its panel and wrapped text, the field blocks at rest and swollen, a lift's exhaust
+// and the ghost's cloud.
+TEST(PiecesPicture, OneOfEachInItsStates) {
+    constexpr double kRed = 255, kBlue = 16711680;
+    std::vector<StoredPiece> pieces;
+    for (int i = 0; i < 4; ++i) pieces.push_back({"obj_ice", 32 + 40 * i, 1856, {{"t", 2}}});
+    const char* wearing[] = {"obj_fadeblock", "obj_weakblock", "obj_sandblock"};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i) pieces.push_back({wearing[k], 224 + 168 * k + 40 * i, 1856, {{"e", 2}}});
+    pieces.push_back({"obj_blockS", 32, 1920, {{"c", kRed}}});
+    pieces.push_back({"obj_blockT", 72, 1920, {{"c", kRed}}});
+    pieces.push_back({"obj_blockS", 112, 1920, {{"c", kBlue}}});
+    pieces.push_back({"obj_blockT", 152, 1920, {{"c", kBlue}}});
+    pieces.push_back({"obj_lever", 192, 1920, {{"c", kRed}}});
+    pieces.push_back({"obj_lever", 232, 1920, {{"c", kBlue}}});
+    for (int i = 0; i < 5; ++i) pieces.push_back({"obj_spike", 288 + 40 * i, 1920});
+    pieces.push_back({"obj_jumpthru", 504, 1920});
+    for (int i = 0; i < 8; ++i) pieces.push_back({"obj_spring", 32 + 40 * i, 1984, {{"i", i}, {"f", 10}}});
+    pieces.push_back({"obj_mindblock", 384, 1984, {{"e", 1}}});
+    pieces.push_back({"obj_mindblock", 440, 1984, {{"e", 1}}});
+    pieces.push_back({"obj_clearblock", 496, 1984});
+    pieces.push_back({"obj_clearblock", 552, 1984});
+    pieces.push_back({"obj_vanishblock", 608, 1984});
+    pieces.push_back({"obj_vanishblock", 664, 1984});
+    pieces.push_back({"obj_sign", 64, 2200});
+    Level game;
+    if (!game.Load(pieces)) GTEST_SKIP() << "no X display";
+    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
+    for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
+        Game_Call(B_instance_deactivate_object, controller, controller, {panel});
+    game.MouseMove(1000, 10);
+    game.Step();
+    game.SetGlobal("play", 1);
+
+    std::vector<int32_t> ice = game.Instances("obj_ice");
+    for (int i = 0; i < 4; ++i) game.SetVar(ice[i], "tight", 2 - 0.5 * i);
+    for (const char* kind : wearing) {
+        std::vector<int32_t> blocks = game.Instances(kind);
+        for (int i = 0; i < 4; ++i) {
+            game.SetVar(blocks[i], "endurance", 2 - 0.5 * i);
+            game.SetVar(blocks[i], "milSec", 1000);
+            game.SetVar(blocks[i], "startDestruction", 0);
+        }
+    }
+    game.SetVar(game.Instances("obj_lever")[1], "image_index", 1);
+    std::vector<int32_t> spikes = game.Instances("obj_spike");
+    for (int i = 0; i < 5; ++i) game.SetVar(spikes[i], "image_index", i);
+    for (int32_t spring : game.Instances("obj_spring"))
+        game.SetVar(spring, "springAnim", int(game.V(spring, "image_index")) % 2 ? 1000 : -1000);
+    for (const char* field : {"obj_mindblock", "obj_clearblock", "obj_vanishblock"}) {
+        const int32_t swollen = game.Instances(field)[1];
+        game.SetVar(swollen, "xscale", 1.55);
+        game.SetVar(swollen, "yscale", 1.55);
+    }
+    const int32_t sign = game.Instances("obj_sign")[0];
+    game.SetVar(sign, "text", "Pull the red lever, then jump#through the floor above the spikes.");
+    game.SetVar(sign, "alpha", 1.075);
+    const int32_t piece = game.Create("obj_fading_particle", 704, 1856);
+    game.SetVar(piece, "name", "sandblock");
+    game.SetVar(piece, "height", 8);
+    game.SetVar(piece, "top", 0.25);
+    game.Create("obj_elevator_trail", 560, 2260);
+    game.Create("obj_pink_poof", 640, 2260);
+    game.Step();
+    ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "pieces_states");
+}
