@@ -3,7 +3,7 @@
 // a reset bring back, and which blocks a pull swaps. The player is a bare instance of its object
 // placed by the test in every step; beams are stood in for by lowering the ice's contact count
 // as a beam's hit test does while it is drawn.
-#include "Game_Circuits.h"
+#include "Game_Pieces.h"
 #include "Game_Objects.h"
 
 #include <gtest/gtest.h>
@@ -13,42 +13,8 @@
 #include <vector>
 
 namespace {
-constexpr float kAway = -3000; // above the room: the player neither lands nor falls out of it there
-
-struct Level : Game {
-    int32_t player = -1;
-    // Loads the pieces' level file in the editor, lets the editor step once, and adds a bare
-    // player out of the way.
-    bool Load(const std::vector<StoredPiece>& pieces) {
-        if (!Circuit_Load(*this, pieces)) return false;
-        Ready();
-        return true;
-    }
-    void Reload(const std::vector<StoredPiece>& pieces) {
-        Circuit_LoadBytes(*this, Circuit_LevelFile(pieces));
-        Ready();
-    }
-    void Ready() {
-        Step();
-        player = -1;
-    }
-    // Places the player for the next step, making it first when there is none. The view
-    // follows the player, so the editor's hover tests step without one.
-    void StepAt(float x, float y) {
-        if (player < 0 || !Instance(player)) player = Create("obj_player", kAway, kAway);
-        SetVar(player, "x", x);
-        SetVar(player, "y", y);
-        Step();
-    }
-    void StepAway() { StepAt(kAway, kAway); }
-    // The instance of an object whose corner is at (x, y); -1 for none.
-    int32_t At(const char* object, float x, float y) const {
-        for (int32_t id : Instances(object))
-            if (Var(id, "x").real == x && Var(id, "y").real == y) return id;
-        return -1;
-    }
-    double V(int32_t id, const char* name) const { return Var(id, name).real; }
-};
+constexpr float kAway = kPiecesAway;
+using Level = PiecesLevel;
 } // namespace
 
 // Each 30 frames of beam contact take half a unit of tightness; two beams count twice. A file's

@@ -2,7 +2,7 @@
 // spike facings, spring launches, signs with their panels, the hallucination, clearing and
 // vanishing blocks, the lift exhaust and the ghost's cloud with the particle budget. The player
 // is a bare instance of its object placed by the test in every step.
-#include "Game_Circuits.h"
+#include "Game_Pieces.h"
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "play/Lift_Exhaust.h"
@@ -15,32 +15,8 @@
 #include <vector>
 
 namespace {
-constexpr float kAway = -3000; // above the room: the player neither lands nor falls out of it there
-
-struct Level : Game {
-    int32_t player = -1;
-    bool Load(const std::vector<StoredPiece>& pieces) {
-        if (!Circuit_Load(*this, pieces)) return false;
-        Step();
-        player = -1;
-        return true;
-    }
-    // Places the player for the next step, making it first when there is none. The view
-    // follows the player, so the editor's hover tests step without one.
-    void StepAt(float x, float y) {
-        if (player < 0 || !Instance(player)) player = Create("obj_player", kAway, kAway);
-        SetVar(player, "x", x);
-        SetVar(player, "y", y);
-        Step();
-    }
-    void StepAway() { StepAt(kAway, kAway); }
-    int32_t At(const char* object, float x, float y) const {
-        for (int32_t id : Instances(object))
-            if (Var(id, "x").real == x && Var(id, "y").real == y) return id;
-        return -1;
-    }
-    double V(int32_t id, const char* name) const { return Var(id, name).real; }
-};
+constexpr float kAway = kPiecesAway;
+using Level = PiecesLevel;
 } // namespace
 
 // A spike points away from its support, tested below, above, left and right in that order; in
@@ -235,9 +211,7 @@ TEST(FieldBlocks, EffectsOfTheBlocksTouched) {
     if (!game.Load({})) GTEST_SKIP() << "no X display";
     for (const auto& row : table) {
         SCOPED_TRACE(row.pieces.back().object);
-        Circuit_LoadBytes(game, Circuit_LevelFile(row.pieces));
-        game.Step();
-        game.player = -1;
+        game.Reload(row.pieces);
         game.SetGlobal("drugMode", row.drugBefore);
         game.SetGlobal("efficiency", 1);
         game.Create("obj_portal_blue", 2000, 100);
