@@ -95,6 +95,44 @@ inline void DrawSprite(CInstance* self, double sprite, double frame, double x, d
     Game_Call(B_draw_sprite, self, self, {sprite, frame, x, y});
 }
 
+// The play state the controller keeps: a level is played (play 1) or edited (play 0), and a
+// reset after a death or a level load is in progress.
+inline bool Playing() {
+    return Game_Equal(Global(GV_play), 1);
+}
+inline bool Editing() {
+    return Game_Equal(Global(GV_play), 0);
+}
+inline bool Resetting() {
+    return Game_Equal(Global(GV_reset), 1);
+}
+// The mouse lies strictly inside the 32-pixel cell whose top-left corner is (x, y).
+inline bool MouseInCell(CInstance* self, double x, double y) {
+    const double mx = Game_GetVariable(self, BV_mouse_x).real, my = Game_GetVariable(self, BV_mouse_y).real;
+    return Game_Greater(mx, x) && Game_Less(mx, x + 32) && Game_Greater(my, y) && Game_Less(my, y + 32);
+}
+// The piece's cell is hovered in the editor: its value box or panel is to be drawn on top.
+inline bool Hovered(CInstance* self) {
+    return Editing() && MouseInCell(self, X(self), Y(self));
+}
+// A hovered piece is raised above every other piece while the level is edited; otherwise it
+// keeps its normal depth.
+inline void HoverRaise(CInstance* self, double normalDepth) {
+    constexpr double kHoverDepth = -1330;
+    Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : normalDepth);
+}
+// A game variable of self as a real, and a store of a real into it.
+inline double Real(CInstance* self, int32_t slot) {
+    return Game_Real(self, slot);
+}
+inline void Put(CInstance* self, int32_t slot, double x) {
+    Game_AssignReal(Game_Slot(self, slot), x);
+}
+// Creates an instance of an object at (x, y), its Create run at once; the new instance.
+inline CInstance* Make(CInstance* self, CInstance* other, double x, double y, int32_t object) {
+    return Find(self, Game_Call(B_instance_create, self, other, {x, y, object}).real);
+}
+
 // The spawn point's and the checkpoints' shared parts: making the player in the marker's cell
 // with the spawn flash, and drawing the marker with the flash while it lasts.
 void SpawnPlayer(CInstance* self, CInstance* other);
