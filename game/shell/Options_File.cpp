@@ -100,3 +100,10 @@ void Options_Load(CInstance* self, CInstance* other) {
     }
     Game_Call(B_ini_close, self, other);
 }
+
+void Options_Write(CInstance* self, CInstance* other, const std::vector<OptionLine>& lines) {
+    Game_Call(B_ini_open, self, other, {kFile});
+    for (const OptionLine& l : lines) Game_Call(B_ini_write_string, self, other, {l.section, l.key, l.value});
+    if (!Game_IniClose())
+        Game_Call(B_show_debug_message, self, other, {std::string("The options file \"") + kFile + "\" could not be written"});
+}

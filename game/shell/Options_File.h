@@ -2,8 +2,19 @@
 #pragma once
 #include "Game_Services.h"
 
+#include <string>
+#include <vector>
+
 // Writes the file with every key at its default when it does not exist, then reads every key
 // into its global and applies the window mode. A file that cannot be written or read gives
 // every option its default, and a hand-edited value is taken back into the range the options
 // page itself produces.
 void Options_Load(CInstance* self, CInstance* other);
+
+// One key of the file and the text it is given.
+struct OptionLine {
+    std::string section, key, value;
+};
+// Opens the file, writes the keys in order and closes it; a file that cannot be written is told
+// on the game's console, and the game goes on with the values it holds.
+void Options_Write(CInstance* self, CInstance* other, const std::vector<OptionLine>& lines);

@@ -6,6 +6,7 @@
 #include "Game_Objects.h"
 #include "Game_Services.h"
 #include "shell/Mouse_Values.h"
+#include "shell/Piece_Pictures.h"
 
 #include <cmath>
 
@@ -34,19 +35,6 @@ const PieceKind kPieces[34] = {
     {OBJ_sawblade, Family::Mechanism},   {OBJ_assy_line, Family::Empty},     {OBJ_mechanic_base, Family::Mechanism},
     {OBJ_mechanics, Family::Mechanism},  {OBJ_spring, Family::Empty},        {OBJ_checkpoint, Family::Empty},
     {OBJ_switch, Family::Empty},
-};
-
-// The colour table of new colour blocks and levers (0xBBGGRR) with the names the overlay shows.
-struct NamedColour {
-    double colour;
-    const char* name;
-};
-const NamedColour kColours[19] = {
-    {0xFFFF00, "Aqua"},   {0x000000, "Black"},  {0xFF0000, "Blue"},   {0x404040, "Dark Gray"},
-    {0xFF00FF, "Fuchsia"}, {0x808080, "Gray"},  {0x008000, "Green"},  {0x00FF00, "Lime"},
-    {0xC0C0C0, "Light Gray"}, {0x000080, "Maroon"}, {0x800000, "Navy"}, {0x008080, "Olive"},
-    {0x40A0FF, "Orange"}, {0x800080, "Purple"}, {0x0000FF, "Red"},    {0xC0C0C0, "Silver"},
-    {0x808000, "Teal"},   {0xFFFFFF, "White"},  {0x00FFFF, "Yellow"},
 };
 
 bool Call(GameBuiltin& f, CInstance* self, CInstance* other, std::initializer_list<GameArg> args) {
@@ -168,10 +156,7 @@ void dwl_Object_obj_mouse_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_spring_image, 0);
     Game_Set(self, IV_spring_force, 10);
     Game_Set(self, IV_colorNumber, 0);
-    for (int32_t i = 0; i < 19; ++i) {
-        Game_SetElement(Game_Slot(self, IV_colors), i, GameArg(kColours[i].colour).v);
-        Game_SetElement(Game_Slot(self, IV_colorsName), i, GameArg(kColours[i].name).v);
-    }
+    Piece_SetColours(self, true);
 }
 
 void dwl_Object_obj_mouse_Step_0(CInstance* self, CInstance* other) {

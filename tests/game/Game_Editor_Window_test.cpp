@@ -59,7 +59,7 @@ TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     EXPECT_EQ(game.Global("esc").real, 0);
     EXPECT_EQ(game.Instances("obj_mouse").size(), 1u);
     // The picture shows where the cursor put the pieces: the blocks with their shadows, and a
-    // spike drawn by the runner's default drawing.
+    // spike drawn by the runner's default drawing, under the cursor's preview of the spike it holds.
     game.SetVar(game.Instances("obj_mouse")[0], "piece", 3);
     ASSERT_TRUE(Xdo("mousemove --sync --window " + id + " 304 400 click 1"));
     game.Step(2);

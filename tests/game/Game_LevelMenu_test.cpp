@@ -2,8 +2,7 @@
 // panel's sliding and tabs, picking a level or a playlist with the mouse, managing playlists and
 // saving the level by name. The controller's own Step is not part of these tests: the fixture
 // does what it does for the menu (wanting it, and activating it while it is wanted).
-#include "Game_Harness.h"
-#include "Files/Graphics/Graphics_Window.h"
+#include "Game_LevelMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-GameBuiltin g_size{"ds_list_size"};
-GameBuiltin g_find{"ds_list_find_value"};
 GameBuiltin g_create{"ds_list_create"};
 GameBuiltin g_destroy{"ds_list_destroy"};
 GameBuiltin g_exists{"ds_exists"};
 constexpr double kTypeList = 2;
-
-using Names = std::vector<std::string>;
 
 Names Sorted(Names names) {
     std::sort(names.begin(), names.end());
@@ -40,102 +35,6 @@ std::string Read(const fs::path& file) {
     s << in.rdbuf();
     return s.str();
 }
-
-class LevelMenu : public ::testing::Test {
-  protected:
-    bool Begin() {
-        if (!game.Start()) return false;
-        controller = game.Instances("obj_controller").at(0);
-        game.SetGlobal("play", 0);
-        game.SetGlobal("light", -1);
-        return true;
-    }
-    fs::path Save() const { return game.Folder() / "data" / "Warpline"; }
-    void WriteLevels(const Names& files) {
-        fs::create_directories(Save() / "levels");
-        for (const std::string& f : files) std::ofstream(Save() / "levels" / f, std::ios::binary) << "[level]\r\nlevel_data=\r\n";
-    }
-    int32_t Menu() const {
-        auto ids = game.Instances("obj_level_menu");
-        return ids.empty() ? -1 : ids[0];
-    }
-    GameVar M(const char* name) const { return game.Var(Menu(), name); }
-    void SetM(const char* name, const GameVar& v) { game.SetVar(Menu(), name, v); }
-    GameValue Call(const char* script, std::initializer_list<GameArg> args = {}) {
-        return game.Call(script, Menu(), args);
-    }
-    // The entries of a list, as strings (a number as "#n").
-    Names List(double id) const {
-        Names out;
-        const double n = Game_Call(g_size, nullptr, nullptr, {id}).real;
-        for (double i = 0; i < n; ++i) {
-            GameValue v = Game_Call(g_find, nullptr, nullptr, {id, i});
-            out.push_back(Value_Kind(&v) == VALUE_STRING ? std::string(Game_Text(v)) : "#" + Game_String(v));
-        }
-        return out;
-    }
-    Names MenuList(const char* name) const { return List(M(name).real); }
-
-    // Steps, the controller activating the menu in each while it is wanted.
-    void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            if (game.Global("menuPhase").real == 1) {
-                CInstance* c = game.Instance(controller);
-                Game_Call(B_instance_activate_object, c, c, {Game_ObjectIndex("obj_level_menu")});
-            }
-            game.Step();
-        }
-    }
-    void Open() {
-        game.SetGlobal("menuPhase", 1);
-        game.SetGlobal("menu", 1);
-        Step(11);
-    }
-    // The window pixel that shows the room point at (dx, dy) from the menu's origin: the
-    // window's pixels do not map one to one onto the view's, so it is looked for around the
-    // first guess. False when no pixel shows that point.
-    bool WindowOf(double dx, double dy, int* wx, int* wy) const {
-        const int x = int(game.Global("level_menu_xx").real + dx), y = int(game.Global("level_menu_yy").real + dy);
-        const int gx = x - int(game.Global("view_xview").real), gy = y - int(game.Global("view_yview").real);
-        for (*wy = gy - 6; *wy <= gy + 6; ++*wy)
-            for (*wx = gx - 6; *wx <= gx + 6; ++*wx) {
-                int32_t rx = 0, ry = 0;
-                Graphics_WindowToRoom(*wx, *wy, &rx, &ry);
-                if (rx == x && ry == y) return true;
-            }
-        return false;
-    }
-    void MouseTo(double dx, double dy) {
-        int wx = 0, wy = 0;
-        if (!WindowOf(dx, dy, &wx, &wy)) {
-            ADD_FAILURE() << "no window pixel shows the room point " << dx << ", " << dy;
-            return;
-        }
-        game.MouseMove(wx, wy);
-        Step();
-    }
-    // The colour the window shows at a room point of the menu (0xRRGGBB).
-    uint32_t Colour(const Picture& picture, double dx, double dy) const {
-        int wx = 0, wy = 0;
-        EXPECT_TRUE(WindowOf(dx, dy, &wx, &wy)) << dx << ", " << dy;
-        return picture.At(wx, wy);
-    }
-    // A click: the mouse rests there for a frame (the Draw finds the row under it), then the
-    // button goes down and up before the next step.
-    void ClickAt(double dx, double dy, int button = MB_LEFT) {
-        MouseTo(dx, dy);
-        game.Click(button);
-        Step();
-    }
-    void Page(double page) {
-        static const std::vector<std::pair<double, double>> tabs = {{0, 32}, {1, 64}, {2, 96}, {3, 128}, {4, 160}, {10, 448}};
-        for (auto [p, y] : tabs)
-            if (p == page) ClickAt(100, y);
-    }
-
-    Game game;
-    int32_t controller = -1;
-};
 
 // ---- Listings -------------------------------------------------------------------------------------
 

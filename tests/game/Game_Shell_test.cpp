@@ -1,6 +1,7 @@
 // The controller's start (the options file), the editor's cursor placing pieces with their
 // values, and the switch between editing and playing, in the running game with its input.
 #include "Game_Harness.h"
+#include "Game_Ini.h"
 #include "Game_Objects.h"
 
 #include <gtest/gtest.h>
@@ -11,32 +12,6 @@
 #include <string>
 
 namespace {
-using Ini = std::map<std::string, std::string>; // "section/key" -> value
-
-Ini ReadIni(const std::filesystem::path& path) {
-    Ini ini;
-    std::ifstream in(path);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 1 && line.front() == '[') {
-            section = line.substr(1, line.find(']') - 1);
-        } else if (size_t eq = line.find('='); eq != std::string::npos) {
-            auto trim = [](std::string s) {
-                s.erase(0, s.find_first_not_of(" \t"));
-                s.erase(s.find_last_not_of(" \t") + 1);
-                return s;
-            };
-            ini[section + "/" + trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-        }
-    }
-    return ini;
-}
-
-std::filesystem::path OptionsFile(const std::filesystem::path& folder) {
-    return folder / "data" / "Warpline" / "options.ini";
-}
-
 // The options every start without a usable file must end with.
 void ExpectDefaultOptions(const Game& game) {
     const std::map<std::string, GameVar> defaults = {
