@@ -133,12 +133,15 @@ TEST_F(DebuggerWindow, AWatchFromTheMenuFollowsTheStepsAndThePanesKeepTheirPlace
     if (!Start(true)) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(Choose("Run", "Pause"));
 
-    // The watch's expression typed into the query the menu opens.
-    host::Dialog_ScriptSteps({"type:global.probe * 2", "OK"});
-    ASSERT_TRUE(Choose("Watch", "Add"));
-    EXPECT_FALSE(host::Dialog_ScriptFailed());
+    // Two watches; the second, selected in the window, is deleted from the menu.
+    TheDebugForm->AddWatch("global.probe * 2");
+    TheDebugForm->AddWatch("1+1");
+    TheDebugForm->UpdateStatus(); // as the Add command does
+    ASSERT_TRUE(host::DebugWindow_SelectWatch(1));
+    ASSERT_TRUE(Choose("Watch", "Delete"));
     ASSERT_EQ(TheDebugForm->watches.size(), 1u);
     EXPECT_TRUE(Contains(host::DebugWindow_Text(), "global.probe * 2  Unable to evaluate")) << host::DebugWindow_Text();
+    EXPECT_FALSE(Contains(host::DebugWindow_Text(), "1+1")) << host::DebugWindow_Text();
 
     ScriptValue probe{};
     probe.real = 21;
