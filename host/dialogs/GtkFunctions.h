@@ -36,7 +36,23 @@
     X(gtk_window_get_focus) X(gtk_window_get_type) X(gtk_window_new) X(gtk_window_set_default_size) \
     X(gtk_window_set_deletable) X(gtk_window_set_keep_above) X(gtk_window_set_modal) X(gtk_window_set_position) \
     X(gtk_window_set_resizable) X(gtk_window_set_title) X(gtk_bin_get_child) \
-    X(gtk_bin_get_type) X(gtk_widget_show) X(gtk_window_close)
+    X(gtk_bin_get_type) X(gtk_widget_show) X(gtk_window_close) \
+    X(g_object_unref) X(g_value_init) X(g_value_set_string) X(g_value_unset) X(g_signal_emit_by_name) \
+    X(gtk_list_store_newv) X(gtk_list_store_append) X(gtk_list_store_remove) X(gtk_list_store_set_value) \
+    X(gtk_tree_view_new_with_model) X(gtk_tree_view_set_headers_visible) \
+    X(gtk_tree_view_insert_column_with_attributes) X(gtk_tree_view_get_selection) X(gtk_tree_view_get_type) \
+    X(gtk_cell_renderer_text_new) X(gtk_tree_model_iter_nth_child) X(gtk_tree_model_get_path) \
+    X(gtk_tree_model_get_type) X(gtk_tree_path_get_indices) X(gtk_tree_path_free) \
+    X(gtk_tree_selection_get_selected) X(gtk_tree_selection_select_iter) X(gtk_tree_selection_unselect_all) \
+    X(gtk_menu_bar_new) X(gtk_menu_new) X(gtk_menu_item_new_with_mnemonic) X(gtk_menu_item_set_submenu) \
+    X(gtk_menu_item_get_submenu) X(gtk_menu_item_get_label) X(gtk_menu_item_activate) X(gtk_menu_item_get_type) \
+    X(gtk_separator_menu_item_new) X(gtk_menu_shell_append) X(gtk_menu_shell_get_type) X(gtk_toolbar_new) \
+    X(gtk_toolbar_set_style) X(gtk_toolbar_insert) X(gtk_toolbar_get_type) X(gtk_tool_button_new) \
+    X(gtk_tool_button_set_icon_name) X(gtk_tool_button_get_label) X(gtk_tool_button_get_type) \
+    X(gtk_tool_item_set_tooltip_text) X(gtk_grid_new) X(gtk_grid_set_column_spacing) X(gtk_grid_attach) \
+    X(gtk_grid_get_type) X(gtk_check_button_new_with_label) X(gtk_toggle_button_get_active) \
+    X(gtk_toggle_button_set_active) X(gtk_toggle_button_get_type) X(gtk_window_move) X(gtk_window_resize) \
+    X(gtk_window_get_position) X(gtk_window_get_size)
 
 namespace host {
 #define DIALOGS_GTK_EXTERN(name) extern decltype(&::name) name;

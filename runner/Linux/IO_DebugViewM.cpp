@@ -1,6 +1,6 @@
 // IO_DebugViewM: the debugger form drawn in the debugger window on the display. After each
-// refresh of the form its run-control buttons, status lines, watches and shown panes go to the
-// window; a button pressed there (seen from the message pump) becomes the form's command.
+// refresh of the form its menu, toolbar, status lines, watches and shown panes go to the
+// window; what the player does there (seen from the message pump) becomes the form's command.
 #include "Linux/DrellwickM.h"
 #include "Files/Debugger/Debug_Form.h"
 #include "dialogs/DebugWindow.h"
@@ -11,38 +11,66 @@
 #include <vector>
 
 namespace {
-struct Button {
-    const char* label;
-    int32_t command;
-};
-constexpr Button kButtons[] = {
-    {"Run", DEBUG_CMD_RUN},         {"Pause", DEBUG_CMD_PAUSE}, {"Step", DEBUG_CMD_STEP},
-    {"Restart", DEBUG_CMD_RESTART}, {"Stop", DEBUG_CMD_STOP},
-};
+using Command = host::DebugWindowCommand;
+
+const std::vector<host::DebugWindowMenu>& Menus() {
+    static const std::vector<host::DebugWindowMenu> menus = {
+        {"_Run",
+         {{"_Run", DEBUG_CMD_RUN, ""},
+          {"_Pause", DEBUG_CMD_PAUSE, ""},
+          {"_Step", DEBUG_CMD_STEP, ""},
+          {"", 0, ""},
+          {"R_estart", DEBUG_CMD_RESTART, ""},
+          {"Stop", DEBUG_CMD_STOP, ""}}},
+        {"_Watch",
+         {{"_Add", DEBUG_CMD_ADD_WATCH, ""},
+          {"C_hange", DEBUG_CMD_CHANGE_WATCH, ""},
+          {"_Delete", DEBUG_CMD_DELETE_WATCH, ""},
+          {"_Clear", DEBUG_CMD_CLEAR_WATCHES, ""}}},
+        {"_Tools",
+         {{"Show _Global Variables", DEBUG_CMD_SHOW_GLOBALS, ""},
+          {"Show Instance Variables", DEBUG_CMD_SHOW_LOCALS, ""},
+          {"Show _Instances", DEBUG_CMD_SHOW_INSTANCES, ""},
+          {"Show _Messages", DEBUG_CMD_SHOW_MESSAGES, ""}}},
+    };
+    return menus;
+}
+
+const std::vector<Command>& Tools() {
+    static const std::vector<Command> tools = {
+        {"Run", DEBUG_CMD_RUN, "media-playback-start"},
+        {"Pause", DEBUG_CMD_PAUSE, "media-playback-pause"},
+        {"Step", DEBUG_CMD_STEP, "media-skip-forward"},
+        {"Restart", DEBUG_CMD_RESTART, "view-refresh"},
+        {"Stop", DEBUG_CMD_STOP, "media-playback-stop"},
+        {"Add Watch", DEBUG_CMD_ADD_WATCH, "list-add"},
+        {"Change Watch", DEBUG_CMD_CHANGE_WATCH, "document-edit"},
+        {"Delete Watch", DEBUG_CMD_DELETE_WATCH, "list-remove"},
+        {"Clear Watches", DEBUG_CMD_CLEAR_WATCHES, "edit-clear"},
+    };
+    return tools;
+}
+
+// The status lines in the window's rows of two.
+constexpr int32_t kStatusOrder[] = {DEBUG_ROOM_SPEED, DEBUG_FPS,     DEBUG_MOUSE,
+                                    DEBUG_INSTANCES,  DEBUG_TEX_SWAPS, DEBUG_VERTEX_BATCHES};
 
 // What the player did in the window waits until the pump has returned: a command may pump
 // again (a single step does) or end the form, which must not happen under a command that is
 // still running.
-constexpr int kClose = -1;
-std::vector<int> g_pending; // button indexes, kClose
+struct Action {
+    enum Kind { Command, Close, ClosePane } kind;
+    int value;
+};
+std::vector<Action> g_pending;
 bool g_applying = false;
 
-void Pressed(int button) { g_pending.push_back(button); }
-void Closed() { g_pending.push_back(kClose); }
-
-// Row i of each list side by side, one row a line.
-std::string Rows(const DebugList* lists, int32_t count) {
-    size_t n = 0;
-    for (int32_t l = 0; l < count; ++l) n = std::max(n, lists[l].rows.size());
-    std::string text;
-    for (size_t i = 0; i < n; ++i) {
-        if (i) text += '\n';
-        for (int32_t l = 0; l < count; ++l) {
-            if (l) text += "  ";
-            if (i < lists[l].rows.size()) text += lists[l].rows[i];
-        }
-    }
-    return text;
+void Chosen(int command) { g_pending.push_back({Action::Command, command}); }
+void Closed() { g_pending.push_back({Action::Close, 0}); }
+void PaneClosed(int pane) { g_pending.push_back({Action::ClosePane, pane}); }
+// Only the selection changes: nothing runs, so it needs no waiting.
+void WatchSelected(int row) {
+    if (TheDebugForm) TheDebugForm->watchExpressions.selected = TheDebugForm->watchValues.selected = row;
 }
 
 void Refresh(DebugForm* form) {
@@ -52,32 +80,57 @@ void Refresh(DebugForm* form) {
     }
     host::DebugWindowContent content;
     content.title = "Drellwick Debugger";
-    for (const Button& b : kButtons) content.buttons.push_back(b.label);
-    content.status.assign(std::begin(form->status), std::end(form->status));
-    const DebugList watches[] = {form->watchExpressions, form->watchValues};
-    content.panes.push_back({"Watches", Rows(watches, 2)});
-    for (const DebugPane& p : form->panes)
-        if (p.visible) content.panes.push_back({p.caption, Rows(p.lists, std::min(p.listCount, 3))});
+    content.menus = Menus();
+    content.tools = Tools();
+    content.check = {"Display FPS", DEBUG_CMD_DISPLAY_FPS, ""};
+    content.checked = form->displayFps;
+    for (int32_t line : kStatusOrder) content.status.push_back(form->status[line]);
+    content.watchExpressions = form->watchExpressions.rows;
+    content.watchValues = form->watchValues.rows;
+    content.watchSelected = form->watchExpressions.selected;
+    content.watchDeleteCommand = DEBUG_CMD_DELETE_WATCH;
+    for (const DebugPane& p : form->panes) {
+        host::DebugWindowPane pane;
+        pane.shown = p.visible;
+        pane.caption = p.caption;
+        for (int32_t l = 0; l < std::min(p.listCount, 3); ++l) pane.columns.push_back(p.lists[l].rows);
+        std::copy(std::begin(p.rect), std::end(p.rect), pane.rect);
+        pane.cascade = p.cascade;
+        content.panes.push_back(std::move(pane));
+    }
     host::DebugWindowHandlers handlers;
-    handlers.pressed = Pressed;
+    handlers.command = Chosen;
     handlers.closed = Closed;
+    handlers.paneClosed = PaneClosed;
+    handlers.watchSelected = WatchSelected;
     host::DebugWindow_Show(content, handlers);
+}
+
+bool PaneRect(int32_t pane, int32_t rect[4]) {
+    int r[4];
+    if (!host::DebugWindow_PaneRect(pane, r)) return false;
+    std::copy(std::begin(r), std::end(r), rect);
+    return true;
 }
 } // namespace
 
-void DebugView_Install() { DebugForm_ViewHook = Refresh; }
+void DebugView_Install() {
+    DebugForm_ViewHook = Refresh;
+    DebugForm_PaneRectHook = PaneRect;
+}
 
 void DebugView_Apply() {
     if (g_applying) return; // a command that pumps: its own caller goes on with the rest
     g_applying = true;
     while (!g_pending.empty()) {
-        int action = g_pending.front();
+        Action action = g_pending.front();
         g_pending.erase(g_pending.begin());
         if (!TheDebugForm) continue;
-        if (action == kClose)
-            DebugForm_End(); // the game goes on without a debugger window
-        else if (action >= 0 && action < int(std::size(kButtons)))
-            TheDebugForm->Command(kButtons[action].command);
+        switch (action.kind) {
+        case Action::Close: DebugForm_End(); break; // the game goes on without a debugger window
+        case Action::ClosePane: TheDebugForm->HidePane(action.value); break;
+        case Action::Command: TheDebugForm->Command(action.value); break;
+        }
     }
     g_applying = false;
 }

@@ -1,11 +1,13 @@
 // The debugger window of a "-debug" run on the display: found beside the game, showing the
-// form's status lines, its buttons driving the run and its close button ending the debugger
-// (settings saved, the game going on); headless runs show no window.
+// form's status lines, its buttons driving the run, its menu adding watches and opening panes
+// in windows of their own, and its close button ending the debugger (settings saved with the
+// panes' places, the game going on); headless runs show no window.
 #include "Game_Harness.h"
 #include "Shell.h"
 
 #include "Files/Debugger/Debug_Form.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Variable/Variable_Main.h"
 #include "Platform/Platform_Services.h"
 #include "dialogs/DebugWindow.h"
 #include "dialogs/Dialogs.h"
@@ -13,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::string FindWindow(bool wait) {
@@ -31,11 +36,29 @@ bool Press(const char* label) {
 
 uint32_t Steps() { return uint32_t(RunGlobal.stepCounter); }
 
-bool HasSettingsFile(const std::filesystem::path& folder) {
+std::filesystem::path SettingsFile(const std::filesystem::path& folder) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-        if (e.path().filename() == "Debug.ini") return true;
-    return false;
+        if (e.path().filename() == "Debug.ini") return e.path();
+    return {};
 }
+
+bool HasSettingsFile(const std::filesystem::path& folder) { return !SettingsFile(folder).empty(); }
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A menu item chosen is carried out by the next pump.
+bool Choose(const char* menu, const char* item) {
+    bool found = host::DebugWindow_ChooseMenu(menu, item);
+    PumpMessages();
+    return found;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct DebuggerWindow : ::testing::Test {
     Game game;
@@ -104,4 +127,69 @@ TEST_F(DebuggerWindow, HeadlessRunsShowNone) {
     EXPECT_NE(TheDebugForm, nullptr);
     EXPECT_FALSE(host::DebugWindow_IsShown());
     EXPECT_TRUE(FindWindow(false).empty());
+}
+
+TEST_F(DebuggerWindow, AWatchFromTheMenuFollowsTheStepsAndThePanesKeepTheirPlaces) {
+    if (!Start(true)) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Choose("Run", "Pause"));
+
+    // Two watches; the second, selected in the window, is deleted from the menu.
+    TheDebugForm->AddWatch("global.probe * 2");
+    TheDebugForm->AddWatch("1+1");
+    TheDebugForm->UpdateStatus(); // as the Add command does
+    ASSERT_TRUE(host::DebugWindow_SelectWatch(1));
+    ASSERT_TRUE(Choose("Watch", "Delete"));
+    ASSERT_EQ(TheDebugForm->watches.size(), 1u);
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "global.probe * 2  Unable to evaluate")) << host::DebugWindow_Text();
+    EXPECT_FALSE(Contains(host::DebugWindow_Text(), "1+1")) << host::DebugWindow_Text();
+
+    ScriptValue probe{};
+    probe.real = 21;
+    Variable_SetGlobal(Code_Variable_Find("probe"), -1, &probe);
+    const uint32_t steps = Steps();
+    ASSERT_TRUE(Press("Step"));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "global.probe * 2  42")) << host::DebugWindow_Text();
+
+    // The globals pane opens as a window of its own; its place is saved at the close.
+    ASSERT_TRUE(Choose("Tools", "Show Global Variables"));
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "[Globals]\nmouse_x  ")) << host::DebugWindow_Text();
+    PumpMessages();
+    int placed[4];
+    ASSERT_TRUE(host::DebugWindow_PaneRect(DEBUG_PANE_GLOBALS, placed));
+    ASSERT_GT(placed[2], placed[0]);
+    ASSERT_TRUE(host::DebugWindow_RequestClose());
+    PumpMessages();
+    ASSERT_EQ(TheDebugForm, nullptr);
+    const std::filesystem::path file = SettingsFile(game.Folder());
+    std::string ini = Read(file);
+    EXPECT_TRUE(Contains(ini, "NumWatches=1")) << ini;
+    EXPECT_TRUE(Contains(ini, "Watch0=global.probe * 2")) << ini;
+    const std::string globals = ini.substr(ini.find("[GlobalsWindow]"));
+    const std::string keys[] = {"Visible=true", "left=" + std::to_string(placed[0]), "top=" + std::to_string(placed[1]),
+                                "right=" + std::to_string(placed[2]), "bottom=" + std::to_string(placed[3])};
+    for (const std::string& key : keys) EXPECT_TRUE(Contains(globals.substr(0, globals.find("[", 1)), key)) << key;
+    EXPECT_TRUE(Contains(ini, "[InstancesWindow]\r\nVisible=false")) << ini;
+
+    // A debugger made again reads them back: the watch, and the pane at the place the file
+    // gives it.
+    const int moved[4] = {640, 200, 1240, 500};
+    size_t at = ini.find("[GlobalsWindow]");
+    ini = ini.substr(0, at) + "[GlobalsWindow]\r\nVisible=true\r\nbottom=500\r\ntop=200\r\nleft=640\r\nright=1240\r\n" +
+          ini.substr(ini.find("[", at + 1));
+    std::ofstream(file, std::ios::binary) << ini;
+    DebugForm_Start();
+    game.Step();
+    PumpMessages();
+    ASSERT_NE(TheDebugForm, nullptr);
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "global.probe * 2  42")) << host::DebugWindow_Text();
+    int again[4];
+    ASSERT_TRUE(host::DebugWindow_PaneRect(DEBUG_PANE_GLOBALS, again));
+    EXPECT_EQ(std::vector<int>(again, again + 4), std::vector<int>(moved, moved + 4));
+
+    // A pane's own close button hides only the pane.
+    ASSERT_TRUE(host::DebugWindow_RequestPaneClose(DEBUG_PANE_GLOBALS));
+    PumpMessages();
+    EXPECT_FALSE(TheDebugForm->panes[DEBUG_PANE_GLOBALS].visible);
+    EXPECT_TRUE(host::DebugWindow_IsShown());
 }

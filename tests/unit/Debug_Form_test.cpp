@@ -9,9 +9,11 @@
 #include "Files/Debugger/Debug_Evaluate.h"
 #include "Files/Debugger/Debug_Form.h"
 #include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Variable/Variable_List.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -89,9 +91,14 @@ TEST_F(DebugWindow, StatusLinesWatchesAndRunControl) {
     f->AddWatch("1 +");            // does not compile
     f->AddWatch("undefined_fn()"); // fails when it runs
     SetGlobal("score2", 21);
+    Graphics_FrameStats.batches = 7; // this frame's drawing so far
+    Graphics_FrameStats.textureSwaps = 3;
     f->UpdateStatus();
+    Graphics_FrameStats = {};
     EXPECT_TRUE(f->visible);
     EXPECT_EQ(f->status[DEBUG_ROOM_SPEED], "Room Speed: 60");
+    EXPECT_EQ(f->status[DEBUG_TEX_SWAPS], "Num Tex Swaps: 3");
+    EXPECT_EQ(f->status[DEBUG_VERTEX_BATCHES], "Num Vertex Batches: 7");
     EXPECT_EQ(f->status[DEBUG_INSTANCES], "inst: 1");
     EXPECT_EQ(f->watchExpressions.rows,
               (std::vector<std::string>{"global.score2 * 2", "1 +", "undefined_fn()"}));
@@ -99,10 +106,15 @@ TEST_F(DebugWindow, StatusLinesWatchesAndRunControl) {
               (std::vector<std::string>{"42", "Unable to evaluate", "Unable to evaluate"}));
     EXPECT_FALSE(Code_Error_Quiet);
     EXPECT_TRUE(Runner_Switches.showErrors);
-    // After the next step the watch shows the new value.
+    // After the next step the watch shows the new value, also one made before its variable.
+    f->AddWatch("global.later + 1");
+    f->UpdateStatus();
     SetGlobal("score2", 0.25);
+    SetGlobal("later", 1);
     f->UpdateStatus();
     EXPECT_EQ(f->watchValues.rows[0], "0.50");
+    EXPECT_EQ(f->watchValues.rows[3], "2");
+    f->DeleteWatch(3);
     f->watchExpressions.selected = 1;
     f->Command(DEBUG_CMD_DELETE_WATCH);
     EXPECT_EQ(f->watchExpressions.rows, (std::vector<std::string>{"global.score2 * 2", "undefined_fn()"}));
@@ -127,6 +139,9 @@ TEST_F(DebugWindow, PanesAndLocals) {
     f->Command(DEBUG_CMD_SHOW_GLOBALS);
     f->Command(DEBUG_CMD_SHOW_INSTANCES);
     f->UpdateStatus();
+    // Each pane shown cascades one step further than the last.
+    EXPECT_EQ(f->panes[DEBUG_PANE_GLOBALS].cascade, 1);
+    EXPECT_EQ(f->panes[DEBUG_PANE_INSTANCES].cascade, 2);
     const DebugPane& globals = f->panes[DEBUG_PANE_GLOBALS];
     EXPECT_EQ(globals.lists[0].rows[0], "mouse_x");
     EXPECT_EQ(Row(globals.lists[0], "lives2", globals.lists[1]), "3");
@@ -179,7 +194,14 @@ TEST_F(DebugWindow, SettingsFileRoundTrip) {
     f->AddWatch("x");
     DebugOverlayFlags = 0;
     RunGlobal.paused = 1;
+    // The globals pane's window was moved: its place now is saved.
+    DebugForm_PaneRectHook = [](int32_t pane, int32_t rect[4]) {
+        const int32_t moved[4] = {15, 25, 215, 225};
+        if (pane == DEBUG_PANE_GLOBALS) std::copy(moved, moved + 4, rect);
+        return pane == DEBUG_PANE_GLOBALS;
+    };
     DebugForm_End();
+    DebugForm_PaneRectHook = nullptr;
     EXPECT_EQ(TheDebugForm, nullptr);
     EXPECT_EQ(RunGlobal.paused, 0);
     IniFile saved("Debug.ini", false);
@@ -188,7 +210,8 @@ TEST_F(DebugWindow, SettingsFileRoundTrip) {
     EXPECT_STREQ(saved.ReadString("DebugForm", "Watch1", ""), "2+2");
     EXPECT_STREQ(saved.ReadString("DebugForm", "Watch2", ""), "x");
     EXPECT_STREQ(saved.ReadString("GlobalsWindow", "Visible", ""), "true");
-    EXPECT_STREQ(saved.ReadString("GlobalsWindow", "bottom", ""), "220");
+    EXPECT_STREQ(saved.ReadString("GlobalsWindow", "left", ""), "15");
+    EXPECT_STREQ(saved.ReadString("GlobalsWindow", "bottom", ""), "225");
     EXPECT_STREQ(saved.ReadString("InstancesWindow", "Visible", ""), "false");
     EXPECT_STREQ(saved.ReadString("LocalsWindow3", "Visible", ""), "false");
     EXPECT_STREQ(saved.ReadString("LocalsWindow3", "InstanceID", ""), "123456"); // kept from before

@@ -6,6 +6,7 @@
 #include "Files/Debug/InputQuery.h"
 #include "Files/Debugger/Debug_Evaluate.h"
 #include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Language/Code_Execute.h"
 #include "Files/Object/Instance_Class.h"
@@ -30,6 +31,7 @@
 
 DebugForm* TheDebugForm = nullptr;
 void (*DebugForm_ViewHook)(DebugForm* form) = nullptr;
+bool (*DebugForm_PaneRectHook)(int32_t pane, int32_t rect[4]) = nullptr;
 
 namespace {
 constexpr const char* kGlobalNames[] = {
@@ -282,8 +284,8 @@ void DebugForm::UpdateStatus() {
     if (visible) {
         status[DEBUG_ROOM_SPEED] = Format("Room Speed: %lld", uint32_t(Run_Room->m_speed));
         status[DEBUG_FPS] = Format("FPS: %lld", uint32_t(int64_t(Profiler_GetLastFps())));
-        status[DEBUG_TEX_SWAPS] = Format("Num Tex Swaps: %lld", 0);
-        status[DEBUG_VERTEX_BATCHES] = Format("Num Vertex Batches: %lld", 0);
+        status[DEBUG_TEX_SWAPS] = Format("Num Tex Swaps: %lld", uint32_t(Graphics_FrameStats.textureSwaps));
+        status[DEBUG_VERTEX_BATCHES] = Format("Num Vertex Batches: %lld", uint32_t(Graphics_FrameStats.batches));
         status[DEBUG_INSTANCES] = Format("inst: %lld", uint32_t(Run_Room->m_active.count));
         UpdateMouseLine();
         EvaluateWatches();
@@ -463,9 +465,20 @@ void DebugForm::ShowLocals(const char* text, int32_t pane) {
 
 void DebugForm::ShowPane(int32_t pane) {
     if (pane < 0 || pane >= kDebugPanes || panes[pane].visible) return;
+    panes[pane].cascade = CountVisiblePanes();
     panes[pane].visible = true;
     if (pane == DEBUG_PANE_GLOBALS) FillGlobals();
     if (pane == DEBUG_PANE_INSTANCES) FillInstances();
+}
+
+void DebugForm::HidePane(int32_t pane) {
+    if (pane >= 0 && pane < kDebugPanes) panes[pane].visible = false;
+}
+
+int32_t DebugForm::CountVisiblePanes() const {
+    int32_t n = 1;
+    for (const DebugPane& p : panes) n += p.visible ? 1 : 0;
+    return n;
 }
 
 void DebugForm::InsertMessage(const char* line) {
@@ -547,6 +560,7 @@ void DebugForm::SaveSettings() {
         for (DebugPane& p : panes) {
             const char* section = p.name.c_str();
             if (p.visible) {
+                if (DebugForm_PaneRectHook) DebugForm_PaneRectHook(int32_t(&p - panes), p.rect);
                 settings->WriteString(section, "Visible", "true");
                 for (int32_t k = 0; k < 4; ++k)
                     settings->WriteString(section, kRectKeys[k], std::to_string(p.rect[kRectIndex[k]]).c_str());

@@ -55,6 +55,9 @@ struct DebugPane {
     std::string name;    // its section in "Debug.ini"
     std::string caption; // the window's title
     int32_t instanceId = -1; // locals panes: the instance shown
+    // Without a stored rectangle the pane is placed this many cascade steps from the main
+    // window: 1 + the number of panes that were visible when it was shown.
+    int32_t cascade = 1;
     bool visible = false;
     bool needsRefresh = false; // a list's row count changed
 };
@@ -100,6 +103,9 @@ class DebugForm {
     void ShowLocals(const char* text, int32_t pane);
     void SetLocalsInstance(CInstance* instance, int32_t pane);
     void ShowPane(int32_t pane);
+    // The pane's window was closed (its close button, Enter or Escape).
+    void HidePane(int32_t pane);
+    int32_t CountVisiblePanes() const;
     void InsertMessage(const char* line);
     // The messages pane's rows (the selected ones, or all), each ended by "\n".
     std::string CopyMessages() const;
@@ -131,6 +137,9 @@ void DebugForm_End();
 int DebugForm_AddMessage(const char* line);
 // The window on the display is told to draw the form again after each refresh (null: none).
 extern void (*DebugForm_ViewHook)(DebugForm* form);
+// Where a visible pane's window is on the screen now (left, top, right, bottom), asked when the
+// settings are saved; false (or null) keeps the rectangle the pane had.
+extern bool (*DebugForm_PaneRectHook)(int32_t pane, int32_t rect[4]);
 
 // A value as the panes and watches show it.
 void Debug_FormatValue(std::string* out, const ScriptValue* value);
