@@ -125,17 +125,18 @@ void dwl_Object_obj_player_Step_0(CInstance* self, CInstance* other) {
     if (Released(self, Key(GV_up1)) && Game_Less(Var(self, IV_vspd), 0)) Set(self, IV_vspd, Var(self, IV_vspd) / 2);
     if (Game_Greater(Var(self, IV_vspd) - kTerminalSpeed, 0)) Set(self, IV_vspd, kTerminalSpeed);
 
-    // 5. Riding a vertical lift: a jump leaves it, raising the player a pixel per lift in the room.
+    // 5. Riding a vertical lift: a jump leaves it, raising the player one pixel (once, however
+    // many lifts the room holds: lifts far away must not lift it into a ceiling).
     if (!Game_Equal(Var(self, IV_inLift), 0)) {
         Set(self, IV_vspd, 0);
         Set(self, IV_canJump, kJumpWindow);
         if (Pressed(self, Key(GV_up1))) {
             Set(self, IV_inLift, 0);
             Set(self, IV_canJump, 0);
-            Game_With(self, other, OBJ_lift_vertical, [&](CInstance*, CInstance*) {
+            if (Exists(self, OBJ_lift_vertical)) {
                 SetY(self, Y(self) - 1);
                 Set(self, IV_vspd, kJumpSpeed);
-            });
+            }
         }
         if (!Found(Place(self, X(self), Y(self) + 32, OBJ_lift_vertical))) Set(self, IV_inLift, 0);
     }

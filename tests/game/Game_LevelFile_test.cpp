@@ -116,7 +116,7 @@ const std::vector<KindCase> kAllKinds = {
     {"obj_mechanic_base", {{"startSpeed", 3.25}}, {{"startSpeed", 3.25}}},
     {"obj_mechanics",
      {{"start_rSpeed", 1.5}, {"len", 64}, {"x2", 320}, {"y2", -96}, {"direction", 45}},
-     {{"start_rSpeed", 1.5}, {"len", 64}, {"x2", 320}, {"y2", -96}, {"start_direction", 45}}},
+     {{"start_rSpeed", 1.5}, {"len", 64}, {"start_direction", 45}}}, // x2, y2: see below
     {"obj_spring", {{"force", 18}, {"image_single", 2}}, {{"force", 18}, {"image_single", 2}}},
     {"obj_checkpoint", {}, {}},
     {"obj_switch", {{"isPowered", 1}}, {{"isPowered", 1}}},
@@ -163,6 +163,9 @@ TEST_F(LevelFiles, EveryKindComesBackWithItsValuesInTheEditorAndDuringPlay) {
         game.SetGlobal("menuPhase", -1);
         if (play) Game_Call(g_deactivate, game.Instance(controller), nullptr, {game.Instances("obj_mouse").at(0)});
         Load("EVERY KIND");
+        // The hand's end point comes back from the file, until its first step works it out anew.
+        EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "x2").real, 320);
+        EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "y2").real, -96);
         game.Step();
 
         EXPECT_EQ(game.Var(controller, "levelName").text, "every kind");
@@ -200,6 +203,9 @@ TEST_F(LevelFiles, AHandWrittenFileLoadsItsPieces) {
     WriteLevel("golden.dat", bytes);
 
     Load("Golden");
+    // The hand's end point as stored, before its first step works it out anew.
+    EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "x2").real, 320);
+    EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "y2").real, 2336);
     game.Step();
     ExpectOneShell();
     EXPECT_EQ(game.Var(controller, "level").text, "Golden Cave");
@@ -227,8 +233,6 @@ TEST_F(LevelFiles, AHandWrittenFileLoadsItsPieces) {
     int32_t hand = game.Instances("obj_mechanics").at(0);
     EXPECT_EQ(game.Var(hand, "start_rSpeed").real, 1.5);
     EXPECT_EQ(game.Var(hand, "len").real, 64);
-    EXPECT_EQ(game.Var(hand, "x2").real, 320);
-    EXPECT_EQ(game.Var(hand, "y2").real, 2336);
     EXPECT_EQ(game.Var(hand, "start_direction").real, 180);
     EXPECT_EQ(game.Var(controller, "obj").real, hand);
 }

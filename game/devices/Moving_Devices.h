@@ -1,0 +1,50 @@
+// Moving_Devices: what the moving devices share. Saw blades and mechanic bases ride blade
+// rails by one set of rules; arms, bases, whips, blades and lasers are carried by claiming
+// (the carrier writes its id into the carried piece's `parent`, and the carried piece follows
+// its carrier in its End step, after every carrier has moved in its Step); and every one of
+// them shows its settings in value boxes while it is hovered in the editor.
+#pragma once
+#include "Game_Services.h"
+
+#include <string>
+
+namespace moving {
+
+// The controller's play state: a level is played, edited, or put back to its start.
+bool Playing();
+bool Editing();
+bool Resetting();
+
+// The mouse strictly inside the 32-pixel square whose top-left corner is (left, top), while
+// the level is edited.
+bool Hovered(CInstance* self, double left, double top);
+// A value box of the hovered piece, "up" above its cell or "down" below it.
+void ValueBox(CInstance* self, CInstance* other, const std::string& text, const char* side);
+
+// An instance's id.
+double Id(CInstance* self);
+// body(carrier) for each instance of `object` whose id equals self's `parent`.
+template <class F> void WithCarrier(CInstance* self, int32_t object, F&& body) {
+    const double parent = Game_Real(self, IV_parent);
+    if (Game_Equal(parent, 0)) return;
+    Game_With(self, self, object, [&](CInstance* carrier, CInstance*) {
+        if (Game_Equal(Id(carrier), parent)) body(carrier);
+    });
+}
+// A carried laser or whip: onto the centre of the cell at its arm's end, or onto its base.
+void FollowCarrier(CInstance* self);
+// The first instance of `object` whose mask meets self's at (x, y), claimed by `carrier`:
+// its `parent` becomes the carrier's id. Its id, or noone.
+double Claim(CInstance* self, double x, double y, int32_t object, double carrier);
+
+// A new rail rider (saw blade, mechanic base): from its cell's corner to its centre, at the
+// default speed 4, standing, facing right.
+void CreateRider(CInstance* self);
+// A rail rider back on the centre of its start cell with its speed
+// from `startSpeed`, standing, facing the way its piece of rail sends it.
+void RestoreRider(CInstance* self, CInstance* other);
+// One step of riding the rails: trunc(|mSpeed|) single pixels, each found on the piece under the
+// rider's centre, turning back where there is none and turning on a piece's centre by its shape.
+void RideRails(CInstance* self);
+
+} // namespace moving
