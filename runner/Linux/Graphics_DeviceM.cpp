@@ -4,6 +4,7 @@
 #include "d3d9/testing.h"
 #include "win32/Win32.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -20,23 +21,28 @@ d3d::Texture9* T(Texture* t) { return reinterpret_cast<d3d::Texture9*>(t); }
 d3d::Surface9* S(Surface* s) { return reinterpret_cast<d3d::Surface9*>(s); }
 d3d::VertexBuffer9* V(VertexBuffer* v) { return reinterpret_cast<d3d::VertexBuffer9*>(v); }
 
-void ToHost(const PresentParameters& p, d3d::PresentParameters* out, void* window) {
-    *out = {};
-    out->BackBufferWidth = p.backBufferWidth;
-    out->BackBufferHeight = p.backBufferHeight;
-    out->BackBufferFormat = d3d::Format(p.backBufferFormat);
-    out->BackBufferCount = p.backBufferCount;
-    out->MultiSampleType = p.multiSampleType;
-    out->MultiSampleQuality = p.multiSampleQuality;
-    out->SwapEffect = p.swapEffect;
-    out->hDeviceWindow = window;
-    out->Windowed = p.windowed;
-    out->EnableAutoDepthStencil = p.enableAutoDepthStencil;
-    out->AutoDepthStencilFormat = d3d::Format(p.autoDepthStencilFormat);
-    out->Flags = p.flags;
-    out->FullScreen_RefreshRateInHz = p.fullScreenRefreshRate;
-    out->PresentationInterval = p.presentationInterval;
+// The runner's records are the host's field for field (same types, same order): they pass
+// between the two as they are. The sizes and the last field's place hold that in check.
+template <typename Ours, typename Host> constexpr bool Same(size_t lastOurs, size_t lastHost) {
+    return sizeof(Ours) == sizeof(Host) && lastOurs == lastHost;
 }
+static_assert(Same<Rect, d3d::Rect>(offsetof(Rect, bottom), offsetof(d3d::Rect, bottom)));
+static_assert(Same<DisplayMode, d3d::DisplayMode>(offsetof(DisplayMode, format), offsetof(d3d::DisplayMode, Format)));
+static_assert(Same<Caps, d3d::Caps>(offsetof(Caps, pixelShaderVersion), offsetof(d3d::Caps, PixelShaderVersion)));
+static_assert(Same<PresentParameters, d3d::PresentParameters>(offsetof(PresentParameters, presentationInterval),
+                                                              offsetof(d3d::PresentParameters, PresentationInterval)));
+static_assert(Same<VertexElement, d3d::VertexElement9>(offsetof(VertexElement, usageIndex),
+                                                       offsetof(d3d::VertexElement9, UsageIndex)));
+static_assert(Same<Light, d3d::Light>(offsetof(Light, phi), offsetof(d3d::Light, Phi)));
+static_assert(Same<Material, d3d::Material>(offsetof(Material, power), offsetof(d3d::Material, Power)));
+
+const d3d::Rect* H(const Rect* r) { return reinterpret_cast<const d3d::Rect*>(r); }
+d3d::DisplayMode* H(DisplayMode* m) { return reinterpret_cast<d3d::DisplayMode*>(m); }
+d3d::Caps* H(Caps* c) { return reinterpret_cast<d3d::Caps*>(c); }
+d3d::PresentParameters* H(PresentParameters* p) { return reinterpret_cast<d3d::PresentParameters*>(p); }
+const d3d::VertexElement9* H(const VertexElement* e) { return reinterpret_cast<const d3d::VertexElement9*>(e); }
+const d3d::Light* H(const Light* l) { return reinterpret_cast<const d3d::Light*>(l); }
+const d3d::Material* H(const Material* m) { return reinterpret_cast<const d3d::Material*>(m); }
 
 void* g_window = nullptr; // the SDL window the device draws into
 
@@ -66,15 +72,6 @@ void ApplyFaultsFromEnvironment() {
     }
 }
 
-void CopyCaps(const d3d::Caps& c, Caps* out) {
-    out->deviceType = c.DeviceType;
-    out->rasterCaps = c.RasterCaps;
-    out->numSimultaneousRTs = c.NumSimultaneousRTs;
-    out->vertexShaderVersion = c.VertexShaderVersion;
-    out->pixelShaderVersion = c.PixelShaderVersion;
-    out->maxTextureWidth = c.MaxTextureWidth;
-    out->maxTextureHeight = c.MaxTextureHeight;
-}
 } // namespace
 
 bool CreateInterface(bool extended) {
@@ -107,10 +104,8 @@ uint32_t GetAdapterCount() { return g_interface ? g_interface->GetAdapterCount()
 
 HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps) {
     if (!g_interface) return D3DERR_INVALIDCALL;
-    d3d::Caps c{};
-    HRESULT hr = g_interface->GetDeviceCaps(adapter, d3d::D3DDEVTYPE_HAL, &c);
-    CopyCaps(c, caps);
-    return hr;
+    *caps = {};
+    return g_interface->GetDeviceCaps(adapter, d3d::D3DDEVTYPE_HAL, H(caps));
 }
 
 HRESULT GetAdapterName(uint32_t adapter, std::string* name) {
@@ -124,10 +119,8 @@ HRESULT GetAdapterName(uint32_t adapter, std::string* name) {
 
 HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) {
     if (!g_interface) return D3DERR_INVALIDCALL;
-    d3d::DisplayMode m{};
-    HRESULT hr = g_interface->GetAdapterDisplayMode(adapter, &m);
-    *mode = {m.Width, m.Height, m.RefreshRate, uint32_t(m.Format)};
-    return hr;
+    *mode = {};
+    return g_interface->GetAdapterDisplayMode(adapter, H(mode));
 }
 
 HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples) {
@@ -174,9 +167,9 @@ public:
     }
 
     HRESULT Reset(PresentParameters* params) override {
-        d3d::PresentParameters pp;
-        ToHost(*params, &pp, nullptr);
-        return g_device->Reset(&pp);
+        // The host completes the record it is given; the caller's stays as the caller made it.
+        PresentParameters completed = *params;
+        return g_device->Reset(H(&completed));
     }
 
     HRESULT Present() override {
@@ -192,16 +185,14 @@ public:
     }
 
     HRESULT GetDeviceCaps(Caps* caps) override {
-        d3d::Caps c{};
-        HRESULT hr = g_device->GetDeviceCaps(&c);
-        CopyCaps(c, caps);
-        return hr;
+        *caps = {};
+        return g_device->GetDeviceCaps(H(caps));
     }
 
     HRESULT GetDisplayMode(uint32_t swapChain, DisplayMode* mode) override {
-        d3d::DisplayMode m{};
-        HRESULT hr = g_device->GetDisplayMode(swapChain, &m);
-        if (!d3d::Failed(hr) && mode) *mode = {m.Width, m.Height, m.RefreshRate, uint32_t(m.Format)};
+        DisplayMode m{};
+        HRESULT hr = g_device->GetDisplayMode(swapChain, H(&m));
+        if (!d3d::Failed(hr) && mode) *mode = m;
         return hr;
     }
 
@@ -286,10 +277,7 @@ public:
     }
 
     HRESULT StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect, uint32_t filter) override {
-        d3d::Rect a{}, b{};
-        if (srcRect) a = {srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-        if (dstRect) b = {dstRect->left, dstRect->top, dstRect->right, dstRect->bottom};
-        return g_device->StretchRect(S(src), srcRect ? &a : nullptr, S(dst), dstRect ? &b : nullptr, filter);
+        return g_device->StretchRect(S(src), H(srcRect), S(dst), H(dstRect), filter);
     }
 
     HRESULT UpdateTexture(Texture* src, Texture* dst) override {
@@ -322,10 +310,8 @@ public:
         *bits = nullptr;
         *pitch = 0;
         if (!surface) return D3DERR_INVALIDCALL;
-        d3d::Rect r{};
-        if (rect) r = {rect->left, rect->top, rect->right, rect->bottom};
         d3d::LockedRect locked{};
-        HRESULT hr = S(surface)->LockRect(&locked, rect ? &r : nullptr, flags);
+        HRESULT hr = S(surface)->LockRect(&locked, H(rect), flags);
         if (d3d::Failed(hr)) return hr;
         *bits = locked.pBits;
         *pitch = locked.Pitch;
@@ -429,9 +415,8 @@ public:
 
     HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override {
         if (declaration) *declaration = nullptr;
-        static_assert(sizeof(VertexElement) == sizeof(d3d::VertexElement9));
         d3d::VertexDeclaration9* decl = nullptr;
-        HRESULT hr = g_device->CreateVertexDeclaration(reinterpret_cast<const d3d::VertexElement9*>(elements), &decl);
+        HRESULT hr = g_device->CreateVertexDeclaration(H(elements), &decl);
         if (declaration) *declaration = reinterpret_cast<VertexDeclaration*>(decl);
         else if (decl) decl->Release();
         return hr;
@@ -447,16 +432,7 @@ public:
 
     HRESULT SetLight(uint32_t index, const Light* light) override {
         if (!light) return D3DERR_INVALIDCALL;
-        d3d::Light l{};
-        l.Type = d3d::LightType(light->type);
-        l.Diffuse = {light->diffuse[0], light->diffuse[1], light->diffuse[2], light->diffuse[3]};
-        l.Position = {light->position[0], light->position[1], light->position[2]};
-        l.Direction = {light->direction[0], light->direction[1], light->direction[2]};
-        l.Range = light->range;
-        l.Attenuation0 = light->attenuation0;
-        l.Attenuation1 = light->attenuation1;
-        l.Attenuation2 = light->attenuation2;
-        return g_device->SetLight(index, &l);
+        return g_device->SetLight(index, H(light));
     }
 
     HRESULT LightEnable(uint32_t index, bool enable) override {
@@ -465,10 +441,7 @@ public:
 
     HRESULT SetMaterial(const Material* material) override {
         if (!material) return D3DERR_INVALIDCALL;
-        auto c = [](const float* v) { return d3d::ColorValue{v[0], v[1], v[2], v[3]}; };
-        d3d::Material m{c(material->diffuse), c(material->ambient), c(material->specular), c(material->emissive),
-                        material->power};
-        return g_device->SetMaterial(&m);
+        return g_device->SetMaterial(H(material));
     }
 };
 
@@ -485,10 +458,9 @@ HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, Present
         faultsRead = true;
         ApplyFaultsFromEnvironment();
     }
-    d3d::PresentParameters pp;
-    ToHost(*params, &pp, nullptr);
+    PresentParameters completed = *params;
     d3d::Device9* device9 = nullptr;
-    HRESULT hr = g_interface->CreateDevice(adapter, d3d::D3DDEVTYPE_HAL, g_window, behaviour, &pp, &device9);
+    HRESULT hr = g_interface->CreateDevice(adapter, d3d::D3DDEVTYPE_HAL, g_window, behaviour, H(&completed), &device9);
     if (!d3d::Failed(hr)) {
         g_device = device9;
         *made = &g_gl;

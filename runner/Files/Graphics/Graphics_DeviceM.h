@@ -1,6 +1,7 @@
 // Graphics_DeviceM: the graphics device as the graphics modules reach it. The calls, their
-// arguments, numbers and results are the Direct3D 9 ones the modules make; objects are opaque
-// and belong to the device that made them. Two devices answer them: the platform's
+// arguments, numbers, records and results are the Direct3D 9 ones the modules make (the records
+// field for field, so the platform's device takes them as they are); objects are opaque and
+// belong to the device that made them. Two devices answer them: the platform's
 // (runner/Linux/Graphics_DeviceM.cpp) and the null one (Graphics_DeviceNull.cpp). One interface
 // and one device at a time; main thread only.
 #pragma once
@@ -43,8 +44,10 @@ enum : uint32_t { D3DPRASTERCAPS_FOGVERTEX = 0x80, D3DPRASTERCAPS_FOGTABLE = 0x1
 struct Rect { int32_t left, top, right, bottom; };
 struct DisplayMode { uint32_t width, height, refreshRate, format; };
 struct Caps {
-    uint32_t deviceType, rasterCaps, numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
+    uint32_t deviceType, adapterOrdinal, textureCaps, rasterCaps;
     uint32_t maxTextureWidth, maxTextureHeight; // the largest texture the device makes
+    uint32_t maxSimultaneousTextures, maxActiveLights, maxPrimitiveCount;
+    uint32_t numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
 };
 struct PresentParameters {
     uint32_t backBufferWidth, backBufferHeight, backBufferFormat, backBufferCount;
@@ -66,9 +69,9 @@ enum : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_DIRECTIONAL = 3 };
 enum : uint32_t { D3DRS_AMBIENT = 139 };
 struct Light {
     uint32_t type;
-    float diffuse[4];
+    float diffuse[4], specular[4], ambient[4];
     float position[3], direction[3];
-    float range, attenuation0, attenuation1, attenuation2;
+    float range, falloff, attenuation0, attenuation1, attenuation2, theta, phi;
 };
 struct Material { float diffuse[4], ambient[4], specular[4], emissive[4], power; };
 
