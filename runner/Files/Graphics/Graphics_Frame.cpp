@@ -2,15 +2,17 @@
 // the back buffer, the matrix slots with the half-pixel offset, the 2-D camera, viewport, clear,
 // depth and 3-D mode.
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Base/Common.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Base/Common.h"
 
 #include <algorithm>
 #include <cmath>
