@@ -13,7 +13,12 @@
 // buffers: four draws a frame.
 // Runs on the display in DISPLAY (scripts/bench starts Xvfb when there is none).
 #include "Bench_Paired.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/TextureM.h"
 #include "Linux/IO_WindowM.h"
 #include "d3d9/testing.h"
 

@@ -5,6 +5,7 @@
 #include "Files/Base/Runner_Block.h"
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"

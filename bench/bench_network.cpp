@@ -5,11 +5,11 @@
 // socket-phase time per step (mean, median, p99, max), packets lost, and the step time of
 // the same server and clients when nothing arrives. 63 clients: the server's own slot and its
 // clients share the 64 network slots.
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Language/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Buffer.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"

@@ -5,8 +5,13 @@
 // texture id, 10,000 quads a frame: items per second are quads per second through the batch.
 // Frames are drawn into the game picture and flushed but not presented. Runs on the display in
 // DISPLAY (scripts/bench starts Xvfb when there is none).
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Linux/IO_WindowM.h"
 #include "Platform/MemoryManager.h"

@@ -1,6 +1,7 @@
 // DrellwickM: the Linux side of the program's entry: pump, folders, '@' mover, argv.
 #include "Linux/DrellwickM.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Drellwick/Drellwick.h"

@@ -1,5 +1,6 @@
 // IO_Dialogs: the IO area's dialog calls (IO_Services.h), answered by the dialog stand-in.
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "dialogs/Dialogs.h"
 #include "win32/Win32.h"
 

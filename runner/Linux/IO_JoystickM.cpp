@@ -1,6 +1,7 @@
 // IO_JoystickM: the joystick and gamepad services of the input code, answered by the host's
 // multimedia joystick and gamepad calls.
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "joystick/Joystick.h"
 
 #include <cstring>

@@ -2,9 +2,13 @@
 // window procedure.
 #include "Linux/IO_WindowM.h"
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/DrellwickM.h"
 

@@ -1,8 +1,12 @@
 // PlatformM: the platform layer's operations that reach the system: opening URLs through the
 // desktop opener, the user's language, the network state, the process priority, the clipboard,
 // the window title and handle.
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Linux/IO_WindowM.h"
 #include "dialogs/Dialogs.h"
 

@@ -1,8 +1,8 @@
 // The buffer built-ins: their checks and messages, the loaders' ids, copies between buffers.
 #include "Builtin_Call.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Buffer.h"
 
 namespace {
 struct Buffers : BuiltinTest {

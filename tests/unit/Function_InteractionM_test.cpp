@@ -7,6 +7,7 @@
 #include "Files/Debug/InputQuery.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/Support_Map.h"

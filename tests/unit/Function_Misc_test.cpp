@@ -4,11 +4,18 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Misc.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/TextureM.h"
+#include "Files/Language/Code_Execute.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Language/Code_Execute.h"
 
 #include <string>
 #include <vector>

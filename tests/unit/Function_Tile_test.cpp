@@ -2,7 +2,7 @@
 // changing, layers by exact single-precision depth, and deleting down to no tile list.
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Tile.h"
+#include "Files/Room/Function_Tile.h"
 #include "Files/Room/Room_Main.h"
 #include "unit/Builtin_Call.h"
 

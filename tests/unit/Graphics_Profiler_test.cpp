@@ -1,7 +1,11 @@
 // The profiler on a clock the test moves, and the overlay's tap sequences through the input
 // state (no device: nothing is drawn).
 #include "Files/Base/Common.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_Transform.h"
 #include "Files/IO/IO_Services.h"
 
 #include <gtest/gtest.h>

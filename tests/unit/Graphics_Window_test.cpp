@@ -1,6 +1,7 @@
 // Window positions to room positions through the view-mapping table and the letterbox; the
 // frame's sizes come from a fixture instead of a device.
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Services.h"
 
 #include <gtest/gtest.h>

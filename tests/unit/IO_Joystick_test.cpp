@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Virtual_Devices.h"
 
 #include <cmath>

@@ -1,9 +1,13 @@
 // The input state: what the window procedure writes between steps and what each step sees,
 // fed with window messages through the game window's procedure.
 #include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Linux/DrellwickM.h"

@@ -1,9 +1,9 @@
 // A game in script text that talks to itself on the loopback interface through its Other 68
 // events: a TCP server with two clients exchanging framed packets and raw bytes, connect and
 // disconnect events, and a UDP exchange, over the real step.
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Room/Room_Registry.h"

@@ -2,9 +2,9 @@
 // their handshake, framed packets and raw bytes (split, lying and flooding peers among them),
 // client sockets, UDP, and events whose map, buffer or slot the script destroys.
 #include "Builtin_Call.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Buffer.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Support/Support_Map.h"
 #include "Network_Peer.h"

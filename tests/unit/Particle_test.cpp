@@ -2,8 +2,13 @@
 // device: counts over life, the update order's effects on motion and looks, the random ranges
 // and the same particles from the same seed.
 #include "Files/Base/Common.h"
+#include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Particle_Effect.h"
 #include "Files/Graphics/Particle_System.h"
 #include "Files/Room/Room_Main.h"

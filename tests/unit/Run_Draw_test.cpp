@@ -1,9 +1,12 @@
 // Room drawing without a device: views following instances, the port scale, the screen fit,
 // the depth merge of tiles and instances, and the Draw and Draw GUI events seen from native
 // handlers (which view, culling rectangle, port, camera and 3-D state each one ran under).
-#include "Files/Language/Code_Native.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Transform.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Language/Code_Native.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Draw.h"
 #include "Files/Run/Run_Global.h"

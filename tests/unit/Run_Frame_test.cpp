@@ -1,5 +1,6 @@
 // Frame pacing on a fake clock, the fps count, the present rule and the end requests.
 #include "Files/Base/Common.h"
+#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Frame.h"

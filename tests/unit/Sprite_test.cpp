@@ -3,11 +3,19 @@
 #include "Builtin_Call.h"
 #include "Test_World.h"
 
+#include "Files/Base/Runner_Block.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Base/Runner_Block.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <gtest/gtest.h>

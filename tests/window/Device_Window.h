@@ -3,7 +3,9 @@
 // or when the device cannot be made.
 #pragma once
 #include "Files/Graphics/Graphics_Colour.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_RenderState.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Linux/IO_WindowM.h"
 
 #include <cstdlib>

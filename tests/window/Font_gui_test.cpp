@@ -3,9 +3,13 @@
 // picture), and drawing allocates nothing per character.
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Score.h"
 #include "Linux/IO_WindowM.h"

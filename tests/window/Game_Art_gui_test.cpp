@@ -5,6 +5,8 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Language/Code_Native.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Sprite/Sprite_Services.h"

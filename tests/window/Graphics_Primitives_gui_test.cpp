@@ -1,10 +1,18 @@
 // The drawing built-ins' shapes on the game window under Xvfb: each case draws into a cleared
 // frame through the script built-ins and probes the pixels read back from the window.
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Primitives.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Linux/IO_WindowM.h"
 #include "window/Window_Picture.h"
 #include "unit/Builtin_Call.h"

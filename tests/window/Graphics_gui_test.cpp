@@ -2,7 +2,15 @@
 // the screen render target and composited into the back buffer, read back pixel by pixel; the
 // device's call log shows the batching and the state caching; a forced loss and failed resets
 // in the middle of a run keep frames drawing.
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/TextureM.h"
 #include "Linux/IO_WindowM.h"
 #include "window/Device_Window.h"
 #include "Shell.h"

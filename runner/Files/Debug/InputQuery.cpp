@@ -1,7 +1,10 @@
 // InputQuery: the query dialogs' requests, the pending-dialog list and the answer maps.
 #include "Files/Debug/InputQuery.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Support/Support_Map.h"
 #include "Platform/MemoryManager.h"
 

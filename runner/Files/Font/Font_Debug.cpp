@@ -1,8 +1,11 @@
 // Font_Debug: the built-in default font that text uses when no font is set, made on first need
 // from the picture drawn at build time and the cell table the overlay text shares.
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/TextureM.h"
 #include "Platform/MemoryManager.h"
 
 extern const uint8_t kDebugFontBits[kDebugFontWidth * kDebugFontHeight / 8];

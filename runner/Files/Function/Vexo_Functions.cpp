@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Support/MD5.h"
 #include "Files/Support/SHA1.h"

@@ -34,7 +34,7 @@ void Reserve(RecordedList& l, int32_t n) {
 void Append(RecordedList& l, const Vertex& v) { l.vertices[l.count++] = v; }
 
 void Release(RecordedList& l) {
-    if (l.buffer) gd::Release(l.buffer);
+    if (l.buffer) gd::device->Release(l.buffer);
     l.buffer = nullptr;
 }
 
@@ -52,14 +52,14 @@ bool MakeBuffer(RecordedList& l) {
     const uint32_t bytes = MemoryManager_ArraySize(size_t(l.count), sizeof(Vertex));
     const uint32_t pool = Graphics_Device.managedPool ? gd::D3DPOOL_MANAGED : gd::D3DPOOL_DEFAULT;
     gd::VertexBuffer* b = nullptr;
-    if (gd::Failed(gd::CreateVertexBuffer(bytes, gd::D3DUSAGE_WRITEONLY, kFVF, pool, &b))) return false;
+    if (gd::Failed(gd::device->CreateVertexBuffer(bytes, gd::D3DUSAGE_WRITEONLY, kFVF, pool, &b))) return false;
     void* p = nullptr;
-    if (gd::Failed(gd::VertexBuffer_Lock(b, 0, bytes, &p, 0)) || !p) {
-        gd::Release(b);
+    if (gd::Failed(gd::device->VertexBuffer_Lock(b, 0, bytes, &p, 0)) || !p) {
+        gd::device->Release(b);
         return false;
     }
     std::memcpy(p, l.vertices, bytes);
-    gd::VertexBuffer_Unlock(b);
+    gd::device->VertexBuffer_Unlock(b);
     l.buffer = b;
     return true;
 }
@@ -68,9 +68,9 @@ void Draw(RecordedList& l, uint32_t type, int32_t perPrimitive) {
     if (l.count <= 0 || !MakeBuffer(l)) return;
     const int32_t primitives = l.count / perPrimitive;
     if (primitives < 1) return;
-    gd::SetStreamSource(0, l.buffer, 0, sizeof(Vertex));
-    gd::SetFVF(kFVF);
-    gd::DrawPrimitive(type, 0, uint32_t(primitives));
+    gd::device->SetStreamSource(0, l.buffer, 0, sizeof(Vertex));
+    gd::device->SetFVF(kFVF);
+    gd::device->DrawPrimitive(type, 0, uint32_t(primitives));
 }
 
 void Recolour(RecordedList& l, uint32_t from, uint32_t to) {

@@ -36,7 +36,7 @@ void Channels(int32_t colour, float w, float out[4]) {
 void DeviceLight(int32_t index, uint32_t type, int32_t colour, gd::Light& l) {
     l.type = type;
     Channels(colour, 0, l.diffuse);
-    gd::SetLight(uint32_t(index), &l);
+    gd::device->SetLight(uint32_t(index), &l);
 }
 
 // A light index: the argument truncated toward zero.
@@ -47,9 +47,9 @@ int32_t Colour(const ScriptValue& v) { return Code_TruncToInt(v.real); }
 void D3D_LightDefineAmbient(int32_t colour) {
     D3D_Lights.ambient = colour;
     gd::Material m = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 1};
-    gd::SetMaterial(&m);
+    gd::device->SetMaterial(&m);
     uint32_t c = uint32_t(colour);
-    gd::SetRenderState(gd::D3DRS_AMBIENT, (c & 0xFF00FF00u) | (c & 0xFF) << 16 | (c >> 16 & 0xFF));
+    gd::device->SetRenderState(gd::D3DRS_AMBIENT, (c & 0xFF00FF00u) | (c & 0xFF) << 16 | (c >> 16 & 0xFF));
 }
 
 bool D3D_LightDefineDirection(int32_t index, float dx, float dy, float dz, int32_t colour) {
@@ -86,7 +86,7 @@ bool D3D_LightDefinePoint(int32_t index, float x, float y, float z, float range,
 bool D3D_LightEnable(int32_t index, bool on) {
     if (!InRange(index)) return false;
     D3D_Lights.enabled[index] = on ? 1.0f : 0.0f;
-    gd::LightEnable(uint32_t(index), on);
+    gd::device->LightEnable(uint32_t(index), on);
     return true;
 }
 

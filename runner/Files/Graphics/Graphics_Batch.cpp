@@ -3,6 +3,7 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
+#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/TextureM.h"
@@ -51,9 +52,9 @@ bool MakeBuffer(DeviceVertexBuffer* b, bool dynamic) {
     uint32_t bytes = uint32_t(b->capacity) * uint32_t(b->stride);
     uint32_t fvf = IsBuilt(b->format) ? 0 : uint32_t(b->format);
     gd::VertexBuffer* vb = nullptr;
-    if (dynamic && !gd::Failed(gd::CreateVertexBuffer(bytes, gd::D3DUSAGE_DYNAMIC, fvf, gd::D3DPOOL_SYSTEMMEM, &vb))) {
+    if (dynamic && !gd::Failed(gd::device->CreateVertexBuffer(bytes, gd::D3DUSAGE_DYNAMIC, fvf, gd::D3DPOOL_SYSTEMMEM, &vb))) {
         b->flags |= VB_DYNAMIC;
-    } else if (gd::Failed(gd::CreateVertexBuffer(bytes, gd::D3DUSAGE_WRITEONLY, fvf, gd::D3DPOOL_DEFAULT, &vb))) {
+    } else if (gd::Failed(gd::device->CreateVertexBuffer(bytes, gd::D3DUSAGE_WRITEONLY, fvf, gd::D3DPOOL_DEFAULT, &vb))) {
         return false;
     }
     b->buffer = vb;
@@ -97,13 +98,13 @@ void DrawBuffer(int32_t kind, int32_t n, DeviceVertexBuffer* b) {
     if (primitives < 1) return;
     b->Unlock();
     if (IsBuilt(b->format)) {
-        gd::SetFVF(0);
+        gd::device->SetFVF(0);
         if (Vertex_SetBuiltFormatDeclaration) Vertex_SetBuiltFormatDeclaration(b->format);
     } else {
-        gd::SetFVF(uint32_t(b->format));
+        gd::device->SetFVF(uint32_t(b->format));
     }
-    gd::SetStreamSource(0, Buf(b), uint32_t(b->first * b->stride), uint32_t(b->stride));
-    gd::DrawPrimitive(type, 0, uint32_t(primitives));
+    gd::device->SetStreamSource(0, Buf(b), uint32_t(b->first * b->stride), uint32_t(b->stride));
+    gd::device->DrawPrimitive(type, 0, uint32_t(primitives));
     ++Graphics_FrameStats.batches;
 }
 // Room that is never drawn, for callers that write while there is nothing to draw into.
@@ -146,12 +147,12 @@ void DeviceVertexBuffer::Update(const void* data, int32_t size) {
     if (size > max) size = max;
     if (size <= 0) return;
     void* p = nullptr;
-    if (gd::Failed(gd::VertexBuffer_Lock(Buf(this), 0, uint32_t(size), &p, gd::D3DLOCK_DISCARD)) || !p) {
+    if (gd::Failed(gd::device->VertexBuffer_Lock(Buf(this), 0, uint32_t(size), &p, gd::D3DLOCK_DISCARD)) || !p) {
         Code_Error_ShowRuntime("Error: Could not update vertex buffer", false);
         return;
     }
     std::memcpy(p, data, size_t(size));
-    if (gd::Failed(gd::VertexBuffer_Unlock(Buf(this))))
+    if (gd::Failed(gd::device->VertexBuffer_Unlock(Buf(this))))
         Code_Error_ShowRuntime("Error: Could not unlock vertex buffer", false);
 }
 
@@ -165,21 +166,21 @@ void DeviceVertexBuffer::Lock() {
         if (flags & VB_DYNAMIC) lockFlags = gd::D3DLOCK_DISCARD;
     }
     void* p = nullptr;
-    gd::VertexBuffer_Lock(Buf(this), offset, length, &p, lockFlags);
+    gd::device->VertexBuffer_Lock(Buf(this), offset, length, &p, lockFlags);
     lockPointer = static_cast<uint8_t*>(p);
     flags |= VB_LOCKED;
 }
 
 void DeviceVertexBuffer::Unlock() {
     if (!(flags & VB_LOCKED)) return;
-    gd::VertexBuffer_Unlock(Buf(this));
+    gd::device->VertexBuffer_Unlock(Buf(this));
     flags &= ~uint32_t(VB_LOCKED);
     lockPointer = nullptr;
 }
 
 void DeviceVertexBuffer::Release() {
     Unlock();
-    gd::Release(Buf(this));
+    gd::device->Release(Buf(this));
     buffer = nullptr;
 }
 
@@ -201,7 +202,7 @@ uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
 [[gnu::noinline]] void* AllocVerticesSlow(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
     if (count < 0) count = 0;
     // Without a device nothing is drawn: the caller writes into a scratch block.
-    if (!gd::HasDevice()) return Scratch(count, size == 16 || size == 24 || size == 36 ? size : Vertex_FormatStride(size));
+    if (!Graphics_HasDevice()) return Scratch(count, size == 16 || size == 24 || size == 36 ? size : Vertex_FormatStride(size));
     DeviceVertexBuffer* b = g_batch.buffer;
     if (Extends(b, kind, texture, size, count)) return Take(b, count);
     Graphics_FlushBatch();
@@ -225,7 +226,7 @@ uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
 
 void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
     DeviceVertexBuffer* b = g_batch.buffer;
-    if (count >= 0 && Extends(b, kind, texture, size, count) && gd::HasDevice()) return Take(b, count);
+    if (count >= 0 && Extends(b, kind, texture, size, count)) return Take(b, count);
     return AllocVerticesSlow(kind, texture, size, count);
 }
 
@@ -313,13 +314,13 @@ int32_t VertexPool_CountBuffers(int32_t format) {
 uint64_t VertexPool_FrameNumber() { return g_frameNumber; }
 
 void Texture_Bind(int32_t stage, TextureM* texture) {
-    if (stage < 0 || stage > 8 || !gd::HasDevice()) return;
+    if (stage < 0 || stage > 8) return;
     if (!texture) {
-        gd::SetTexture(uint32_t(stage), nullptr);
+        gd::device->SetTexture(uint32_t(stage), nullptr);
         return;
     }
     if (texture->flags & TEXTUREM_DRAWN) TextureM_Resolve(texture);
-    gd::SetTexture(uint32_t(stage), texture->texture);
+    gd::device->SetTexture(uint32_t(stage), texture->texture);
     if (texture->texture != g_lastBound) {
         ++Graphics_FrameStats.textureSwaps;
         g_lastBound = texture->texture;
@@ -338,9 +339,9 @@ void Graphics_DrawQuadImmediate(TextureM* texture, float x1, float y1, float x2,
                               {x2, y1, 0, colour, s2, t1},
                               {x2, y2, 0, colour, s2, t2},
                               {x1, y2, 0, colour, s1, t2}};
-    gd::SetFVF(0x142);
+    gd::device->SetFVF(0x142);
     Texture_Bind(0, texture);
-    gd::DrawPrimitiveUP(gd::D3DPT_TRIANGLEFAN, 2, v, sizeof(VertexPosColourUV));
+    gd::device->DrawPrimitiveUP(gd::D3DPT_TRIANGLEFAN, 2, v, sizeof(VertexPosColourUV));
     Graphics_LastVertexFormat = 0x142;
 }
 

@@ -1,7 +1,9 @@
 // Graphics_DeviceM: the graphics device as the graphics modules reach it. The calls, their
-// arguments, numbers and results are the Direct3D 9 ones the modules make; objects are opaque
-// and belong to the device (runner/Linux/Graphics_DeviceM.cpp puts the host's device behind it).
-// One interface and one device at a time; main thread only.
+// arguments, numbers, records and results are the Direct3D 9 ones the modules make (the records
+// field for field, so the platform's device takes them as they are); objects are opaque and
+// belong to the device that made them. Two devices answer them: the platform's
+// (runner/Linux/Graphics_DeviceM.cpp) and the null one (Graphics_DeviceNull.cpp). One interface
+// and one device at a time; main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,8 +44,10 @@ enum : uint32_t { D3DPRASTERCAPS_FOGVERTEX = 0x80, D3DPRASTERCAPS_FOGTABLE = 0x1
 struct Rect { int32_t left, top, right, bottom; };
 struct DisplayMode { uint32_t width, height, refreshRate, format; };
 struct Caps {
-    uint32_t deviceType, rasterCaps, numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
+    uint32_t deviceType, adapterOrdinal, textureCaps, rasterCaps;
     uint32_t maxTextureWidth, maxTextureHeight; // the largest texture the device makes
+    uint32_t maxSimultaneousTextures, maxActiveLights, maxPrimitiveCount;
+    uint32_t numSimultaneousRTs, vertexShaderVersion, pixelShaderVersion;
 };
 struct PresentParameters {
     uint32_t backBufferWidth, backBufferHeight, backBufferFormat, backBufferCount;
@@ -56,103 +60,20 @@ struct PresentParameters {
 struct Texture;      // a texture of the device
 struct Surface;      // a surface: a texture level, a render target or a depth surface
 struct VertexBuffer; // a vertex buffer
-
-// The interface (extended: without the reset rule on live default-pool objects).
-bool CreateInterface(bool extended);
-void ReleaseInterface();
-bool HasInterface();
-// The window the device is going to be made on, told before the adapter is asked about.
-void SetDeviceWindow(void* window);
-uint32_t GetAdapterCount();
-HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps);
-HRESULT GetAdapterName(uint32_t adapter, std::string* name);
-HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode);
-HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples);
-// Whether a device can draw into the game window (false for none or a window without a display).
-bool WindowDrawable(void* window);
-// The game window's client size as it is now; false when the window cannot say.
-bool GetClientSize(void* window, int32_t* width, int32_t* height);
-// A change of the display's mode (a field of 0 or less is not asked for), or with `test` only
-// the question whether the display has it: 0 when it does (DISP_CHANGE_SUCCESSFUL), else the
-// display's refusal (-2 a mode it does not have, -1 a change it refused).
-int32_t ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t bits, bool test);
-// The window is the game window's handle; the device draws into it.
-HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params);
-void ReleaseDevice();
-bool HasDevice();
-
-HRESULT TestCooperativeLevel();
-HRESULT Reset(PresentParameters* params);
-HRESULT Present();
-HRESULT BeginScene();
-HRESULT EndScene();
-HRESULT GetDeviceCaps(Caps* caps);
-HRESULT GetDisplayMode(uint32_t swapChain, DisplayMode* mode);
-HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
-HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ);
-HRESULT SetTransform(uint32_t state, const float* rowMajor16);
-HRESULT SetRenderState(uint32_t state, uint32_t value);
-HRESULT SetSamplerState(uint32_t stage, uint32_t type, uint32_t value);
-HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
-HRESULT SetTexture(uint32_t stage, Texture* texture);
-
-HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
-                      Texture** texture);
-HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples, uint32_t quality,
-                           bool lockable, Surface** surface);
-HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
-                                  uint32_t quality, bool discard, Surface** surface);
-HRESULT GetRenderTarget(uint32_t index, Surface** surface);
-HRESULT SetRenderTarget(uint32_t index, Surface* surface);
-HRESULT GetDepthStencilSurface(Surface** surface);
-HRESULT SetDepthStencilSurface(Surface* surface);
-HRESULT StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect, uint32_t filter);
-HRESULT UpdateTexture(Texture* src, Texture* dst);
-
-HRESULT Texture_GetSurfaceLevel(Texture* texture, uint32_t level, Surface** surface);
-HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t* pitch);
-HRESULT Texture_UnlockRect(Texture* texture, uint32_t level);
-HRESULT Texture_AddDirtyRect(Texture* texture);
-// A render-target surface locks only to be read (D3DLOCK_READONLY), and only when made lockable;
-// bits point at the rectangle's first pixel (the whole surface for a null rectangle).
-HRESULT Surface_LockRect(Surface* surface, const Rect* rect, void** bits, int32_t* pitch, uint32_t flags);
-HRESULT Surface_UnlockRect(Surface* surface);
-uint32_t Release(Texture* texture);
-uint32_t Release(Surface* surface);
-uint32_t Release(VertexBuffer* buffer);
-
-HRESULT CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, uint32_t pool, VertexBuffer** buffer);
-HRESULT VertexBuffer_Lock(VertexBuffer* buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
-HRESULT VertexBuffer_Unlock(VertexBuffer* buffer);
-HRESULT SetFVF(uint32_t fvf);
-HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride);
-HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
-HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-
 // Vertex declarations: the layout of a built vertex format, element by element.
 struct VertexDeclaration;
 struct VertexElement { uint16_t stream, offset; uint8_t type, method, usage, usageIndex; };
-HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration);
-HRESULT SetVertexDeclaration(VertexDeclaration* declaration);
-uint32_t Release(VertexDeclaration* declaration);
 
 // Fixed-function lights (world space) and the material; render state 139 is the ambient colour.
 enum : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_DIRECTIONAL = 3 };
 enum : uint32_t { D3DRS_AMBIENT = 139 };
 struct Light {
     uint32_t type;
-    float diffuse[4];
+    float diffuse[4], specular[4], ambient[4];
     float position[3], direction[3];
-    float range, attenuation0, attenuation1, attenuation2;
+    float range, falloff, attenuation0, attenuation1, attenuation2, theta, phi;
 };
 struct Material { float diffuse[4], ambient[4], specular[4], emissive[4], power; };
-HRESULT SetLight(uint32_t index, const Light* light);
-HRESULT LightEnable(uint32_t index, bool enable);
-HRESULT SetMaterial(const Material* material);
-
-// Whether the desktop window manager's library loads (it never does here; tests may ask for the
-// extended interface with WARPLINE_FAKE_DWMAPI=1).
-bool DwmLoaded();
 
 // Shaders: GLSL 1.20 texts compiled by the device (a vertex text gets the device's pixel-centre
 // epilogue) and linked into a program with its uniform table. A failed compile or link answers
@@ -167,20 +88,125 @@ struct ProgramConstant {
     uint32_t elements, components, registers, samplerUnit;
     bool sampler, isInt, matrix, inVertexShader;
 };
-HRESULT CompileShader(uint32_t stage, const char* glsl, Shader** shader, std::string* log);
-// The attribute names are bound after the conventional ones (in_Position 0, in_Colour 1, ...).
-HRESULT CreateProgram(Shader* vertex, Shader* pixel, const char* const* attributes, uint32_t count,
-                      Program** program, std::string* log);
-// Both stages at once; null returns to the fixed-function drawing.
-HRESULT SetProgram(Program* program);
-uint32_t Program_ConstantCount(Program* program);
-bool Program_Constant(Program* program, uint32_t index, ProgramConstant* out);
-// Writes count values in groups of the uniform's components, never past the uniform.
-HRESULT Program_SetFloat(Program* program, uint32_t index, const float* values, uint32_t count);
-HRESULT Program_SetInt(Program* program, uint32_t index, const int32_t* values, uint32_t count);
-// Row-major 4x4 matrices, count of them, at most the uniform's element count.
-HRESULT Program_SetMatrix(Program* program, uint32_t index, const float* rowMajor16, uint32_t count);
-uint32_t Release(Shader* shader);
-uint32_t Release(Program* program);
+
+// The platform's side (runner/Linux): the interface (extended: without the reset rule on live
+// default-pool objects), its adapters, the display and the windows a device can draw into.
+bool CreateInterface(bool extended);
+void ReleaseInterface();
+bool HasInterface();
+// The window the device is going to be made on, told before the adapter is asked about.
+void SetDeviceWindow(void* window);
+uint32_t GetAdapterCount();
+HRESULT GetAdapterCaps(uint32_t adapter, Caps* caps);
+HRESULT GetAdapterName(uint32_t adapter, std::string* name);
+HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode);
+HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t format, bool windowed, uint32_t samples);
+// Whether a device can draw into the game window (false for none or a window without a display).
+bool WindowDrawable(void* window);
+// A change of the display's mode (a field of 0 or less is not asked for), or with `test` only
+// the question whether the display has it: 0 when it does (DISP_CHANGE_SUCCESSFUL), else the
+// display's refusal (-2 a mode it does not have, -1 a change it refused).
+int32_t ChangeDisplayMode(int32_t width, int32_t height, int32_t frequency, int32_t bits, bool test);
+// Whether the desktop window manager's library loads (it never does here; tests may ask for the
+// extended interface with WARPLINE_FAKE_DWMAPI=1).
+bool DwmLoaded();
+
+class Device;
+// The window is the game window's handle; the device made draws into it and is released with
+// its ReleaseDevice.
+HRESULT CreateDevice(uint32_t adapter, void* window, uint32_t behaviour, PresentParameters* params, Device** device);
+
+// A device: the platform's, drawing into the game window, or the null device of a run with
+// nothing to draw into.
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual void ReleaseDevice() = 0;
+    // The game window's client size as it is now; false when the window cannot say.
+    virtual bool GetClientSize(void* window, int32_t* width, int32_t* height) = 0;
+
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual HRESULT Reset(PresentParameters* params) = 0;
+    virtual HRESULT Present() = 0;
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT GetDeviceCaps(Caps* caps) = 0;
+    virtual HRESULT GetDisplayMode(uint32_t swapChain, DisplayMode* mode) = 0;
+    virtual HRESULT Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) = 0;
+    virtual HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float minZ, float maxZ) = 0;
+    virtual HRESULT SetTransform(uint32_t state, const float* rowMajor16) = 0;
+    virtual HRESULT SetRenderState(uint32_t state, uint32_t value) = 0;
+    virtual HRESULT SetSamplerState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+    virtual HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+    virtual HRESULT SetTexture(uint32_t stage, Texture* texture) = 0;
+
+    virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                                  uint32_t pool, Texture** texture) = 0;
+    virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
+                                       uint32_t quality, bool lockable, Surface** surface) = 0;
+    virtual HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
+                                              uint32_t quality, bool discard, Surface** surface) = 0;
+    virtual HRESULT GetRenderTarget(uint32_t index, Surface** surface) = 0;
+    virtual HRESULT SetRenderTarget(uint32_t index, Surface* surface) = 0;
+    virtual HRESULT GetDepthStencilSurface(Surface** surface) = 0;
+    virtual HRESULT SetDepthStencilSurface(Surface* surface) = 0;
+    virtual HRESULT StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect,
+                                uint32_t filter) = 0;
+    virtual HRESULT UpdateTexture(Texture* src, Texture* dst) = 0;
+
+    virtual HRESULT Texture_GetSurfaceLevel(Texture* texture, uint32_t level, Surface** surface) = 0;
+    virtual HRESULT Texture_LockRect(Texture* texture, uint32_t level, void** bits, int32_t* pitch) = 0;
+    virtual HRESULT Texture_UnlockRect(Texture* texture, uint32_t level) = 0;
+    virtual HRESULT Texture_AddDirtyRect(Texture* texture) = 0;
+    // A render-target surface locks only to be read (D3DLOCK_READONLY), and only when made
+    // lockable; bits point at the rectangle's first pixel (the whole surface for a null rectangle).
+    virtual HRESULT Surface_LockRect(Surface* surface, const Rect* rect, void** bits, int32_t* pitch,
+                                     uint32_t flags) = 0;
+    virtual HRESULT Surface_UnlockRect(Surface* surface) = 0;
+    virtual uint32_t Release(Texture* texture) = 0;
+    virtual uint32_t Release(Surface* surface) = 0;
+    virtual uint32_t Release(VertexBuffer* buffer) = 0;
+
+    virtual HRESULT CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                       VertexBuffer** buffer) = 0;
+    virtual HRESULT VertexBuffer_Lock(VertexBuffer* buffer, uint32_t offset, uint32_t size, void** data,
+                                      uint32_t flags) = 0;
+    virtual HRESULT VertexBuffer_Unlock(VertexBuffer* buffer) = 0;
+    virtual HRESULT SetFVF(uint32_t fvf) = 0;
+    virtual HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) = 0;
+    virtual HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    virtual HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) = 0;
+
+    virtual HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) = 0;
+    virtual HRESULT SetVertexDeclaration(VertexDeclaration* declaration) = 0;
+    virtual uint32_t Release(VertexDeclaration* declaration) = 0;
+
+    virtual HRESULT SetLight(uint32_t index, const Light* light) = 0;
+    virtual HRESULT LightEnable(uint32_t index, bool enable) = 0;
+    virtual HRESULT SetMaterial(const Material* material) = 0;
+
+    virtual HRESULT CompileShader(uint32_t stage, const char* glsl, Shader** shader, std::string* log) = 0;
+    // The attribute names are bound after the conventional ones (in_Position 0, in_Colour 1, ...).
+    virtual HRESULT CreateProgram(Shader* vertex, Shader* pixel, const char* const* attributes, uint32_t count,
+                                  Program** program, std::string* log) = 0;
+    // Both stages at once; null returns to the fixed-function drawing.
+    virtual HRESULT SetProgram(Program* program) = 0;
+    virtual uint32_t Program_ConstantCount(Program* program) = 0;
+    virtual bool Program_Constant(Program* program, uint32_t index, ProgramConstant* out) = 0;
+    // Writes count values in groups of the uniform's components, never past the uniform.
+    virtual HRESULT Program_SetFloat(Program* program, uint32_t index, const float* values, uint32_t count) = 0;
+    virtual HRESULT Program_SetInt(Program* program, uint32_t index, const int32_t* values, uint32_t count) = 0;
+    // Row-major 4x4 matrices, count of them, at most the uniform's element count.
+    virtual HRESULT Program_SetMatrix(Program* program, uint32_t index, const float* rowMajor16, uint32_t count) = 0;
+    virtual uint32_t Release(Shader* shader) = 0;
+    virtual uint32_t Release(Program* program) = 0;
+};
+
+// The null device makes nothing (every creation and lock answers a failure) and takes every
+// state, scene, drawing and present call as done; it is the device in use until the platform's
+// is made and after it is released, and the only one of a run without a display.
+Device& NullDevice();
+// The device the graphics modules draw with; never null.
+extern Device* device;
 
 } // namespace gd

@@ -7,15 +7,17 @@
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 GraphicsDevice Graphics_Device;
-bool Graphics_Headless = false;
 bool Graphics_FailInit = false;
 
 namespace {
@@ -46,7 +48,7 @@ bool ReadDesktop() {
 }
 } // namespace
 
-bool Graphics_HasDevice() { return gd::HasDevice(); }
+bool Graphics_HasDevice() { return gd::device != &gd::NullDevice(); }
 
 int32_t Display_GetScreenWidth() { return ReadDesktop() ? int32_t(g_desktop.width) : 0; }
 int32_t Display_GetScreenHeight() { return ReadDesktop() ? int32_t(g_desktop.height) : 0; }
@@ -163,17 +165,19 @@ bool Graphics_CreateDevice(void* window, int32_t w, int32_t h, uint32_t flags) {
     TraceConsole->Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
                          behaviour & gd::D3DCREATE_SOFTWARE_VERTEXPROCESSING ? "Software vertex processing"
                                                                              : "Hardware vertex processing");
-    if (gd::Failed(gd::CreateDevice(adapter, window, behaviour, &p))) {
+    gd::Device* made = nullptr;
+    if (gd::Failed(gd::CreateDevice(adapter, window, behaviour, &p, &made))) {
         p.autoDepthStencilFormat = gd::D3DFMT_D16;
         p.swapEffect = gd::D3DSWAPEFFECT_DISCARD;
         Trace("Creating D3D device - ARGB=32bit, D16, SwapEffect=Discard, Software Vertex Processing\n");
-        if (gd::Failed(gd::CreateDevice(adapter, window, 0x22, &p))) {
+        if (gd::Failed(gd::CreateDevice(adapter, window, 0x22, &p, &made))) {
             Graphics_MessageBox("Failed to create Direct3D Screen requirements and that your drivers are up-to-date. "
                                 "If your graphics card has little memory, try switching your computer to a lower "
                                 "resolution.");
             std::exit(-1);
         }
     }
+    gd::device = made;
     Trace("Creating screen render target\n");
     d.drawingWidth = d.baseWidth;
     d.drawingHeight = d.baseHeight;
@@ -189,7 +193,7 @@ bool Graphics_CreateDevice(void* window, int32_t w, int32_t h, uint32_t flags) {
         std::exit(-1);
     }
     Trace("Get Device Caps\n");
-    gd::GetDeviceCaps(&d.caps);
+    gd::device->GetDeviceCaps(&d.caps);
     d.multisampleMask = 0;
     for (int32_t n : {2, 4, 8, 16})
         if (gd::CheckDeviceMultiSampleType(0, mode.format, true, uint32_t(n)) == gd::D3D_OK) d.multisampleMask |= n;
@@ -208,8 +212,7 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, int32_t infoFlags)
     // a device, frames are counted and nothing is drawn.
     if (!gd::WindowDrawable(window)) {
         d.screenWidth = width, d.screenHeight = height;
-        Graphics_Headless = !Graphics_FailInit;
-        return Graphics_Headless;
+        return !Graphics_FailInit;
     }
     d.screenWidth = std::min(width, Display_GetScreenWidth());
     d.screenHeight = std::min(height, Display_GetScreenHeight());
@@ -225,7 +228,7 @@ bool GR_D3D_Init(void* window, int32_t width, int32_t height, int32_t infoFlags)
     Graphics_SetMatrix(2, &identity);
     Graphics_ApplyDefaultStates();
     Graphics_Clear(0, 7);
-    if (gd::HasDevice()) Graphics_SetViewport(0, 0, d.drawingWidth, d.drawingHeight);
+    Graphics_SetViewport(0, 0, d.drawingWidth, d.drawingHeight);
     Graphics_SetViewProjection(0, 0, float(d.drawingWidth), float(d.drawingHeight), 0);
     Graphics_FinishInit();
     Profiler_Init();
@@ -237,10 +240,10 @@ bool WindowedMode() {
     Trace("--Reset Begin\n");
     Trace("Restore Target\n");
     RenderTarget_PopAll();
-    if (!gd::HasDevice()) return false;
-    Trace("Check Display Mode\n");
+    // Without the platform's interface (a run with nothing to draw into) there is no mode to change.
     gd::DisplayMode mode{};
     if (gd::Failed(gd::GetAdapterDisplayMode(0, &mode))) return false;
+    Trace("Check Display Mode\n");
     if (gd::CheckDeviceMultiSampleType(0, mode.format, true, uint32_t(d.wantedMultisample)) != gd::D3D_OK) {
         d.wantedMultisample = 0;
         d.wantedSwapEffect = gd::D3DSWAPEFFECT_COPY;
@@ -281,14 +284,14 @@ bool WindowedMode() {
     d.present.backBufferWidth = uint32_t(std::max(1, d.backBufferWidth));
     d.present.backBufferHeight = uint32_t(std::max(1, d.backBufferHeight));
     Trace("Execute Reset()\n");
-    gd::HRESULT hr = gd::Reset(&d.present);
+    gd::HRESULT hr = gd::device->Reset(&d.present);
     if (gd::Failed(hr)) {
         TraceConsole->Output("Reset() Failed: %X\n", uint32_t(hr));
         d.wantedSwapEffect = d.present.swapEffect = gd::D3DSWAPEFFECT_DISCARD;
         d.wantedMultisample = 0;
         d.present.multiSampleType = 0;
         Trace("Change SWAP+Multisample type effect, try Reset() again\n");
-        if (gd::Failed(gd::Reset(&d.present))) {
+        if (gd::Failed(gd::device->Reset(&d.present))) {
             // The frame still needs a target: remake the picture at the size it had and try the
             // reset again when the next frame begins.
             d.resetFailed = true;
@@ -382,7 +385,7 @@ bool Graphics_LeaveFullScreen() {
 
 bool Graphics_Present() {
     Graphics_ShowWindowOnce();
-    return !gd::Failed(gd::Present());
+    return !gd::Failed(gd::device->Present());
 }
 
 bool Graphics_ShadersSupported() {
@@ -398,7 +401,7 @@ void Graphics_SetScreenSize(int32_t width, int32_t height) {
     if (width == d.screenWidth && height == d.screenHeight) return;
     d.screenWidth = width;
     d.screenHeight = height;
-    if (gd::HasDevice()) Graphics_SetViewport(0, 0, width, height);
+    Graphics_SetViewport(0, 0, width, height);
     Graphics_SetViewProjection(0, 0, float(width), float(height), 0);
 }
 
@@ -414,8 +417,8 @@ void Graphics_Shutdown() {
     TextureM_FreeAll();
     VertexPool_FreeAll();
     Shader_FreeAll();
-    gd::ReleaseDevice();
+    gd::device->ReleaseDevice();
+    gd::device = &gd::NullDevice();
     gd::ReleaseInterface();
     Graphics_Device = GraphicsDevice();
-    Graphics_Headless = false;
 }

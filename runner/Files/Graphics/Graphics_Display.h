@@ -49,8 +49,6 @@ struct GraphicsDevice {
     bool resetFailed = false;
 };
 extern GraphicsDevice Graphics_Device;
-// A run without a device (no window to draw into): frames are counted, nothing is drawn.
-extern bool Graphics_Headless;
 // Fails the next start of a run without a device (tests of the failed-graphics path).
 extern bool Graphics_FailInit;
 // Frees what must go before a reset (surfaces, frozen vertex buffers); set by their owners.
@@ -70,6 +68,8 @@ void Graphics_GetScreenSize(int32_t* width, int32_t* height);
 void Graphics_MessageBox(const char* text);
 void DebugOverlay_Free();
 void Graphics_Shutdown();
+// Whether the platform's device draws (false while the null device stands in: before the start,
+// after the end, and through a run with nothing to draw into).
 bool Graphics_HasDevice();
 
 int32_t Display_GetScreenWidth();

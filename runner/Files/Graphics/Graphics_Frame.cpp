@@ -2,15 +2,17 @@
 // the back buffer, the matrix slots with the half-pixel offset, the 2-D camera, viewport, clear,
 // depth and 3-D mode.
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Base/Common.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Base/Common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,21 +41,15 @@ bool CopyScreenTarget(const GraphicsDevice& d, float x1, float y1, float x2, flo
         rs[RS_FILLMODE] == 2)
         return false;
     gd::Surface* target = nullptr;
-    if (gd::Failed(gd::GetRenderTarget(0, &target))) return false;
+    if (gd::Failed(gd::device->GetRenderTarget(0, &target))) return false;
     const gd::Rect all{0, 0, w, h};
-    bool copied = !gd::Failed(gd::StretchRect(t->surface, &all, target, &all, gd::D3DTEXF_POINT));
-    gd::Release(target);
+    bool copied = !gd::Failed(gd::device->StretchRect(t->surface, &all, target, &all, gd::D3DTEXF_POINT));
+    gd::device->Release(target);
     return copied;
 }
 } // namespace
 
 bool Graphics_BeginFrame() {
-    if (Graphics_Headless) {
-        ++Graphics_FrameCounts.begun;
-        Profiler_StartFrame();
-        return true;
-    }
-    if (!gd::HasDevice()) return false;
     if (Graphics_Frame.sceneDepth == 0) ++Graphics_FrameCounts.begun;
     Graphics_BeginScene();
     Profiler_StartFrame();
@@ -61,16 +57,6 @@ bool Graphics_BeginFrame() {
 }
 
 bool Graphics_EndFrame(bool present) {
-    if (Graphics_Headless) {
-        ++Graphics_FrameCounts.ended;
-        Profiler_EndFrame();
-        if (present) {
-            ++Graphics_FrameCounts.presented;
-            Graphics_ShowWindowOnce();
-        }
-        return true;
-    }
-    if (!gd::HasDevice()) return false;
     if (Graphics_Frame.sceneDepth == 1) ++Graphics_FrameCounts.ended;
     Graphics_EndScene();
     uint64_t start = Common_TimeMicroseconds();
@@ -81,19 +67,19 @@ bool Graphics_EndFrame(bool present) {
 
 void Graphics_BeginScene() {
     GraphicsDevice& d = Graphics_Device;
-    if (!gd::HasDevice() || Graphics_Frame.sceneDepth != 0) return;
-    gd::HRESULT hr = gd::TestCooperativeLevel();
+    if (Graphics_Frame.sceneDepth != 0) return;
+    gd::HRESULT hr = gd::device->TestCooperativeLevel();
     if (hr == gd::D3DERR_DEVICENOTRESET || (!d.plainInterface && hr == gd::D3DERR_DEVICELOST))
         Graphics_ResetDevice();
     else if (hr == gd::D3D_OK && d.resetFailed)
         Graphics_ResetDevice();
-    gd::BeginScene();
+    gd::device->BeginScene();
     Surface_EndFrame();
     RenderTarget_PopAll();
     RenderTarget_Push();
     RenderTarget_Set(0, d.screenTarget);
     // The window's client area as it is now: the user may have sized the window.
-    if (!gd::GetClientSize(d.window, &d.clientWidth, &d.clientHeight)) {
+    if (!gd::device->GetClientSize(d.window, &d.clientWidth, &d.clientHeight)) {
         d.clientWidth = d.backBufferWidth;
         d.clientHeight = d.backBufferHeight;
     }
@@ -102,7 +88,7 @@ void Graphics_BeginScene() {
 }
 
 void Graphics_EndScene() {
-    if (!gd::HasDevice() || Graphics_Frame.sceneDepth != 1) return;
+    if (Graphics_Frame.sceneDepth != 1) return;
     Profiler_EndFrame();
     Graphics_FlushBatch();
     Graphics_Frame.sceneDepth = 0;
@@ -112,7 +98,7 @@ void Graphics_EndScene() {
     Graphics_DrawScreenTarget();
     Graphics_FlushBatch();
     VertexPool_EndFrame();
-    gd::EndScene();
+    gd::device->EndScene();
     RenderTarget_PopAll();
 }
 
@@ -135,12 +121,12 @@ void Graphics_DrawScreenTarget() {
     Graphics_BuildOrthoMatrix(&projection, W, -H, 1, 32000);
     projection.m[3][0] -= 1 / Wp;
     projection.m[3][1] += 1 / Hp;
-    gd::SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
     // A world transform a script left in place must not move the picture itself; the world
     // slot keeps its value and goes back to the device after the copy.
     GraphicsMatrix identity;
     Matrix_Identity(&identity);
-    gd::SetTransform(gd::D3DTS_WORLD, &identity.m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_WORLD, &identity.m[0][0]);
     Graphics_Clear(uint32_t(Graphics_GetWindowColour()), 7);
     float x1 = 0, y1 = 0, x2 = W, y2 = H;
     if (d.keepAspect && Hp > 0 && Wp > 0) {
@@ -157,7 +143,7 @@ void Graphics_DrawScreenTarget() {
     if (CopyScreenTarget(d, x1, y1, x2, y2)) Graphics_LastVertexFormat = 0x142;
     else Graphics_DrawQuadImmediate(d.screenTarget, x1, y1, x2, y2, 0, 0, 1, 1, 0xFFFFFFFFu);
     Graphics_FlushBatch();
-    gd::SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
     Graphics_SetInterpolationExt(0, interpolation);
     // Blending goes back to what the block last applied, so a script's choice outlives the frame.
     RenderState_Set(RS_ALPHABLENDENABLE, RenderStates.applied[RS_ALPHABLENDENABLE]);
@@ -174,11 +160,10 @@ void Graphics_GetLetterboxOffsets(int32_t* x, int32_t* y) {
 }
 
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!gd::HasDevice()) return;
     int32_t* v = Graphics_Frame.viewport;
     v[0] = x, v[1] = y, v[2] = width, v[3] = height;
-    gd::SetViewport(uint32_t(std::max(0, x)), uint32_t(std::max(0, y)), uint32_t(std::max(0, width)),
-                    uint32_t(std::max(0, height)), 0, 1);
+    gd::device->SetViewport(uint32_t(std::max(0, x)), uint32_t(std::max(0, y)), uint32_t(std::max(0, width)),
+                            uint32_t(std::max(0, height)), 0, 1);
 }
 
 void Graphics_SetViewProjection(float x, float y, float w, float h, float angle) {
@@ -205,7 +190,7 @@ void Graphics_SetViewProjection(float x, float y, float w, float h, float angle)
 }
 
 void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
-    if (!gd::HasDevice() || slot < 0 || slot > 2 || !m) return;
+    if (slot < 0 || slot > 2 || !m) return;
     GraphicsFrame& f = Graphics_Frame;
     Graphics_FlushBatch();
     f.slots[slot] = *m;
@@ -232,7 +217,7 @@ void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
     Matrix_Multiply(&f.slots[3], &f.slots[2], &f.slots[0]);
     Matrix_Multiply(&f.slots[4], &f.slots[3], &f.slots[1]);
     static const uint32_t states[3] = {gd::D3DTS_VIEW, gd::D3DTS_PROJECTION, gd::D3DTS_WORLD};
-    gd::SetTransform(states[slot], &f.slots[slot].m[0][0]);
+    gd::device->SetTransform(states[slot], &f.slots[slot].m[0][0]);
     if (slot == 1) Graphics_ApplyFogRange();
     Shader_PushMatrices();
 }
@@ -242,13 +227,13 @@ void Graphics_GetMatrix(int32_t slot, GraphicsMatrix* out) {
 }
 
 void Graphics_Clear(uint32_t colour, int32_t flags) {
-    if (!gd::HasDevice() || flags == 0) return;
+    if (flags == 0) return;
     uint32_t argb = (colour & 0xFF000000u) | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
     uint32_t f = 0;
     if (flags & 1) f |= gd::D3DCLEAR_TARGET;
     if (flags & 2) f |= gd::D3DCLEAR_ZBUFFER;
     if (flags & 4) f |= gd::D3DCLEAR_STENCIL;
-    gd::Clear(f, argb, 1.0f, 0);
+    gd::device->Clear(f, argb, 1.0f, 0);
 }
 
 void Graphics_ClearDepthStencil() { Graphics_Clear(0, 6); }

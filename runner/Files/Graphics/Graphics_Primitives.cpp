@@ -5,14 +5,19 @@
 // at x lands on pixel x through the same offset. Shapes that cannot use the offsets add 0.01
 // to a whole right or bottom edge so that the edge pixels' centres fall inside.
 #include "Files/Graphics/Graphics_Primitives.h"
-#include "Files/Graphics/Graphics_World.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/Graphics_World.h"
 
 #include <algorithm>
 #include <cmath>

@@ -60,7 +60,7 @@ const DebugFontCell& CellOf(int32_t code) { return DebugFontTable[code - 32]; }
 // The pen advance of a character that draws nothing besides the tab: a space's.
 int32_t BlankAdvance() { return CellOf(32).width; }
 
-bool Drawing() { return gd::HasDevice() && Graphics_Frame.sceneDepth > 0; }
+bool Drawing() { return Graphics_Frame.sceneDepth > 0; }
 
 VertexPosColourUV* Quad(VertexPosColourUV* v, float x1, float y1, float x2, float y2, float z, uint32_t colour,
                         float u1, float v1, float u2, float v2) {
@@ -202,11 +202,11 @@ void Graphics_SaveOverlayState() {
     view.m[3][0] = float(-(w / 2)) - 1.0f / float(w);
     view.m[3][1] = float(-(h / 2)) + 1.0f / float(h);
     view.m[3][2] = 16000;
-    gd::SetTransform(gd::D3DTS_VIEW, &view.m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_VIEW, &view.m[0][0]);
     Graphics_BuildOrthoMatrix(&projection, float(w), -float(h), 1, 32000);
-    gd::SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
     Matrix_Identity(&identity);
-    gd::SetTransform(gd::D3DTS_WORLD, &identity.m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_WORLD, &identity.m[0][0]);
     RenderState_Set(RS_CULLMODE, 0);
     RenderState_Set(RS_ZENABLE, 0);
     RenderState_Set(RS_LIGHTING, 0);
@@ -223,9 +223,9 @@ void Graphics_RestoreOverlayState() {
     RenderState_Set(RS_ZENABLE, g_savedShadows.zTest);
     RenderState_Set(RS_LIGHTING, g_savedShadows.lighting);
     RenderState_Set(RS_FOGENABLE, g_savedShadows.fog);
-    gd::SetTransform(gd::D3DTS_PROJECTION, &Graphics_Frame.slots[1].m[0][0]);
-    gd::SetTransform(gd::D3DTS_VIEW, &Graphics_Frame.slots[0].m[0][0]);
-    gd::SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_PROJECTION, &Graphics_Frame.slots[1].m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_VIEW, &Graphics_Frame.slots[0].m[0][0]);
+    gd::device->SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
     RenderStates.MarkAllDirty();
 }
 

@@ -70,7 +70,7 @@ uint32_t Convert(int32_t code, uint32_t v) {
 void SetDevice(uint32_t state, uint32_t value) {
     if (g_cache[state] == value) return;
     g_cache[state] = value;
-    gd::SetRenderState(state, value);
+    gd::device->SetRenderState(state, value);
 }
 } // namespace
 
@@ -161,21 +161,21 @@ void SamplerState_Set(int32_t stage, int32_t kind, uint32_t value) {
     uint32_t& cached = g_samplerCache[stage][types[kind]];
     if (cached == v) return;
     cached = v;
-    gd::SetSamplerState(uint32_t(stage), types[kind], v);
+    gd::device->SetSamplerState(uint32_t(stage), types[kind], v);
 }
 
 void TextureStage_SetBlending(bool on) {
     enum : uint32_t { COLOROP = 1, COLORARG1, COLORARG2, ALPHAOP, ALPHAARG1, ALPHAARG2 };
     if (on) {
-        gd::SetTextureStageState(0, COLOROP, 4);
-        gd::SetTextureStageState(0, COLORARG1, 2);
-        gd::SetTextureStageState(0, COLORARG2, 0);
-        gd::SetTextureStageState(0, ALPHAOP, 4);
-        gd::SetTextureStageState(0, ALPHAARG1, 2);
-        gd::SetTextureStageState(0, ALPHAARG2, 0);
+        gd::device->SetTextureStageState(0, COLOROP, 4);
+        gd::device->SetTextureStageState(0, COLORARG1, 2);
+        gd::device->SetTextureStageState(0, COLORARG2, 0);
+        gd::device->SetTextureStageState(0, ALPHAOP, 4);
+        gd::device->SetTextureStageState(0, ALPHAARG1, 2);
+        gd::device->SetTextureStageState(0, ALPHAARG2, 0);
     } else {
-        gd::SetTextureStageState(0, COLOROP, 2);
-        gd::SetTextureStageState(0, ALPHAOP, 2);
+        gd::device->SetTextureStageState(0, COLOROP, 2);
+        gd::device->SetTextureStageState(0, ALPHAOP, 2);
     }
 }
 
@@ -208,7 +208,6 @@ void Graphics_SetColourWriteEnable(bool r, bool g, bool b, bool a) {
 int32_t Graphics_GetColourWriteMask() { return g_settings.colourMask; }
 
 void Graphics_SetAlphaTest(bool on) {
-    if (!Graphics_HasDevice()) return;
     g_settings.alphaTest = on;
     RenderStates.SetState(RS_ALPHATESTENABLE, on ? 1 : 0);
 }
@@ -332,7 +331,6 @@ void Graphics_SetCreationInterpolation(bool on) {
 }
 
 void Graphics_ApplyDefaultStates() {
-    if (!Graphics_HasDevice()) return;
     Graphics_BaseTextureStage = 0;
     RenderState_ResetCache();
     std::memset(g_samplerCache, 0, sizeof g_samplerCache);

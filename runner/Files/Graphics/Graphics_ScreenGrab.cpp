@@ -5,10 +5,17 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
 #include "Platform/MemoryManager.h"
@@ -25,11 +32,11 @@ namespace {
 // Null when it cannot be made or the copy fails.
 gd::Surface* CopyToLockable(gd::Surface* surface, const gd::Rect& src, int32_t w, int32_t h) {
     gd::Surface* lockable = nullptr;
-    if (gd::Failed(gd::CreateRenderTarget(uint32_t(w), uint32_t(h), gd::D3DFMT_A8R8G8B8, 0, 0, true, &lockable)))
+    if (gd::Failed(gd::device->CreateRenderTarget(uint32_t(w), uint32_t(h), gd::D3DFMT_A8R8G8B8, 0, 0, true, &lockable)))
         return nullptr;
     const gd::Rect dst{0, 0, src.right - src.left, src.bottom - src.top};
-    if (gd::Failed(gd::StretchRect(surface, &src, lockable, &dst, gd::D3DTEXF_LINEAR))) {
-        gd::Release(lockable);
+    if (gd::Failed(gd::device->StretchRect(surface, &src, lockable, &dst, gd::D3DTEXF_LINEAR))) {
+        gd::device->Release(lockable);
         return nullptr;
     }
     return lockable;
@@ -45,16 +52,16 @@ void CopyRows(uint8_t* out, int32_t outStride, const uint8_t* bits, int32_t pitc
 bool ReadLockable(gd::Surface* lockable, uint8_t* out, int32_t w, int32_t cw, int32_t ch) {
     void* bits = nullptr;
     int32_t pitch = 0;
-    if (gd::Failed(gd::Surface_LockRect(lockable, nullptr, &bits, &pitch, gd::D3DLOCK_READONLY)) || !bits)
+    if (gd::Failed(gd::device->Surface_LockRect(lockable, nullptr, &bits, &pitch, gd::D3DLOCK_READONLY)) || !bits)
         return false;
     CopyRows(out, w * 4, static_cast<const uint8_t*>(bits), pitch, cw, ch);
-    gd::Surface_UnlockRect(lockable);
+    gd::device->Surface_UnlockRect(lockable);
     return true;
 }
 
 bool DisplayModeReadable() {
     gd::DisplayMode mode{};
-    return !gd::Failed(gd::GetDisplayMode(0, &mode));
+    return !gd::Failed(gd::device->GetDisplayMode(0, &mode));
 }
 
 // The PNG file is made in memory first; the save area's writer then puts it in place whole.
@@ -145,7 +152,7 @@ uint8_t* Graphics_ReadScreen(int32_t limitWidth, int32_t limitHeight, int32_t x,
     if (int64_t(y) + h > limitHeight) h = limitHeight - y;
     if (w <= 0 || h <= 0) return nullptr;
     TextureM* screen = Graphics_Device.screenTarget;
-    if (!gd::HasDevice() || !screen || !DisplayModeReadable()) return nullptr;
+    if (!screen || !DisplayModeReadable()) return nullptr;
     w = std::min(w, screen->Width() - x);
     h = std::min(h, screen->Height() - y);
     if (w <= 0 || h <= 0) return nullptr;
@@ -157,7 +164,7 @@ uint8_t* Graphics_ReadScreen(int32_t limitWidth, int32_t limitHeight, int32_t x,
         MemoryManager_Free(pixels);
         pixels = nullptr;
     }
-    gd::Release(lockable);
+    gd::device->Release(lockable);
     return pixels;
 }
 
@@ -196,7 +203,7 @@ uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w
     Graphics_FlushBatch();
     x = std::max(x, 0);
     y = std::max(y, 0);
-    if (w <= 0 || h <= 0 || !texture || !texture->texture || !gd::HasDevice() || !DisplayModeReadable())
+    if (w <= 0 || h <= 0 || !texture || !texture->texture || !DisplayModeReadable())
         return nullptr;
     if (!Image_SizeAllowed(w, h)) return nullptr;
     const int32_t cw = std::min(w, texture->Width() - x), ch = std::min(h, texture->Height() - y);
@@ -205,13 +212,13 @@ uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w
     if (texture->flags & TEXTUREM_MANAGED) {
         void* bits = nullptr;
         int32_t pitch = 0;
-        if (gd::Failed(gd::Texture_LockRect(texture->texture, 0, &bits, &pitch)) || !bits) {
+        if (gd::Failed(gd::device->Texture_LockRect(texture->texture, 0, &bits, &pitch)) || !bits) {
             MemoryManager_Free(pixels);
             return nullptr;
         }
         CopyRows(pixels, w * 4, static_cast<const uint8_t*>(bits) + size_t(y) * size_t(pitch) + size_t(x) * 4, pitch,
                  cw, ch);
-        gd::Texture_UnlockRect(texture->texture, 0);
+        gd::device->Texture_UnlockRect(texture->texture, 0);
         return pixels;
     }
     // Render targets and other device textures: through a lockable copy. Only the part the copy
@@ -221,7 +228,7 @@ uint8_t* Graphics_ReadTexture(TextureM* texture, int32_t x, int32_t y, int32_t w
         MemoryManager_Free(pixels);
         pixels = nullptr;
     }
-    gd::Release(lockable);
+    gd::device->Release(lockable);
     return pixels;
 }
 

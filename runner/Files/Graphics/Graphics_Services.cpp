@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Font/Font_Services.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Primitives.h"
@@ -10,6 +11,8 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 

@@ -1,20 +1,7 @@
 // Graphics_Services: what start-up, the frame and shut-down call of the graphics subsystem.
-// The device, the frame, render state, batching and device textures are in their modules;
-// the rest keep the state callers read and draw nothing until their modules exist.
+// The device, the frame, render state, batching and device textures are in their modules'
+// own headers.
 #pragma once
-#include "Files/Graphics/Graphics_3D.h"
-#include "Files/Graphics/Graphics_Batch.h"
-#include "Files/Graphics/Graphics_Display.h"
-#include "Files/Graphics/Graphics_Frame.h"
-#include "Files/Graphics/Graphics_Profiler.h"
-#include "Files/Graphics/Graphics_RenderState.h"
-#include "Files/Graphics/Graphics_TextureTable.h"
-#include "Files/Graphics/Graphics_Shader.h"
-#include "Files/Graphics/Graphics_Transition.h"
-#include "Files/Graphics/Graphics_Transform.h"
-#include "Files/Graphics/Graphics_VertexFormat.h"
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics/TextureM.h"
 
 #include <cstdint>
 

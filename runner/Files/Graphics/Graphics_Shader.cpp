@@ -37,16 +37,16 @@ void RaiseShaderError(const ShaderEntry* entry) {
 
 bool Usable(int32_t constant, gd::ProgramConstant* c) {
     if (!g_current || !g_current->program || constant < 0) return false;
-    return gd::Program_Constant(g_current->program, uint32_t(constant), c);
+    return gd::device->Program_Constant(g_current->program, uint32_t(constant), c);
 }
 
 int32_t FindConstant(const ShaderEntry* entry, const char* name, gd::ProgramConstant* found) {
     if (!entry || !entry->program || !name) return -1;
-    uint32_t n = gd::Program_ConstantCount(entry->program);
+    uint32_t n = gd::device->Program_ConstantCount(entry->program);
     std::string underscored = std::string("_") + name;
     for (const std::string& wanted : {underscored, std::string(name)})
         for (uint32_t i = 0; i < n; ++i)
-            if (gd::Program_Constant(entry->program, i, found) && found->name == wanted) return int32_t(i);
+            if (gd::device->Program_Constant(entry->program, i, found) && found->name == wanted) return int32_t(i);
     return -1;
 }
 
@@ -105,7 +105,7 @@ bool Shader_Compile(ShaderEntry* e) {
     const char* name = e->name ? e->name : "";
     std::string log;
     gd::Shader* vs = nullptr;
-    if (gd::Failed(gd::CompileShader(gd::SHADER_VERTEX, vsText, &vs, &log))) {
+    if (gd::Failed(gd::device->CompileShader(gd::SHADER_VERTEX, vsText, &vs, &log))) {
         e->errorText = log.empty() ? kCompileFailed : log;
         e->fragmentError = false;
         TraceConsole->Output("Error in vertex shader \"%s\":\n\n %s\n", name, e->errorText.c_str());
@@ -113,12 +113,12 @@ bool Shader_Compile(ShaderEntry* e) {
     }
     gd::Shader* ps = nullptr;
     gd::Program* program = nullptr;
-    bool ok = !gd::Failed(gd::CompileShader(gd::SHADER_PIXEL, psText, &ps, &log));
+    bool ok = !gd::Failed(gd::device->CompileShader(gd::SHADER_PIXEL, psText, &ps, &log));
     // A failed link counts as the pixel shader's error.
     if (ok)
-        ok = !gd::Failed(gd::CreateProgram(vs, ps, e->attributeNames, uint32_t(e->attributeCount), &program, &log));
-    gd::Release(vs);
-    gd::Release(ps);
+        ok = !gd::Failed(gd::device->CreateProgram(vs, ps, e->attributeNames, uint32_t(e->attributeCount), &program, &log));
+    gd::device->Release(vs);
+    gd::device->Release(ps);
     if (!ok) {
         e->errorText = log.empty() ? kCompileFailed : log;
         e->fragmentError = true;
@@ -160,7 +160,7 @@ void Shader_SetOnDevice(ShaderEntry* entry) {
         RaiseShaderError(entry);
         return;
     }
-    gd::SetProgram(entry ? entry->program : nullptr);
+    gd::device->SetProgram(entry ? entry->program : nullptr);
 }
 
 void Shader_Apply() {
@@ -191,14 +191,14 @@ bool Shader_SetUniformF(int32_t constant, int32_t n, const float values[4]) {
     gd::ProgramConstant c;
     if (!Usable(constant, &c) || n < 1) return false;
     uint32_t count = std::min<uint32_t>(uint32_t(std::min(n, 4)), c.components);
-    return !gd::Failed(gd::Program_SetFloat(g_current->program, uint32_t(constant), values, count));
+    return !gd::Failed(gd::device->Program_SetFloat(g_current->program, uint32_t(constant), values, count));
 }
 
 bool Shader_SetUniformI(int32_t constant, int32_t n, const int32_t values[4]) {
     gd::ProgramConstant c;
     if (!Usable(constant, &c) || n < 1) return false;
     uint32_t count = std::min<uint32_t>(uint32_t(std::min(n, 4)), c.components);
-    return !gd::Failed(gd::Program_SetInt(g_current->program, uint32_t(constant), values, count));
+    return !gd::Failed(gd::device->Program_SetInt(g_current->program, uint32_t(constant), values, count));
 }
 
 bool Shader_SetUniformB(int32_t constant, int32_t n, const bool values[4]) {
@@ -210,19 +210,19 @@ bool Shader_SetUniformB(int32_t constant, int32_t n, const bool values[4]) {
 bool Shader_SetUniformFArray(int32_t constant, const float* values, int32_t count) {
     gd::ProgramConstant c;
     if (!Usable(constant, &c) || count < 1 || c.matrix) return false;
-    return !gd::Failed(gd::Program_SetFloat(g_current->program, uint32_t(constant), values, uint32_t(count)));
+    return !gd::Failed(gd::device->Program_SetFloat(g_current->program, uint32_t(constant), values, uint32_t(count)));
 }
 
 bool Shader_SetUniformIArray(int32_t constant, const int32_t* values, int32_t count) {
     gd::ProgramConstant c;
     if (!Usable(constant, &c) || count < 1 || c.matrix) return false;
-    return !gd::Failed(gd::Program_SetInt(g_current->program, uint32_t(constant), values, uint32_t(count)));
+    return !gd::Failed(gd::device->Program_SetInt(g_current->program, uint32_t(constant), values, uint32_t(count)));
 }
 
 bool Shader_SetUniformMatrices(int32_t constant, int32_t m, const float* matrices) {
     gd::ProgramConstant c;
     if (!Usable(constant, &c) || m < 1 || !c.matrix) return false;
-    return !gd::Failed(gd::Program_SetMatrix(g_current->program, uint32_t(constant), matrices, uint32_t(m)));
+    return !gd::Failed(gd::device->Program_SetMatrix(g_current->program, uint32_t(constant), matrices, uint32_t(m)));
 }
 
 void Shader_PushMatrices() {
@@ -233,8 +233,8 @@ void Shader_PushMatrices() {
 }
 
 void Shader_FreeAll() {
-    if (g_current && gd::HasDevice()) gd::SetProgram(nullptr);
-    for (auto& e : g_shaders) gd::Release(e->program);
+    if (g_current) gd::device->SetProgram(nullptr);
+    for (auto& e : g_shaders) gd::device->Release(e->program);
     g_shaders.clear();
     g_attributeLists.clear();
     g_current = g_pending = nullptr;

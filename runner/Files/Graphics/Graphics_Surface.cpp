@@ -41,20 +41,20 @@ TextureM* DeviceTexture(int32_t id) {
 // Clears a new render target (colour, depth and stencil) without touching the target stack;
 // the targets and the viewport in force come back afterwards.
 void ClearNewTarget(TextureM* t) {
-    if (!gd::HasDevice() || !t || !t->surface) return;
+    if (!t || !t->surface) return;
     Graphics_FlushBatch();
     gd::Surface* colour = nullptr;
     gd::Surface* depth = nullptr;
-    gd::GetRenderTarget(0, &colour);
-    gd::GetDepthStencilSurface(&depth);
-    gd::SetRenderTarget(0, t->surface);
-    gd::SetDepthStencilSurface(t->depthSurface);
-    gd::Clear(gd::D3DCLEAR_TARGET | (t->depthSurface ? gd::D3DCLEAR_ZBUFFER | gd::D3DCLEAR_STENCIL : 0u), 0, 1, 0);
+    gd::device->GetRenderTarget(0, &colour);
+    gd::device->GetDepthStencilSurface(&depth);
+    gd::device->SetRenderTarget(0, t->surface);
+    gd::device->SetDepthStencilSurface(t->depthSurface);
+    gd::device->Clear(gd::D3DCLEAR_TARGET | (t->depthSurface ? gd::D3DCLEAR_ZBUFFER | gd::D3DCLEAR_STENCIL : 0u), 0, 1, 0);
     t->flags |= TEXTUREM_DRAWN;
-    if (colour) gd::SetRenderTarget(0, colour);
-    gd::SetDepthStencilSurface(depth);
-    gd::Release(colour);
-    gd::Release(depth);
+    if (colour) gd::device->SetRenderTarget(0, colour);
+    gd::device->SetDepthStencilSurface(depth);
+    gd::device->Release(colour);
+    gd::device->Release(depth);
     const int32_t* v = Graphics_Frame.viewport;
     if (v[2] > 0 && v[3] > 0) Graphics_SetViewport(v[0], v[1], v[2], v[3]);
 }
@@ -121,7 +121,7 @@ void Surface_FreeAll() {
 
 bool Surface_SetTarget(int32_t slot, int32_t id) {
     SurfaceTargetSlots& t = Surface_Targets;
-    if (slot < 0 || slot > 3 || !gd::HasDevice()) return false;
+    if (slot < 0 || slot > 3) return false;
     Graphics_FlushBatch();
     const SurfaceEntry* s = Find(id);
     if (!s) return false;
@@ -156,7 +156,6 @@ bool Surface_SetFirstTarget(int32_t id) { return Surface_SetTarget(0, id); }
 
 bool Surface_ResetTarget() {
     SurfaceTargetSlots& t = Surface_Targets;
-    if (!gd::HasDevice()) return false;
     Graphics_FlushBatch();
     if (!t.pushed) return false;
     RenderTarget_Pop();
@@ -216,7 +215,6 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
 }
 
 TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!gd::HasDevice()) return nullptr;
     Graphics_FlushBatch();
     TextureM* texture = DeviceTexture(id);
     if (!texture) return nullptr;

@@ -50,23 +50,23 @@ gd::Texture* DecodePageImage(const void* data, int32_t size, int32_t, uint32_t p
     if (pixels) {
         const uint32_t fillPool = pool == gd::D3DPOOL_DEFAULT ? uint32_t(gd::D3DPOOL_SYSTEMMEM) : pool;
         gd::Texture* fill = nullptr;
-        if (!gd::Failed(gd::CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, fillPool, &fill))) {
+        if (!gd::Failed(gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, fillPool, &fill))) {
             void* bits = nullptr;
             int32_t pitch = 0;
-            if (!gd::Failed(gd::Texture_LockRect(fill, 0, &bits, &pitch))) {
+            if (!gd::Failed(gd::device->Texture_LockRect(fill, 0, &bits, &pitch))) {
                 for (int32_t y = 0; y < h; ++y)
                     memcpy((uint8_t*)bits + int64_t(y) * pitch, pixels + int64_t(y) * w, size_t(w) * 4);
-                gd::Texture_UnlockRect(fill, 0);
+                gd::device->Texture_UnlockRect(fill, 0);
                 if (fill && pool == gd::D3DPOOL_DEFAULT) {
-                    if (!gd::Failed(gd::CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, pool,
-                                                      &texture)))
-                        gd::UpdateTexture(fill, texture);
-                    gd::Release(fill);
+                    if (!gd::Failed(gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, pool,
+                                                              &texture)))
+                        gd::device->UpdateTexture(fill, texture);
+                    gd::device->Release(fill);
                 } else {
                     texture = fill;
                 }
             } else {
-                gd::Release(fill);
+                gd::device->Release(fill);
             }
         }
     }
@@ -198,7 +198,7 @@ void Texture_FlushAll() {
 
 bool Texture_CopyRect(TextureM* dest, int32_t dx, int32_t dy, TextureM* source, int32_t sx, int32_t sy, int32_t width,
                       int32_t height) {
-    if (!gd::HasDevice() || !dest || !source) return false;
+    if (!dest || !source) return false;
     Graphics_FlushBatch();
     sx = std::max(sx, 0);
     sy = std::max(sy, 0);
@@ -207,7 +207,7 @@ bool Texture_CopyRect(TextureM* dest, int32_t dx, int32_t dy, TextureM* source, 
     height = int32_t(std::min<int64_t>({height, int64_t(dest->Height()) - dy, int64_t(source->Height()) - sy}));
     if (width <= 0 || height <= 0) return false;
     const gd::Rect from{sx, sy, sx + width, sy + height}, to{dx, dy, dx + width, dy + height};
-    if (gd::Failed(gd::StretchRect(source->surface, &from, dest->surface, &to, gd::D3DTEXF_LINEAR))) return false;
+    if (gd::Failed(gd::device->StretchRect(source->surface, &from, dest->surface, &to, gd::D3DTEXF_LINEAR))) return false;
     // The destination's texture takes the new picture when it is next drawn.
     dest->flags |= TEXTUREM_DRAWN;
     return true;

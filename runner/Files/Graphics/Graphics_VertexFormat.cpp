@@ -69,7 +69,7 @@ void VertexFormat_BuildDeclaration(VertexFormat* format) {
     }
     decl[n] = {0xFF, 0, 17, 0, 0, 0};
     gd::VertexDeclaration* made = nullptr;
-    gd::CreateVertexDeclaration(decl, &made);
+    gd::device->CreateVertexDeclaration(decl, &made);
     format->declaration = made;
     MemoryManager_Free(decl);
 }
@@ -81,7 +81,7 @@ int32_t VertexFormat_Stride(int32_t id) {
 
 void VertexFormat_SetDeclaration(int32_t id) {
     const VertexFormat* f = VertexFormat_Find(id);
-    gd::SetVertexDeclaration(f ? f->declaration : nullptr);
+    gd::device->SetVertexDeclaration(f ? f->declaration : nullptr);
 }
 
 int32_t VertexFormat_Count() { return g_formatCount; }

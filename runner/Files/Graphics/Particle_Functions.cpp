@@ -3,7 +3,11 @@
 // to the nearest integer; flags are set from 0.5; every other number is a single float.
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Particle_Effect.h"
 #include "Files/Graphics/Particle_System.h"
 

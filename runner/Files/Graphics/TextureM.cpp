@@ -74,7 +74,7 @@ void CopyRows(const TextureM* t, int32_t level, uint8_t* bits, int32_t pitch) {
 } // namespace
 
 TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_t flags, int32_t formatCode) {
-    if (!gd::HasDevice() || width <= 0 || height <= 0) return nullptr;
+    if (!Graphics_HasDevice() || width <= 0 || height <= 0) return nullptr;
     int32_t pw = PowerOfTwo(width), ph = PowerOfTwo(height);
     uint32_t format = DeviceFormat(formatCode);
     bool target = flags & TEXTUREM_RENDER_TARGET;
@@ -104,27 +104,27 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
     gd::HRESULT hr;
     if (target) {
         // Every part is tested: a render target without its surface or depth is no render target.
-        hr = gd::CreateTexture(uint32_t(w), uint32_t(h), 1, gd::D3DUSAGE_RENDERTARGET, format, gd::D3DPOOL_DEFAULT,
-                               &t->texture);
+        hr = gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, gd::D3DUSAGE_RENDERTARGET, format, gd::D3DPOOL_DEFAULT,
+                                       &t->texture);
         uint32_t samples = uint32_t(Graphics_Device.wantedMultisample);
         if (!gd::Failed(hr))
-            hr = gd::CreateRenderTarget(uint32_t(w), uint32_t(h), format, samples, 0, false, &t->surface);
+            hr = gd::device->CreateRenderTarget(uint32_t(w), uint32_t(h), format, samples, 0, false, &t->surface);
         if (!gd::Failed(hr))
-            hr = gd::CreateDepthStencilSurface(uint32_t(w), uint32_t(h), Graphics_Device.present.autoDepthStencilFormat,
-                                               samples, 0, true, &t->depthSurface);
+            hr = gd::device->CreateDepthStencilSurface(uint32_t(w), uint32_t(h), Graphics_Device.present.autoDepthStencilFormat,
+                                                       samples, 0, true, &t->depthSurface);
     } else {
-        hr = gd::CreateTexture(uint32_t(w), uint32_t(h), 1, 0, format, pool, &t->texture);
+        hr = gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, format, pool, &t->texture);
     }
     if (gd::Failed(hr)) {
         TraceConsole->Output("CreateTexture failed - %08x\n", uint32_t(hr));
-        gd::Release(t->depthSurface);
-        gd::Release(t->surface);
-        gd::Release(t->texture);
+        gd::device->Release(t->depthSurface);
+        gd::device->Release(t->surface);
+        gd::device->Release(t->texture);
         std::free(t->pixelBlock);
         delete t;
         return nullptr;
     }
-    if (!t->surface) gd::Texture_GetSurfaceLevel(t->texture, 0, &t->surface);
+    if (!t->surface) gd::device->Texture_GetSurfaceLevel(t->texture, 0, &t->surface);
     t->flags = pool == gd::D3DPOOL_DEFAULT ? TEXTUREM_DEFAULT_POOL : TEXTUREM_MANAGED;
     t->next = g_textures;
     g_textures = t;
@@ -147,27 +147,27 @@ bool TextureM_Upload(TextureM* t, int32_t level, int32_t width, int32_t height, 
     void* bits = nullptr;
     int32_t pitch = 0;
     if (t->flags & TEXTUREM_MANAGED) {
-        if (gd::Failed(gd::Texture_LockRect(t->texture, uint32_t(level), &bits, &pitch)) || !bits) return false;
+        if (gd::Failed(gd::device->Texture_LockRect(t->texture, uint32_t(level), &bits, &pitch)) || !bits) return false;
         CopyRows(t, level, static_cast<uint8_t*>(bits), pitch);
-        gd::Texture_UnlockRect(t->texture, uint32_t(level));
+        gd::device->Texture_UnlockRect(t->texture, uint32_t(level));
         return true;
     }
     gd::Texture* staging = nullptr;
-    if (gd::Failed(gd::CreateTexture(uint32_t(tw), uint32_t(th), 1, 0, gd::D3DFMT_A8R8G8B8, gd::D3DPOOL_SYSTEMMEM,
-                                     &staging))) {
+    if (gd::Failed(gd::device->CreateTexture(uint32_t(tw), uint32_t(th), 1, 0, gd::D3DFMT_A8R8G8B8, gd::D3DPOOL_SYSTEMMEM,
+                                             &staging))) {
         TraceConsole->Output("Failed CreateTexture on SystemMem");
         return false;
     }
-    bool ok = !gd::Failed(gd::Texture_LockRect(staging, uint32_t(level), &bits, &pitch)) && bits;
+    bool ok = !gd::Failed(gd::device->Texture_LockRect(staging, uint32_t(level), &bits, &pitch)) && bits;
     if (ok) {
         CopyRows(t, level, static_cast<uint8_t*>(bits), pitch);
-        ok = !gd::Failed(gd::Texture_UnlockRect(staging, uint32_t(level)));
+        ok = !gd::Failed(gd::device->Texture_UnlockRect(staging, uint32_t(level)));
     }
     if (ok) {
-        gd::Texture_AddDirtyRect(t->texture);
-        gd::UpdateTexture(staging, t->texture);
+        gd::device->Texture_AddDirtyRect(t->texture);
+        gd::device->UpdateTexture(staging, t->texture);
     }
-    gd::Release(staging);
+    gd::device->Release(staging);
     return ok;
 }
 
@@ -183,18 +183,18 @@ void TextureM_Resolve(TextureM* t) {
     if (!t) return;
     t->flags &= ~uint32_t(TEXTUREM_DRAWN);
     gd::Surface* level = nullptr;
-    if (gd::Failed(gd::Texture_GetSurfaceLevel(t->texture, 0, &level))) return;
+    if (gd::Failed(gd::device->Texture_GetSurfaceLevel(t->texture, 0, &level))) return;
     gd::Rect r{0, 0, t->Width(), t->Height()};
-    gd::StretchRect(t->surface, &r, level, &r, gd::D3DTEXF_LINEAR);
-    gd::Release(level);
+    gd::device->StretchRect(t->surface, &r, level, &r, gd::D3DTEXF_LINEAR);
+    gd::device->Release(level);
 }
 
 void TextureM_Free(TextureM* t) {
     if (!t) return;
     Graphics_ForgetTexture(t);
-    gd::Release(t->surface);
-    gd::Release(t->depthSurface);
-    gd::Release(t->texture);
+    gd::device->Release(t->surface);
+    gd::device->Release(t->depthSurface);
+    gd::device->Release(t->texture);
     std::free(t->pixelBlock);
     Unlink(t);
     delete t;
@@ -241,7 +241,7 @@ TextureM* Texture_LoadPage(const void* data, int32_t size, TexturePageInfo* info
         std::free(copy);
         return t;
     }
-    if (!gd::HasDevice()) return nullptr;
+    if (!Graphics_HasDevice()) return nullptr;
     uint32_t pool = Graphics_Device.managedPool ? gd::D3DPOOL_MANAGED : gd::D3DPOOL_DEFAULT;
     gd::Texture* texture = TextureM_DecodeImage && bytes && size > 0
                                ? TextureM_DecodeImage(data, size, formatCode, pool, info)
@@ -252,7 +252,7 @@ TextureM* Texture_LoadPage(const void* data, int32_t size, TexturePageInfo* info
     t->packedSize = PackSize(info->width > 0 ? info->width : 1, info->height > 0 ? info->height : 1,
                              info->mipLevels > 0 ? info->mipLevels : 1);
     t->texture = texture;
-    if (texture) gd::Texture_GetSurfaceLevel(texture, 0, &t->surface);
+    if (texture) gd::device->Texture_GetSurfaceLevel(texture, 0, &t->surface);
     t->flags = pool == gd::D3DPOOL_DEFAULT ? TEXTUREM_DEFAULT_POOL : TEXTUREM_MANAGED;
     t->next = g_textures;
     g_textures = t;
@@ -267,26 +267,26 @@ bool RenderTarget_Push() {
     RenderTargetEntry& e = g_stack[g_stackDepth];
     for (int32_t i = 0; i < 4; ++i) {
         e.colour[i] = nullptr;
-        if (i < Graphics_Device.renderTargetCount) gd::GetRenderTarget(uint32_t(i), &e.colour[i]);
+        if (i < Graphics_Device.renderTargetCount) gd::device->GetRenderTarget(uint32_t(i), &e.colour[i]);
     }
-    gd::GetDepthStencilSurface(&e.depth);
+    gd::device->GetDepthStencilSurface(&e.depth);
     ++g_stackDepth;
     return true;
 }
 
 bool RenderTarget_Pop() {
-    if (!gd::HasDevice() || g_stackDepth == 0) return false;
+    if (g_stackDepth == 0) return false;
     Graphics_FlushBatch();
     RenderTargetEntry& e = g_stack[--g_stackDepth];
     bool ok = true;
     for (int32_t i = 0; i < Graphics_Device.renderTargetCount && i < 4; ++i) {
         // Index 0 never takes null; the other indices may be empty.
-        if (ok && (e.colour[i] || i > 0) && gd::Failed(gd::SetRenderTarget(uint32_t(i), e.colour[i]))) ok = false;
-        gd::Release(e.colour[i]);
+        if (ok && (e.colour[i] || i > 0) && gd::Failed(gd::device->SetRenderTarget(uint32_t(i), e.colour[i]))) ok = false;
+        gd::device->Release(e.colour[i]);
         e.colour[i] = nullptr;
     }
-    if (ok && gd::Failed(gd::SetDepthStencilSurface(e.depth))) ok = false;
-    gd::Release(e.depth);
+    if (ok && gd::Failed(gd::device->SetDepthStencilSurface(e.depth))) ok = false;
+    gd::device->Release(e.depth);
     e.depth = nullptr;
     return ok;
 }
@@ -296,8 +296,8 @@ void RenderTarget_PopAll() {
         if (!RenderTarget_Pop()) {
             // Without a device the references are only dropped.
             RenderTargetEntry& e = g_stack[--g_stackDepth];
-            for (gd::Surface*& s : e.colour) gd::Release(s), s = nullptr;
-            gd::Release(e.depth);
+            for (gd::Surface*& s : e.colour) gd::device->Release(s), s = nullptr;
+            gd::device->Release(e.depth);
             e.depth = nullptr;
         }
     }
@@ -306,11 +306,11 @@ void RenderTarget_PopAll() {
 int32_t RenderTarget_Depth() { return g_stackDepth; }
 
 bool RenderTarget_Set(int32_t index, TextureM* t) {
-    if (!gd::HasDevice() || !t) return false;
+    if (!t) return false;
     Graphics_FlushBatch();
     if (index < 0 || index >= Graphics_Device.renderTargetCount) return false;
-    gd::HRESULT hr = gd::SetRenderTarget(uint32_t(index), t->surface);
-    if (index == 0) hr = gd::SetDepthStencilSurface(t->depthSurface);
+    gd::HRESULT hr = gd::device->SetRenderTarget(uint32_t(index), t->surface);
+    if (index == 0) hr = gd::device->SetDepthStencilSurface(t->depthSurface);
     t->flags |= TEXTUREM_DRAWN;
     return !gd::Failed(hr);
 }

@@ -1,6 +1,7 @@
 // IO_ErrorForm: the error form, shown through the platform layer's dialog.
 #include "Files/IO/IO_ErrorForm.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 
 #include <chrono>
 #include <thread>

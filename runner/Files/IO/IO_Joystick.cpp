@@ -2,6 +2,7 @@
 // calls). A missing joystick gives each built-in its neutral answer without a message.
 #include "Files/Code/Code_Args.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 
 #include <cstring>
 

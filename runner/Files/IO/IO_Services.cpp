@@ -1,9 +1,9 @@
 // IO_Services: the parts of the window and input subsystem not built yet (the score form) and
 // the platform's device and drawing-area answers.
 #include "Files/IO/IO_Services.h"
-#include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Args.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Code/Code_Console.h"
+#include "Files/Graphics/Graphics_Display.h"
 
 #include <cstdio>
 #include <sys/utsname.h>

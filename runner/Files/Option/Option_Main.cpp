@@ -1,8 +1,10 @@
 // Option_Main: the options record: a fixed run of u32 fields, then the user constants as
 // {name offset, value offset} pairs.
 #include "Files/Option/Option_Main.h"
-#include "Files/Graphics/Graphics_Services.h"
 #include "Files/Base/Runner_Block.h"
+#include "Files/Graphics/Graphics_Profiler.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>

@@ -1,11 +1,15 @@
 // Run_Frame: the frame loop. Each frame is due one period after the previous frame was due,
 // so a late frame does not push the following ones back.
 #include "Files/Run/Run_Frame.h"
-#include "Files/Option/Option_Main.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Console.h"
-#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Display.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_Room.h"

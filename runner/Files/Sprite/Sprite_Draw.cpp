@@ -3,10 +3,18 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
+#include "Files/Graphics/Graphics_Transform.h"
+#include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Graphics_World.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/Sprite/Sprite_Services.h"
 
 #include <cmath>

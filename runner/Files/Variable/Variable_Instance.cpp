@@ -2,7 +2,10 @@
 // that holds it, so reals written to single-precision fields read back narrowed.
 #include "Files/Variable/Variable_Instance.h"
 #include "Files/Code/Code_Args.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Events.h"

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/Platform/Platform_Layer.h"
 
 #include <string>
 

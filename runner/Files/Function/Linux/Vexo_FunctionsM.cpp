@@ -2,7 +2,10 @@
 // that no store is available.
 #include "Files/Code/Code_Args.h"
 #include "Files/Function/Vexo_Functions.h"
+#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Shader.h"
+#include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/Support_Map.h"

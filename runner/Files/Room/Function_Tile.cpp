@@ -1,5 +1,5 @@
 // Function_Tile: the tile built-ins (see the header).
-#include "Files/Function/Function_Tile.h"
+#include "Files/Room/Function_Tile.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"

@@ -3,7 +3,7 @@
 // Each checks, in order, the argument count ("Illegal argument count"), the argument kinds
 // ("Illegal argument type") and the buffer id ("Illegal Buffer Index"), reports a failure
 // without stopping the script and leaves its default result.
-#include "Files/Function/Function_Buffer.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
