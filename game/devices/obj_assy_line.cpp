@@ -13,9 +13,6 @@ constexpr double kAnimationDivisor = 10; // speed per frame of animation a step
 constexpr double kHoverDepth = -1330;
 
 // The hover square is the whole cell, though the belt fills only its upper half.
-bool Hovered(CInstance* self) {
-    return moving::Hovered(self, X(self), Y(self));
-}
 } // namespace
 
 void dwl_Object_obj_assy_line_Create_0(CInstance* self, CInstance*) {

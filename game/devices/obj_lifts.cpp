@@ -52,9 +52,6 @@ void Move(CInstance* self, Axis axis) {
     }
 }
 
-bool Hovered(CInstance* self) {
-    return moving::Hovered(self, X(self), Y(self));
-}
 void HoverDepth(CInstance* self) {
     Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : 0);
 }

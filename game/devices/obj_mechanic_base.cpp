@@ -15,7 +15,7 @@ namespace {
 constexpr double kDepth = -2, kHoverDepth = -1330;
 constexpr double kArmReach = 6;
 
-bool Hovered(CInstance* self) {
+bool CentreHovered(CInstance* self) {
     return moving::Hovered(self, X(self) - 16, Y(self) - 16);
 }
 
@@ -45,7 +45,7 @@ void dwl_Object_obj_mechanic_base_Step_0(CInstance* self, CInstance* other) {
     }
     if (moving::Resetting()) moving::RestoreRider(self, other);
 
-    const bool hovered = Hovered(self);
+    const bool hovered = CentreHovered(self);
     Game_SetVariable(self, BV_depth, hovered ? kHoverDepth : kDepth);
     Game_SetVariable(self, BV_image_alpha, hovered ? 0.5 : 1);
 }
@@ -58,5 +58,5 @@ void dwl_Object_obj_mechanic_base_Draw_0(CInstance* self, CInstance* other) {
     Game_Call(B_draw_sprite_ext, self, other,
               {Game_GetVariable(self, BV_sprite_index), 0, X(self), Y(self), 1, 1,
                Game_GetVariable(self, BV_image_angle), 0xFFFFFF, Game_GetVariable(self, BV_image_alpha)});
-    if (Hovered(self)) moving::ValueBox(self, other, "Speed: " + Game_String(*Game_Slot(self, IV_startSpeed)), "up");
+    if (CentreHovered(self)) moving::ValueBox(self, other, "Speed: " + Game_String(*Game_Slot(self, IV_startSpeed)), "up");
 }

@@ -48,9 +48,6 @@ void ClaimAll(CInstance* self, CInstance* other) {
     });
 }
 
-bool Hovered(CInstance* self) {
-    return moving::Hovered(self, X(self), Y(self));
-}
 } // namespace
 
 void dwl_Object_obj_mechanics_Create_0(CInstance* self, CInstance*) {

@@ -18,7 +18,7 @@ constexpr double kSpriteHeight = 32; // of its object sprite: the kill radius at
 constexpr double kMostBlood = 3;     // the last kill frame
 constexpr double kDepth = -4, kHoverDepth = -1330;
 
-bool Hovered(CInstance* self) {
+bool CentreHovered(CInstance* self) {
     return moving::Hovered(self, X(self) - 16, Y(self) - 16);
 }
 } // namespace
@@ -52,7 +52,7 @@ void dwl_Object_obj_sawblade_Step_0(CInstance* self, CInstance* other) {
     }
     if (moving::Resetting()) moving::RestoreRider(self, other);
 
-    const bool hovered = Hovered(self);
+    const bool hovered = CentreHovered(self);
     Game_SetVariable(self, BV_depth, hovered ? kHoverDepth : kDepth);
     Game_SetVariable(self, BV_image_alpha, hovered ? 0.5 : 1);
 }
@@ -76,7 +76,7 @@ void dwl_Object_obj_sawblade_Draw_0(CInstance* self, CInstance* other) {
     Game_Call(B_draw_sprite_ext, self, other,
               {SPR_blade, std::trunc(Game_GetVariable(self, BV_image_index).real), X(self), Y(self), size, size,
                Game_GetVariable(self, BV_image_angle), 0xFFFFFF, Game_GetVariable(self, BV_image_alpha)});
-    if (!Hovered(self)) return;
+    if (!CentreHovered(self)) return;
     moving::ValueBox(self, other, "Speed: " + Game_String(*Game_Slot(self, IV_startSpeed)), "up");
     moving::ValueBox(self, other, "Size: " + Game_String(*Game_Slot(self, IV_size)), "down");
 }

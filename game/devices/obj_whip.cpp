@@ -42,9 +42,6 @@ void Kill(CInstance* self) {
     if (CInstance* player = Find(self, hit)) Game_Call(B_instance_destroy, player, self);
 }
 
-bool Hovered(CInstance* self) {
-    return moving::Hovered(self, X(self), Y(self));
-}
 } // namespace
 
 void dwl_Object_obj_whip_Create_0(CInstance* self, CInstance*) {

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Debugger/Debug_Evaluate.h"
 #include "Files/Debugger/Debug_Form.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Run/Run_Global.h"

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/InputQuery.h"
 #include "Files/Debugger/Debug_Evaluate.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/IO/IO_Main.h"
