@@ -7,6 +7,7 @@
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
 #include "devices/Moving_Devices.h"
+#include "play/Lift_Exhaust.h"
 #include "play/Play.h"
 
 #include <cmath>
@@ -44,6 +45,7 @@ void Move(CInstance* self, Axis axis) {
             }
             if (Blocked(self, axis, 1) || Blocked(self, axis, -1)) Game_Set(self, IV_spd, -Game_Real(self, IV_spd));
         }
+        play::LiftExhaust(self, self);
     }
     if (!moving::Playing() || moving::Resetting()) {
         SetX(self, Game_GetVariable(self, BV_xstart).real);
