@@ -335,13 +335,12 @@ TEST(Laser, ACarriedEmitterFollowsItsCarrier) {
     EXPECT_EQ(game.Var(laser, "x").real, 336) << "at its cell's centre";
     EXPECT_EQ(game.Var(laser, "image_blend").real, 255);
     EXPECT_NEAR(game.Var(laser, "SIGHTMAX").real, kSight, 1e-9);
+    // The hand works out its arm's end in its Step; the laser stands at the centre of that cell.
     const int32_t hand = game.Create("obj_mechanics", 640, 1600);
-    game.SetVar(hand, "x2", 704);
-    game.SetVar(hand, "y2", 1632);
     game.SetVar(laser, "parent", hand);
     game.Step();
-    EXPECT_EQ(game.Var(laser, "x").real, 720);
-    EXPECT_EQ(game.Var(laser, "y").real, 1648);
+    EXPECT_EQ(game.Var(laser, "x").real, game.Var(hand, "x2").real + 16);
+    EXPECT_EQ(game.Var(laser, "y").real, game.Var(hand, "y2").real + 16);
 
     const int32_t base = game.Create("obj_mechanic_base", 960, 1600);
     game.SetVar(laser, "parent", base);

@@ -206,6 +206,8 @@ TEST_F(LevelFiles, AHandWrittenFileLoadsItsPieces) {
     // The hand's end point as stored, before its first step works it out anew.
     EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "x2").real, 320);
     EXPECT_EQ(game.Var(game.Instances("obj_mechanics").at(0), "y2").real, 2336);
+    // The spring's frame as stored, before its first step brings it back to rest.
+    EXPECT_EQ(game.Var(game.Instances("obj_spring").at(0), "image_single").real, 1);
     game.Step();
     ExpectOneShell();
     EXPECT_EQ(game.Var(controller, "level").text, "Golden Cave");
@@ -225,7 +227,6 @@ TEST_F(LevelFiles, AHandWrittenFileLoadsItsPieces) {
     EXPECT_EQ(game.Var(lazer, "start_direction").real, 90);
     int32_t spring = game.Instances("obj_spring").at(0);
     EXPECT_EQ(game.Var(spring, "force").real, 14);
-    EXPECT_EQ(game.Var(spring, "image_single").real, 1);
     EXPECT_EQ(game.Var(game.Instances("obj_sign").at(0), "text").text, "Jump \"high\"");
     EXPECT_EQ(game.Var(game.Instances("obj_lift_vertical").at(0), "start_spd").real, 8);
     // An ice block stored with tightness 0 would divide by it: it gets the editor's least.

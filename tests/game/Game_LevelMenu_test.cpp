@@ -430,6 +430,7 @@ TEST_F(LevelMenu, TheLevelIsSavedUnderAGoodNameOnly) {
     EXPECT_EQ(M("levelName").text, "edge");
     // The page acts only once a panel has been opened.
     fs::remove(Save() / "levels");
+    game.SetGlobal("menuPhase", 0);
     game.SetGlobal("menu", 0);
     ClickAt(640, 60);
     EXPECT_FALSE(fs::exists(Save() / "levels"));

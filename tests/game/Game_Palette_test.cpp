@@ -55,7 +55,9 @@ TEST_F(Palette, SlidesInWithAnEntryPerKindAndTakesThemAlongWhenItGoes) {
     if (!Begin()) GTEST_SKIP() << "no X display";
     ASSERT_EQ(game.Deactivated("obj_block_menu").size(), 1u) << "the palette starts out of sight";
     const int32_t panel = game.Deactivated("obj_block_menu")[0];
-    // Wanted before any panel was opened: it slides in empty.
+    // The controller opens the menus with the phase: the palette fills as it starts to slide in,
+    // marking the cursor's kind.
+    game.SetVar(Cursor(), "piece", 5);
     game.SetGlobal("menuPhase", -1);
     std::vector<double> ys;
     for (int i = 0; i < 11; ++i) {
@@ -69,12 +71,13 @@ TEST_F(Palette, SlidesInWithAnEntryPerKindAndTakesThemAlongWhenItGoes) {
         expected.push_back(y);
     }
     EXPECT_EQ(ys, expected);
-    EXPECT_TRUE(game.Instances("obj_select_block").empty());
+    EXPECT_EQ(game.Instances("obj_select_block").size(), 34u);
     EXPECT_EQ(game.Global("block_menu_xx").real, game.Global("view_xview").real + game.Global("view_wview").real / 2 - 360);
     EXPECT_EQ(game.Global("block_menu_yy").real, game.Global("view_yview").real + 32);
 
     // The first step with a panel opened fills it; the cursor's kind is the one marked.
     game.SetVar(Cursor(), "piece", 5);
+    game.SetGlobal("menuPhase", -1);
     game.SetGlobal("menu", 1);
     Step();
     ASSERT_EQ(game.Instances("obj_select_block").size(), 34u);
