@@ -134,6 +134,7 @@ bool Game::Start() {
     Runner_ResetFolderCache();
     if (!Runner_InitOnce()) return false;
     Runner_StartUp();
+    IO_MouseMove(mouseX_, mouseY_);
     // The first input copy of a run drops what arrived before it; taken here, so that what a
     // test sets before its first step reaches that step.
     IO_Update();
@@ -159,6 +160,9 @@ void Game::Step(int frames) {
     for (int i = 0; i < frames && Running(); ++i) {
         Run_Frame();
         PumpMessages();
+        // The window's own messages carry the display's pointer, wherever an earlier program
+        // left it; the test's pointer is the one the game sees.
+        IO_MouseMove(mouseX_, mouseY_);
     }
 }
 
@@ -176,6 +180,8 @@ void Game::Type(const char* text) {
     while (text && *text) IO_Char(Utf8_Decode(&text));
 }
 void Game::MouseMove(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
     IO_MouseMove(x, y);
 }
 void Game::MouseDown(int button) {

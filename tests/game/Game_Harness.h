@@ -94,6 +94,8 @@ class Game {
     void KeyUp(int key);
     void Press(int key);
     void Type(const char* text); // characters, as typed (keyboard_string)
+    // The pointer stays where the test put it (the window's centre at the start): the display's
+    // own pointer never reaches the game.
     void MouseMove(int x, int y); // window pixels
     void MouseDown(int button);
     void MouseUp(int button);
@@ -131,6 +133,7 @@ class Game {
 
   private:
     bool started_ = false;
+    int mouseX_ = 544, mouseY_ = 300;
     std::filesystem::path folder_;
 };
 

@@ -19,9 +19,7 @@ TEST(GameHarness, StartsTheRoomWithItsPlacedInstancesAndDrawsIt) {
     EXPECT_EQ(game.Var(100026, "y").real, 2368);
     game.Step(3);
     EXPECT_TRUE(game.Running());
-    // The picture the program shows in its window for the same room: the cursor's piece follows
-    // the display's pointer, which the tests before this one leave anywhere.
-    GTEST_SKIP() << "to be made independent of the pointer the display was left with";
+    // The picture the program shows in its window for the same room, its pointer at the centre.
     ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "game_room");
 }
 

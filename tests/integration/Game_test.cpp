@@ -60,6 +60,9 @@ TEST(Game, StartsOnTheEmbeddedFileAndQuitsOnAWindowClose) {
     // The game sizes its window to the display: 600 high, 1920 / 1080 x 600 wide up to 32s.
     EXPECT_NE(Shell("xdotool getwindowgeometry " + id).find("Geometry: 1088x600"), std::string::npos);
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
+    // The editor's cursor carries its piece under the pointer: the pointer goes to the window's
+    // centre, where the harness's games keep theirs, not where an earlier test left it.
+    Shell("xdotool mousemove --window " + id + " 544 300");
     // The room's colour 0x2C1C1A is blue-green-red: 0x1A1C2C as red-green-blue. The start pad
     // animates on the real clock, so its cell may show any of its frames, and the frame rate in
     // the corner is the real one.

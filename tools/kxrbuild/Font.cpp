@@ -60,10 +60,13 @@ bool RasteriseFont(Context& ctx, const Block& block, FontArt& font, Image& pictu
         ok = FT_Set_Pixel_Sizes(face, 0, FT_UInt(cellH - 3)) == 0;
     int count = int(font.last - font.first + 1);
     int rows = (count + int(columns) - 1) / int(columns);
-    picture = Image(int(columns * cellW), int(rows) * int(cellH));
+    // Each cell keeps a clear pixel on every side: a glyph drawn a fraction of a pixel off, or
+    // filtered, then never shows its neighbour's edge.
+    const int pitchW = int(cellW) + 2, pitchH = int(cellH) + 2;
+    picture = Image(int(columns) * pitchW, rows * pitchH);
     for (int k = 0; ok && k < count; ++k) {
         int code = int(font.first) + k;
-        int cx = int((k % columns) * cellW), cy = int((k / columns) * cellH);
+        int cx = int(k % columns) * pitchW + 1, cy = int(k / columns) * pitchH + 1;
         FontGlyphArt g{code, cx, cy, int(cellW), int(cellH), int(cellW), 0};
         FT_UInt index = FT_Get_Char_Index(face, Cp1252(code));
         if (index && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
