@@ -17,6 +17,7 @@ bool Xdo(const std::string& args) {
 
 TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     Game game;
+    game.displayPointer = true;
     if (!game.Start({})) GTEST_SKIP() << "no X display";
     // The panels slide out and deactivate themselves once their own code is written.
     CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);

@@ -134,7 +134,7 @@ bool Game::Start() {
     Runner_ResetFolderCache();
     if (!Runner_InitOnce()) return false;
     Runner_StartUp();
-    IO_MouseMove(mouseX_, mouseY_);
+    if (!displayPointer) IO_MouseMove(mouseX_, mouseY_);
     // The first input copy of a run drops what arrived before it; taken here, so that what a
     // test sets before its first step reaches that step.
     IO_Update();
@@ -162,7 +162,7 @@ void Game::Step(int frames) {
         PumpMessages();
         // The window's own messages carry the display's pointer, wherever an earlier program
         // left it; the test's pointer is the one the game sees.
-        IO_MouseMove(mouseX_, mouseY_);
+        if (!displayPointer) IO_MouseMove(mouseX_, mouseY_);
     }
 }
 

@@ -75,6 +75,9 @@ class Game {
     // Called by Start once the game's folder and its save home (Folder() / "data") exist and
     // before the game starts: a test's files for the start, or a save home made unusable.
     std::function<void(const std::filesystem::path& folder)> prepare;
+    // The game follows the display's own pointer, as a test that drives the window with xdotool
+    // needs; otherwise only MouseMove moves it.
+    bool displayPointer = false;
 
     // Starts the game on the resource file it carries and enters its room (Create events and
     // room start have run; no step yet). False without an X display or when it cannot start.
@@ -95,7 +98,7 @@ class Game {
     void Press(int key);
     void Type(const char* text); // characters, as typed (keyboard_string)
     // The pointer stays where the test put it (the window's centre at the start): the display's
-    // own pointer never reaches the game.
+    // own pointer never reaches the game unless displayPointer is set.
     void MouseMove(int x, int y); // window pixels
     void MouseDown(int button);
     void MouseUp(int button);

@@ -25,6 +25,7 @@ void Keep(const Game& game, const char* name) {
 
 TEST(LaserWindow, BeamsShineInTheEditorThrowSparksInPlayAndKillThePlayer) {
     Game game;
+    game.displayPointer = true;
     std::vector<StoredPiece> level;
     for (int column = 0; column < 25; ++column) level.push_back({"obj_solid", column * 32, 2400});
     level.push_back({"obj_start", 64, 2368});

@@ -41,6 +41,7 @@ TEST_F(OptionsWindow, JumpIsReboundToALetterAndThatLetterJumps) {
     std::vector<GamePiece> level;
     for (int column = 0; column < 25; ++column) level.push_back({"obj_solid", float(column * 32), 2400});
     level.push_back({"obj_start", 64, 2368});
+    game.displayPointer = true;
     if (!game.Start(level)) GTEST_SKIP() << "no X display";
     controller = game.Instances("obj_controller").at(0);
     game.SetGlobal("light", -1);

@@ -37,6 +37,7 @@ std::vector<StoredPiece> PlayLevel() {
 
 TEST(PiecesWindow, SignLeverSpringJumpThroughAndSpikes) {
     Game game;
+    game.displayPointer = true;
     if (!Circuit_Load(game, PlayLevel())) GTEST_SKIP() << "no X display";
     CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
     for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
