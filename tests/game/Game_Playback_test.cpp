@@ -1,6 +1,6 @@
-// Runs recorded by hand in a real window (the program started with "-record", driven by
-// xdotool). Played back here, the player takes the same path, step by step, that is kept beside
-// each recording.
+// Runs recorded with "-record": by hand in a real window driven by xdotool, or through the harness
+// with the input of each step set by the recording test. Played back here, the player takes the
+// same path, step by step, that is kept beside each recording.
 #include "Game_Harness.h"
 #include "Game_Objects.h"
 #include "Shell.h"
@@ -84,12 +84,12 @@ TEST(RecordedRun, AHandRecordedRunPlaysBackOnTheSamePath) {
     EXPECT_TRUE(g_won);
 }
 
-// Three blocks stacked into a wall in the editor, Enter, an orange portal shot onto the wall's
-// side and a blue one onto the floor; the player walks onto the blue portal and is thrown back
-// out of the orange one, walks back to the wall and jumps into the orange portal, out of the blue
-// one, and after the cool-down falls back into it and out of the orange one again.
+// Recorded through the harness, each aim put on its room point through the view the camera had
+// then: three blocks stacked into a wall in the editor, Enter, an orange portal shot onto the
+// wall's side and a blue one onto the floor; the player walks onto the blue portal and is thrown
+// back out of the orange one, walks back to the wall and jumps into the orange portal, out of the
+// blue one, and after the cool-down falls back into it and out of the orange one again.
 TEST(RecordedRun, AShotPortalPairPlaysBackOnTheSamePath) {
-    GTEST_SKIP() << "to be rewritten for the controller's step: recorded before the camera followed the player: its aim is in window pixels and must be recorded again";
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     Game game;
     ASSERT_TRUE(PlaysBackOnTheKeptPath("portal_run", game)) << "no X display";
@@ -97,9 +97,11 @@ TEST(RecordedRun, AShotPortalPairPlaysBackOnTheSamePath) {
     auto blue = game.Instances("obj_portal_blue"), orange = game.Instances("obj_portal_orange");
     ASSERT_EQ(blue.size(), 1u);
     ASSERT_EQ(orange.size(), 1u);
+    EXPECT_EQ(game.Var(blue[0], "x").real, 112); // on the floor
     EXPECT_EQ(game.Var(blue[0], "y").real, 2400);
     EXPECT_EQ(game.Var(blue[0], "image_angle").real, 0);
-    EXPECT_EQ(game.Var(orange[0], "x").real, 256);
+    EXPECT_EQ(game.Var(orange[0], "x").real, 256); // on the middle block's left side
+    EXPECT_EQ(game.Var(orange[0], "y").real, 2352);
     EXPECT_EQ(game.Var(orange[0], "image_angle").real, 90);
     auto players = game.Instances("obj_player");
     ASSERT_EQ(players.size(), 1u);

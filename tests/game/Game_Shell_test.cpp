@@ -78,8 +78,9 @@ struct Editor : Game {
     void PressTimes(int key, int times) {
         for (int i = 0; i < times; ++i) Tap(key);
     }
+    // The pointer over the middle of the room's cell, through the view as the controller left it.
     void ClickAt(int column, int row) {
-        MouseMove(CellX(column), CellY(row));
+        MouseMove(int(RoomX(column) - Global("view_xview").real) + 16, int(RoomY(row) - Global("view_yview").real) + 16);
         Click(MB_LEFT);
         Step();
     }
@@ -230,7 +231,6 @@ TEST(Cursor, PlacesEachPieceWithTheValuesOfTheValueKeys) {
 
 // Each family's own rule for a cell that holds a piece already.
 TEST(Cursor, AnOccupiedCellRefusesAPieceByItsFamilysRule) {
-    GTEST_SKIP() << "to be rewritten for the controller's step: its cells assume a view that never moves; the controller's camera now moves it";
     struct Case {
         const char* there;
         int piece;
@@ -260,13 +260,18 @@ TEST(Cursor, AnOccupiedCellRefusesAPieceByItsFamilysRule) {
         game.ClickAt(1 + i * 3, 5);
         EXPECT_EQ(game.Instances(c.placed).size(), before + (c.created ? 1 : 0));
     }
-    // A click on the controller's icon strip at the view's top right places nothing.
+    // A click on the controller's icon strip at the view's top right places nothing: it opens the
+    // block palette, and a second click there closes it again.
     game.Hold(0);
     const size_t blocks = game.Instances("obj_block").size();
     game.MouseMove(int(game.Global("view_wview", 0).real) - 40, 10);
-    game.Click(MB_LEFT);
-    game.Step();
-    EXPECT_EQ(game.Instances("obj_block").size(), blocks);
+    for (double phase : {-1, 0}) {
+        game.Click(MB_LEFT);
+        game.Step();
+        EXPECT_EQ(game.Instances("obj_block").size(), blocks);
+        EXPECT_EQ(game.Global("menuPhase").real, phase);
+    }
+    game.Step(20); // the palette slides out of the view and takes no more clicks
     // A new start and a new exit take the place of the old ones.
     for (int piece : {1, 2}) {
         const char* object = piece == 1 ? "obj_start" : "obj_exit";
@@ -307,10 +312,9 @@ TEST(Cursor, ShiftPaintsOneAttemptPerStep) {
     game.Step();
 }
 
-// The play key starts and stops play, Escape always stops it; the cursor is away exactly while
-// playing; the level's extent counts its own pieces only.
+// The play key starts and stops play, Escape always stops it and asks whether to leave; the
+// cursor is away exactly while playing; the level's extent counts its own pieces only.
 TEST(PlaySwitch, ThePlayKeyAndEscapeSwitchEditingAndPlaying) {
-    GTEST_SKIP() << "to be rewritten for the controller's step: sets menu directly, which the controller now derives from menuPhase each step, and Escape now asks the exit question";
     Editor game;
     if (!game.Start({{"obj_block", 64, 2336}, {"obj_block", 320, 2208}, {"obj_start", 32, 2368}}))
         GTEST_SKIP() << "no X display";
@@ -325,33 +329,61 @@ TEST(PlaySwitch, ThePlayKeyAndEscapeSwitchEditingAndPlaying) {
     EXPECT_EQ(game.Global("play").real, 0);
     EXPECT_GE(game.Cursor(), 0);
     EXPECT_EQ(game.Var(start, "active").real, 0);
+    EXPECT_TRUE(game.Instances("obj_player").empty());
 
-    // A menu, a won level or Control held keep the play key from starting play.
-    struct Block {
-        const char* global;
-        int key;
-    };
-    for (const Block& b : {Block{"menu", 0}, Block{"victory", 0}, Block{nullptr, VK_CONTROL}}) {
-        if (b.global) game.SetGlobal(b.global, 1);
-        if (b.key) game.KeyDown(b.key);
-        game.Tap(VK_RETURN);
-        EXPECT_EQ(game.Global("play").real, 0) << (b.global ? b.global : "Control");
-        if (b.global) game.SetGlobal(b.global, 0);
-        if (b.key) game.KeyUp(b.key);
-        game.Step();
-    }
-    // Escape stops play even with a menu open, and stopping while editing leaves the cursor.
+    // An open palette, a won level or Control held keep the play key from starting play.
+    game.WheelDown();
+    game.Step();
+    ASSERT_EQ(game.Global("menu").real, 1);
     game.Tap(VK_RETURN);
-    game.SetGlobal("menu", 1);
-    game.Press(VK_ESCAPE);
+    EXPECT_EQ(game.Global("play").real, 0) << "palette open";
+    game.WheelUp();
+    game.Step(20);
+    ASSERT_EQ(game.Global("menu").real, 0);
+    game.SetGlobal("victory", 1); // as the exit leaves it, its pause not yet over
+    game.SetGlobal("victoryTimer", 100);
+    game.Tap(VK_RETURN);
+    EXPECT_EQ(game.Global("play").real, 0) << "won";
+    game.SetGlobal("victory", 0);
+    game.KeyDown(VK_CONTROL);
+    game.Tap(VK_RETURN);
+    EXPECT_EQ(game.Global("play").real, 0) << "Control";
+    game.KeyUp(VK_CONTROL);
     game.Step();
+
+    // Escape in the editor with the palette open: play stays stopped and the cursor stays; the
+    // exit question comes up and closes the palette. N takes the question away.
+    game.WheelDown();
+    game.Step();
+    game.Tap(VK_ESCAPE);
     EXPECT_EQ(game.Global("play").real, 0);
     EXPECT_GE(game.Cursor(), 0);
-    game.SetGlobal("menu", 0);
-    game.Press(VK_ESCAPE);
-    game.Step();
+    EXPECT_EQ(game.Global("esc").real, 1);
+    EXPECT_EQ(game.Global("menuPhase").real, 0);
+    EXPECT_EQ(game.Global("menu").real, 0);
+    game.Tap('N');
+    EXPECT_EQ(game.Global("esc").real, 0);
+    game.Step(20);
+
+    // Escape while playing a won level stops play where the play key would not, and asks the
+    // question; a second Escape takes it away and leaves the editor as it is.
+    game.Tap(VK_RETURN);
+    ASSERT_EQ(game.Global("play").real, 1);
+    ASSERT_EQ(game.Instances("obj_player").size(), 1u);
+    game.SetGlobal("victory", 1);
+    game.SetGlobal("victoryTimer", 100);
+    game.Tap(VK_ESCAPE);
     EXPECT_EQ(game.Global("play").real, 0);
     EXPECT_GE(game.Cursor(), 0);
+    EXPECT_TRUE(game.Instances("obj_player").empty());
+    EXPECT_EQ(game.Var(start, "active").real, 0);
+    EXPECT_EQ(game.Global("esc").real, 1);
+    game.SetGlobal("victory", 0);
+    game.Tap(VK_ESCAPE);
+    EXPECT_EQ(game.Global("esc").real, 0);
+    EXPECT_EQ(game.Global("play").real, 0);
+    EXPECT_GE(game.Cursor(), 0);
+    EXPECT_TRUE(game.Running());
 }
 
 TEST(PlaySwitch, ALevelOfShellObjectsOnlyKeepsTheRoomAsItsExtent) {

@@ -26,7 +26,7 @@ struct Editor : Game {
     }
 };
 
-// View 0 shows the room from (0, 1824): the window position of a room point.
+// View 0 shows the room from (0, 1824) until the editor's view is moved.
 constexpr int kViewTop = 1824;
 } // namespace
 
@@ -88,20 +88,25 @@ TEST(TileEdges, EachSetOfNeighboursHasItsFrame) {
 }
 
 // The right button held over pieces in the editor deletes them, both of two overlapping ones in
-// the same step; not while Space is held, and nothing during play.
+// the same step; not while Space is held (Space with the right button pans the view), and
+// nothing during play.
 TEST(EditorDelete, RightButtonDeletesUnderTheCursorInTheEditorOnly) {
-    GTEST_SKIP() << "to be rewritten for the controller's step: holds Space, with which the controller now drags the view, under a cursor placed for a view that never moves";
     Editor game;
     if (!game.Open({{"obj_solid", 96, 1888}, {"obj_checkpoint", 96, 1888}, {"obj_solid", 160, 1888}, {"obj_start", 224, 1888}}))
         GTEST_SKIP() << "no X display";
-    auto over = [&](float x, float y) { game.MouseMove(int(x) + 16, int(y) - kViewTop + 16); };
+    // The pointer over the middle of a piece's cell, through the view as it stands.
+    auto over = [&](float x, float y) {
+        game.MouseMove(int(x - game.Global("view_xview").real) + 16, int(y - game.Global("view_yview").real) + 16);
+    };
 
     over(160, 1888);
     game.KeyDown(VK_SPACE);
     game.MouseDown(MB_RIGHT);
     game.Step(2);
     EXPECT_GE(game.At("obj_solid", 160, 1888), 0) << "Space held";
+    EXPECT_LT(game.Global("view_yview").real, kViewTop) << "the view pans towards the pointer";
     game.KeyUp(VK_SPACE);
+    over(160, 1888);
     game.Step();
     EXPECT_EQ(game.At("obj_solid", 160, 1888), -1);
 
@@ -113,12 +118,17 @@ TEST(EditorDelete, RightButtonDeletesUnderTheCursorInTheEditorOnly) {
     game.Step();
 
     // Playing: the cursor is deactivated, and the start survives the held button.
-    game.SetGlobal("play", 1);
-    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
-    Game_Call(B_instance_deactivate_object, controller, controller, {OBJ_mouse});
-    over(224, 1888);
+    game.KeyDown(VK_RETURN);
+    game.Step();
+    game.KeyUp(VK_RETURN);
+    game.Step();
+    ASSERT_EQ(game.Global("play").real, 1);
+    ASSERT_TRUE(game.Instances("obj_mouse").empty());
     game.MouseDown(MB_RIGHT);
-    game.Step(2);
+    for (int i = 0; i < 2; ++i) {
+        over(224, 1888);
+        game.Step();
+    }
     EXPECT_GE(game.At("obj_start", 224, 1888), 0);
 }
 
