@@ -92,7 +92,8 @@ class Game {
 
     // Input for the next step, as the window would deliver it. A key or button that goes down
     // is held and pressed in the next step; one that goes up is released. Press and Click do
-    // both before the step, so the step sees the edge both ways.
+    // both before the step, and the step sees only the release, as a press and release between
+    // two frames do in the window: for the pressed edge, go down, step, then go up.
     void KeyDown(int key);
     void KeyUp(int key);
     void Press(int key);
