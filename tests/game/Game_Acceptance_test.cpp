@@ -2,14 +2,13 @@
 // opened from the icon strip, a kind picked, cells clicked), played to the exit with the keys,
 // saved by name from the level menu, cleared, picked again from the menu's level grid and played
 // once more with the same keys. The two plays take the same path, step by step.
-#include "Files/Graphics/Graphics_Window.h"
 #include "Game_LevelMenu.h"
+#include "Game_Play.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -97,7 +96,7 @@ class Acceptance : public LevelMenu {
         std::sort(out.begin(), out.end());
         return out;
     }
-    // Plays the level: Enter, then the right arrow held (and the jump key held over the steps
+    // Plays the level: Enter, then the right key held (and the jump key over the frames
     // given) until the exit is reached; the player's position at each step.
     std::vector<std::string> Play() {
         std::vector<std::string> path;
@@ -109,13 +108,7 @@ class Acceptance : public LevelMenu {
             if (i == kJumpFrom) game.KeyDown(kJump);
             if (i == kJumpTo) game.KeyUp(kJump);
             Run();
-            auto players = game.Instances("obj_player");
-            std::ostringstream line;
-            if (players.empty())
-                line << "-";
-            else
-                line << game.Var(players[0], "x").real << " " << game.Var(players[0], "y").real;
-            path.push_back(line.str());
+            path.push_back(Game_PlayerAt(game));
         }
         game.KeyUp(kRight);
         Run();
