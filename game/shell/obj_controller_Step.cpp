@@ -216,6 +216,7 @@ void ContinueAfterWin(CInstance* self, CInstance* other) {
         !play::Released(self, kAnyKey))
         return;
     controller::EndAttempts(self, other);
+    Game_With(self, other, OBJ_start, [](CInstance* start, CInstance*) { Game_Set(start, IV_active, 0); });
     const double size = Game_Call(B_ds_list_size, self, other, {*Game_Global(GV_playlist)}).real;
     if (!Game_Greater(size - 1 - Global(GV_currentLevel), 0)) {
         SetGlobal(GV_victory, 0);

@@ -223,8 +223,13 @@ TEST(ReplayGhosts, AWonLevelGoesOnAtAClick) {
     game.Step();
     EXPECT_EQ(game.Global("victory").real, 1); // the pause is not over yet
     game.Step(3);
+    // A start armed again meanwhile (a checkpoint's reset) is disarmed with the attempts.
+    const int32_t start = game.First("obj_start");
+    ASSERT_GE(start, 0);
+    game.SetVar(start, "active", 1);
     game.Click(MB_LEFT);
     game.Step();
+    EXPECT_EQ(game.Var(start, "active").real, 0);
     EXPECT_EQ(game.Global("victory").real, 0);
     EXPECT_EQ(game.Global("play").real, 0);
     for (const char* gone : {"obj_player", "obj_replay_dummy", "obj_blood"})

@@ -3,7 +3,18 @@
 #pragma once
 #include "Game_Harness.h"
 
+#include <sstream>
+#include <string>
 #include <vector>
+
+// Where the player stands, as a line of a run's path: "x y", or "-" while there is none.
+inline std::string Game_PlayerAt(const Game& game) {
+    auto players = game.Instances("obj_player");
+    if (players.empty()) return "-";
+    std::ostringstream line;
+    line << game.Var(players[0], "x").real << " " << game.Var(players[0], "y").real;
+    return line.str();
+}
 
 struct PlayingGame : Game {
     // Starts the level and plays it: Enter starts play, and in the next step the start makes the

@@ -3,13 +3,13 @@
 // same path, step by step, that is kept beside each recording.
 #include "Game_Harness.h"
 #include "Game_Objects.h"
+#include "Game_Play.h"
 #include "Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,13 +29,7 @@ std::vector<std::string> PlayBack(const std::filesystem::path& recording, size_t
     for (size_t i = 0; i < steps; ++i) {
         game.Step();
         if (game.Global("victory").real == 1) g_won = true;
-        auto players = game.Instances("obj_player");
-        std::ostringstream line;
-        if (players.empty())
-            line << "-";
-        else
-            line << game.Var(players[0], "x").real << " " << game.Var(players[0], "y").real;
-        path.push_back(line.str());
+        path.push_back(Game_PlayerAt(game));
     }
     return path;
 }
