@@ -18,6 +18,7 @@ bool Xdo(const std::string& args) {
 TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     Game game;
     if (!game.Start({})) GTEST_SKIP() << "no X display";
+    game.UseDisplayPointer();
     // The panels slide out and deactivate themselves once their own code is written.
     CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
     for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})

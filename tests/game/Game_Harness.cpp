@@ -162,7 +162,7 @@ void Game::Step(int frames) {
         PumpMessages();
         // The window's own messages carry the display's pointer, wherever an earlier program
         // left it; the test's pointer is the one the game sees.
-        IO_MouseMove(mouseX_, mouseY_);
+        if (!displayPointer_) IO_MouseMove(mouseX_, mouseY_);
     }
 }
 

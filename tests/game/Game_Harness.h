@@ -97,6 +97,8 @@ class Game {
     // The pointer stays where the test put it (the window's centre at the start): the display's
     // own pointer never reaches the game.
     void MouseMove(int x, int y); // window pixels
+    // For tests that move the display's pointer themselves (xdotool): the game sees it again.
+    void UseDisplayPointer() { displayPointer_ = true; }
     void MouseDown(int button);
     void MouseUp(int button);
     void Click(int button);
@@ -134,6 +136,7 @@ class Game {
   private:
     bool started_ = false;
     int mouseX_ = 544, mouseY_ = 300;
+    bool displayPointer_ = false;
     std::filesystem::path folder_;
 };
 

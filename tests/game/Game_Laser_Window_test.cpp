@@ -33,6 +33,7 @@ TEST(LaserWindow, BeamsShineInTheEditorThrowSparksInPlayAndKillThePlayer) {
     level.push_back({"obj_solid", 544, 2240});
     level.push_back({"obj_lazer", 448, 2176, {{"c", 255}, {"d", 270}, {"s", 0}}});
     if (!Circuit_Load(game, level)) GTEST_SKIP() << "no X display";
+    game.UseDisplayPointer();
     CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
     for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
         Game_Call(B_instance_deactivate_object, controller, controller, {panel});

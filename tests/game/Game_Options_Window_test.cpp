@@ -42,6 +42,7 @@ TEST_F(OptionsWindow, JumpIsReboundToALetterAndThatLetterJumps) {
     for (int column = 0; column < 25; ++column) level.push_back({"obj_solid", float(column * 32), 2400});
     level.push_back({"obj_start", 64, 2368});
     if (!game.Start(level)) GTEST_SKIP() << "no X display";
+    game.UseDisplayPointer();
     controller = game.Instances("obj_controller").at(0);
     game.SetGlobal("light", -1);
     Step();

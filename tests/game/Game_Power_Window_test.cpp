@@ -29,6 +29,7 @@ std::vector<double> Open(const Game& game) {
 TEST(PowerWindow, ALitAndADarkNetworkWithTheirDoors) {
     Game game;
     if (!game.Start()) GTEST_SKIP() << "no X display";
+    game.UseDisplayPointer();
     std::ifstream in(std::string(WARPLINE_SOURCE_DIR) + "/tests/game/levels/power.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
