@@ -195,9 +195,11 @@ void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height) {
     SetWindowPos(Window_State.handle, x, y, r.right - r.left, r.bottom - r.top);
 }
 
+// The client area as the window has it now, not as last placed: a switch to full screen covers
+// the screen without a placement, and the user may resize the window.
 bool Window_GetClientSize(int32_t* width, int32_t* height) {
     Rect r;
-    if (!Window_State.handle || !GetWindowRect(Window_State.handle, &r)) return false;
+    if (!Window_State.handle || !GetClientRect(Window_State.handle, &r)) return false;
     *width = r.right - r.left;
     *height = r.bottom - r.top;
     return true;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,7 +113,6 @@ TEST_F(Options, ArrowsMoveEachSettingByItsStepWithinItsLimitsAndTheFileFollows) 
 }
 
 TEST_F(Options, SwitchesToggleAndEveryClickOnThePageRewritesTheEightSettings) {
-    GTEST_SKIP() << "to be rewritten for the controller's step: the controller now sizes the view from the window each step, and the view stays at the full screen's width after fullscreen is left: to be looked into";
     if (!Begin()) GTEST_SKIP() << "no X display";
     struct Case {
         int row;
@@ -135,18 +135,29 @@ TEST_F(Options, SwitchesToggleAndEveryClickOnThePageRewritesTheEightSettings) {
     EXPECT_EQ(game.Global("fullscreen").real, 0);
     EXPECT_EQ(game.Global("hcmode").real, 0);
 
-    // The fullscreen box changes the window at once; twice gives the scaled window back.
+    // The fullscreen box changes the window at once; twice gives the scaled window back, and
+    // the window reports the size it has in each.
+    auto window = [] {
+        return std::pair{Game_Call(B_window_get_width, nullptr, nullptr).real,
+                         Game_Call(B_window_get_height, nullptr, nullptr).real};
+    };
     const double width = game.Global("screenx").real;
+    ASSERT_EQ(width, 1088) << "the tests' display is 1920 x 1080";
     ClickAt(kBox, SettingRow(2));
     Step(); // the menu takes its place in the resized view
     EXPECT_EQ(game.Global("fullscreen").real, 1);
     EXPECT_TRUE(Graphics_IsFullScreen());
     EXPECT_EQ(Key("settings/fullscreen"), "1");
+    EXPECT_EQ(window(), std::pair(1920.0, 1080.0));
+    EXPECT_EQ(game.Global("screenx").real, 1920);
     ClickAt(kBox, SettingRow(2));
     Step();
     EXPECT_EQ(game.Global("fullscreen").real, 0);
     EXPECT_FALSE(Graphics_IsFullScreen());
+    EXPECT_EQ(window(), std::pair(1088.0, 600.0));
     EXPECT_EQ(game.Global("screenx").real, width);
+    EXPECT_EQ(game.Global("screeny").real, 600);
+    EXPECT_EQ(game.Global("view_wview", 0).real, width);
 
     // A click on bare panel writes the eight settings again (and only the file's other keys
     // are left as they were).
