@@ -606,6 +606,7 @@ TEST(MovingDevicesRun, IsRecordedOnRequest) {
     game.KeyUp('D');
     game.Step(40);
     ASSERT_TRUE(game.Running());
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "the run went otherwise: nothing is kept";
     Shell("gzip -9 -n -c '" + recording.string() + "' > '" + (kLevels / "moving_run.rec.gz").string() + "'");
     std::filesystem::remove(recording);
 }
