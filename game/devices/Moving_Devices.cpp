@@ -1,4 +1,4 @@
-// The moving devices' shared rules: play state, hover and value boxes, carrying by claims, and
+// The moving devices' shared rules: value boxes, carrying by claims, and
 // riding the blade rails.
 #include "devices/Moving_Devices.h"
 
@@ -9,22 +9,6 @@
 #include <cmath>
 
 namespace moving {
-
-bool Playing() {
-    return Game_Equal(play::Global(GV_play), 1);
-}
-bool Editing() {
-    return Game_Equal(play::Global(GV_play), 0);
-}
-bool Resetting() {
-    return Game_Equal(play::Global(GV_reset), 1);
-}
-
-bool Hovered(CInstance* self, double left, double top) {
-    if (!Editing()) return false;
-    const double mx = Game_GetVariable(self, BV_mouse_x).real, my = Game_GetVariable(self, BV_mouse_y).real;
-    return Game_Greater(mx, left) && Game_Less(mx, left + 32) && Game_Greater(my, top) && Game_Less(my, top + 32);
-}
 
 void ValueBox(CInstance* self, CInstance* other, const std::string& text, const char* side) {
     play::Script(dwl_Script_show_vars, self, other, {text, side});

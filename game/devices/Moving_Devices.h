@@ -2,7 +2,8 @@
 // rails by one set of rules; arms, bases, whips, blades and lasers are carried by claiming
 // (the carrier writes its id into the carried piece's `parent`, and the carried piece follows
 // its carrier in its End step, after every carrier has moved in its Step); and every one of
-// them shows its settings in value boxes while it is hovered in the editor.
+// them shows its settings in value boxes while it is hovered in the editor (the play state and
+// the hover test are play/Play.h's).
 #pragma once
 #include "Game_Services.h"
 
@@ -10,14 +11,6 @@
 
 namespace moving {
 
-// The controller's play state: a level is played, edited, or put back to its start.
-bool Playing();
-bool Editing();
-bool Resetting();
-
-// The mouse strictly inside the 32-pixel square whose top-left corner is (left, top), while
-// the level is edited.
-bool Hovered(CInstance* self, double left, double top);
 // A value box of the hovered piece, "up" above its cell or "down" below it.
 void ValueBox(CInstance* self, CInstance* other, const std::string& text, const char* side);
 

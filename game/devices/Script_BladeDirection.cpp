@@ -19,7 +19,7 @@ ScriptValue* dwl_Script_scr_sawblade_get_direction(CInstance* self, CInstance*, 
     const double rail =
         Game_Call(B_instance_position, self, self, {play::X(self), play::Y(self), OBJ_blade_rails}).real;
     Game_Set(self, IV_rail, rail);
-    if (!moving::Editing() && !moving::Resetting()) return result;
+    if (!play::Editing() && !play::Resetting()) return result;
 
     CInstance* piece = Game_True(rail) ? play::Find(self, rail) : nullptr;
     const double frame = piece ? Game_GetVariable(piece, BV_image_index).real : 0;

@@ -22,7 +22,7 @@ void dwl_Object_obj_assy_line_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_assy_line_Step_0(CInstance* self, CInstance*) {
-    if (moving::Editing()) Game_SetVariable(self, BV_image_speed, Game_Real(self, IV_spd) / kAnimationDivisor);
+    if (play::Editing()) Game_SetVariable(self, BV_image_speed, Game_Real(self, IV_spd) / kAnimationDivisor);
     Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : 0);
 }
 

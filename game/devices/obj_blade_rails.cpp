@@ -42,7 +42,7 @@ void dwl_Object_obj_blade_rails_Create_0(CInstance* self, CInstance*) {
 // The mask fills the cell, so a shift of half a cell still meets a piece on the next cell of that
 // side, but neither one two cells away nor one on a diagonal.
 void dwl_Object_obj_blade_rails_Step_0(CInstance* self, CInstance*) {
-    if (!moving::Editing() && !moving::Resetting()) return;
+    if (!play::Editing() && !play::Resetting()) return;
     const double x = X(self), y = Y(self);
     const int r = Meets(self, x + 16, y, OBJ_blade_rails), l = Meets(self, x - 16, y, OBJ_blade_rails),
               d = Meets(self, x, y + 16, OBJ_blade_rails), u = Meets(self, x, y - 16, OBJ_blade_rails);

@@ -30,7 +30,7 @@ bool Blocked(CInstance* self, Axis axis, double d) {
 // second one only, until it is a pixel clear. Out of play, and while the level is put back, the
 // lift stands at its start with its start speed.
 void Move(CInstance* self, Axis axis) {
-    if (moving::Playing()) {
+    if (play::Playing()) {
         const int quarters = int(std::trunc(std::fabs(Game_Real(self, IV_spd))));
         for (int i = 0; i < quarters; ++i) {
             const double sign = Math_Sign(Game_Real(self, IV_spd));
@@ -47,7 +47,7 @@ void Move(CInstance* self, Axis axis) {
         }
         play::LiftExhaust(self, self);
     }
-    if (!moving::Playing() || moving::Resetting()) {
+    if (!play::Playing() || play::Resetting()) {
         SetX(self, Game_GetVariable(self, BV_xstart).real);
         SetY(self, Game_GetVariable(self, BV_ystart).real);
         Game_Assign(Game_Slot(self, IV_spd), Game_Slot(self, IV_start_spd));

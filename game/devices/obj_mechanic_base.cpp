@@ -16,7 +16,7 @@ constexpr double kDepth = -2, kHoverDepth = -1330;
 constexpr double kArmReach = 6;
 
 bool CentreHovered(CInstance* self) {
-    return moving::Hovered(self, X(self) - 16, Y(self) - 16);
+    return Editing() && MouseInCell(self, X(self) - 16, Y(self) - 16);
 }
 
 void ClaimAll(CInstance* self, CInstance* other) {
@@ -36,14 +36,14 @@ void dwl_Object_obj_mechanic_base_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_mechanic_base_Step_0(CInstance* self, CInstance* other) {
-    if (moving::Playing()) {
+    if (play::Playing()) {
         Game_Set(self, IV_canMove, 1);
         moving::RideRails(self);
     } else {
         moving::RestoreRider(self, other);
         ClaimAll(self, other);
     }
-    if (moving::Resetting()) moving::RestoreRider(self, other);
+    if (play::Resetting()) moving::RestoreRider(self, other);
 
     const bool hovered = CentreHovered(self);
     Game_SetVariable(self, BV_depth, hovered ? kHoverDepth : kDepth);

@@ -67,12 +67,12 @@ void dwl_Object_obj_mechanics_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance* other) {
-    if (moving::Playing()) {
+    if (play::Playing()) {
         Game_SetVariable(self, BV_direction, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
         Game_Set(self, IV_dir, Direction(self));
         Game_Set(self, IV_x2, Game_Real(self, IV_x1) + ReachX(self));
         Game_Set(self, IV_y2, Game_Real(self, IV_y1) + ReachY(self));
-    } else if (moving::Editing() || moving::Resetting()) {
+    } else if (play::Editing() || play::Resetting()) {
         StartAngle(self);
         Game_Set(self, IV_x1, Game_GetVariable(self, BV_xstart).real);
         Game_Set(self, IV_y1, Game_GetVariable(self, BV_ystart).real);
@@ -80,14 +80,14 @@ void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance* other) {
         Game_Set(self, IV_y2, Snap(self, Game_Real(self, IV_y1) + ReachY(self)));
         ClaimAll(self, other);
     }
-    if (moving::Resetting()) StartAngle(self);
+    if (play::Resetting()) StartAngle(self);
     Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : kDepth);
 }
 
 // Carried, in play: the base follows the carrying arm's end point (unsnapped) or sits on the
 // corner of a carrying base's cell.
 void dwl_Object_obj_mechanics_Step_2(CInstance* self, CInstance*) {
-    if (!moving::Playing()) return;
+    if (!play::Playing()) return;
     moving::WithCarrier(self, OBJ_mechanics, [&](CInstance* arm) {
         Game_Set(self, IV_x1, Game_Real(arm, IV_x1) + ReachX(arm));
         Game_Set(self, IV_y1, Game_Real(arm, IV_y1) + ReachY(arm));

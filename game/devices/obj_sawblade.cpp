@@ -19,7 +19,7 @@ constexpr double kMostBlood = 3;     // the last kill frame
 constexpr double kDepth = -4, kHoverDepth = -1330;
 
 bool CentreHovered(CInstance* self) {
-    return moving::Hovered(self, X(self) - 16, Y(self) - 16);
+    return Editing() && MouseInCell(self, X(self) - 16, Y(self) - 16);
 }
 } // namespace
 
@@ -32,7 +32,7 @@ void dwl_Object_obj_sawblade_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_sawblade_Step_0(CInstance* self, CInstance* other) {
-    if (moving::Playing()) {
+    if (play::Playing()) {
         Game_SetVariable(self, BV_image_angle, Game_GetVariable(self, BV_image_angle).real - kSpin);
         Game_Set(self, IV_canMove, 1);
         if (Exists(self, OBJ_player)) {
@@ -50,7 +50,7 @@ void dwl_Object_obj_sawblade_Step_0(CInstance* self, CInstance* other) {
         Game_SetVariable(self, BV_image_index, 0);
         moving::RestoreRider(self, other);
     }
-    if (moving::Resetting()) moving::RestoreRider(self, other);
+    if (play::Resetting()) moving::RestoreRider(self, other);
 
     const bool hovered = CentreHovered(self);
     Game_SetVariable(self, BV_depth, hovered ? kHoverDepth : kDepth);

@@ -59,7 +59,7 @@ void dwl_Object_obj_whip_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_whip_Step_0(CInstance* self, CInstance*) {
-    if (moving::Playing()) {
+    if (play::Playing()) {
         Game_SetVariable(self, BV_direction, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
         const double anim = Game_Real(self, IV_ballAnim) + kBallStep;
         Game_Set(self, IV_ballAnim, Game_Greater(anim, kLastBallFrame) ? 0 : anim);
@@ -67,7 +67,7 @@ void dwl_Object_obj_whip_Step_0(CInstance* self, CInstance*) {
     } else {
         Restore(self);
     }
-    if (moving::Resetting()) Restore(self);
+    if (play::Resetting()) Restore(self);
     Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : kDepth);
 }
 

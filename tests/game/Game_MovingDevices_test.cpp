@@ -3,10 +3,20 @@
 // ride them, mechanic hands and whips, and what each carrier takes along.
 #include "Game_Circuits.h"
 
+#include "Files/IO/IO_Record.h"
+#include "Shell.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -458,4 +468,210 @@ TEST(ConveyorBelt, PushesThePlayerByItsSpeed) {
         EXPECT_AT(game, player, start.x + c.moved, start.y);
         EXPECT_FLOAT_EQ(game.Var(First(game, "obj_assy_line"), "image_speed").real, c.speed / 10);
     }
+}
+
+
+namespace {
+const std::filesystem::path kLevels = std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests" / "game" / "levels";
+
+// Every moving device in one level. Along the floor: a belt, a pit with a vertical lift that
+// climbs beside a ledge, a horizontal lift running from that ledge to a far one, and past it a
+// blade circling a loop on the floor. High above the horizontal lift, a base circles its own
+// loop with a laser pointing up, a whip and a turning hand.
+std::vector<StoredPiece> AllMovingDevices() {
+    std::vector<StoredPiece> level;
+    auto solid = [&](int x, int y) { level.push_back({"obj_solid", x, y}); };
+    for (int column = 0; column < 36; ++column) {
+        const int x = column * 32;
+        if (column >= 5 && column <= 8)
+            level.push_back({"obj_assy_line", x, 2400, {{"s", 4}}});
+        else if (column != 11)
+            solid(x, 2400);
+    }
+    solid(352, 2432); // the pit's bottom
+    solid(352, 2112); // the vertical lift's ceiling
+    level.push_back({"obj_lift_vertical", 352, 2400, {{"s", -8}}});
+    for (int x : {384, 416, 448}) solid(x, 2272);
+    level.push_back({"obj_lift_horizontal", 480, 2272, {{"s", 8}}});
+    for (int x : {704, 736, 768}) solid(x, 2272);
+    for (int x : {896, 928})
+        for (int y : {2336, 2368}) level.push_back({"obj_blade_rails", x, y});
+    level.push_back({"obj_sawblade", 896, 2336, {{"s", 4}, {"z", 1}}});
+    for (int x : {576, 608})
+        for (int y : {2144, 2176}) level.push_back({"obj_blade_rails", x, y});
+    level.push_back({"obj_mechanic_base", 576, 2144, {{"s", 2}}});
+    level.push_back({"obj_lazer", 576, 2144, {{"s", 0}, {"d", 90}}});
+    level.push_back({"obj_whip", 576, 2144, {{"s", 2}, {"l", 3}}});
+    level.push_back({"obj_mechanics", 576, 2144, {{"s", 1}, {"l", 48}, {"d", 180}}});
+    level.push_back({"obj_start", 64, 2368});
+    return level;
+}
+
+// The kept level's bytes.
+std::string KeptLevel() {
+    std::ifstream in(kLevels / "moving_run.dat", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One line of where everything stands after a step: the player ("-" while there is none), the
+// two lifts, the blade, the base, the laser and its beam's end, the whip with its direction and
+// the hand's end.
+std::string Positions(const Game& game) {
+    std::ostringstream line;
+    auto at = [&](const char* object) {
+        const int32_t id = First(game, object);
+        if (id < 0) {
+            line << " -";
+            return id;
+        }
+        line << " " << game.Var(id, "x").real << "," << game.Var(id, "y").real;
+        return id;
+    };
+    at("obj_player");
+    line << " |";
+    at("obj_lift_vertical");
+    at("obj_lift_horizontal");
+    at("obj_sawblade");
+    at("obj_mechanic_base");
+    const int32_t laser = at("obj_lazer");
+    line << " " << game.Var(laser, "xx").real << "," << game.Var(laser, "yy").real;
+    const int32_t whip = at("obj_whip");
+    line << " " << game.Var(whip, "direction").real;
+    const int32_t hand = First(game, "obj_mechanics");
+    line << " " << game.Var(hand, "x2").real << "," << game.Var(hand, "y2").real;
+    return line.str();
+}
+
+// The level loaded from its kept file into the editor, as the run began.
+void LoadKeptLevel(Game& game) {
+    Circuit_LoadBytes(game, KeptLevel());
+}
+} // namespace
+
+// Makes the run kept in levels/moving_run.*, when WARPLINE_RECORD_RUNS=1: the level written from
+// AllMovingDevices, and a player's input recorded as the harness plays it. The player reacts to
+// what it sees: it rides the belt to the pit's edge, waits for the vertical lift to come down,
+// steps on and rides it up, jumps off onto the ledge, waits at the ledge's end for the horizontal
+// lift, rides it to its far end, jumps onto the far ledge and falls onto the circling blade.
+TEST(MovingDevicesRun, IsRecordedOnRequest) {
+    const char* asked = std::getenv("WARPLINE_RECORD_RUNS");
+    if (!asked || std::string(asked) != "1") GTEST_SKIP() << "WARPLINE_RECORD_RUNS=1 records the run";
+    const std::filesystem::path recording = std::filesystem::temp_directory_path() /
+                                            ("warpline-moving-run-" + std::to_string(::getpid()) + ".rec");
+    Game game;
+    game.switches = {"-record", recording.string()};
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    std::ofstream(kLevels / "moving_run.dat", std::ios::binary) << Circuit_LevelFile(AllMovingDevices());
+    LoadKeptLevel(game);
+
+    const int32_t down = First(game, "obj_lift_vertical"), across = First(game, "obj_lift_horizontal");
+    auto player = [&](const char* name) {
+        const int32_t id = First(game, "obj_player");
+        return id < 0 ? -1.0 : game.Var(id, name).real;
+    };
+    auto until = [&](const std::function<bool()>& done, int most) {
+        for (int i = 0; i < most && !done(); ++i) game.Step();
+        ASSERT_TRUE(done());
+    };
+    game.Step(2);
+    game.KeyDown(VK_RETURN);
+    game.Step();
+    game.KeyUp(VK_RETURN);
+    game.Step();
+    game.KeyDown('D');
+    until([&] { return player("x") >= 330; }, 200);
+    game.KeyUp('D');
+    until([&] { return game.Var(down, "y").real >= 2390; }, 400);
+    game.KeyDown('D');
+    until([&] { return player("x") >= 366; }, 20);
+    game.KeyUp('D');
+    until([&] { return player("inLift") != 0; }, 60);
+    until([&] { return game.Var(down, "y").real <= 2300; }, 200);
+    game.KeyDown('W');
+    game.KeyDown('D');
+    game.Step(12);
+    game.KeyUp('W');
+    until([&] { return player("x") >= 468; }, 80);
+    game.KeyUp('D');
+    until([&] { return game.Var(across, "x").real <= 488 && game.Var(across, "xx").real < 0; }, 400);
+    game.KeyDown('D');
+    until([&] { return player("x") >= game.Var(across, "x").real + 12; }, 60);
+    game.KeyUp('D');
+    until([&] { return game.Var(across, "x").real >= 664; }, 200);
+    game.KeyDown('W');
+    game.KeyDown('D');
+    game.Step(12);
+    game.KeyUp('W');
+    until([&] { return player("x") < 0; }, 200);
+    game.KeyUp('D');
+    game.Step(40);
+    ASSERT_TRUE(game.Running());
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "the run went otherwise: nothing is kept";
+    Shell("gzip -9 -n -c '" + recording.string() + "' > '" + (kLevels / "moving_run.rec.gz").string() + "'");
+    std::filesystem::remove(recording);
+}
+
+// The recorded run played back: every device and the player stand where they stood in the run,
+// step by step, as kept in levels/moving_run.path (rewritten with WARPLINE_UPDATE_REFERENCES=1).
+// The run's own story is checked besides: the belt pushes, the vertical lift carries the player up
+// and the jump out of it lands on the ledge, the horizontal lift carries it at its own pace, and
+// the blade kills it.
+TEST(MovingDevicesRun, PlaysBackToTheSamePositions) {
+    const std::filesystem::path recording = std::filesystem::temp_directory_path() /
+                                            ("warpline-moving-run-" + std::to_string(::getpid()) + ".rec");
+    Shell("gzip -dc '" + (kLevels / "moving_run.rec.gz").string() + "' > '" + recording.string() + "'");
+    const size_t frames = std::filesystem::file_size(recording) / IO_RECORD_FRAME_BYTES;
+    ASSERT_GT(frames, 1u);
+    Game game;
+    game.switches = {"-playback", recording.string()};
+    if (!game.Start()) {
+        std::filesystem::remove(recording);
+        GTEST_SKIP() << "no X display";
+    }
+    LoadKeptLevel(game);
+    std::filesystem::remove(recording);
+
+    // The start took the first frame; each step takes one more.
+    std::vector<std::string> path;
+    bool pushed = false, carriedUp = false, onTheLedge = false, carriedAcross = false, killed = false;
+    double lastX = 0, lastLiftX = 0;
+    const int32_t down = First(game, "obj_lift_vertical"), across = First(game, "obj_lift_horizontal");
+    for (size_t step = 1; step < frames; ++step) {
+        game.Step();
+        path.push_back(Positions(game));
+        const int32_t player = First(game, "obj_player");
+        if (player < 0) {
+            killed = killed || carriedAcross;
+            continue;
+        }
+        const double x = game.Var(player, "x").real, y = game.Var(player, "y").real;
+        const double liftX = game.Var(across, "x").real;
+        // On the belt, walking and pushed: 4 pixels a step more than the walk's 4.
+        if (x >= 176 && x <= 256 && x - lastX == 8) pushed = true;
+        if (game.Var(player, "inLift").real != 0 && y == game.Var(down, "y").real - 9 && y < 2300) carriedUp = true;
+        if (!carriedAcross && y == 2256.25 && x >= 392 && x <= 472) onTheLedge = true;
+        if (y == 2264.25 && x - lastX == liftX - lastLiftX && liftX - lastLiftX == 2) carriedAcross = true;
+        lastX = x;
+        lastLiftX = liftX;
+    }
+    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(carriedUp);
+    EXPECT_TRUE(onTheLedge);
+    EXPECT_TRUE(carriedAcross);
+    EXPECT_TRUE(killed);
+
+    const std::filesystem::path kept = kLevels / "moving_run.path";
+    if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
+        std::ofstream out(kept);
+        for (const std::string& line : path) out << line << "\n";
+    }
+    std::ifstream in(kept);
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    ASSERT_EQ(expected.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] != expected[i]) {
+            ADD_FAILURE() << "step " << i + 1 << ":" << path[i] << "\nwhere the kept path has:" << expected[i];
+            break;
+        }
 }
