@@ -5,14 +5,11 @@
 // - the Step phase of one frame once it has settled (every wire's neighbour queries, the
 //   source's refresh of all wires), and a whole frame with the drawing of the 5,000 tiles.
 #include "Files/Run/Run_Events.h"
-#include "Game_Harness.h"
-
-#include <benchmark/benchmark.h>
+#include "Bench_Game.h"
 
 namespace {
 constexpr int kColumns = 100, kRows = 50;
 
-Game* g_game = nullptr;
 int g_settleSteps = -1;
 
 bool Settled(const Game& game, double network) {
@@ -21,10 +18,7 @@ bool Settled(const Game& game, double network) {
     return true;
 }
 
-bool Begin() {
-    if (g_game) return true;
-    g_game = new Game;
-    Game& game = *g_game;
+bool Begin(Game& game) {
     if (!game.Start()) return false;
     game.SetGlobal("play", 0);
     // A block of wires from the room's left edge, the source fixed to a wall left of its top row.
@@ -50,33 +44,22 @@ bool Begin() {
 }
 
 void BM_CircuitStepPhase(benchmark::State& state) {
-    if (!Begin() || !g_game->Running()) {
-        state.SkipWithError("no X display");
-        return;
-    }
+    Game* game = bench::TheGame(state, Begin);
+    if (!game) return;
     for (auto _ : state)
         Run_StepEvents(0);
-    state.counters["wires"] = double(g_game->Instances("obj_circuits").size());
+    state.counters["wires"] = double(game->Instances("obj_circuits").size());
     state.counters["settle_steps"] = g_settleSteps;
 }
 BENCHMARK(BM_CircuitStepPhase)->Unit(benchmark::kMillisecond);
 
 void BM_CircuitFrame(benchmark::State& state) {
-    if (!Begin() || !g_game->Running()) {
-        state.SkipWithError("no X display");
-        return;
-    }
+    Game* game = bench::TheGame(state, Begin);
+    if (!game) return;
     for (auto _ : state)
-        g_game->Step();
+        game->Step();
 }
 BENCHMARK(BM_CircuitFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
-// The game ends before the runner's tables are freed at exit.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_game;
-    return 0;
-}
+BENCH_GAME_MAIN()

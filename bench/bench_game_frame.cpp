@@ -6,7 +6,8 @@
 // so blood flies and stains the level. 600 frames unpaced (the clock jumps over every wait),
 // each timed whole and split by the runner's profiler markers into the step ("Update"), the
 // drawing ("Draw") and the present. Then every instance goes, and the empty room's 600 frames
-// are timed the same way.
+// are timed the same way. cpu_ms is the process's processor time per frame, the software
+// renderer's threads included: on a shared machine it varies less than the frame's wall time.
 #include "Files/Base/Common.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -39,7 +41,14 @@ const CommonClockSource kUnpacedClock{UnpacedClock::Now, UnpacedClock::Sleep};
 
 struct FrameTimes {
     std::vector<double> total, step, draw, present; // ms per frame
+    double cpu = 0;                                  // processor ms per frame, every thread
 };
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double MarkerMs(const char* name) {
     for (int32_t i = 0; i < Profiler_MarkerCount(); ++i) {
@@ -118,6 +127,7 @@ void Report(benchmark::State& state, const FrameTimes& t) {
     state.counters["step_ms"] = Mean(t.step);
     state.counters["draw_ms"] = Mean(t.draw);
     state.counters["present_ms"] = Mean(t.present);
+    state.counters["cpu_ms"] = t.cpu;
 }
 
 FrameTimes g_busy, g_empty;
@@ -130,17 +140,21 @@ void Run() {
     Game game;
     if (!Begin(game)) return;
     g_pieces = double(game.Instances("obj_solid").size() + game.Instances("obj_block").size());
+    double cpu = ProcessCpuMs();
     for (int n = 0; n < kFrames; ++n) {
         TimedFrame(game, n, true, &g_busy);
         g_blood = std::max(g_blood, double(game.Instances("obj_blood").size()));
         g_ghosts = std::max(g_ghosts, double(game.Instances("obj_replay_dummy").size()));
     }
+    g_busy.cpu = (ProcessCpuMs() - cpu) / kFrames;
     // The engine's own frame: the same room with nothing in it.
     game.KeyUp(kKeyRight);
     CInstance* controller = game.Instance(game.Instances("obj_controller").at(0));
     Game_With(controller, controller, -3, [](CInstance* i, CInstance* o) { Game_Call(B_instance_destroy, i, o); });
     game.Step(2);
+    cpu = ProcessCpuMs();
     for (int n = 0; n < kFrames; ++n) TimedFrame(game, n, false, &g_empty);
+    g_empty.cpu = (ProcessCpuMs() - cpu) / kFrames;
 }
 
 void BM_BusyLevelFrame(benchmark::State& state) {

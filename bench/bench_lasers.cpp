@@ -7,10 +7,8 @@
 //   emitter, the pixels of beam traced per frame, the time per traced pixel and (where the
 //   machine lets a process count its own instructions) the instructions per traced pixel.
 // - BM_LaserFrame: a whole frame of the level (steps and drawing).
-#include "Game_Harness.h"
+#include "Bench_Game.h"
 #include "Game_Functions.h"
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -28,7 +26,6 @@ constexpr int kBlocks = 2000, kLasers = 50;
 constexpr float kHallRight = 1600, kRoom = 192; // the maze's rooms, wall to wall
 const float kPortalBlock[2] = {800, 1600}, kExitBlock[2] = {1600, 1216};
 
-Game* g_game = nullptr;
 std::vector<CInstance*> g_lasers;
 
 // The instructions this thread runs, while the kernel allows counting them; -1 otherwise.
@@ -91,10 +88,7 @@ std::vector<std::pair<float, float>> Blocks(const std::set<std::pair<float, floa
     return blocks;
 }
 
-bool Begin() {
-    if (g_game) return true;
-    g_game = new Game;
-    Game& game = *g_game;
+bool Begin(Game& game) {
     // The portal lasers stand on an arc above the orange portal, the maze's in its rooms.
     std::vector<std::pair<float, float>> portalLasers, mazeLasers;
     for (int i = 0; i < kLasers / 2; ++i) {
@@ -153,13 +147,11 @@ double TracedPixels(Game& game) {
 }
 
 void BM_LaserTrace(benchmark::State& state) {
-    if (!Begin() || !g_game->Running()) {
-        state.SkipWithError("no X display");
-        return;
-    }
+    Game* game = bench::TheGame(state, Begin);
+    if (!game) return;
     double pixels = 0, instructions = -1, frames = 0, seconds = 0;
-    g_game->DrawFrame([&] {
-        pixels = TracedPixels(*g_game);
+    game->DrawFrame([&] {
+        pixels = TracedPixels(*game);
         InstructionCounter counter;
         const auto start = std::chrono::steady_clock::now();
         counter.Start();
@@ -171,7 +163,7 @@ void BM_LaserTrace(benchmark::State& state) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     state.counters["lasers"] = double(g_lasers.size());
-    state.counters["blocks"] = double(g_game->Instances("obj_solid").size());
+    state.counters["blocks"] = double(game->Instances("obj_solid").size());
     state.counters["pixels_per_frame"] = pixels;
     if (frames > 0) state.counters["us_per_laser"] = seconds * 1e6 / (frames * double(g_lasers.size()));
     if (frames > 0 && pixels > 0) state.counters["ns_per_pixel"] = seconds * 1e9 / (frames * pixels);
@@ -181,20 +173,11 @@ void BM_LaserTrace(benchmark::State& state) {
 BENCHMARK(BM_LaserTrace)->Unit(benchmark::kMillisecond);
 
 void BM_LaserFrame(benchmark::State& state) {
-    if (!Begin() || !g_game->Running()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    for (auto _ : state) g_game->Step();
+    Game* game = bench::TheGame(state, Begin);
+    if (!game) return;
+    for (auto _ : state) game->Step();
 }
 BENCHMARK(BM_LaserFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
-// The game ends before the runner's tables are freed at exit.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_game;
-    return 0;
-}
+BENCH_GAME_MAIN()

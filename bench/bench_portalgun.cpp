@@ -1,19 +1,13 @@
 // The portal gun's aim in the real game (the test harness's game, in its window): the time of the
 // gun's step while its aim line meets nothing (one line test), and while it meets a wall 100 and
 // 3,000 pixels away (a line test, then a point test per pixel from the gun to the wall).
+#include "Bench_Game.h"
 #include "Game_Functions.h"
-#include "Game_Harness.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
-Game* g_game = nullptr;
 int32_t g_gun = -1;
 
-bool Begin() {
-    if (g_game) return g_game->Running();
-    g_game = new Game;
-    Game& game = *g_game;
+bool Begin(Game& game) {
     std::vector<GamePiece> level;
     for (int column = 0; column < 100; ++column) level.push_back({"obj_solid", float(column * 32), 2400});
     level.push_back({"obj_start", 64, 2368});
@@ -32,11 +26,9 @@ bool Begin() {
 
 // The gun's step, aiming from (x, y) at angle as its end step would leave it.
 void Aim(benchmark::State& state, double x, double y, double angle) {
-    if (!Begin()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    Game& game = *g_game;
+    Game* running = bench::TheGame(state, Begin);
+    if (!running) return;
+    Game& game = *running;
     CInstance* gun = game.Instance(g_gun);
     for (auto _ : state) {
         game.SetVar(g_gun, "x", x);
@@ -63,11 +55,4 @@ void BM_GunAimAtWall3000(benchmark::State& state) {
 BENCHMARK(BM_GunAimAtWall3000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-// The game ends before the runner's tables are freed at exit.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_game;
-    return 0;
-}
+BENCH_GAME_MAIN()

@@ -399,8 +399,11 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     if (pool != D3DPOOL_SYSTEMMEM) {
         glGenTextures(1, &t->texture_);
         Device_BindTextureForUpload(this, t);
+        // A render-target texture keeps the colour surfaces' storage (ColourStorage_New), so that
+        // a copy between it and one of them is a plain memory copy.
+        const GLint internal = rt && fi.internal == GL_RGBA8 ? GL_RGBA : static_cast<GLint>(fi.internal);
         for (UINT l = 0; l < levels; ++l)
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), static_cast<GLint>(fi.internal),
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal,
                          static_cast<GLsizei>(LevelSize(width, l)), static_cast<GLsizei>(LevelSize(height, l)), 0,
                          fi.format, fi.type, t->copy_ ? t->copy_ + LevelOffset(width, height, fi.bytes, l) : nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
