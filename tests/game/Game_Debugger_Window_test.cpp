@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,9 @@ bool Choose(const char* menu, const char* item) {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct DebuggerWindow : ::testing::Test {
+    // GTK's accessibility bridge, started with the first window when no accessibility bus is
+    // there, leaves two blocks (56 bytes) of its own unreachable; the window is tested without it.
+    static void SetUpTestSuite() { ::setenv("NO_AT_BRIDGE", "1", 1); }
     Game game;
     // The game with -debug, its first step taken (the first refresh shows the window).
     bool Start(bool shown) {
