@@ -32,6 +32,7 @@ struct DebugWindowPane {
     // screen) when it has a width, else cascade steps of (8, 32) pixels from the main window.
     int rect[4] = {0, 0, 0, 0};
     int cascade = 1;
+    bool multiSelect = false; // rows are selected as a set (the messages pane)
 };
 
 struct DebugWindowContent {
@@ -53,6 +54,14 @@ struct DebugWindowHandlers {
     void (*closed)() = nullptr;              // the main window's close button
     void (*paneClosed)(int pane) = nullptr;  // a pane's close button or Escape
     void (*watchSelected)(int row) = nullptr; // the player selected a watch row
+    // The player selected a pane's row (a multiple selection: its first row; -1: none).
+    void (*paneSelected)(int pane, int row) = nullptr;
+    // The mouse wheel over a pane (pane -1: the watch lists), delta above 0 when turned away
+    // from the player; the row to select now (-1: none, the selection stays).
+    int (*wheel)(int pane, int delta) = nullptr;
+    void (*paneActivated)(int pane, int row) = nullptr; // a double-click on a pane's row
+    // Ctrl+C in a pane, with its selected rows in order.
+    void (*paneCopy)(int pane, const std::vector<int>& rows) = nullptr;
 };
 
 // Shows the main window (made on the first call) and the panes marked shown, with content;
@@ -74,6 +83,14 @@ bool DebugWindow_ChooseMenu(const char* menu, const char* item);
 bool DebugWindow_SelectWatch(int row);
 bool DebugWindow_RequestClose();
 bool DebugWindow_RequestPaneClose(int pane);
+// Selects the rows of a shown pane as clicks would; double-clicks a row; turns the wheel over a
+// pane (-1: the watch lists) by one notch away from the player (up) or toward (down); presses
+// Ctrl+C in a pane. The rows selected in a pane (-1: the watch lists) now.
+bool DebugWindow_SelectPaneRows(int pane, const std::vector<int>& rows);
+bool DebugWindow_DoubleClickPaneRow(int pane, int row);
+bool DebugWindow_Wheel(int pane, bool up);
+bool DebugWindow_CopyPane(int pane);
+std::vector<int> DebugWindow_SelectedRows(int pane);
 // What the window shows now: its status lines, then the watch rows, then each shown pane's
 // caption and rows (columns joined by two blanks).
 std::string DebugWindow_Text();

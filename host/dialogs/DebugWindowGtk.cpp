@@ -30,6 +30,7 @@ struct List {
 struct Pane {
     GtkWidget* window = nullptr;
     List list;
+    bool multi = false; // rows are selected as a set
     std::string shownCaption;
     bool shown = false;
     bool placed = false; // rect holds where it was when last hidden
@@ -129,15 +130,27 @@ void SetRows(List& list, const Columns& columns) {
     }
 }
 
+// The selected rows in order (one at most unless the list selects sets of rows).
+std::vector<int> SelectedRows(List& list) {
+    std::vector<int> rows;
+    GList* paths = gtk_tree_selection_get_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(list.view)), nullptr);
+    for (GList* p = paths; p; p = p->next) {
+        rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
+        gtk_tree_path_free(static_cast<GtkTreePath*>(p->data));
+    }
+    g_list_free(paths);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 int SelectedRow(List& list) {
+    std::vector<int> rows = SelectedRows(list);
+    return rows.empty() ? -1 : rows.front();
+}
+
+GtkTreePath* RowPath(List& list, int row) {
     GtkTreeIter iter;
-    GtkTreeModel* model = nullptr;
-    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(list.view)), &model, &iter))
-        return -1;
-    GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-    int row = gtk_tree_path_get_indices(path)[0];
-    gtk_tree_path_free(path);
-    return row;
+    return RowIter(list, row, &iter) ? gtk_tree_model_get_path(GTK_TREE_MODEL(list.store), &iter) : nullptr;
 }
 
 void SelectRow(List& list, int row) {
@@ -213,8 +226,58 @@ gboolean OnPaneDelete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean OnPaneKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    const int pane = GPOINTER_TO_INT(data);
+    if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_c || event->keyval == GDK_KEY_C)) {
+        if (g_window.handlers.paneCopy) g_window.handlers.paneCopy(pane, SelectedRows(g_window.panes[size_t(pane)].list));
+        return TRUE;
+    }
     if (event->keyval != GDK_KEY_Escape && event->keyval != GDK_KEY_Return) return FALSE;
-    ClosePane(GPOINTER_TO_INT(data));
+    ClosePane(pane);
+    return TRUE;
+}
+
+void OnPaneSelected(GtkTreeSelection*, gpointer data) {
+    const int pane = GPOINTER_TO_INT(data);
+    if (!g_window.updating && g_window.handlers.paneSelected)
+        g_window.handlers.paneSelected(pane, SelectedRow(g_window.panes[size_t(pane)].list));
+}
+
+void OnPaneActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer data) {
+    if (g_window.handlers.paneActivated) g_window.handlers.paneActivated(GPOINTER_TO_INT(data), gtk_tree_path_get_indices(path)[0]);
+}
+
+// The wheel moves a list's selection rather than scrolling it: the program says to which
+// row, and the row is brought into view. In a list of sets of rows only the first selected
+// row moves; the others stay selected.
+gboolean OnWheel(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    const int pane = GPOINTER_TO_INT(data);
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP) delta = 120;
+    else if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+    else if (event->direction == GDK_SCROLL_SMOOTH) delta = event->delta_y < 0 ? 120 : event->delta_y > 0 ? -120 : 0;
+    else return FALSE;
+    if (!g_window.handlers.wheel || delta == 0) return TRUE;
+    List& list = pane < 0 ? g_window.watches : g_window.panes[size_t(pane)].list;
+    const int first = SelectedRow(list);
+    const int row = g_window.handlers.wheel(pane, delta);
+    GtkTreePath* path = row >= 0 ? RowPath(list, row) : nullptr;
+    if (!path) return TRUE;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(list.view));
+    const bool updating = g_window.updating;
+    g_window.updating = true; // the program chose this selection
+    if (pane >= 0 && g_window.panes[size_t(pane)].multi) {
+        if (GtkTreePath* old = first >= 0 ? RowPath(list, first) : nullptr) {
+            gtk_tree_selection_unselect_path(selection, old);
+            gtk_tree_path_free(old);
+        }
+        gtk_tree_selection_select_path(selection, path);
+    } else {
+        gtk_tree_selection_unselect_all(selection);
+        gtk_tree_selection_select_path(selection, path);
+    }
+    g_window.updating = updating;
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(list.view), path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
     return TRUE;
 }
 
@@ -290,6 +353,7 @@ void Make(const DebugWindowContent& content) {
                      G_CALLBACK(OnWatchSelected), nullptr);
     g_signal_connect(w.watches.view, "key-press-event", G_CALLBACK(OnWatchKey),
                      GINT_TO_POINTER(content.watchDeleteCommand));
+    g_signal_connect(w.watches.view, "scroll-event", G_CALLBACK(OnWheel), GINT_TO_POINTER(-1));
     gtk_box_pack_start(GTK_BOX(column), Scrolled(w.watches.view), TRUE, TRUE, 0);
 
     for (size_t i = 0; i < content.panes.size(); ++i) {
@@ -298,8 +362,15 @@ void Make(const DebugWindowContent& content) {
         gtk_window_set_default_size(GTK_WINDOW(p.window), kPaneWidth, kPaneHeight);
         size_t columns = std::clamp<size_t>(content.panes[i].columns.size(), 1, 3);
         gtk_container_add(GTK_CONTAINER(p.window), Scrolled(NewList(p.list, int(columns))));
-        g_signal_connect(p.window, "delete-event", G_CALLBACK(OnPaneDelete), GINT_TO_POINTER(int(i)));
-        g_signal_connect(p.window, "key-press-event", G_CALLBACK(OnPaneKey), GINT_TO_POINTER(int(i)));
+        p.multi = content.panes[i].multiSelect;
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(p.list.view));
+        if (p.multi) gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
+        gpointer pane = GINT_TO_POINTER(int(i));
+        g_signal_connect(selection, "changed", G_CALLBACK(OnPaneSelected), pane);
+        g_signal_connect(p.list.view, "row-activated", G_CALLBACK(OnPaneActivated), pane);
+        g_signal_connect(p.list.view, "scroll-event", G_CALLBACK(OnWheel), pane);
+        g_signal_connect(p.window, "delete-event", G_CALLBACK(OnPaneDelete), pane);
+        g_signal_connect(p.window, "key-press-event", G_CALLBACK(OnPaneKey), pane);
         w.panes.push_back(p);
     }
 }
@@ -435,6 +506,67 @@ bool DebugWindow_RequestPaneClose(int pane) {
     if (pane < 0 || size_t(pane) >= w.panes.size() || !w.panes[size_t(pane)].shown) return false;
     gtk_window_close(GTK_WINDOW(w.panes[size_t(pane)].window));
     return true;
+}
+
+namespace {
+Pane* ShownPane(int pane) {
+    Window& w = g_window;
+    if (pane < 0 || size_t(pane) >= w.panes.size() || !w.panes[size_t(pane)].shown) return nullptr;
+    return &w.panes[size_t(pane)];
+}
+} // namespace
+
+bool DebugWindow_SelectPaneRows(int pane, const std::vector<int>& rows) {
+    Pane* p = ShownPane(pane);
+    if (!p || (!p->multi && rows.size() > 1)) return false;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(p->list.view));
+    gtk_tree_selection_unselect_all(selection);
+    for (int row : rows) {
+        GtkTreePath* path = RowPath(p->list, row);
+        if (!path) return false;
+        gtk_tree_selection_select_path(selection, path);
+        gtk_tree_path_free(path);
+    }
+    return true;
+}
+
+bool DebugWindow_DoubleClickPaneRow(int pane, int row) {
+    Pane* p = ShownPane(pane);
+    GtkTreePath* path = p ? RowPath(p->list, row) : nullptr;
+    if (!path) return false;
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(p->list.view), path, gtk_tree_view_get_column(GTK_TREE_VIEW(p->list.view), 0));
+    gtk_tree_path_free(path);
+    return true;
+}
+
+bool DebugWindow_Wheel(int pane, bool up) {
+    GtkWidget* view = pane < 0 ? (g_window.shown ? g_window.watches.view : nullptr)
+                               : (ShownPane(pane) ? ShownPane(pane)->list.view : nullptr);
+    GdkWindow* target = view ? gtk_widget_get_window(view) : nullptr;
+    if (!target) return false;
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(target));
+    event->scroll.send_event = TRUE;
+    event->scroll.time = GDK_CURRENT_TIME;
+    event->scroll.direction = up ? GDK_SCROLL_UP : GDK_SCROLL_DOWN;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_event_set_device(event, pointer);
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+    return true;
+}
+
+bool DebugWindow_CopyPane(int pane) {
+    Pane* p = ShownPane(pane);
+    if (!p) return false;
+    gtk::SendKey(p->window, GDK_KEY_c, GDK_CONTROL_MASK);
+    return true;
+}
+
+std::vector<int> DebugWindow_SelectedRows(int pane) {
+    if (pane < 0) return g_window.window ? SelectedRows(g_window.watches) : std::vector<int>{};
+    Pane* p = ShownPane(pane);
+    return p ? SelectedRows(p->list) : std::vector<int>{};
 }
 
 std::string DebugWindow_Text() {

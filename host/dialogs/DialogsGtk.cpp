@@ -95,30 +95,6 @@ std::vector<GtkWidget*> VisibleButtons(GtkWidget* window) {
     return shown;
 }
 
-void SendKey(GtkWidget* window, guint keyval) {
-    GdkWindow* target = gtk_widget_get_window(window);
-    if (!target) return;
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(target));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    // Key bindings are matched through the hardware key code, as for a real key press.
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(target)), keyval, &keys,
-                                          &count) &&
-        count > 0) {
-        event->key.hardware_keycode = guint16(keys[0].keycode);
-        event->key.group = guint8(keys[0].group);
-    }
-    g_free(keys);
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
-    if (GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr) gdk_event_set_device(event, keyboard);
-    gtk_widget_event(window, event);
-    gdk_event_free(event);
-}
-
 // A dialog on screen: how the script reaches it and how it is ended when a step fails.
 struct ScriptTarget {
     GtkWidget* window;
@@ -138,7 +114,7 @@ bool Perform(ScriptTarget* target, const std::string& step) {
     if (step.rfind("key:", 0) == 0) {
         guint keyval = gdk_keyval_from_name(step.c_str() + 4);
         if (keyval == GDK_KEY_VoidSymbol) return false;
-        SendKey(target->window, keyval);
+        gtk::SendKey(target->window, keyval);
         return true;
     }
     if (step.rfind("type:", 0) == 0) {
@@ -548,6 +524,31 @@ void QueryFinish(QueryRun* run) {
 } // namespace
 
 namespace gtk {
+
+void SendKey(GtkWidget* window, unsigned keyval, unsigned state) {
+    GdkWindow* target = gtk_widget_get_window(window);
+    if (!target) return;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    // Key bindings are matched through the hardware key code, as for a real key press.
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(target)), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+        event->key.group = guint8(keys[0].group);
+    }
+    g_free(keys);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
+    if (GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr) gdk_event_set_device(event, keyboard);
+    gtk_widget_event(window, event);
+    gdk_event_free(event);
+}
 
 QueryAnswer Query(QueryKind kind, const char* caption, const char* text, const char* entry, const char* password) {
     QueryRun* run = QueryCreate(kind, caption, text, entry, password);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace host::gtk {
 
 // Starts GTK on the first call (the locale left alone, X11 only); false without a display.
@@ -21,6 +23,8 @@ void QueryAsync(QueryKind kind, const char* caption, const char* text, const cha
                 QueryDone done, void* user);
 
 bool SetClipboard(const char* text);
+// A key pressed in a window with the modifiers of state, as the player's would be.
+void SendKey(GtkWidget* window, unsigned keyval, unsigned state = 0);
 std::string GetClipboard();
 bool HasClipboardText();
 

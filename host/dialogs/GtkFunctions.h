@@ -52,7 +52,10 @@
     X(gtk_tool_item_set_tooltip_text) X(gtk_grid_new) X(gtk_grid_set_column_spacing) X(gtk_grid_attach) \
     X(gtk_grid_get_type) X(gtk_check_button_new_with_label) X(gtk_toggle_button_get_active) \
     X(gtk_toggle_button_set_active) X(gtk_toggle_button_get_type) X(gtk_window_move) X(gtk_window_resize) \
-    X(gtk_window_get_position) X(gtk_window_get_size)
+    X(gtk_window_get_position) X(gtk_window_get_size) X(gtk_tree_selection_get_selected_rows) \
+    X(gtk_tree_selection_select_path) X(gtk_tree_selection_unselect_path) X(gtk_tree_selection_set_mode) \
+    X(gtk_tree_view_row_activated) X(gtk_tree_view_get_column) X(gtk_tree_view_scroll_to_cell) \
+    X(gdk_seat_get_pointer)
 
 namespace host {
 #define DIALOGS_GTK_EXTERN(name) extern decltype(&::name) name;

@@ -4,6 +4,7 @@
 #include "Linux/DrellwickM.h"
 #include "Files/Debugger/Debug_Form.h"
 #include "dialogs/DebugWindow.h"
+#include "dialogs/Dialogs.h"
 
 #include <algorithm>
 #include <iterator>
@@ -59,8 +60,9 @@ constexpr int32_t kStatusOrder[] = {DEBUG_ROOM_SPEED, DEBUG_FPS,     DEBUG_MOUSE
 // again (a single step does) or end the form, which must not happen under a command that is
 // still running.
 struct Action {
-    enum Kind { Command, Close, ClosePane } kind;
+    enum Kind { Command, Close, ClosePane, DoubleClick } kind;
     int value;
+    int row = -1;
 };
 std::vector<Action> g_pending;
 bool g_applying = false;
@@ -68,9 +70,21 @@ bool g_applying = false;
 void Chosen(int command) { g_pending.push_back({Action::Command, command}); }
 void Closed() { g_pending.push_back({Action::Close, 0}); }
 void PaneClosed(int pane) { g_pending.push_back({Action::ClosePane, pane}); }
+void PaneActivated(int pane, int row) { g_pending.push_back({Action::DoubleClick, pane, row}); }
 // Only the selection changes: nothing runs, so it needs no waiting.
 void WatchSelected(int row) {
     if (TheDebugForm) TheDebugForm->watchExpressions.selected = TheDebugForm->watchValues.selected = row;
+}
+void PaneSelected(int pane, int row) {
+    if (TheDebugForm) TheDebugForm->SelectPaneRow(pane, row);
+}
+int Wheel(int pane, int delta) {
+    if (!TheDebugForm) return -1;
+    return pane < 0 ? TheDebugForm->WheelWatchLists(delta) : TheDebugForm->WheelPane(pane, delta);
+}
+void PaneCopy(int pane, const std::vector<int>& rows) {
+    if (TheDebugForm && pane == DEBUG_PANE_MESSAGES)
+        host::Clipboard_SetText(TheDebugForm->CopyMessages(std::vector<int32_t>(rows.begin(), rows.end())).c_str());
 }
 
 void Refresh(DebugForm* form) {
@@ -96,6 +110,7 @@ void Refresh(DebugForm* form) {
         for (int32_t l = 0; l < std::min(p.listCount, 3); ++l) pane.columns.push_back(p.lists[l].rows);
         std::copy(std::begin(p.rect), std::end(p.rect), pane.rect);
         pane.cascade = p.cascade;
+        pane.multiSelect = &p == &form->panes[DEBUG_PANE_MESSAGES];
         content.panes.push_back(std::move(pane));
     }
     host::DebugWindowHandlers handlers;
@@ -103,6 +118,10 @@ void Refresh(DebugForm* form) {
     handlers.closed = Closed;
     handlers.paneClosed = PaneClosed;
     handlers.watchSelected = WatchSelected;
+    handlers.paneSelected = PaneSelected;
+    handlers.wheel = Wheel;
+    handlers.paneActivated = PaneActivated;
+    handlers.paneCopy = PaneCopy;
     host::DebugWindow_Show(content, handlers);
 }
 
@@ -130,6 +149,7 @@ void DebugView_Apply() {
         case Action::Close: DebugForm_End(); break; // the game goes on without a debugger window
         case Action::ClosePane: TheDebugForm->HidePane(action.value); break;
         case Action::Command: TheDebugForm->Command(action.value); break;
+        case Action::DoubleClick: TheDebugForm->DoubleClickPane(action.value, action.row); break;
         }
     }
     g_applying = false;

@@ -5,6 +5,7 @@
 #include "Game_Harness.h"
 #include "Shell.h"
 
+#include "Files/Code/Code_Console.h"
 #include "Files/Debugger/Debug_Form.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Variable/Variable_Main.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +63,9 @@ bool Choose(const char* menu, const char* item) {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct DebuggerWindow : ::testing::Test {
+    // GTK's accessibility bridge, started with the first window when no accessibility bus is
+    // there, leaves two blocks (56 bytes) of its own unreachable; the window is tested without it.
+    static void SetUpTestSuite() { ::setenv("NO_AT_BRIDGE", "1", 1); }
     Game game;
     // The game with -debug, its first step taken (the first refresh shows the window).
     bool Start(bool shown) {
@@ -192,4 +197,50 @@ TEST_F(DebuggerWindow, AWatchFromTheMenuFollowsTheStepsAndThePanesKeepTheirPlace
     PumpMessages();
     EXPECT_FALSE(TheDebugForm->panes[DEBUG_PANE_GLOBALS].visible);
     EXPECT_TRUE(host::DebugWindow_IsShown());
+}
+
+TEST_F(DebuggerWindow, AddWatchAsksForTheExpressionInADialog) {
+    if (!Start(true)) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Press("Pause"));
+    host::Dialog_ScriptSteps({"type:7*6", "OK"});
+    ASSERT_TRUE(Press("Add Watch"));
+    EXPECT_FALSE(host::Dialog_ScriptFailed());
+    ASSERT_EQ(TheDebugForm->watches.size(), 1u);
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "7*6  42")) << host::DebugWindow_Text();
+    host::Dialog_ScriptSteps({});
+}
+
+TEST_F(DebuggerWindow, ItsPanesAnswerTheWheelDoubleClicksAndCtrlC) {
+    if (!Start(true)) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Press("Pause"));
+    ASSERT_TRUE(Choose("Tools", "Show Global Variables"));
+    ASSERT_TRUE(Choose("Tools", "Show Messages"));
+    PumpMessages();
+
+    // The wheel moves the selection: toward the player to the next row, away to the one before.
+    ASSERT_TRUE(host::DebugWindow_SelectPaneRows(DEBUG_PANE_GLOBALS, {2}));
+    ASSERT_TRUE(host::DebugWindow_Wheel(DEBUG_PANE_GLOBALS, false));
+    EXPECT_EQ(host::DebugWindow_SelectedRows(DEBUG_PANE_GLOBALS), std::vector<int>{3});
+    EXPECT_EQ(TheDebugForm->panes[DEBUG_PANE_GLOBALS].lists[1].selected, 3);
+    ASSERT_TRUE(host::DebugWindow_Wheel(DEBUG_PANE_GLOBALS, true));
+    EXPECT_EQ(host::DebugWindow_SelectedRows(DEBUG_PANE_GLOBALS), std::vector<int>{2});
+
+    // A double-click on a global's row watches it.
+    ASSERT_TRUE(host::DebugWindow_DoubleClickPaneRow(DEBUG_PANE_GLOBALS, 9));
+    PumpMessages();
+    ASSERT_EQ(TheDebugForm->watches.size(), 1u);
+    EXPECT_EQ(TheDebugForm->watches[0]->expression, "score");
+    EXPECT_TRUE(Contains(host::DebugWindow_Text(), "\nscore  ")) << host::DebugWindow_Text();
+
+    // Ctrl+C copies the selected lines of the messages pane; the wheel there moves the first
+    // selected line alone.
+    TraceConsole->Output("first\n");
+    TraceConsole->Output("second\n");
+    TheDebugForm->UpdateStatus();
+    ASSERT_TRUE(host::DebugWindow_SelectPaneRows(DEBUG_PANE_MESSAGES, {0, 1}));
+    ASSERT_TRUE(host::DebugWindow_CopyPane(DEBUG_PANE_MESSAGES));
+    EXPECT_EQ(host::Clipboard_GetText(), "second\n\nfirst\n\n");
+    ASSERT_TRUE(host::DebugWindow_SelectPaneRows(DEBUG_PANE_MESSAGES, {0, 2}));
+    ASSERT_TRUE(host::DebugWindow_Wheel(DEBUG_PANE_MESSAGES, false));
+    EXPECT_EQ(host::DebugWindow_SelectedRows(DEBUG_PANE_MESSAGES), (std::vector<int>{1, 2}));
 }

@@ -6,6 +6,8 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_VM.h"
 #include "Files/Language/Code_VMDebug.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Runner/Runner_Code.h"
 #include "Files/Variable/Variable_List.h"
 
 #include <cstdarg>
@@ -28,11 +30,12 @@ struct Console : tagIConsole {
 
 // Where each break happened: the instruction's offset and its source line.
 std::vector<std::pair<int32_t, int32_t>> g_breaks;
+// Outside bytecode the offset is the place's position.
 void RecordBreak(VMContext* ctx) {
     const char* text;
     int32_t line;
     VM_RunningLine(ctx, &text, &line);
-    g_breaks.push_back({ctx->at, line});
+    g_breaks.push_back({ctx ? ctx->at : VM_BreakPlace->position, line});
 }
 
 // The offsets of a code's instructions, in order.
@@ -277,4 +280,95 @@ TEST_F(VMDebug, BreakpointOnAnArrayIndexCheckStillChecks) {
     EXPECT_TRUE(Code_Error_CompilePending);
     EXPECT_STREQ(VM_LastErrorText(), "Array index must be +'ve");
     VM_ClearBreakpoints();
+}
+
+TEST_F(VMDebug, TreeInterpreterBreaksAndStepsByStatement) {
+    Runner_Switches.newExecutionEngine = false;
+    const char* text = "global.a = 1;\nif (global.a) {\n  global.b = 2\n}\nglobal.c = 3";
+    auto* code = new CCode(text, false);
+    ASSERT_TRUE(code->Compile("tree")) << LastError();
+    ASSERT_EQ(code->m_bytecode, nullptr);
+    const int32_t b = int32_t(std::strstr(text, "global.b") - text), three = int32_t(std::strstr(text, "3") - text);
+    const uint32_t handle = VM_TreeHandle(code);
+    ASSERT_NE(handle, 0u);
+    // A statement, even one inside a block, is a place; a constant inside one is not.
+    EXPECT_TRUE(VM_PlaceAtHandle(handle + uint32_t(b)));
+    EXPECT_FALSE(VM_PlaceAtHandle(handle + uint32_t(three)));
+    EXPECT_EQ(VM_AddPlaceBreakpoint(handle + uint32_t(three)), kVMNoBreakpoint);
+    ASSERT_EQ(VM_AddPlaceBreakpoint(handle + uint32_t(b)), 0);
+    Run(code);
+    EXPECT_EQ(Global("c"), 3); // the code runs on through the break
+    ASSERT_EQ(g_breaks.size(), 1u);
+    EXPECT_EQ(g_breaks[0], std::make_pair(b, 2));
+    VM_RemovePlaceBreakpoint(handle + uint32_t(b));
+    EXPECT_FALSE(VM_DebugHooks);
+
+    // Stepping by line from line 0 stops at the if's line; a break request at the first statement.
+    g_breaks.clear();
+    VM_StepLine = true;
+    VM_StepLineText = code->m_text;
+    VM_StepLineNumber = 0;
+    VM_DebugRefresh();
+    Run(code);
+    VM_BreakRequest = true;
+    VM_DebugRefresh();
+    Run(code);
+    ASSERT_EQ(g_breaks.size(), 2u);
+    EXPECT_EQ(g_breaks[0].second, 1);
+    EXPECT_EQ(g_breaks[1].second, 0);
+    EXPECT_FALSE(VM_DebugHooks);
+
+    // The code goes away with its breakpoint.
+    ASSERT_EQ(VM_AddPlaceBreakpoint(handle + uint32_t(b)), 0);
+    delete code;
+    EXPECT_FALSE(VM_PlaceAtHandle(handle + uint32_t(b)));
+    EXPECT_FALSE(VM_DebugHooks);
+    Runner_Switches.newExecutionEngine = true;
+}
+
+namespace {
+int g_nativeRuns = 0;
+void NativeA(CInstance*, CInstance*) { ++g_nativeRuns; }
+void NativeB(CInstance*, CInstance*) { ++g_nativeRuns; }
+const NativeFunctionEntry kNatives[] = {{"gml_Object_a_Step_0", (void*)NativeA}, {"gml_Object_b_Step_0", (void*)NativeB}};
+} // namespace
+
+TEST_F(VMDebug, NativeCodeBreaksAndStepsAtItsFunctions) {
+    ASSERT_FALSE(Runner_HasBytecode());
+    Code_SetNativeFunctions(kNatives, 2);
+    CCode a(0, false), b(1, false);
+    const uint32_t handle = VM_NativeHandle((void*)NativeA);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(VM_HandleOf(&a), handle);
+    EXPECT_FALSE(VM_PlaceAtHandle(handle + 1));
+    VM_BreakHook = [](VMContext* ctx) {
+        ASSERT_EQ(ctx, nullptr);
+        g_breaks.push_back({int32_t(VM_BreakPlace->handle), VM_BreakPlace->line});
+    };
+    ASSERT_EQ(VM_AddPlaceBreakpoint(handle), 0);
+    Run(&b);
+    Run(&a);
+    EXPECT_EQ(g_nativeRuns, 2);
+    ASSERT_EQ(g_breaks.size(), 1u);
+    EXPECT_EQ(uint32_t(g_breaks[0].first), handle);
+    VM_ClearBreakpoints();
+
+    // Stepping by line from a's entry goes on past a and stops when b is entered; a break
+    // request stops at whichever comes next.
+    g_breaks.clear();
+    VM_StepLine = true;
+    VM_StepLineText = kNatives[0].name;
+    VM_StepLineNumber = 0;
+    VM_DebugRefresh();
+    Run(&a);
+    EXPECT_TRUE(g_breaks.empty());
+    Run(&b);
+    ASSERT_EQ(g_breaks.size(), 1u);
+    EXPECT_EQ(uint32_t(g_breaks[0].first), VM_NativeHandle((void*)NativeB));
+    VM_BreakRequest = true;
+    VM_DebugRefresh();
+    Run(&a);
+    EXPECT_EQ(g_breaks.size(), 2u);
+    EXPECT_FALSE(VM_DebugHooks);
+    Code_SetNativeFunctions(nullptr, 0);
 }

@@ -173,7 +173,72 @@ TEST_F(DebugWindow, PanesAndLocals) {
     ASSERT_GE(messages.rows.size(), 2u);
     EXPECT_EQ(messages.rows[0], "second\n");
     EXPECT_EQ(messages.rows[1], "first\n");
-    EXPECT_EQ(f->CopyMessages().substr(0, 14), "second\n\nfirst\n");
+    EXPECT_EQ(f->CopyMessages({}).substr(0, 14), "second\n\nfirst\n");
+}
+
+TEST_F(DebugWindow, WheelDoubleClickAndCopyInThePanes) {
+    DebugForm* f = Start();
+    int32_t object = AddObject();
+    VM_FindObject(object)->SetName("obj_box");
+    Make(10, 20, object);
+    CInstance* b = Make(30, 40, object);
+    f->UpdateStatus();
+    f->Command(DEBUG_CMD_SHOW_GLOBALS);
+    f->Command(DEBUG_CMD_SHOW_INSTANCES);
+    const int32_t globals = int32_t(f->panes[DEBUG_PANE_GLOBALS].lists[0].rows.size());
+    DebugList& messages = f->panes[DEBUG_PANE_MESSAGES].lists[0];
+    messages.rows = {"c", "b", "a"};
+    messages.selected = -1;
+    f->watchExpressions.rows = f->watchValues.rows = {"w0", "w1"};
+    f->watchExpressions.selected = 0;
+
+    // A notch toward the player (delta below 0) moves down a pane and up the watch lists.
+    struct Case {
+        const char* what;
+        int32_t pane; // -1: the watch lists
+        int32_t selected, delta, row;
+    } cases[] = {
+        {"a pane from no selection", DEBUG_PANE_GLOBALS, -1, -120, 0},
+        {"a pane at its last row", DEBUG_PANE_GLOBALS, globals - 1, -120, globals - 1},
+        {"a pane at its first row", DEBUG_PANE_GLOBALS, 0, 120, 0},
+        {"messages from no selection", DEBUG_PANE_MESSAGES, -1, -120, 1},
+        {"messages above the first row", DEBUG_PANE_MESSAGES, 0, 120, 0},
+        {"messages past the last row", DEBUG_PANE_MESSAGES, 2, -120, -1},
+        {"the watches away from the player", -1, 0, 120, 1},
+        {"the watches at their first row", -1, 0, -120, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pane < 0) {
+            f->watchExpressions.selected = c.selected;
+            EXPECT_EQ(f->WheelWatchLists(c.delta), c.row);
+            EXPECT_EQ(f->watchValues.selected, c.row);
+        } else {
+            f->SelectPaneRow(c.pane, c.selected);
+            EXPECT_EQ(f->WheelPane(c.pane, c.delta), c.row);
+            if (c.row >= 0) {
+                EXPECT_EQ(f->panes[c.pane].lists[f->panes[c.pane].listCount - 1].selected, c.row);
+            }
+        }
+    }
+
+    // Ctrl+C: the selected messages in row order, or all of them.
+    EXPECT_EQ(f->CopyMessages({2, 0}), "c\na\n");
+    EXPECT_EQ(f->CopyMessages({}), "c\nb\na\n");
+
+    // A double-click: a global's watch, the instance's locals pane, that instance's variable's watch.
+    f->watchExpressions.rows.clear();
+    f->watchValues.rows.clear();
+    f->DoubleClickPane(DEBUG_PANE_GLOBALS, 1);
+    f->DoubleClickPane(DEBUG_PANE_INSTANCES, 1);
+    ASSERT_TRUE(f->panes[3].visible);
+    EXPECT_EQ(f->panes[3].instanceId, b->id);
+    f->DoubleClickPane(3, 0);
+    f->DoubleClickPane(DEBUG_PANE_INSTANCES, 5); // no such row
+    ASSERT_EQ(f->watches.size(), 2u);
+    EXPECT_EQ(f->watches[0]->expression, "mouse_y");
+    EXPECT_EQ(f->watches[1]->expression, "(" + std::to_string(b->id) + ").x");
+    EXPECT_FALSE(f->panes[4].visible);
 }
 
 TEST_F(DebugWindow, SettingsFileRoundTrip) {

@@ -7,6 +7,7 @@
 
 #include "Files/Debugger/Debug_Evaluate.h"
 #include "Files/Language/Code_VMDebug.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/Variable/Variable_List.h"
@@ -191,6 +192,34 @@ TEST_F(DebugLink, BreakpointStopsTheGameAtItsLineAndStepGoesToTheNext) {
     EXPECT_EQ(VM_BreakpointAt(0).address, nullptr);
     delete self;
     delete code;
+}
+
+TEST_F(DebugLink, BreakpointOnAStatementOfTreeCode) {
+    Runner_Switches.newExecutionEngine = false;
+    const char* text = "global.a = 1;\nglobal.b = 2";
+    auto* code = new CCode(text, false);
+    ASSERT_TRUE(code->Compile("tree"));
+    CInstance* self = new CInstance(0, 0, 100001, 0, false);
+    const uint32_t reference = VM_TreeHandle(code) + uint32_t(std::strstr(text, "global.b") - text);
+    peer.Send(Message(8, reference, 1) + Message(8, reference + 1, 1)); // the second names no statement
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_EQ(VM_BreakpointAt(0).place, reference);
+    EXPECT_FALSE(VM_BreakpointAt(1).Used());
+    ScriptValue result{};
+    Code_Execute(self, self, code, &result);
+    EXPECT_EQ(Status(), 1u);
+    std::string state = Ask(Message(10), 16);
+    state += peer.Receive(1 << 16, 100, Serve);
+    EXPECT_EQ(WordAt(state, 8), VM_TreeHandle(code));
+    EXPECT_EQ(WordAt(state, 8) + WordAt(state, 12), reference);
+    EXPECT_EQ(WordAt(state, 16), 100001u);
+    peer.Send(Message(8, reference, 0) + Message(4));
+    EXPECT_EQ(Status(), 0u);
+    EXPECT_FALSE(VM_BreakpointAt(0).Used());
+    Code_FreeValue(&result);
+    delete self;
+    delete code;
+    Runner_Switches.newExecutionEngine = true;
 }
 
 TEST_F(DebugLink, GameDataBlockStartsWithItsSections) {

@@ -489,12 +489,78 @@ void DebugForm::InsertMessage(const char* line) {
     panes[DEBUG_PANE_MESSAGES].needsRefresh = true;
 }
 
-std::string DebugForm::CopyMessages() const {
+std::string DebugForm::CopyMessages(const std::vector<int32_t>& selected) const {
+    constexpr size_t kMostCopied = 512;
     const DebugList& list = panes[DEBUG_PANE_MESSAGES].lists[0];
+    std::vector<int32_t> rows;
+    for (int32_t row : selected)
+        if (row >= 0 && row < int32_t(list.rows.size())) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.size() > kMostCopied) rows.resize(kMostCopied);
     std::string text;
-    for (size_t i = 0; i < list.rows.size(); ++i)
-        if (list.selected < 0 || int32_t(i) == list.selected) text += list.rows[i] + "\n";
+    if (rows.empty())
+        for (const std::string& row : list.rows) text += row + "\n";
+    for (int32_t row : rows) text += list.rows[size_t(row)] + "\n";
     return text;
+}
+
+void DebugForm::SelectPaneRow(int32_t pane, int32_t row) {
+    if (pane < 0 || pane >= kDebugPanes) return;
+    DebugPane& p = panes[pane];
+    for (int32_t l = 0; l < p.listCount; ++l) p.lists[l].selected = row;
+}
+
+int32_t DebugForm::WheelPane(int32_t pane, int32_t delta) {
+    if (pane < 0 || pane >= kDebugPanes) return -1;
+    const int32_t step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
+    const DebugList& reference = panes[pane].lists[0];
+    const int32_t count = int32_t(reference.rows.size());
+    int32_t row;
+    if (pane == DEBUG_PANE_MESSAGES) {
+        row = std::max(0, std::max(reference.selected, 0) + step);
+        if (row >= count) return -1;
+    } else {
+        if (count == 0) return -1;
+        row = std::clamp(reference.selected + step, 0, count - 1);
+    }
+    SelectPaneRow(pane, row);
+    return row;
+}
+
+int32_t DebugForm::WheelWatchLists(int32_t delta) {
+    const int32_t step = delta > 0 ? 1 : delta < 0 ? -1 : 0;
+    const int32_t count = int32_t(watchExpressions.rows.size());
+    if (count == 0) return -1;
+    const int32_t row = std::clamp(watchExpressions.selected + step, 0, count - 1);
+    watchExpressions.selected = watchValues.selected = row;
+    return row;
+}
+
+void DebugForm::DoubleClickPane(int32_t pane, int32_t row) {
+    if (pane < 0 || pane >= kDebugPanes || row < 0) return;
+    const DebugList& names = panes[pane].lists[0];
+    if (pane == DEBUG_PANE_INSTANCES) {
+        // The instance at that row, counted as the pane lists them.
+        CInstance* found = nullptr;
+        int32_t at = 0;
+        for (CInstance* i = Run_Room ? Run_Room->m_active.first : nullptr; i && !found; i = i->next)
+            if (i->IsLive() && at++ == row) found = i;
+        if (!found) return;
+        int32_t locals = FindLocalsPane(found);
+        SetLocalsInstance(found, locals);
+        ShowPane(locals);
+    } else if (row < int32_t(names.rows.size())) {
+        if (pane == DEBUG_PANE_GLOBALS)
+            AddWatch(names.rows[size_t(row)].c_str());
+        else if (pane >= DEBUG_PANE_LOCALS)
+            AddWatch(("(" + std::to_string(panes[pane].instanceId) + ")." + names.rows[size_t(row)]).c_str());
+        else
+            return;
+    } else {
+        return;
+    }
+    if (DebugForm_ViewHook) DebugForm_ViewHook(this);
 }
 
 void DebugForm::LoadSettings() {

@@ -107,8 +107,24 @@ class DebugForm {
     void HidePane(int32_t pane);
     int32_t CountVisiblePanes() const;
     void InsertMessage(const char* line);
-    // The messages pane's rows (the selected ones, or all), each ended by "\n".
-    std::string CopyMessages() const;
+    // The messages pane's rows, those selected (in row order, at most 512) or all when none
+    // is, each ended by "\n": what Ctrl+C in the pane copies.
+    std::string CopyMessages(const std::vector<int32_t>& selected) const;
+
+    // The player selected row in a pane (the messages pane: its first selected row, -1 for
+    // none): it is the selected row of every list of the pane.
+    void SelectPaneRow(int32_t pane, int32_t row);
+    // The mouse wheel over a pane, delta as the wheel gives it (above 0: turned away from the
+    // player). It moves the selection one row toward the end when turned toward the player,
+    // one toward the start when away, kept within the rows; in the messages pane from its
+    // first selected row (the first row when none), a move past the last row doing nothing.
+    // The row selected now (-1: the wheel did nothing there).
+    int32_t WheelPane(int32_t pane, int32_t delta);
+    // The wheel over the watch lists moves their selection the other way round.
+    int32_t WheelWatchLists(int32_t delta);
+    // A double-click on a pane's row: a watch of the global or of the instance's variable
+    // named there, or the locals pane of the instance listed there.
+    void DoubleClickPane(int32_t pane, int32_t row);
 
     std::string status[6];
     bool displayFps = false;

@@ -110,17 +110,24 @@ void Step(bool byLine) {
 void SetBreakpoint(uint32_t reference, bool set) {
     VMBuffer* code = nullptr;
     int32_t offset = 0;
-    if (!VM_CodeAtHandle(reference, &code, &offset)) return; // names no instruction: ignored
-    auto* word = reinterpret_cast<uint32_t*>(code->m_data + offset);
-    if (set)
-        VM_AddBreakpoint(code, word);
-    else
-        VM_RemoveBreakpoint(word);
+    if (VM_CodeAtHandle(reference, &code, &offset)) {
+        auto* word = reinterpret_cast<uint32_t*>(code->m_data + offset);
+        if (set)
+            VM_AddBreakpoint(code, word);
+        else
+            VM_RemoveBreakpoint(word);
+    } else if (set) {
+        VM_AddPlaceBreakpoint(reference); // a statement of tree code, a native function; else ignored
+    } else {
+        VM_RemovePlaceBreakpoint(reference);
+    }
 }
 
-// The byte code of a code piece: what it runs from, or nothing (native code, no code).
-VMBuffer* BytecodeOf(CCode* code) {
-    return code ? code->m_bytecode : nullptr;
+// A script's handle: its code's, or its native function's.
+uint32_t ScriptHandle(CScript* script) {
+    if (CCode* code = script->GetCode()) return VM_HandleOf(code);
+    const NativeFunctionEntry* native = script->GetNative();
+    return native ? VM_NativeHandle(native->function) : 0;
 }
 
 void WriteCodeSection(DebugBuffer* out) {
@@ -170,7 +177,7 @@ void WriteObjectSection(DebugBuffer* out) {
                 CCode* code = e->m_code;
                 out->U32(uint32_t(s));
                 out->U32(uint32_t(code ? code->m_index : -1));
-                out->U32(VM_CodeHandle(BytecodeOf(code)));
+                out->U32(VM_HandleOf(code));
                 out->String(code && code->m_name ? code->m_name : "");
             }
         }
@@ -188,7 +195,7 @@ void WriteScriptSection(DebugBuffer* out) {
         if (!script || script->GetCodeIndex() < 0) continue;
         ++listed;
         out->U32(uint32_t(script->GetCodeIndex()));
-        out->U32(VM_CodeHandle(BytecodeOf(script->GetCode())));
+        out->U32(ScriptHandle(script));
         out->String(script->GetName());
     }
     out->PutU32(countAt, listed);

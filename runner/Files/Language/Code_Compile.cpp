@@ -5,11 +5,13 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Language/Code_Execute.h"
 #include "Files/Language/Code_Phase4.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Platform/MemoryManager.h"
 
 #include <cctype>
 
 void Code_FreeCompiled(CCode* code) {
+    if (code->m_root) VM_ForgetTree(code);
     delete code->m_root;
     code->m_root = nullptr;
     MemoryManager_Free(code->m_nameBlock);

@@ -6,6 +6,7 @@
 #include "Files/Language/Code_Native.h"
 #include "Files/Language/Code_Tree.h"
 #include "Files/Language/Code_VM.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Runner/Runner_Code.h"
 #include "Platform/MemoryManager.h"
 
@@ -59,6 +60,7 @@ const NativeFunctionEntry* NativeOf(const CCode* code) {
 
 // Each form is called with its own signature: a script gets a result and no arguments.
 void RunNative(const NativeFunctionEntry* entry, CInstance* self, CInstance* other, ScriptValue* result) {
+    if (VM_DebugHooks) [[unlikely]] VM_DebugNativeEntry(entry->function, self, other);
     if (entry->kind == NATIVE_SCRIPT) {
         ScriptValue scratch{};
         ((NativeScriptFunction)entry->function)(self, other, result ? result : &scratch, 0, nullptr);

@@ -6,6 +6,7 @@
 #include "Files/Language/Code_Operator.h"
 #include "Files/Language/Code_Phase3.h"
 #include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -419,6 +420,8 @@ int32_t Code_ExecProgram(TreeContext* context, const CodeNode* root, ScriptValue
 
 int32_t Code_ExecStatement(TreeContext* c, const CodeNode* node, ScriptValue* result) {
     if (StackExhausted()) return Fail(c, node, "Stack overflow...");
+    if (VM_DebugHooks && node->kind != NODE_BLOCK) [[unlikely]] // a debugger breaks or steps
+        VM_DebugStatement(c->code, node->position, c->self, c->other, c->locals);
     switch (node->kind) {
     case NODE_CALL: return EvalCall(c, node, result);
     case NODE_IF: return ExecIf(c, node, result);

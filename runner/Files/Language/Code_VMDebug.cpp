@@ -1,6 +1,11 @@
 // Code_VMDebug: breakpoints, code handles, the lister and the state writers (see the header).
 #include "Files/Language/Code_VMDebug.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Language/Code_Execute.h"
+#include "Files/Language/Code_Native.h"
+#include "Files/Language/Code_Phase3.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Runner/Runner_Code.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Language/Code_VM.h"
 #include "Files/Language/Code_VMFuse.h"
@@ -21,21 +26,50 @@ const char* VM_StepLineText = nullptr;
 int32_t VM_StepLineNumber = -1;
 bool VM_DebugHooks = false;
 void (*VM_BreakHook)(VMContext* context) = nullptr;
+const DebugPlace* VM_BreakPlace = nullptr;
 
 namespace {
 VMBreakpoint g_breakpoints[kVMBreakpointSlots];
 int32_t g_breakpointCount = 0;
+int32_t g_placeCount = 0; // of them, places outside bytecode
 bool g_applied = false;
 
+enum HandleKind : uint8_t { HANDLE_BYTECODE, HANDLE_TREE, HANDLE_NATIVE };
 struct CodeHandle {
-    VMBuffer* code;
+    const void* key; // the VMBuffer, the CCode of tree code, or the native function
     uint32_t base;
+    uint32_t span;
+    HandleKind kind;
+    const char* text; // native code: the function's name
 };
 std::vector<CodeHandle> g_handles;
-// Handles start well above 0 (0 means "none" on the wire) and each buffer's words are
+// Handles start well above 0 (0 means "none" on the wire) and each code's places are
 // numbered on from its base; bases never repeat within a run.
 constexpr uint32_t kFirstHandle = 0x00010000u;
 uint32_t g_nextHandle = kFirstHandle;
+
+const CodeHandle* FindHandle(const void* key) {
+    for (const CodeHandle& h : g_handles)
+        if (h.key == key) return &h;
+    return nullptr;
+}
+
+const CodeHandle* HandleHolding(uint32_t handle) {
+    for (const CodeHandle& h : g_handles)
+        if (handle >= h.base && handle - h.base < h.span) return &h;
+    return nullptr;
+}
+
+uint32_t MakeHandle(const void* key, HandleKind kind, uint32_t size, const char* text) {
+    if (const CodeHandle* h = FindHandle(key)) return h->base;
+    uint64_t span = (uint64_t(size) + 0xFFFF) & ~uint64_t(0xFFFF);
+    if (span == 0) span = 0x10000;
+    if (uint64_t(g_nextHandle) + span > 0xF0000000u) return 0;
+    uint32_t base = g_nextHandle;
+    g_nextHandle = uint32_t(g_nextHandle + span);
+    g_handles.push_back({key, base, uint32_t(size), kind, text});
+    return base;
+}
 
 // The instruction starting at each reachable offset, walked from the first word.
 bool OnInstruction(const VMBuffer* code, int32_t offset) {
@@ -49,12 +83,116 @@ bool OnInstruction(const VMBuffer* code, int32_t offset) {
     }
     return false;
 }
+
+// A node the tree interpreter runs as a statement (a block is only its statements) starts at
+// position, this node or one of the statements inside it.
+bool StatementAt(const CodeNode& node, int32_t position) {
+    if (node.kind != NODE_BLOCK && node.position == position) return true;
+    auto any = [&node, position](std::initializer_list<size_t> at) {
+        for (size_t i : at)
+            if (i < node.children.size() && StatementAt(node.children[i], position)) return true;
+        return false;
+    };
+    switch (node.kind) {
+    case NODE_BLOCK:
+        for (const CodeNode& child : node.children)
+            if (StatementAt(child, position)) return true;
+        return false;
+    case NODE_IF: return any({1, 2});
+    case NODE_WHILE:
+    case NODE_REPEAT:
+    case NODE_WITH: return any({1});
+    case NODE_DO: return any({0});
+    case NODE_FOR: return any({0, 2, 3});
+    case NODE_SWITCH:
+        for (size_t i = 1; i < node.children.size(); ++i) {
+            const CodeNode& n = node.children[i];
+            bool label = n.kind == NODE_CASE || n.kind == NODE_CASE_CONSTANT || n.kind == NODE_DEFAULT;
+            if (!label && StatementAt(n, position)) return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+int32_t FreeSlot() {
+    for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
+        if (!g_breakpoints[i].Used()) return i;
+    return kVMNoBreakpoint;
+}
+
+bool PlaceBreakpoint(uint32_t handle) {
+    for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
+        if (g_breakpoints[i].place == handle) return true;
+    return false;
+}
+
+// A place is met: stepping by line ends at it when its line is another, a break request or a
+// breakpoint on it breaks there. Like a break in bytecode, nothing stops: the listener sees
+// the place and the code runs on.
+void AtPlace(const DebugPlace& place) {
+    if (VM_StepLine && (place.text != VM_StepLineText || place.line != VM_StepLineNumber)) {
+        VM_BreakRequest = true;
+        VM_StepLine = false;
+    }
+    bool stop = VM_BreakRequest;
+    if (stop) {
+        VM_BreakRequest = false;
+        VM_DebugRefresh();
+    } else {
+        stop = g_placeCount > 0 && place.handle && PlaceBreakpoint(place.handle + uint32_t(place.position));
+    }
+    if (!stop || !VM_BreakHook) return;
+    const DebugPlace* outer = VM_BreakPlace;
+    VM_BreakPlace = &place;
+    VM_BreakHook(nullptr);
+    VM_BreakPlace = outer;
+}
+
+const char* NativeName(const void* function) {
+    for (int32_t i = 0; i < Code_NativeFunctionCount(); ++i) {
+        const NativeFunctionEntry* e = Code_NativeFunction(i);
+        if (e && e->function == function) return e->name;
+    }
+    return "";
+}
 } // namespace
 
 void VM_RunningLine(const VMContext* context, const char** text, int32_t* line) {
+    if (!context) {
+        *text = VM_BreakPlace ? VM_BreakPlace->text : nullptr;
+        *line = VM_BreakPlace ? VM_BreakPlace->line : -1;
+        return;
+    }
     vmstack::VMRunningPlace place = vmstack::PlaceAt(context, context->depth > 0 ? context->frame : 0);
     *text = place.text;
     *line = Disasm_LineNumber(Disasm_FindLineEntry(place.lineTable, context->at), place.text);
+}
+
+void VM_DebugStatement(const CCode* code, int32_t position, CInstance* self, CInstance* other,
+                       const CVariableList* locals) {
+    if (!code) return;
+    DebugPlace place;
+    place.handle = VM_TreeHandle(code);
+    place.position = position;
+    place.text = code->m_text;
+    VMLineEntry entry{0, uint32_t(position)};
+    place.line = Disasm_LineNumber(&entry, code->m_text);
+    place.self = self;
+    place.other = other;
+    place.locals = locals;
+    AtPlace(place);
+}
+
+void VM_DebugNativeEntry(const void* function, CInstance* self, CInstance* other) {
+    DebugPlace place;
+    place.handle = VM_NativeHandle(function);
+    const CodeHandle* h = place.handle ? FindHandle(function) : nullptr;
+    place.text = h ? h->text : nullptr;
+    place.line = 0;
+    place.self = self;
+    place.other = other;
+    AtPlace(place);
 }
 
 void VM_DebugRefresh() {
@@ -64,19 +202,17 @@ void VM_DebugRefresh() {
 int32_t VM_AddBreakpoint(VMBuffer* code, uint32_t* address) {
     for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
         if (g_breakpoints[i].address == address) return i;
-    for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
-        if (!g_breakpoints[i].address) {
-            g_breakpoints[i] = {*address, address, code};
-            ++g_breakpointCount;
-            VM_DebugRefresh();
-            return i;
-        }
-    return kVMNoBreakpoint;
+    int32_t i = FreeSlot();
+    if (i == kVMNoBreakpoint) return i;
+    g_breakpoints[i] = {*address, address, code};
+    ++g_breakpointCount;
+    VM_DebugRefresh();
+    return i;
 }
 
 int32_t VM_RemoveBreakpoint(uint32_t* address) {
     for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
-        if (g_breakpoints[i].address == address) {
+        if (address && g_breakpoints[i].address == address) {
             if (g_applied) *address = g_breakpoints[i].saved;
             g_breakpoints[i] = VMBreakpoint{};
             --g_breakpointCount;
@@ -86,10 +222,37 @@ int32_t VM_RemoveBreakpoint(uint32_t* address) {
     return kVMNoBreakpoint;
 }
 
+int32_t VM_AddPlaceBreakpoint(uint32_t handle) {
+    if (!VM_PlaceAtHandle(handle)) return kVMNoBreakpoint;
+    for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
+        if (g_breakpoints[i].place == handle) return i;
+    int32_t i = FreeSlot();
+    if (i == kVMNoBreakpoint) return i;
+    g_breakpoints[i] = VMBreakpoint{};
+    g_breakpoints[i].place = handle;
+    g_breakpoints[i].owner = HandleHolding(handle)->key;
+    ++g_breakpointCount;
+    ++g_placeCount;
+    VM_DebugRefresh();
+    return i;
+}
+
+int32_t VM_RemovePlaceBreakpoint(uint32_t handle) {
+    for (int32_t i = 0; i < kVMNoBreakpoint; ++i)
+        if (handle && g_breakpoints[i].place == handle) {
+            g_breakpoints[i] = VMBreakpoint{};
+            --g_breakpointCount;
+            --g_placeCount;
+            VM_DebugRefresh();
+            return i;
+        }
+    return kVMNoBreakpoint;
+}
+
 void VM_ClearBreakpoints() {
     if (g_applied) VM_RestoreBreakpoints();
     for (VMBreakpoint& b : g_breakpoints) b = VMBreakpoint{};
-    g_breakpointCount = 0;
+    g_breakpointCount = g_placeCount = 0;
     VM_DebugRefresh();
 }
 
@@ -100,7 +263,7 @@ void VM_ResetBreakpoints() {
 void VM_ApplyBreakpoints() {
     for (const VMBreakpoint& b : g_breakpoints)
         if (b.address) *b.address = VM_BREAKPOINT_WORD;
-    g_applied = g_breakpointCount > 0;
+    g_applied = g_breakpointCount > g_placeCount;
 }
 
 void VM_RestoreBreakpoints() {
@@ -120,38 +283,69 @@ const VMBreakpoint& VM_BreakpointAt(int32_t slot) {
 
 uint32_t VM_CodeHandle(VMBuffer* code) {
     if (!code || !code->m_data) return 0;
-    for (const CodeHandle& h : g_handles)
-        if (h.code == code) return h.base;
-    uint64_t span = (uint64_t(uint32_t(code->m_size)) + 0xFFFF) & ~uint64_t(0xFFFF);
-    if (span == 0) span = 0x10000;
-    if (uint64_t(g_nextHandle) + span > 0xF0000000u) return 0;
-    uint32_t base = g_nextHandle;
-    g_nextHandle = uint32_t(g_nextHandle + span);
-    g_handles.push_back({code, base});
-    return base;
+    return MakeHandle(code, HANDLE_BYTECODE, uint32_t(code->m_size), nullptr);
 }
 
 bool VM_CodeAtHandle(uint32_t handle, VMBuffer** code, int32_t* offset) {
-    for (const CodeHandle& h : g_handles) {
-        if (handle < h.base || handle - h.base >= uint32_t(h.code->m_size)) continue;
-        int32_t at = int32_t(handle - h.base);
-        if (!OnInstruction(h.code, at)) return false;
-        *code = h.code;
-        *offset = at;
-        return true;
-    }
-    return false;
+    const CodeHandle* h = HandleHolding(handle);
+    if (!h || h->kind != HANDLE_BYTECODE) return false;
+    auto* buffer = static_cast<VMBuffer*>(const_cast<void*>(h->key));
+    int32_t at = int32_t(handle - h->base);
+    if (!OnInstruction(buffer, at)) return false;
+    *code = buffer;
+    *offset = at;
+    return true;
 }
 
-void VM_ForgetCode(VMBuffer* code) {
+uint32_t VM_TreeHandle(const CCode* code) {
+    if (!code || !code->m_root) return 0;
+    return MakeHandle(code, HANDLE_TREE, uint32_t(std::strlen(code->m_text ? code->m_text : "")) + 1, nullptr);
+}
+
+uint32_t VM_NativeHandle(const void* function) {
+    if (!function) return 0;
+    if (const CodeHandle* h = FindHandle(function)) return h->base;
+    return MakeHandle(function, HANDLE_NATIVE, 1, NativeName(function));
+}
+
+bool VM_PlaceAtHandle(uint32_t handle) {
+    const CodeHandle* h = HandleHolding(handle);
+    if (!h) return false;
+    if (h->kind == HANDLE_NATIVE) return handle == h->base;
+    if (h->kind != HANDLE_TREE) return false;
+    const auto* code = static_cast<const CCode*>(h->key);
+    return code->m_root && StatementAt(*code->m_root, int32_t(handle - h->base));
+}
+
+namespace {
+void Forget(const void* key) {
     if (g_handles.empty() && g_breakpointCount == 0) return;
-    std::erase_if(g_handles, [code](const CodeHandle& h) { return h.code == code; });
+    std::erase_if(g_handles, [key](const CodeHandle& h) { return h.key == key; });
     for (VMBreakpoint& b : g_breakpoints)
-        if (b.address && b.code == code) {
+        if ((b.address && b.code == key) || (b.place && b.owner == key)) {
+            g_placeCount -= b.place ? 1 : 0;
             b = VMBreakpoint{};
             --g_breakpointCount;
         }
     VM_DebugRefresh();
+}
+} // namespace
+
+void VM_ForgetCode(VMBuffer* code) {
+    Forget(code);
+}
+
+void VM_ForgetTree(const CCode* code) {
+    Forget(code);
+}
+
+uint32_t VM_HandleOf(CCode* code) {
+    if (!code) return 0;
+    if (code->m_index >= 0 && !Runner_HasBytecode())
+        if (const NativeFunctionEntry* native = Code_NativeFunction(code->m_index); native && native->function)
+            return VM_NativeHandle(native->function);
+    if (code->m_root && !Runner_Switches.newExecutionEngine) return VM_TreeHandle(code);
+    return VM_CodeHandle(code->m_bytecode);
 }
 
 // ---- The lister ----------------------------------------------------------------------------
@@ -423,7 +617,14 @@ void VM_WriteInstanceState(DebugBuffer* buffer, CInstance* instance) {
 
 void VM_WriteDebugContext(DebugBuffer* buffer) {
     VMContext* ctx = VM_CurrentContext;
-    if (ctx) {
+    if (const DebugPlace* place = VM_BreakPlace) { // a break outside bytecode is the innermost
+        buffer->U32(place->handle);
+        buffer->U32(uint32_t(place->position));
+        buffer->U32(uint32_t(place->self ? place->self->id : -1));
+        buffer->U32(uint32_t(place->other ? place->other->id : -1));
+        VM_WriteVariableList(buffer, place->locals);
+        VM_WriteInstanceState(buffer, place->self);
+    } else if (ctx) {
         vmstack::VMRunningPlace place = vmstack::PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0);
         buffer->U32(VM_CodeHandle(place.code));
         buffer->U32(uint32_t(ctx->at));

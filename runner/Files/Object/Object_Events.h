@@ -5,6 +5,7 @@
 #include "Files/Language/Code_Execute.h"
 #include "Files/Language/Code_Native.h"
 #include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Run/Run_Frame.h"
 
 #include <cstdint>
@@ -101,6 +102,7 @@ class HandlerRun {
         if (!m_entered) Enter();
         Starting();
         Code_Error_CompilePending = false;
+        if (VM_DebugHooks) [[unlikely]] VM_DebugNativeEntry(reinterpret_cast<const void*>(native), inst, inst);
         native(inst, inst);
         Ended();
     }

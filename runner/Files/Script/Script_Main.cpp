@@ -4,6 +4,7 @@
 #include "Files/Language/Code_Execute.h"
 #include "Files/Language/Code_Native.h"
 #include "Files/Language/Code_Services.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Platform/ResourceRegistry.h"
 #include "Platform/MemoryManager.h"
 
@@ -120,6 +121,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
         ScriptValue* slots[kMaxScriptArguments];
         for (int32_t i = 0; i < kMaxScriptArguments; ++i)
             slots[i] = &ScriptArgumentSlots[i];
+        if (VM_DebugHooks) [[unlikely]] VM_DebugNativeEntry(native->function, self, other);
         ((NativeScriptFunction)native->function)(self, other, result, n, slots);
     }
 
