@@ -89,8 +89,8 @@ void dwl_Object_obj_circuits_Step_0(CInstance* self, CInstance* other) {
     Game_Set(self, IV_holdPower, hold);
     Game_Set(self, IV_powered, Game_Greater(hold, 0) ? 1 : 0);
 
-    const double x = Game_GetVariable(self, BV_x).real, y = Game_GetVariable(self, BV_y).real;
-    if (editing || resetting) ChooseShape(self, other, x, y);
+    if (editing || resetting)
+        ChooseShape(self, other, Game_GetVariable(self, BV_x).real, Game_GetVariable(self, BV_y).real);
     if (Game_Equal(Game_Real(self, IV_myCircuits), 0)) return;
 
     Circuit_ScanAndRaise(self, other, OBJ_circuits, kWireOffset, kWires);
