@@ -182,6 +182,10 @@ void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& va
     Variable_SetValue(self, Bind(v), index, &value.v);
 }
 
+uint64_t Game_PlaceStamp(int32_t object) {
+    return Object_PlaceStamp(object);
+}
+
 const char* Game_ObjectName(int32_t object) {
     return Object_Name(object);
 }

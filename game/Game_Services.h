@@ -167,6 +167,13 @@ template <class F> void Game_WithActivated(CInstance* self, CInstance* other, in
 
 // ---- Objects and files ------------------------------------------------------------------------
 
+// The place stamp of an object (0 for an index that names none): a tick of a clock shared by
+// all objects, taken whenever an instance of the object or of a descendant may stand or look
+// different to a collision query (moved, another sprite, mask, frame, scale or angle,
+// destroyed, deactivated or activated, joined or left). While the stamps of the queried object
+// and of the querying instance's object stand, instance_place answers as it did.
+uint64_t Game_PlaceStamp(int32_t object);
+
 // The name of an object of the resource file ("<undefined>" for an index that names none), and the index
 // of an object by its name (-1 for a name that names none).
 const char* Game_ObjectName(int32_t object);

@@ -45,18 +45,18 @@ void ChooseShape(CInstance* self, CInstance* other, double x, double y) {
     Game_SetVariable(self, BV_image_index, kShapes[up * 8 + down * 4 + left * 2 + right]);
 }
 
-// A lit wire holds open the whole group of every door it touches.
-void DriveDoors(CInstance* self, CInstance* other) {
-    for (int32_t slot : kDoors)
-        Circuit_WithId(self, other, Game_Real(self, slot), [&](CInstance* door) {
-            Game_Set(self, IV_numb, Game_Real(door, IV_myCircuits));
-            const double group = Game_Real(self, IV_numb);
-            Game_With(self, other, OBJ_door, [&](CInstance* d, CInstance*) {
-                if (!Game_Equal(Game_Real(d, IV_myCircuits), group)) return;
-                Game_Set(d, IV_powered, 1);
-                Game_Set(d, IV_holdPower, 2);
-            });
+// A lit wire holds open the whole group of every door it touches (those its scan found).
+void DriveDoors(CInstance* self, CInstance* other, const CircuitFinds& doors) {
+    for (CInstance* door : doors.instances) {
+        if (!door) continue;
+        Game_Set(self, IV_numb, Game_Real(door, IV_myCircuits));
+        const double group = Game_Real(self, IV_numb);
+        Game_With(self, other, OBJ_door, [&](CInstance* d, CInstance*) {
+            if (!Game_Equal(Game_Real(d, IV_myCircuits), group)) return;
+            Game_Set(d, IV_powered, 1);
+            Game_Set(d, IV_holdPower, 2);
         });
+    }
 }
 } // namespace
 
@@ -89,13 +89,13 @@ void dwl_Object_obj_circuits_Step_0(CInstance* self, CInstance* other) {
     Game_Set(self, IV_holdPower, hold);
     Game_Set(self, IV_powered, Game_Greater(hold, 0) ? 1 : 0);
 
-    const double x = Game_GetVariable(self, BV_x).real, y = Game_GetVariable(self, BV_y).real;
-    if (editing || resetting) ChooseShape(self, other, x, y);
+    if (editing || resetting)
+        ChooseShape(self, other, Game_GetVariable(self, BV_x).real, Game_GetVariable(self, BV_y).real);
     if (Game_Equal(Game_Real(self, IV_myCircuits), 0)) return;
 
     Circuit_ScanAndRaise(self, other, OBJ_circuits, kWireOffset, kWires);
-    Circuit_Scan(self, other, OBJ_door, kWireOffset, kDoors);
-    if (Game_Equal(Game_Real(self, IV_powered), 1)) DriveDoors(self, other);
+    const CircuitFinds doors = Circuit_Scan(self, other, OBJ_door, kWireOffset, kDoors);
+    if (Game_Equal(Game_Real(self, IV_powered), 1)) DriveDoors(self, other, doors);
     Circuit_ScanAndRaise(self, other, OBJ_lazer_box, kBoxOffset, kBoxes);
     Circuit_ScanAndRaise(self, other, OBJ_button, kButtonOffset, kButtons);
     Circuit_ScanAndRaise(self, other, OBJ_switch, kSwitchOffset, kSwitches);

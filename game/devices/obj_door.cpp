@@ -57,11 +57,8 @@ void dwl_Object_obj_door_Step_0(CInstance* self, CInstance* other) {
     // The group id: the lower id spreads into the doors beside, so a run settles on its smallest.
     const double mine = Game_Real(self, IV_myCircuits);
     if (!Game_Equal(mine, 0)) {
-        Circuit_Scan(self, other, OBJ_door, kGroupOffset, kDoors);
-        for (int32_t slot : kDoors)
-            Circuit_WithId(self, other, Game_Real(self, slot), [&](CInstance* door) {
-                if (Game_Greater(Game_Real(door, IV_myCircuits), mine)) Game_Set(door, IV_myCircuits, mine);
-            });
+        for (CInstance* door : Circuit_Scan(self, other, OBJ_door, kGroupOffset, kDoors).instances)
+            if (door && Game_Greater(Game_Real(door, IV_myCircuits), mine)) Game_Set(door, IV_myCircuits, mine);
     }
 
     Circuit_SetSprite(self, Game_Equal(Game_Real(self, IV_powered), 1) ? SPR_door_open : SPR_door_close);

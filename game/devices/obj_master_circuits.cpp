@@ -4,12 +4,98 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 constexpr int kSpace = 32;
 constexpr double kHoverDepth = -1330;
 
 double Position(CInstance* self, GameBuiltinVariable& v) {
     return Game_GetVariable(self, v).real;
+}
+
+// The stamp a scan by an instance of selfObject over object is kept under: the later of the
+// two objects' place stamps, which moves on when either does (both come from one clock).
+uint64_t ScanStamp(int32_t selfObject, int32_t object) {
+    return std::max(Game_PlaceStamp(selfObject), Game_PlaceStamp(object));
+}
+
+// One kept scan of a piece, with the first of the slots it fills. Its slots are written when
+// the scan is made and keep what it found, unless another kind of scan of the piece fills the
+// same slots: both then write them every time.
+struct KeptScan {
+    int32_t selfObject = -1, object = -1;
+    double offset = 0;
+    uint64_t stamp = 0;
+    int32_t firstSlot = -1;
+    bool sharesSlots = false;
+    CircuitFinds finds{};
+};
+// The kept scans of one piece (a wire makes five kinds of scan, the others fewer).
+struct KeptScans {
+    static constexpr int kMost = 6;
+    const CInstance* self = nullptr;
+    int count = 0;
+    KeptScan scans[kMost];
+};
+
+// The kept scans of every piece, in the order the pieces first scanned, which is the order
+// they step in: from one piece to the next is mostly the next entry. An instance that goes
+// away leaves its entry behind, but never to be used: its going moved its object's stamp on,
+// and any instance made later at its address has a later stamp still. Such entries are
+// dropped with the others that no longer hold whenever the table has doubled.
+class ScanKeeper {
+  public:
+    KeptScans& Of(const CInstance* self) {
+        if (m_last < m_pieces.size() && m_pieces[m_last].self == self) return m_pieces[m_last];
+        size_t at = m_last + 1;
+        if (at >= m_pieces.size() || m_pieces[at].self != self) {
+            auto found = m_index.find(self);
+            if (found != m_index.end()) {
+                at = found->second;
+            } else {
+                if (m_pieces.size() >= m_pruneAt) Prune();
+                at = m_pieces.size();
+                m_pieces.emplace_back().self = self;
+                m_index.emplace(self, at);
+            }
+        }
+        m_last = at;
+        return m_pieces[at];
+    }
+
+  private:
+    static bool Holds(const KeptScan& k) { return k.stamp == ScanStamp(k.selfObject, k.object); }
+    void Prune() {
+        std::erase_if(m_pieces, [](const KeptScans& kept) {
+            return std::none_of(kept.scans, kept.scans + kept.count, Holds);
+        });
+        m_index.clear();
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+            m_index.emplace(m_pieces[i].self, i);
+        m_pruneAt = std::max<size_t>(1024, 2 * m_pieces.size());
+        m_last = SIZE_MAX;
+    }
+
+    std::vector<KeptScans> m_pieces;
+    std::unordered_map<const CInstance*, size_t> m_index;
+    size_t m_last = SIZE_MAX;
+    size_t m_pruneAt = 1024;
+};
+ScanKeeper g_kept;
+
+CircuitFinds Find(CInstance* self, CInstance* other, int32_t object, double offset) {
+    const double x = Position(self, BV_x), y = Position(self, BV_y);
+    CircuitFinds finds{};
+    for (int k = 0; k < 4; ++k) {
+        finds.ids[k] = Circuit_Place(self, other, x + kCircuitSides[k].dx * offset,
+                                     y + kCircuitSides[k].dy * offset, object);
+        Circuit_WithId(self, other, finds.ids[k], [&](CInstance* found) { finds.instances[k] = found; });
+    }
+    return finds;
 }
 } // namespace
 
@@ -40,23 +126,44 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
     return -1;
 }
 
-void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
-                  const int32_t (&slots)[4]) {
-    const double x = Position(self, BV_x), y = Position(self, BV_y);
+CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
+                          const int32_t (&slots)[4]) {
+    KeptScans& kept = g_kept.Of(self);
+    KeptScan* scan = std::find_if(kept.scans, kept.scans + kept.count,
+                                  [&](const KeptScan& k) { return k.object == object && k.offset == offset; });
+    if (scan != kept.scans + kept.count && scan->stamp == ScanStamp(scan->selfObject, object)) {
+        if (scan->sharesSlots)
+            for (int k = 0; k < 4; ++k)
+                Game_AssignReal(Game_Slot(self, slots[k]), scan->finds.ids[k]);
+        return scan->finds;
+    }
+    if (scan == kept.scans + kept.count) {
+        // More kinds than a piece makes: the oldest kind gives way.
+        if (kept.count == KeptScans::kMost) std::shift_left(kept.scans, kept.scans + kept.count--, 1);
+        scan = &kept.scans[kept.count++];
+        *scan = KeptScan{};
+        scan->object = object;
+        scan->offset = offset;
+        scan->firstSlot = slots[0];
+        for (KeptScan* k = kept.scans; k != scan; ++k)
+            if (k->firstSlot == slots[0]) k->sharesSlots = scan->sharesSlots = true;
+    }
+    scan->selfObject = int32_t(Position(self, BV_object_index));
+    // Taken before the queries: were one of them to move a stamp on, the scan would only be
+    // made again.
+    scan->stamp = ScanStamp(scan->selfObject, object);
+    scan->finds = Find(self, other, object, offset);
     for (int k = 0; k < 4; ++k)
-        Game_Set(self, slots[k],
-                 Circuit_Place(self, other, x + kCircuitSides[k].dx * offset,
-                               y + kCircuitSides[k].dy * offset, object));
+        Game_AssignReal(Game_Slot(self, slots[k]), scan->finds.ids[k]);
+    return scan->finds;
 }
 
 void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]) {
-    Circuit_Scan(self, other, object, offset, slots);
+    const CircuitFinds finds = Circuit_Scan(self, other, object, offset, slots);
     const double mine = Game_Real(self, IV_myCircuits);
-    for (int32_t slot : slots)
-        Circuit_WithId(self, other, Game_Real(self, slot), [&](CInstance* found) {
-            if (Game_Less(Game_Real(found, IV_myCircuits), mine)) Game_Set(found, IV_myCircuits, mine);
-        });
+    for (CInstance* found : finds.instances)
+        if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) Game_Set(found, IV_myCircuits, mine);
 }
 
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id) {

@@ -32,14 +32,24 @@ bool Circuit_Free(CInstance* self, CInstance* other, double x, double y);
 // The frame of a piece fixed to a wall: the first side, of below, above, left and right, where
 // self's mask moved by `offset` is not free gives 0, 2, 1 or 3; -1 when all four are free.
 int Circuit_WallFrame(CInstance* self, CInstance* other, double offset);
+// What a scan of the four sides found: the id on each side (noone where nothing is) and the
+// instance it names (null there).
+struct CircuitFinds {
+    double ids[4];
+    CInstance* instances[4];
+};
 // Scans the four sides at `offset` for an object and keeps what it finds in the four slots
 // (noone where nothing is); each found member whose network id is lower than self's takes
 // self's id at once.
 void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]);
-// Scans without raising: the four slots get what lies at `offset` on each side.
-void Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
-                  const int32_t (&slots)[4]);
+// Scans without raising: the four slots get what lies at `offset` on each side. A piece
+// scans the same sides every step, and pieces do not move: what a scan found is kept (in the
+// slots too, which only the scan writes) and given again for as long as neither self's object
+// nor the scanned one has an instance that moved, changed its look or came or went
+// (Game_PlaceStamp), so a settled network asks the collision queries nothing.
+CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
+                          const int32_t (&slots)[4]);
 // body(instance) for the instance an id names; nothing for noone or an id that names none.
 template <class F> void Circuit_WithId(CInstance* self, CInstance* other, double id, F&& body) {
     if (!Game_True(id)) return;

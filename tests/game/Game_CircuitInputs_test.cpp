@@ -95,6 +95,46 @@ TEST(CircuitInputs, AButtonHeldAndReleased) {
     EXPECT_EQ(game.Var(button, "ticks").real, 60);
 }
 
+// A button between two runs of wires joins them into one network through itself: both runs
+// and the button settle on one id, a touch lights both runs a step later, and both go dark
+// together when the timer ends.
+TEST(CircuitInputs, AButtonBetweenTwoWireRuns) {
+    Game game;
+    if (!Circuit_Load(game, {
+                                {"obj_circuits", 32, 2240},
+                                {"obj_circuits", 64, 2240},
+                                {"obj_circuits", 96, 2240},
+                                {"obj_solid", 128, 2272},
+                                {"obj_button", 128, 2240, {{"t", 1}, {"p", 0}}},
+                                {"obj_circuits", 160, 2240},
+                                {"obj_circuits", 192, 2240},
+                                {"obj_circuits", 224, 2240},
+                            }))
+        GTEST_SKIP() << "no X display";
+    const int32_t player = game.Create("obj_player", kAway, kAway);
+    const int32_t button = game.Instances("obj_button").at(0);
+    game.Step(2);
+    game.SetGlobal("play", 1);
+    for (int i = 0; i < 10; ++i)
+        StepAt(game, player, kAway, kAway);
+    const double network = game.Var(button, "myCircuits").real;
+    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits"))
+        EXPECT_EQ(id, network);
+    EXPECT_TRUE(AllLit(game, 0));
+
+    StepAt(game, player, 144, 2256);
+    EXPECT_EQ(game.Var(button, "powered").real, 1);
+    EXPECT_TRUE(AllLit(game, 0));
+    StepAt(game, player, kAway, kAway);
+    EXPECT_TRUE(AllLit(game, 1));
+    for (int step = 2; step <= 59; ++step)
+        StepAt(game, player, kAway, kAway);
+    EXPECT_EQ(game.Var(button, "powered").real, 0); // s + 59: the timer ends
+    EXPECT_TRUE(AllLit(game, 1));
+    StepAt(game, player, kAway, kAway);
+    EXPECT_TRUE(AllLit(game, 0));
+}
+
 // Start values that flip the other way or never: a button on at rest is turned off by a touch;
 // one with 0 seconds never changes; one with a start value other than 0 and 1 is never pressed
 // and never powers its wires.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,16 @@ inline void Circuit_LoadBytes(Game& game, const std::string& bytes) {
     std::ofstream(levels / "circuits.dat", std::ios::binary) << bytes;
     game.SetGlobal("play", 0);
     game.Call("load_level", game.Instances("obj_controller").at(0), {"circuits"});
+}
+// Loads a level file kept in tests/game/levels (the name without ".dat"); false when it cannot
+// be read.
+inline bool Circuit_LoadKept(Game& game, const std::string& name) {
+    std::ifstream in(std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests/game/levels" / (name + ".dat"),
+                     std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return false;
+    Circuit_LoadBytes(game, bytes);
+    return true;
 }
 // Starts the game and loads the pieces' level file; false without an X display.
 inline bool Circuit_Load(Game& game, const std::vector<StoredPiece>& pieces) {

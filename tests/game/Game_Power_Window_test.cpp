@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -30,10 +28,7 @@ TEST(PowerWindow, ALitAndADarkNetworkWithTheirDoors) {
     Game game;
     game.displayPointer = true;
     if (!game.Start()) GTEST_SKIP() << "no X display";
-    std::ifstream in(std::string(WARPLINE_SOURCE_DIR) + "/tests/game/levels/power.dat", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    Circuit_LoadBytes(game, bytes);
+    ASSERT_TRUE(Circuit_LoadKept(game, "power"));
     // The panels slide out and deactivate themselves once their own code is written.
     CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
     for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})

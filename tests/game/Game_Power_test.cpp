@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -215,6 +216,55 @@ TEST(Power, DoorRunsAreGroupsThatAnyOfTheirWiresOpen) {
         EXPECT_EQ(Open(game), (std::vector<double>{1, 1, 1, 0, 0, 0, 0})) << "source " << box;
         game.Step(3);
         EXPECT_EQ(Open(game), (std::vector<double>{0, 0, 0, 0, 0, 0, 0})) << "source " << box;
+    }
+}
+
+// A real beam: the emitter's beam stopped by a block until the block is taken out of it, then
+// through the source (off at rest) down to the floor, until the block is put back. The
+// source turns on in the drawing phase of the first frame the beam reaches it, its wires
+// light in the next frame's step and the door run opens in the one after; once the block is
+// back the source holds for one more frame, then it and its wires go dark together and the
+// run closes a frame later.
+TEST(Power, ABeamOnASourceOpensADoorThroughItsWires) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Circuit_LoadKept(game, "beam_door"));
+    game.Step(2);
+    game.SetGlobal("play", 1);
+    game.SetGlobal("reset", 0);
+    game.Step(8);
+    const int32_t box = game.Instances("obj_lazer_box").at(0), block = game.Instances("obj_solid").at(0);
+    const int32_t laser = game.Instances("obj_lazer").at(0);
+    ASSERT_EQ(game.Var(block, "y").real, 1600);
+    EXPECT_EQ(game.Var(laser, "yy").real, 1600) << "the beam ends on the block";
+    for (double id : Circuit_Values(game, "obj_circuits", "myCircuits"))
+        EXPECT_EQ(id, game.Var(box, "myCircuits").real);
+
+    struct Frame {
+        double box, wires, doors;
+    };
+    auto expect = [&](const Frame& f, const char* when) {
+        EXPECT_EQ(game.Var(box, "powered").real, f.box) << when;
+        for (double lit : Circuit_Values(game, "obj_circuits", "powered"))
+            EXPECT_EQ(lit, f.wires) << when;
+        for (double open : Open(game))
+            EXPECT_EQ(open, f.doors) << when;
+    };
+    expect({0, 0, 0}, "blocked");
+
+    game.SetVar(block, "x", 1600);
+    const Frame on[] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}};
+    for (int frame = 0; frame < 4; ++frame) {
+        game.Step();
+        expect(on[frame], ("beam frame " + std::to_string(frame)).c_str());
+    }
+    EXPECT_EQ(game.Var(laser, "yy").real, 1728) << "the beam ends on the floor below the source";
+
+    game.SetVar(block, "x", 320);
+    const Frame off[] = {{1, 1, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}};
+    for (int frame = 0; frame < 4; ++frame) {
+        game.Step();
+        expect(off[frame], ("blocked frame " + std::to_string(frame)).c_str());
     }
 }
 

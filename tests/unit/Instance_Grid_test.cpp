@@ -6,12 +6,16 @@
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Instance_Grid.h"
+#include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Step.h"
 #include "Motion_Test.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -426,4 +430,98 @@ TEST_F(Grid, CollisionEventsComeInTheWalksOrder) {
         ASSERT_EQ(gridded.size(), walked.size());
         for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(gridded[k], walked[k]) << "entry " << k;
     }
+}
+
+// Every change a collision query can see moves the place stamp of the instance's object and of
+// its ancestors, and nothing else does: not a query, nor a setter given the value it holds.
+TEST_F(Grid, EveryChangeAQueryCanSeeMovesThePlaceStamp) {
+    AddObjects();
+    const int32_t plain = objects[0], other = objects[2], parent = objects.back();
+    CInstance* inst = Make(100, 100, plain);
+    CInstance* watcher = Make(400, 400, other);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"move", [&] { inst->SetPosition(120, 100); }},
+        {"sprite", [&] { inst->SetSpriteIndex(rightHalf); }},
+        {"mask", [&] { inst->SetMaskIndex(box16); }},
+        {"frame", [&] { inst->SetImageIndex(1); }},
+        {"x scale", [&] { inst->SetImageXScale(2); }},
+        {"y scale", [&] { inst->SetImageYScale(2); }},
+        {"angle", [&] { inst->SetImageAngle(45); }},
+        {"deactivate", [&] { Instance_Deactivate(inst); }},
+        {"activate", [&] { Instance_Activate(inst); }},
+        {"another object", [&] { inst->ChangeObject(plain); }},
+        {"destroy", [&] { Instance_MarkForRemoval(inst); }},
+        {"create", [&] { inst = Make(100, 100, plain); }},
+    };
+    for (const Change& c : changes) {
+        const uint64_t before = Object_PlaceStamp(plain), parentBefore = Object_PlaceStamp(parent),
+                       otherBefore = Object_PlaceStamp(other);
+        c.make();
+        EXPECT_GT(Object_PlaceStamp(plain), before) << c.what;
+        EXPECT_GT(Object_PlaceStamp(parent), parentBefore) << c.what;
+        EXPECT_EQ(Object_PlaceStamp(other), otherBefore) << c.what;
+        // A later change of any object takes a later stamp.
+        EXPECT_GT(Object_PlaceStamp(plain), otherBefore) << c.what;
+    }
+    EndRound();
+    const uint64_t settled = Object_PlaceStamp(plain);
+    Instance_Place(watcher, 100, 100, plain);
+    Collision_PlaceMeeting(inst, -3, 400, 400);
+    inst->SetPosition(inst->x, inst->y);
+    inst->SetImageIndex(inst->image_index);
+    inst->SetImageAngle(inst->image_angle);
+    EXPECT_EQ(Object_PlaceStamp(plain), settled);
+}
+
+// While the place stamps of self's object and of the target stand, instance_place gives what it
+// gave: queries on a random world are asked again after each round of changes, pending and then
+// applied, and every one whose stamps stand finds the same instance.
+TEST_F(Grid, InstancePlaceAnswersAsBeforeWhileItsStampsStand) {
+    AddObjects();
+    seed = 77;
+    Populate(200);
+    struct Asked {
+        CInstance* self;
+        int32_t selfId, selfObject, target;
+        float x, y;
+        uint64_t stamp;
+        CInstance* answer;
+    };
+    auto stampOf = [](int32_t selfObject, int32_t target) {
+        return std::max(Object_PlaceStamp(selfObject), Object_PlaceStamp(target));
+    };
+    std::vector<Asked> asked;
+    int32_t stood = 0, moved = 0;
+    auto askAgain = [&] {
+        for (const Asked& a : asked) {
+            if (stampOf(a.selfObject, a.target) != a.stamp) {
+                ++moved;
+                continue;
+            }
+            ++stood;
+            ASSERT_EQ(VM_FindInstance(a.selfId), a.self); // its going would have moved the stamp
+            ASSERT_EQ(Instance_Place(a.self, a.x, a.y, a.target), a.answer) << a.selfId << " " << a.target;
+        }
+    };
+    for (int32_t round = 0; round < 12; ++round) {
+        asked.clear();
+        for (int32_t q = 0; q < 150; ++q) {
+            CInstance* self = made[Next() % made.size()];
+            const int32_t target = objects[Next() % objects.size()];
+            const float x = Coordinate(), y = Coordinate();
+            asked.push_back({self, self->id, self->object_index, target, x, y, stampOf(self->object_index, target),
+                             Instance_Place(self, x, y, target)});
+        }
+        Mutate(4);
+        made[Next() % made.size()]->SetImageIndex(float(Next() % 3));
+        askAgain();
+        EndRound();
+        askAgain();
+    }
+    EXPECT_GT(stood, 300);
+    EXPECT_GT(moved, 300);
 }

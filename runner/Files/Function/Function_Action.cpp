@@ -269,7 +269,7 @@ void F_ActionSetSprite(ScriptValue* result, CInstance* self, CInstance*, int32_t
 void F_ActionSpriteSet(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     if (!Given(result, self, count, args, 3)) return;
     Command_SetSprite(self, IndexArg(args[0]));
-    if (args[1].real >= 0) self->image_index = Code_ArgFloat(args[1]);
+    if (args[1].real >= 0) self->SetImageIndex(Code_ArgFloat(args[1]));
     self->image_speed = Code_ArgFloat(args[2]);
 }
 

@@ -107,6 +107,12 @@ InstanceExtras& CInstance::ExtrasToWrite() {
 void CInstance::MarkBoxDirty() {
     boxDirty = 1;
     if (gridState && !gridQueue) InstanceGrid_BoxChanged(this);
+    PlaceChanged();
+}
+
+void CInstance::PlaceChanged() {
+    if (object) object->PlaceChanged();
+    if (extras && extras->previousObject) extras->previousObject->PlaceChanged();
 }
 
 CInstance::~CInstance() {
@@ -139,6 +145,7 @@ uint64_t CInstance::ObjectListOrder(const SLinkedList<CInstance>* list) const {
 }
 
 void CInstance::LeaveObjectLists() {
+    if (listLinkCount > 0) PlaceChanged();
     // Newest link first: the recursive lists, then the own list, of the latest join.
     while (listLinkCount > 0) {
         const ListLink& l = listLinks[--listLinkCount];
@@ -183,6 +190,7 @@ void CInstance::SetObject(int32_t objectIndex, bool join) {
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
+    PlaceChanged(); // the lists it stands in see it change
     PendingObjectChangeList.AddOnce(this, queuedObjectChange);
     object_index = objectIndex;
     if (!Extras().previousObject) SetExtra(&InstanceExtras::previousObject, object);
@@ -485,6 +493,7 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     }
     outsideLatch = src->outsideLatch;
     if (gridState) InstanceGrid_BoxChanged(this);
+    PlaceChanged();
 }
 
 void CInstance::Serialise(IBuffer* b) {
@@ -583,6 +592,7 @@ bool CInstance::Deserialise(IBuffer* b) {
     SetExtra(&E::timeline_loop, r.Flag());
     outsideLatch = r.Flag();
     if (gridState) InstanceGrid_BoxChanged(this);
+    PlaceChanged();
     if (!r.ok) return false;
     int32_t n = Instance_SlotCount();
     if (n == 0) {

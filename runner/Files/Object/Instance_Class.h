@@ -72,7 +72,7 @@ class CInstance {
             if (gridState && !gridQueue)
                 MarkBoxDirty();
             else
-                boxDirty = 1;
+                boxDirty = 1, PlaceChanged();
         }
         x = nx;
         y = ny;
@@ -234,6 +234,16 @@ class CInstance {
 
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
+    // Moves the place stamp of the instance's object (and its ancestors) on: anything a
+    // collision query over them sees may have changed (CObject::m_placeStamp).
+    void PlaceChanged();
+    // image_index, telling the place stamp when it changes (the frame picks the precise mask).
+    void SetImageIndex(float index) {
+        if (index != image_index) {
+            image_index = index;
+            PlaceChanged();
+        }
+    }
     // A collision query's look at the instance standing elsewhere: where and with what box it
     // stood, so that it goes back exactly. Standing at a probe point leaves the instance filed
     // in the grid where it was (a query never finds self), so a probe costs the grid nothing;
@@ -286,6 +296,7 @@ extern uint32_t Instance_MarksSinceSweep;
 inline void Instance_MarkForRemoval(CInstance* instance) {
     instance->marked = 1;
     ++Instance_MarksSinceSweep;
+    instance->PlaceChanged();
 }
 
 // A room's list of instances in ascending list depth, equal depths in insertion order.

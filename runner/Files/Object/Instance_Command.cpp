@@ -121,11 +121,13 @@ void Instance_Destroy(CInstance* self) { Command_DestroyInstance(self); }
 
 void Instance_Deactivate(CInstance* instance) {
     instance->deactivated = 1;
+    instance->PlaceChanged();
     PendingActivationList.AddOnce(instance, instance->queuedActivation);
 }
 
 void Instance_Activate(CInstance* instance) {
     instance->deactivated = 0;
+    instance->PlaceChanged();
     PendingActivationList.AddOnce(instance, instance->queuedActivation);
 }
 

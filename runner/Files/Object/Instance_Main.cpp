@@ -246,6 +246,7 @@ void Instance_DeactivateIfInRegion(CInstance* inst) {
     if (!Qualifies(inst)) return;
     PendingActivationList.AddOnce(inst, inst->queuedActivation);
     inst->deactivated = 1;
+    inst->PlaceChanged();
 }
 
 void Instance_ActivateIfInRegion(CInstance* inst) {
@@ -253,6 +254,7 @@ void Instance_ActivateIfInRegion(CInstance* inst) {
     if (!Qualifies(inst)) return;
     PendingActivationList.AddOnce(inst, inst->queuedActivation);
     inst->deactivated = 0;
+    inst->PlaceChanged();
 }
 
 List* Instance_CollectActive(void (*callback)(CInstance*)) {

@@ -307,6 +307,7 @@ void CObject::SetParent(int32_t index) {
 }
 
 void CObject::AddInstance(CInstance* instance) {
+    PlaceChanged();
     instance->JoinList(&m_instances);
     int32_t steps = WalkLimit();
     for (CObject* o = this; o && steps > 0; --steps, o = o->m_parent)
@@ -315,4 +316,14 @@ void CObject::AddInstance(CInstance* instance) {
 
 void CObject::RemoveInstance(CInstance* instance) {
     instance->LeaveObjectLists();
+}
+
+void CObject::PlaceChanged() {
+    // One clock for every object: a stamp never comes back, and one taken later is larger
+    // than any taken before by any object.
+    static uint64_t clock = 0;
+    const uint64_t now = ++clock;
+    int32_t steps = WalkLimit();
+    for (CObject* o = this; o && steps > 0; --steps, o = o->m_parent)
+        o->m_placeStamp = now;
 }

@@ -97,6 +97,9 @@ class CObject {
     // instance keeps its nodes, so neither searches).
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
+    // Moves m_placeStamp on, here and in every ancestor, to the next tick of a clock all
+    // objects share.
+    void PlaceChanged();
 
     // Sprite, parent and mask none, flags visible only, depth 0, no name, no handlers, and
     // both instance lists empty (the instances in them forget them).
@@ -121,6 +124,12 @@ class CObject {
     ObjectEventList m_events[kObjectEventTypes];
     SLinkedList<CInstance> m_instances;          // whose object this is
     SLinkedList<CInstance> m_recursiveInstances; // of this object and its descendants
+    // Moves on whenever an instance of this object or of a descendant may stand or look
+    // different to a collision query: it moved, took another sprite, mask, frame, scale or
+    // angle, was destroyed, deactivated or activated, or joined or left the lists. While it
+    // stands, a query over the object by an instance whose own object's stamp stands too
+    // gives what it gave before. Stamps come from one clock: a later change gives a larger one.
+    uint64_t m_placeStamp = 0;
 
   private:
     void FreeEvents();

@@ -120,6 +120,11 @@ CObject* VM_FindObject(int32_t index) {
     return ObjectTable ? ObjectTable->Find(index) : nullptr;
 }
 
+uint64_t Object_PlaceStamp(int32_t index) {
+    const CObject* o = VM_FindObject(index);
+    return o ? o->m_placeStamp : 0;
+}
+
 bool Object_Exists(int32_t index) {
     return VM_FindObject(index) != nullptr;
 }

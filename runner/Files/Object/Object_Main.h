@@ -31,6 +31,9 @@ bool Object_Exists(int32_t index);
 const char* Object_Name(int32_t index);
 // The object of an index, null when there is none.
 CObject* VM_FindObject(int32_t index);
+// The object's m_placeStamp (0 for an index that names none): while it and the querying
+// instance's object's stamp stand, a collision query over the object answers as before.
+uint64_t Object_PlaceStamp(int32_t index);
 // The first object in table order whose name equals name (case counts); -1 when none.
 int32_t Object_Find(const char* name);
 // A new empty object named "__newobject" and its index.

@@ -89,6 +89,7 @@ AnimationSummary AnimateInstances() {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
+        if (inst->image_speed != 0) inst->PlaceChanged(); // a new frame may have a mask of its own
         inst->image_index += inst->image_speed;
         float frames = framesOf(inst->sprite_index);
         if (int64_t(inst->image_index) >= int64_t(frames)) {

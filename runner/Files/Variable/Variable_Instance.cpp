@@ -121,6 +121,10 @@ bool SetSpriteIndex(CInstance* self, int32_t, const ScriptValue* in) {
     self->SetSpriteIndex(Code_RoundSingle(in->real));
     return true;
 }
+bool SetImageIndex(CInstance* self, int32_t, const ScriptValue* in) {
+    self->SetImageIndex(Code_ArgFloat(*in));
+    return true;
+}
 // -1 while the instance animates, else the frame it shows.
 bool GetImageSingle(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, self->image_speed != 0 ? -1.0 : double(self->image_index));
@@ -129,7 +133,7 @@ bool SetImageSingle(CInstance* self, int32_t, const ScriptValue* in) {
     if (in->real < 0) {
         self->image_speed = 1;
     } else {
-        self->image_index = Code_ArgFloat(*in);
+        self->SetImageIndex(Code_ArgFloat(*in));
         self->image_speed = 0;
     }
     return true;
@@ -278,7 +282,7 @@ void Variable_BuiltIn_RegisterInstance() {
         {"bbox_top", Checked<GetBoxEdge<&I::bbox_top>>, nullptr},
         {"bbox_bottom", Checked<GetBoxEdge<&I::bbox_bottom>>, nullptr},
         {"sprite_index", Checked<GetInt<&I::sprite_index>>, Checked<SetSpriteIndex>},
-        {"image_index", Checked<GetFloat<&I::image_index>>, Checked<SetFloat<&I::image_index>>},
+        {"image_index", Checked<GetFloat<&I::image_index>>, Checked<SetImageIndex>},
         {"image_single", Checked<GetImageSingle>, Checked<SetImageSingle>},
         {"image_number", Checked<GetImageNumber>, nullptr},
         {"sprite_width", Checked<GetSpriteMeasure<SpriteMeasure::Width>>, nullptr},
