@@ -2,6 +2,7 @@
 // player they carry, conveyor belts, blade rails with the saw blades and mechanic bases that
 // ride them, mechanic hands and whips, and what each carrier takes along.
 #include "Game_Circuits.h"
+#include "Game_Play.h"
 
 #include "Files/IO/IO_Record.h"
 #include "Shell.h"
@@ -660,18 +661,5 @@ TEST(MovingDevicesRun, PlaysBackToTheSamePositions) {
     EXPECT_TRUE(carriedAcross);
     EXPECT_TRUE(killed);
 
-    const std::filesystem::path kept = kLevels / "moving_run.path";
-    if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
-        std::ofstream out(kept);
-        for (const std::string& line : path) out << line << "\n";
-    }
-    std::ifstream in(kept);
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    ASSERT_EQ(expected.size(), path.size());
-    for (size_t i = 0; i < path.size(); ++i)
-        if (path[i] != expected[i]) {
-            ADD_FAILURE() << "step " << i + 1 << ":" << path[i] << "\nwhere the kept path has:" << expected[i];
-            break;
-        }
+    Game_ExpectKeptPath(kLevels / "moving_run.path", path);
 }

@@ -3,6 +3,11 @@
 #pragma once
 #include "Game_Harness.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +19,24 @@ inline std::string Game_PlayerAt(const Game& game) {
     std::ostringstream line;
     line << game.Var(players[0], "x").real << " " << game.Var(players[0], "y").real;
     return line.str();
+}
+
+// Expects a run's path (a line a step) to be the one kept in the file, which
+// WARPLINE_UPDATE_REFERENCES=1 rewrites; the first step that differs is reported.
+inline void Game_ExpectKeptPath(const std::filesystem::path& kept, const std::vector<std::string>& path) {
+    if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
+        std::ofstream out(kept);
+        for (const std::string& line : path) out << line << "\n";
+    }
+    std::ifstream in(kept);
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    EXPECT_EQ(expected.size(), path.size()) << kept;
+    for (size_t i = 0; i < path.size() && i < expected.size(); ++i)
+        if (path[i] != expected[i]) {
+            ADD_FAILURE() << "step " << i + 1 << ": " << path[i] << " where the kept path has " << expected[i];
+            break;
+        }
 }
 
 struct PlayingGame : Game {

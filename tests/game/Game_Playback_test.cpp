@@ -47,20 +47,7 @@ bool PlaysBackOnTheKeptPath(const std::string& name, Game& game) {
     std::filesystem::remove(recording);
     if (path.size() != steps || steps == 0) return false;
 
-    const std::filesystem::path kept = kLevels / (name + ".path");
-    if (const char* update = std::getenv("WARPLINE_UPDATE_REFERENCES"); update && *update == '1') {
-        std::ofstream out(kept);
-        for (const std::string& line : path) out << line << "\n";
-    }
-    std::ifstream in(kept);
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    EXPECT_EQ(expected.size(), steps);
-    for (size_t i = 0; i < steps && i < expected.size(); ++i)
-        if (path[i] != expected[i]) {
-            ADD_FAILURE() << "step " << i + 1 << ": " << path[i] << " where the kept path has " << expected[i];
-            break;
-        }
+    Game_ExpectKeptPath(kLevels / (name + ".path"), path);
     return true;
 }
 } // namespace
