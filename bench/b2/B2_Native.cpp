@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Function_Misc.h"
+#include "Files/Object/Function_Misc.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Instance_Main.h"

@@ -64,6 +64,10 @@ double Platform_OpenURL(const char* url) {
 
 void Platform_WaitOpeners() { ReapOpeners(true); }
 
+bool Platform_PlayVideo(const char*, bool) { return true; }
+bool Platform_ShowImage(const char*, int32_t) { return true; }
+bool Platform_ShowText(const char*, int32_t) { return true; }
+
 const char* Platform_GetLanguage() {
     const char* value = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

@@ -1,7 +1,7 @@
 // Backgrounds without a device: the pictures run-time backgrounds get, the registry's run-time
 // slots and the background built-ins' checks (drawing itself is read back in tests/window).
 #include "Files/Background/Background_Services.h"
-#include "Files/Function/Function_Background.h"
+#include "Files/Background/Function_Background.h"
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_ImageDecode.h"

@@ -5,7 +5,7 @@
 #include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Runner/Runner_Load.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Run/Variable_Global.h"
 #include "Linux/DrellwickM.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // motion, alarms, sprites, instances, the questions with their comparisons, lives and health
 // with their events, the particle actions' slots and the effects. Games in script text.
 #include "Compiler_Test.h"
-#include "Files/Function/Function_Game.h"
-#include "Files/Function/Function_Services.h"
 #include "Files/Graphics/Particle_Effect.h"
 #include "Files/Graphics/Particle_System.h"
-#include "Files/Run/Run_Request.h"
 #include "Files/Language/Code_Services.h"
+#include "Files/Run/Function_Action.h"
+#include "Files/Run/Function_Game.h"
 #include "Files/Run/Run_Global.h"
+#include "Files/Run/Run_Request.h"
 
 namespace {
 

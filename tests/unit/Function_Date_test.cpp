@@ -2,7 +2,7 @@
 // comparisons, the string forms and the edges around 1970.
 #include "Builtin_Call.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Date.h"
+#include "Files/Object/Function_Date.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,11 +2,11 @@
 // events, (de)activation, room requests, game end/restart/save/load and the error texts.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Game.h"
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Room/Room_Registry.h"
+#include "Files/Run/Function_Game.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Runner/Runner_Load.h"
 #include "Motion_Test.h"

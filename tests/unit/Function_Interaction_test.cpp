@@ -2,7 +2,7 @@
 // the system, driven through the event pump's headless twin.
 #include "Builtin_Call.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"

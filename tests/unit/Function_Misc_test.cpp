@@ -1,9 +1,7 @@
 // The Misc family: its registration order, the event built-ins through parents and
 // collisions, debug output, and variables by name on globals, instances and arrays.
-#include "World_Test.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Misc.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -13,9 +11,11 @@
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/Language/Code_Execute.h"
+#include "Files/Object/Function_Misc.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "World_Test.h"
 
 #include <string>
 #include <vector>

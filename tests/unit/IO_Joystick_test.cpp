@@ -2,7 +2,7 @@
 // one moved by hand, the id rule, a second joystick and a name cut to its field.
 #include "Builtin_Call.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Platform/Platform_Layer.h"
 #include "Virtual_Devices.h"

@@ -2,11 +2,11 @@
 // writing routes into paths, and the grids: cells forbidden by cell, rectangle and instance,
 // routes with and without diagonals, and what a search leaves behind. Games in script text.
 #include "Compiler_Test.h"
-#include "Files/Function/Function_Game.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Plan.h"
 #include "Files/Motion/Motion_Services.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Run/Function_Game.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // by name. Script text throughout.
 #include "Compiler_Test.h"
 #include "Files/Background/Background_Services.h"
-#include "Files/Function/Function_Services.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runner/Function_Resource.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 

@@ -1,6 +1,6 @@
 // The highscore table: its insertion rule, the changed flag, and "hiscore.dat" written and
 // read back, with damaged files leaving the table alone.
-#include "Files/Run/Run_Score.h"
+#include "Files/IO/Run_Score.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Extension/Extension_Main.h"
-#include "Files/Function/Function_Misc.h"
+#include "Files/Object/Function_Misc.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Base/Runner_Block.h"
 #include "Files/Support/Support_DLL.h"

@@ -14,7 +14,7 @@
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Run/Variable_Global.h"
 #include "Linux/DrellwickM.h"
 #include "World_Test.h"
 

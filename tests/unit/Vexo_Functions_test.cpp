@@ -21,7 +21,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/Support_Map.h"
 #include "Files/Support/Support_Services.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Run/Variable_Global.h"
 #include "Linux/DrellwickM.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // page; backgrounds are made from rectangles of the screen (cut to the port being drawn) and of
 // surfaces.
 #include "Files/Background/Background_Services.h"
+#include "Files/Background/Function_Background.h"
 #include "Files/Code/Code_Array.h"
-#include "Files/Function/Function_Background.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"

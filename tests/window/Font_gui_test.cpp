@@ -11,7 +11,7 @@
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Services.h"
-#include "Files/Run/Run_Score.h"
+#include "Files/IO/Run_Score.h"
 #include "Linux/IO_WindowM.h"
 #include "Platform/MemoryManager.h"
 #include "d3d9/testing.h"

@@ -3,8 +3,7 @@
 // explicitly: every xdotool call has finished before the step that must see its input, and
 // the pump syncs with the X server first, so no test waits on the clock.
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Interaction.h"
-#include "Files/Function/Function_Window.h"
+#include "Files/Graphics/Function_Window.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -13,6 +12,7 @@
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Platform/Platform_Layer.h"

@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Function/Function_File.h"
-#include "Files/Function/Function_FileM.h"
+#include "Files/Platform/Function_FileM.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -22,10 +22,6 @@
 
 PlatformDeviceState Platform_Device;
 
-bool Platform_PlayVideo(const char*, bool) { return true; }
-bool Platform_ShowImage(const char*, int32_t) { return true; }
-bool Platform_ShowText(const char*, int32_t) { return true; }
-
 struct CloudRequest : HTTP_REQ_CONTEXT {
     int32_t id = 0;
     int32_t status = 0;

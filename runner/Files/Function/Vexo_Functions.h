@@ -23,11 +23,6 @@ struct PlatformDeviceState {
 };
 extern PlatformDeviceState Platform_Device;
 
-// The hooks of the splash and show built-ins: nothing is shown; each reports success.
-bool Platform_PlayVideo(const char* file, bool loop);
-bool Platform_ShowImage(const char* file, int32_t delay);
-bool Platform_ShowText(const char* file, int32_t delay);
-
 // The platform layer's start at registration: the three locks, the achievement queue read
 // from its cache file, the achievement service (never available here).
 void Platform_StartServices();

@@ -1,6 +1,7 @@
-// Graphics_World: what the media services (graphics, sprites, sound) read of the running
-// world: the room's size and speed, the view being drawn, how an instance looks and
-// the line strip of a path. The world defines these (Room_World), so the services include
+// Graphics_World: what the media services (graphics, sprites, sound, input) read of the
+// running world: the room's size and speed, the view being drawn, how an instance looks,
+// the line strip of a path, whether the game runs and its score; and the one switch they
+// set, the draw events. The world defines these (Room_World), so the services include
 // nothing of the world's own headers.
 #pragma once
 #include <cstdint>
@@ -32,3 +33,9 @@ bool World_DrawPath(int32_t index, float x, float y, bool absolute, void (*verte
 
 // The frames counted in the last whole second (`fps`; 0 in the first second).
 int32_t World_FramesPerSecond();
+
+// Whether the game is running (false once its window has closed); the game's score.
+bool World_Running();
+int32_t World_Score();
+// Turns the draw events on or off (draw_enable_drawevent).
+void World_EnableDrawEvent(bool on);

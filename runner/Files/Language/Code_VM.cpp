@@ -17,7 +17,7 @@
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Instance.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Files/Variable/Variable_Target.h"

@@ -3,7 +3,7 @@
 #include "Files/Language/Code_VMDebug.h"
 #include "Files/Language/Code_VMItems.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_Instance.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Platform/MemoryManager.h"
 

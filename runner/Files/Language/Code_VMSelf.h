@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Instance.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Main.h"
 

@@ -89,6 +89,10 @@ double Platform_OpenURL(const char* url);
 bool Platform_IsOpenableURL(const char* url);
 // Waits for the openers started so far (tests, shut-down).
 void Platform_WaitOpeners();
+// The hooks of the splash and show built-ins: nothing is shown; each reports success.
+bool Platform_PlayVideo(const char* file, bool loop);
+bool Platform_ShowImage(const char* file, int32_t delay);
+bool Platform_ShowText(const char* file, int32_t delay);
 // The user's language: the first set of LC_ALL, LC_MESSAGES and LANG through
 // Platform_LanguageCode.
 const char* Platform_GetLanguage();

@@ -14,6 +14,9 @@ float World_RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0; }
 int32_t World_RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
 int32_t World_CurrentView() { return RunGlobal.currentView; }
 int32_t World_FramesPerSecond() { return Run_FramesPerSecond; }
+bool World_Running() { return RunGlobal.running != 0; }
+int32_t World_Score() { return RunGlobal.score; }
+void World_EnableDrawEvent(bool on) { RunGlobal.drawEnabled = on ? 1 : 0; }
 
 WorldInstanceLook World_InstanceLook(const CInstance* self) {
     WorldInstanceLook look;

@@ -25,7 +25,7 @@
 #include "Files/Sound/Sound_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/TimeLine/TimeLine_Main.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Run/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

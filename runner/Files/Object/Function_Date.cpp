@@ -1,5 +1,5 @@
 // Function_Date: the date built-ins and the calendar rules under them.
-#include "Files/Function/Function_Date.h"
+#include "Files/Object/Function_Date.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"

@@ -1,5 +1,5 @@
 // Function_Game: the instance, room and game built-ins and the family's registration.
-#include "Files/Function/Function_Game.h"
+#include "Files/Run/Function_Game.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"

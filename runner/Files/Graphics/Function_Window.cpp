@@ -1,9 +1,8 @@
 // Function_Window: the window and display built-ins over the window state and the display modes.
-#include "Files/Function/Function_Window.h"
+#include "Files/Graphics/Function_Window.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -13,9 +12,10 @@
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics/Graphics_World.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Platform/Platform_Layer.h"
-#include "Files/Run/Run_Global.h"
 
 namespace {
 // Each built-in reads nothing past the arguments it was given; integer arguments round to the
@@ -81,7 +81,7 @@ void F_DrawEnableDrawEvent(ScriptValue* result, CInstance*, CInstance*, int32_t 
         Code_Error_ShowRuntime("Illegal argument type", false);
         return;
     }
-    RunGlobal.drawEnabled = Code_ArgFlag(args[0]) ? 1 : 0;
+    World_EnableDrawEvent(Code_ArgFlag(args[0]));
 }
 
 WINDOW_BUILTIN(F_Nothing, 0) {}

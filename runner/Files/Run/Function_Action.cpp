@@ -1,16 +1,13 @@
 // Function_Action: the action built-ins of motion, paths, instances, sprites, sounds, rooms,
 // alarms and time lines, messages and game flow and resource replacement, and the whole
 // action family's registration.
-#include "Files/Function/Function_Action.h"
+#include "Files/Run/Function_Action.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Base/Common.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Game.h"
-#include "Files/Function/Function_Services.h"
-#include "Files/Function/Vexo_Functions.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Language/Code_Constant.h"
@@ -23,7 +20,9 @@
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Platform/Platform_Layer.h"
 #include "Files/Room/Room_Registry.h"
+#include "Files/Run/Function_Game.h"
 #include "Files/Run/Run_Draw.h"
 #include "Files/Run/Run_Request.h"
 #include "Files/Run/Run_Save.h"

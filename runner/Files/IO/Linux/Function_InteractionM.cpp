@@ -8,8 +8,6 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Debug/InputQuery.h"
 #include "Files/Font/Font_Services.h"
-#include "Files/Function/Function_Interaction.h"
-#include "Files/Function/Vexo_Functions.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -17,12 +15,13 @@
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Services.h"
+#include "Files/IO/Run_Score.h"
 #include "Files/Platform/Platform_Layer.h"
-#include "Files/Run/Run_Global.h"
-#include "Files/Run/Run_Score.h"
 
 #include <cmath>
 #include <cstdio>
@@ -287,7 +286,7 @@ BUILTIN(F_HighscoreAdd) {
 }
 BUILTIN(F_HighscoreAddCurrent) {
     Code_ArgsGiven(r, argc, a, 0);
-    HighscoreAdd("DEFAULT", RunGlobal.score);
+    HighscoreAdd("DEFAULT", World_Score());
     IO_Clear();
 }
 BUILTIN(F_HighscoreValue) {

@@ -1,6 +1,6 @@
 // Variable_Instance: the instance built-in variables. Every value passes through the field
 // that holds it, so reals written to single-precision fields read back narrowed.
-#include "Files/Variable/Variable_Instance.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"

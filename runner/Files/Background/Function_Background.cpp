@@ -1,5 +1,5 @@
 // Function_Background: the background built-ins (see the header).
-#include "Files/Function/Function_Background.h"
+#include "Files/Background/Function_Background.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Array.h"
@@ -11,8 +11,8 @@
 #include "Files/Graphics/Graphics_ScreenGrab.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
-#include "Files/Room/Room_Main.h"
 
 namespace {
 int32_t Index(const ScriptValue& v) {
@@ -56,8 +56,8 @@ void CreateFromGrab(ScriptValue* result, TBitmap* grab, const ScriptValue& remov
 }
 
 void RoomArea(float* width, float* height) {
-    *width = Run_Room ? float(Run_Room->m_width) : 0;
-    *height = Run_Room ? float(Run_Room->m_height) : 0;
+    *width = World_RoomWidth();
+    *height = World_RoomHeight();
 }
 } // namespace
 

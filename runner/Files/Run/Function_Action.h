@@ -38,3 +38,5 @@ ActionBuiltin F_ActionPartSystemCreate, F_ActionPartSystemDestroy, F_ActionPartS
     F_ActionPartEmitDestroy, F_ActionPartEmitBurst, F_ActionPartEmitStream, F_ActionEffect;
 // No action particle system and every slot empty (registration does this).
 void Action_ResetParticleState();
+// Adds the action library's built-ins, in their fixed order, to the built-in function table.
+void Action_RegisterFunctions();

@@ -1,5 +1,5 @@
 // Function_FileM: programs started with posix_spawnp and an argument vector.
-#include "Files/Function/Function_FileM.h"
+#include "Files/Platform/Function_FileM.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/IO/IO_Services.h"
 

@@ -4,10 +4,10 @@
 // that range has no slot, and the action then does nothing.
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Function/Function_Action.h"
 #include "Files/Graphics/Particle_Effect.h"
 #include "Files/Graphics/Particle_System.h"
 #include "Files/Graphics/Particle_Type.h"
+#include "Files/Run/Function_Action.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 //
 // The file: "HISC", the whole file's length (u32), then ten records of a name length L
 // (u32, 0 for no name), L bytes of name and the score (s32); little-endian throughout.
-#include "Files/Run/Run_Score.h"
+#include "Files/IO/Run_Score.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Support/Support_Services.h"
 #include "Platform/MemoryManager.h"

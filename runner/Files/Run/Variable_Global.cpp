@@ -1,5 +1,5 @@
 // Variable_Global: the global built-in variables, in their registration order.
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Run/Variable_Global.h"
 #include "Files/Background/Background_Services.h"
 #include "Files/Base/Common.h"
 #include "Files/Base/LoadSave.h"
@@ -16,6 +16,7 @@
 #include "Files/Language/Code_Services.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Events.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Registry.h"
 #include "Files/Run/Run_Frame.h"
@@ -24,7 +25,6 @@
 #include "Files/Runner/Runner_Load.h"
 #include "Files/Support/Support_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Instance.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
 // Function_Resource: the resource built-in table in its order, and the two lookups of a
 // resource by its name.
+#include "Files/Runner/Function_Resource.h"
 #include "Files/Background/Background_Services.h"
+#include "Files/Background/Function_Background.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
-#include "Files/Function/Function_Background.h"
-#include "Files/Function/Function_Services.h"
 #include "Files/Language/Code_Constant.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"

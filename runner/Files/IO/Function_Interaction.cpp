@@ -1,7 +1,7 @@
 // Function_Interaction: the keyboard and mouse built-ins. All but the five that ask the
 // system (direct key test, Num Lock, synthetic keys) read or change the frame's input state,
 // so they answer the same way for the whole step.
-#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Function_Interaction.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
@@ -12,10 +12,10 @@
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_Transform.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
+#include "Files/Graphics/Graphics_World.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/Platform/Platform_Layer.h"
-#include "Files/Run/Run_Global.h"
 
 bool Interaction_DoubleClick = false;
 uint64_t Interaction_WaitMicroseconds = 50000;
@@ -44,7 +44,7 @@ bool NumLockOn() { return Window_GetKeyState(0x90) > 0; }
 template <class Done> void WaitFor(Done done) {
     for (;;) {
         PumpMessages();
-        if (done() || !RunGlobal.running) return;
+        if (done() || !World_Running()) return;
         Common_WaitMicroseconds(Interaction_WaitMicroseconds);
     }
 }
