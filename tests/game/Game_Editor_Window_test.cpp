@@ -2,32 +2,19 @@
 // the mouse moves, three clicks place three blocks, Enter starts play and Escape stops it.
 #include "Game_Harness.h"
 #include "Game_Objects.h"
-#include "Shell.h"
+#include "Game_Window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <unistd.h>
 
-namespace {
-bool Xdo(const std::string& args) {
-    return Shell("xdotool " + args + " && echo ok") == "ok";
-}
-} // namespace
-
 TEST(EditorWindow, ThreeClicksPlaceThreeBlocksAndEnterAndEscapeSwitchPlay) {
     Game game;
     game.displayPointer = true;
     if (!game.Start({})) GTEST_SKIP() << "no X display";
-    // The panels slide out and deactivate themselves once their own code is written.
-    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
-    for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
-        Game_Call(B_instance_deactivate_object, controller, controller, {panel});
-    game.Step();
-    const std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                                 " --class KXDrellwickKX | head -n 1");
+    const std::string id = Game_FocusedWindow(game);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(Xdo("windowfocus --sync " + id));
 
     // Three cells of the row at window y 400 (room y 2208).
     for (int column : {4, 5, 7}) {

@@ -4,7 +4,7 @@
 // walked right into a beam, which kills him.
 #include "Game_Circuits.h"
 #include "Game_Objects.h"
-#include "Shell.h"
+#include "Game_Window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 namespace {
-bool Xdo(const std::string& args) {
-    return Shell("xdotool " + args + " && echo ok") == "ok";
-}
 // Where a look at the window is kept when asked for (WARPLINE_LASER_SHOTS=folder).
 void Keep(const Game& game, const char* name) {
     if (const char* folder = std::getenv("WARPLINE_LASER_SHOTS"))
@@ -34,14 +31,8 @@ TEST(LaserWindow, BeamsShineInTheEditorThrowSparksInPlayAndKillThePlayer) {
     level.push_back({"obj_solid", 544, 2240});
     level.push_back({"obj_lazer", 448, 2176, {{"c", 255}, {"d", 270}, {"s", 0}}});
     if (!Circuit_Load(game, level)) GTEST_SKIP() << "no X display";
-    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
-    for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
-        Game_Call(B_instance_deactivate_object, controller, controller, {panel});
-    game.Step();
-    const std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                                 " --class KXDrellwickKX | head -n 1");
+    const std::string id = Game_FocusedWindow(game);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(Xdo("windowfocus --sync " + id));
 
     // The first emitter's centre is at (336, 2256), window (336, 432): the mouse just right of
     // and below it raises its speed box.

@@ -4,7 +4,7 @@
 // above it, and walk off into the spikes.
 #include "Game_Circuits.h"
 #include "Game_Objects.h"
-#include "Shell.h"
+#include "Game_Window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,6 @@
 #include <vector>
 
 namespace {
-bool Xdo(const std::string& args) {
-    return Shell("xdotool " + args + " && echo ok") == "ok";
-}
 
 std::vector<StoredPiece> PlayLevel() {
     constexpr double kRed = 255;
@@ -39,15 +36,9 @@ TEST(PiecesWindow, SignLeverSpringJumpThroughAndSpikes) {
     Game game;
     game.displayPointer = true;
     if (!Circuit_Load(game, PlayLevel())) GTEST_SKIP() << "no X display";
-    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
-    for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
-        Game_Call(B_instance_deactivate_object, controller, controller, {panel});
     game.SetVar(game.Instances("obj_sign")[0], "text", "Pull the lever with the use key to open the red wall.");
-    game.Step();
-    const std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                                 " --class KXDrellwickKX | head -n 1");
+    const std::string id = Game_FocusedWindow(game);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(Xdo("windowfocus --sync " + id));
     ASSERT_TRUE(Xdo("mousemove --sync --window " + id + " 790 10"));
     auto player = [&] {
         const auto ids = game.Instances("obj_player");

@@ -5,7 +5,7 @@
 #include "Game_Circuits.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
-#include "Shell.h"
+#include "Game_Window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 namespace {
-bool Xdo(const std::string& args) {
-    return Shell("xdotool " + args + " && echo ok") == "ok";
-}
 std::vector<double> Open(const Game& game) {
     std::vector<double> open;
     for (double sprite : Circuit_Values(game, "obj_door", "sprite_index"))
@@ -29,15 +26,8 @@ TEST(PowerWindow, ALitAndADarkNetworkWithTheirDoors) {
     game.displayPointer = true;
     if (!game.Start()) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(Circuit_LoadKept(game, "power"));
-    // The panels slide out and deactivate themselves once their own code is written.
-    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
-    for (int32_t panel : {OBJ_block_menu, OBJ_level_menu})
-        Game_Call(B_instance_deactivate_object, controller, controller, {panel});
-    game.Step();
-    const std::string id = Shell("xdotool search --sync --onlyvisible --pid " + std::to_string(::getpid()) +
-                                 " --class KXDrellwickKX | head -n 1");
+    const std::string id = Game_FocusedWindow(game);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(Xdo("windowfocus --sync " + id));
 
     // Hovering the lit network's source shows its setting above it.
     ASSERT_TRUE(Xdo("mousemove --sync --window " + id + " 80 560"));
