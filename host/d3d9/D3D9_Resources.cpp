@@ -284,6 +284,32 @@ void ColourStorage_Free(Device9* d, Surface9* surface) {
     surface->colourTexture_ = 0;
 }
 
+namespace {
+GLenum DepthInternal(Format format) {
+    return format == D3DFMT_D24S8 ? GL_DEPTH24_STENCIL8
+         : format == D3DFMT_D16   ? GL_DEPTH_COMPONENT16
+         : format == D3DFMT_D32   ? GL_DEPTH_COMPONENT32
+                                  : 0;
+}
+
+GLsizei StorageSamples(const State& s, MultiSample samples) {
+    return samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
+}
+
+// A made depth surface takes no memory until something draws with it or clears it: the software
+// driver fills a renderbuffer's whole storage when it is made, and a surface's depth buffer is
+// often never used (2-D drawing tests no depth; whole clears are owed).
+void MakeOwedStorage(Surface9* ds) {
+    ds->storageOwed_ = false;
+    const SurfaceDesc& d = ds->desc_;
+    glBindRenderbuffer(GL_RENDERBUFFER, ds->renderbuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, StorageSamples(S(ds->device_), d.MultiSampleType),
+                                     DepthInternal(d.Format), static_cast<GLsizei>(d.Width),
+                                     static_cast<GLsizei>(d.Height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+} // namespace
+
 void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface) {
     if (!surface) {
         glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
@@ -293,6 +319,7 @@ void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface) {
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->texture_->texture_,
                                static_cast<GLint>(surface->level_));
     } else {
+        if (surface->storageOwed_) MakeOwedStorage(surface);
         glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, surface->renderbuffer_);
     }
 }
@@ -523,7 +550,7 @@ HRESULT Device9::CreateRenderTarget(UINT width, UINT height, Format format, Mult
     if (!Format_Lookup(format, &fi)) RT_RETURN(D3DERR_NOTAVAILABLE);
     if (HRESULT hr; TakeCreateFailure(testing::Kind::RenderTarget, &hr)) RT_RETURN(hr);
     auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "RenderTarget");
-    GLsizei n = samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
+    GLsizei n = StorageSamples(s, samples);
     if (n == 0 && fi.internal == GL_RGBA8) {
         surf->colourTexture_ = ColourStorage_New(this, width, height);
     } else {
@@ -547,18 +574,11 @@ HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, Format forma
     if (!out || shared || width == 0 || height == 0 || width > UINT(s.maxTextureSize) ||
         height > UINT(s.maxTextureSize) || samples > 16)
         DS_RETURN(D3DERR_INVALIDCALL);
-    GLenum internal = format == D3DFMT_D24S8 ? GL_DEPTH24_STENCIL8
-                    : format == D3DFMT_D16   ? GL_DEPTH_COMPONENT16
-                    : format == D3DFMT_D32   ? GL_DEPTH_COMPONENT32
-                                             : 0;
-    if (!internal) DS_RETURN(D3DERR_NOTAVAILABLE);
+    if (!DepthInternal(format)) DS_RETURN(D3DERR_NOTAVAILABLE);
     if (HRESULT hr; TakeCreateFailure(testing::Kind::DepthStencil, &hr)) DS_RETURN(hr);
     auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Depth, "DepthStencil");
-    GLsizei n = samples > 1 ? std::min<GLsizei>(static_cast<GLsizei>(samples), s.maxSamples) : 0;
     glGenRenderbuffers(1, &surf->renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    surf->storageOwed_ = true;
     surf->desc_ = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, samples, quality, width, height};
     *out = surf;
     DS_RETURN(D3D_OK);

@@ -254,6 +254,7 @@ public:
     UINT level_ = 0;
     SurfaceDesc desc_{};
     uint32_t renderbuffer_ = 0; // Colour and Depth
+    bool storageOwed_ = false;  // Depth: the renderbuffer gets its storage when first attached
     uint32_t colourTexture_ = 0; // Colour kept in a texture instead (see ColourStorage_New)
     bool lockable_ = false;
     uint8_t* lockCopy_ = nullptr;

@@ -239,25 +239,38 @@ TEST_F(Graphics, AResetThatFailsTwiceKeepsAPictureAndIsTriedAgain) {
 }
 
 TEST_F(Graphics, ARenderTargetDrawnIntoIsResolvedOnceWhenBound) {
-    TextureM* t = TextureM_Create(16, 16, 1, TEXTUREM_RENDER_TARGET, 6);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Width(), 16);
-    Graphics_BeginFrame();
-    int depth = RenderTarget_Depth();
-    ASSERT_TRUE(RenderTarget_Push());
-    ASSERT_TRUE(RenderTarget_Set(0, t));
-    Graphics_Clear(0xFFFFFFFF, 1);
-    ASSERT_TRUE(RenderTarget_Pop());
-    EXPECT_EQ(RenderTarget_Depth(), depth);
-    EXPECT_TRUE(t->flags & TEXTUREM_DRAWN);
-    calls.Start();
-    Texture_Bind(0, t);
-    Texture_Bind(0, t);
-    calls.Stop();
-    EXPECT_EQ(calls.Count("StretchRect("), 1);
-    Texture_Bind(0, nullptr);
-    Graphics_EndFrame(false);
-    TextureM_Free(t);
+    // A single-sampled target is drawn into its texture (nothing to copy); a multisampled one
+    // into a surface of its own, copied into the texture once when bound. Either way the
+    // texture then draws what was drawn into the target.
+    const int32_t wanted = Graphics_Device.wantedMultisample;
+    for (int32_t samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        Graphics_Device.wantedMultisample = samples;
+        TextureM* t = TextureM_Create(16, 16, 1, TEXTUREM_RENDER_TARGET, 6);
+        Graphics_Device.wantedMultisample = wanted;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Width(), 16);
+        Graphics_BeginFrame();
+        int depth = RenderTarget_Depth();
+        ASSERT_TRUE(RenderTarget_Push());
+        ASSERT_TRUE(RenderTarget_Set(0, t));
+        Graphics_Clear(0xFF00FF00, 1);
+        ASSERT_TRUE(RenderTarget_Pop());
+        EXPECT_EQ(RenderTarget_Depth(), depth);
+        EXPECT_TRUE(t->flags & TEXTUREM_DRAWN);
+        calls.Start();
+        Texture_Bind(0, t);
+        Texture_Bind(0, t);
+        calls.Stop();
+        EXPECT_EQ(calls.Count("StretchRect("), samples > 1 ? 1 : 0);
+        Texture_Bind(0, nullptr);
+        Graphics_EndFrame(false);
+        Frame(0xFF000000, [t] { Graphics_DrawQuadImmediate(t, 0, 0, 16, 16, 0, 0, 1, 1, 0xFFFFFFFF); });
+        Picture p = BackBuffer();
+        EXPECT_EQ(p.At(8, 8), 0x00FF00u);
+        EXPECT_EQ(p.At(20, 8), 0x000000u);
+        TextureM_Free(t);
+    }
 
     // Plain textures are padded to powers of two from 64 up to 4096.
     const int sizes[][4] = {{1, 1, 64, 64}, {65, 64, 128, 64}, {5000, 300, 4096, 512}};

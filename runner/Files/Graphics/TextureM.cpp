@@ -106,8 +106,11 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
         // Every part is tested: a render target without its surface or depth is no render target.
         hr = gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, gd::D3DUSAGE_RENDERTARGET, format, gd::D3DPOOL_DEFAULT,
                                        &t->texture);
+        // A multisampled picture is drawn into a surface of its own and resolved into the texture
+        // when the texture is used; a single-sampled one is drawn into the texture's level itself
+        // (below), so its pixels exist once and there is nothing to resolve.
         uint32_t samples = uint32_t(Graphics_Device.wantedMultisample);
-        if (!gd::Failed(hr))
+        if (!gd::Failed(hr) && samples > 1)
             hr = gd::device->CreateRenderTarget(uint32_t(w), uint32_t(h), format, samples, 0, false, &t->surface);
         if (!gd::Failed(hr))
             hr = gd::device->CreateDepthStencilSurface(uint32_t(w), uint32_t(h), Graphics_Device.present.autoDepthStencilFormat,
@@ -185,7 +188,7 @@ void TextureM_Resolve(TextureM* t) {
     gd::Surface* level = nullptr;
     if (gd::Failed(gd::device->Texture_GetSurfaceLevel(t->texture, 0, &level))) return;
     gd::Rect r{0, 0, t->Width(), t->Height()};
-    gd::device->StretchRect(t->surface, &r, level, &r, gd::D3DTEXF_LINEAR);
+    if (level != t->surface) gd::device->StretchRect(t->surface, &r, level, &r, gd::D3DTEXF_LINEAR);
     gd::device->Release(level);
 }
 

@@ -1,6 +1,7 @@
 // TextureM: the program's device textures (plain textures padded to power-of-two sizes, and
-// render targets with their own colour and depth surfaces), their uploads, texture pages of the
-// resource file, the render-target stack and the images embedded in the program.
+// render targets with a depth surface, drawn into their texture or, multisampled, into a colour
+// surface of their own), their uploads, texture pages of the resource file, the render-target
+// stack and the images embedded in the program.
 #pragma once
 #include "Files/Graphics/Graphics_DeviceM.h"
 
@@ -11,7 +12,7 @@ struct TextureM {
     uint32_t packedSize = 0; // bits 0-12 width - 1, 13-25 height - 1, 26-31 mip levels - 1
     uint32_t flags = 0;      // TEXTUREM_DRAWN, TEXTUREM_DEFAULT_POOL, TEXTUREM_MANAGED
     gd::Texture* texture = nullptr;
-    gd::Surface* surface = nullptr;      // render targets: the surface drawn into; else level 0
+    gd::Surface* surface = nullptr;      // level 0, or a multisampled render target's own surface
     gd::Surface* depthSurface = nullptr; // render targets only
     uint8_t* pixelBlock = nullptr;       // width x height x 4 + 16 bytes
     uint8_t* pixels = nullptr;           // 16-byte aligned inside the block
@@ -34,7 +35,7 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
 // A 32-bit texture filled from device-order (A8R8G8B8) pixels, the picture in its top-left corner.
 TextureM* TextureM_CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height, TexturePageInfo* info);
 bool TextureM_Upload(TextureM* t, int32_t level, int32_t width, int32_t height, const void* pixels);
-// Copies what was drawn into a render target into its texture.
+// Copies what was drawn into a multisampled render target into its texture (others draw into it).
 void TextureM_Resolve(TextureM* t);
 void TextureM_Free(TextureM* t);
 void TextureM_Flush(TextureM* t);
