@@ -364,6 +364,7 @@ ULONG Device9::Release() {
     s.refs = 1; // keep the count above zero while the device's own objects let go of it
     Device_FreeBackBuffer(this);
     Device_FreePrograms(this);
+    Device_FreeSampledCopies(this);
     for (auto& [key, sampler] : s.samplers) glDeleteSamplers(1, &sampler);
     GLuint fbos[] = {s.drawFbo, s.readFbo, s.blitFbo};
     glDeleteFramebuffers(3, fbos);

@@ -91,6 +91,8 @@ struct Device9::State {
     bool fboDirty = true;
     bool depthAttached = false; // whether `depth` is on the draw framebuffer (see Device_ApplyTargets)
     Texture9* textures[MaxTextureStages] = {};
+    // Copies of the textures the last draw sampled while drawing into them (see PrepareDraw).
+    GLuint sampledCopies[MaxTextureStages] = {};
     VertexBuffer9* stream = nullptr;
     UINT streamOffset = 0, streamStride = 0;
     DWORD fvf = 0;
@@ -191,6 +193,9 @@ void Device_FreeBackBuffer(Device9* device);
 void Device_FreePrograms(Device9* device);
 bool Layout_FromFVF(DWORD fvf, VertexLayout* layout);
 GLuint Device_BindTextureForUpload(Device9* device, Texture9* texture);
+// A new texture holding a copy of the texture's level 0, sampled in its place by a draw into it.
+GLuint Texture_CopyForSampling(Device9* device, Texture9* texture);
+void Device_FreeSampledCopies(Device9* device);
 void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface);
 // The storage of a single-sampled colour surface of GL_RGBA8 precision (see D3D9_Resources.cpp),
 // and its release (also forgets it as bound).

@@ -359,14 +359,17 @@ void ApplyTextures(State& s) {
     for (DWORD stage = 0; dirty && stage < MaxTextureStages; ++stage, dirty >>= 1) {
         if (!(dirty & 1)) continue;
         Texture9* t = s.textures[stage];
-        GLuint name = t ? t->texture_ : 0;
+        const GLuint copy = s.sampledCopies[stage];
+        GLuint name = copy ? copy : t ? t->texture_ : 0;
         uint32_t key = SamplerKey(s.samp[stage]);
         if (s.gl.boundTexture[stage] != name || !s.samplerObjects) {
             glActiveTexture(GL_TEXTURE0 + stage);
             glBindTexture(GL_TEXTURE_2D, name);
             s.gl.boundTexture[stage] = name;
             // Without sampler objects the stage's filter and address live in the texture.
-            if (t && !s.samplerObjects && t->samplerKey_ != key) {
+            if (copy && !s.samplerObjects) {
+                SamplerParams(key, SetTexParam, 0);
+            } else if (t && !s.samplerObjects && t->samplerKey_ != key) {
                 SamplerParams(key, SetTexParam, 0);
                 t->samplerKey_ = key;
             }
@@ -465,9 +468,28 @@ const VertexLayout* CurrentLayout(const State& s) {
     return (l && (l->enabledMask & 1)) ? l : nullptr;
 }
 
+// A texture that a draw samples while drawing into one of its levels is sampled from a copy
+// made before the draw, so the draw reads the picture as it was: GL leaves reading pixels that
+// the same draw writes undefined, and the software driver reads what the draw has already
+// written. The copies live until the next draw.
+void CopyTargetsSampled(Device9* d, State& s) {
+    Device_FreeSampledCopies(d);
+    for (DWORD stage = 0; stage < MaxTextureStages; ++stage) {
+        Texture9* t = s.textures[stage];
+        if (!t || !(t->usage_ & D3DUSAGE_RENDERTARGET)) continue;
+        for (const Surface9* rt : s.rt)
+            if (rt && rt->kind_ == Surface9::Kind::Level && rt->texture_ == t) {
+                s.sampledCopies[stage] = Texture_CopyForSampling(d, t);
+                s.textureDirty |= 1u << stage;
+                break;
+            }
+    }
+}
+
 // Everything but the vertices: targets, viewport, states, program, textures.
 bool PrepareDraw(Device9* d, State& s, PrimitiveType type) {
     if (s.owedFills != 0) Surface_SettleSampledFills(d);
+    CopyTargetsSampled(d, s);
     Device_ApplyTargets(d);
     ApplyViewport(s);
     ApplyRenderStates(s);

@@ -260,6 +260,44 @@ GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
     return t->texture_;
 }
 
+GLuint Texture_CopyForSampling(Device9* d, Texture9* t) {
+    State& s = S(d);
+    FormatInfo fi{};
+    Format_Lookup(t->format_, &fi);
+    const GLint internal = fi.internal == GL_RGBA8 ? GL_RGBA : static_cast<GLint>(fi.internal); // as made
+    const auto w = static_cast<GLint>(t->width_), h = static_cast<GLint>(t->height_);
+    GLuint copy = 0;
+    glGenTextures(1, &copy);
+    BindOnUnitZero(d, copy);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, fi.format, fi.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glDisable(GL_SCISSOR_TEST);
+    s.gl.scissor = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.blitFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t->surfaces_[0]);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.drawFbo = s.drawFbo;
+    return copy;
+}
+
+void Device_FreeSampledCopies(Device9* d) {
+    State& s = S(d);
+    for (DWORD stage = 0; stage < MaxTextureStages; ++stage) {
+        GLuint& copy = s.sampledCopies[stage];
+        if (!copy) continue;
+        for (GLuint& b : s.gl.boundTexture)
+            if (b == copy) b = 0;
+        glDeleteTextures(1, &copy);
+        copy = 0;
+        s.textureDirty |= 1u << stage; // the stage's own texture goes back
+    }
+}
+
 // A texture asked for as GL_RGBA with BGRA pixels is kept by the software driver in the window's
 // byte order, where a GL_RGBA8 renderbuffer is not: between two such surfaces, and between one
 // and the window's framebuffer (Present, turned over or not), a whole copy is then a plain memory

@@ -665,6 +665,82 @@ TEST_F(Device, RenderTargetsStretchRectAndLockedReadBack) {
     rt->Release();
 }
 
+TEST_F(Device, ATextureDrawnIntoItselfSamplesItsPictureFromBeforeTheDraw) {
+    // Eight columns of their own colour, then the texture over itself moved one column right:
+    // every column takes its left neighbour's colour as it was before the draw (column 0 wraps
+    // round to column 7), however the draw is cut into tiles.
+    Texture9* rt = nullptr;
+    Surface9 *level = nullptr, *old = nullptr, *copy = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), D3D_OK);
+    ASSERT_EQ(rt->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(dev->GetRenderTarget(0, &old), D3D_OK);
+    ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+    Matrix p = Ortho(8, 8, true);
+    dev->SetTransform(D3DTS_PROJECTION, &p);
+    auto column = [](int x) { return 0xFF000000u | Color(x * 30) << 16 | Color(255 - x * 30); };
+    for (int x = 0; x < 8; ++x) Quad(float(x), 0, float(x + 1), 8, column(x));
+    const float u0 = -1.0f / 8;
+    V142 v[4] = {{0, 0, 0, 0xFFFFFFFF, u0, 0}, {8, 0, 0, 0xFFFFFFFF, u0 + 1, 0},
+                 {8, 8, 0, 0xFFFFFFFF, u0 + 1, 1}, {0, 8, 0, 0xFFFFFFFF, u0, 1}};
+    dev->SetTexture(0, rt);
+    dev->SetFVF(0x142);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142)), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    ASSERT_EQ(dev->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, 0, 0, 1, &copy), D3D_OK);
+    ASSERT_EQ(dev->StretchRect(level, nullptr, copy, nullptr, D3DTEXF_POINT), D3D_OK);
+    LockedRect lr{};
+    ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y : {0, 7})
+        for (int x = 0; x < 8; ++x) {
+            Color c;
+            std::memcpy(&c, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+            EXPECT_EQ(c, column((x + 7) % 8)) << x << ", " << y;
+        }
+    copy->UnlockRect();
+    ASSERT_EQ(dev->SetRenderTarget(0, old), D3D_OK);
+    old->Release();
+    copy->Release();
+    level->Release();
+    rt->Release();
+}
+
+TEST_F(Device, AMadeDepthSurfaceHoldsWhatItsFirstUseWrites) {
+    // A made depth surface gets its memory when first used: by a tested draw after a whole
+    // clear, or by a clear of a part; either way the tests see exactly what was cleared.
+    V42 v[4];
+    auto quad = [&](float z) {
+        v[0] = {0, 0, z, 0xFFFFFFFF}, v[1] = {W, 0, z, 0xFFFFFFFF}, v[2] = {W, H, z, 0xFFFFFFFF}, v[3] = {0, H, z, 0xFFFFFFFF};
+        dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V42)), D3D_OK);
+    };
+    const Rect left{0, 0, 16, H}, right{16, 0, W, H};
+    struct Case { const char* name; float leftZ, rightZ; bool wholeFirst; };
+    for (const Case& c : {Case{"whole clear, then a tested draw", 1.0f, 1.0f, true},
+                          Case{"parts cleared first", 0.25f, 1.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        Surface9 *ds = nullptr, *autoDepth = nullptr;
+        ASSERT_EQ(dev->CreateDepthStencilSurface(W, H, D3DFMT_D24S8, 0, 0, 1, &ds, nullptr), D3D_OK);
+        ASSERT_EQ(dev->GetDepthStencilSurface(&autoDepth), D3D_OK);
+        ASSERT_EQ(dev->SetDepthStencilSurface(ds), D3D_OK);
+        ClearTo(0xFF000000);
+        if (c.wholeFirst) {
+            ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, c.leftZ, 0), D3D_OK);
+        } else {
+            ASSERT_EQ(dev->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, c.leftZ, 0), D3D_OK);
+            ASSERT_EQ(dev->Clear(1, &right, D3DCLEAR_ZBUFFER, 0, c.rightZ, 0), D3D_OK);
+        }
+        dev->SetRenderState(D3DRS_ZENABLE, 1);
+        quad(0.5f);
+        dev->SetRenderState(D3DRS_ZENABLE, 0);
+        Image img = ReadBack();
+        EXPECT_EQ(img.At(4, 16), c.leftZ < 0.5f ? 0xFF000000u : 0xFFFFFFFFu);
+        EXPECT_EQ(img.At(28, 16), c.rightZ < 0.5f ? 0xFF000000u : 0xFFFFFFFFu);
+        ASSERT_EQ(dev->SetDepthStencilSurface(autoDepth), D3D_OK);
+        autoDepth->Release();
+        ds->Release();
+    }
+}
+
 TEST_F(Device, TexturePoolsLockAsDirect3DAllows) {
     struct Case { Pool pool; DWORD usage; HRESULT lock; };
     const Case cases[] = {
