@@ -260,7 +260,8 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
     case VMT_BOOL: sp -= kSlot; std::memcpy(sp, inlineData, 4); return sp;
     case VMT_STRING:
         sp -= kSlot;
-        WriteS(sp, CopyText(PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0).code->String(ReadI(inlineData))));
+        WriteS(sp, CopyText(PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0).code->String(ReadI(inlineData)),
+                            kPushedTextRoom));
         return sp;
     case VMT_SPECIAL: sp -= kSlot; WriteI(sp, VM_Operand(word)); return sp;
     case VMT_VAR: return PushVariable(ctx, word, sp, inlineData);
