@@ -300,7 +300,7 @@ TEST(Code_Value, CopyGrowsASmallBlock) {
     ScriptValue src = String("a longer text");
     Code_CopyValue(&dst, &src);
     EXPECT_STREQ(dst.str, "a longer text");
-    EXPECT_EQ(MemoryManager_GetSize(dst.str), 14u);
+    EXPECT_EQ(MemoryManager_GetSize(dst.str), Code_TextBlockSize(14)); // the room of its heap chunk
     Code_FreeValue(&dst);
     Code_FreeValue(&src);
 }
@@ -373,7 +373,8 @@ TEST(Code_Value, ConcatAndDuplicate) {
         EXPECT_STREQ(s, c.out);
         EXPECT_NE(s, c.a);
         EXPECT_NE(s, c.b);
-        EXPECT_EQ(MemoryManager_GetSize(s), std::strlen(c.out) + 1);
+        EXPECT_GE(MemoryManager_GetSize(s), std::strlen(c.out) + 1);
+        EXPECT_LE(MemoryManager_GetSize(s), Code_TextBlockSize(std::strlen(c.out) + 1));
         MemoryManager_Free(s);
     }
     EXPECT_EQ(VM_DuplicateString(nullptr), nullptr);
