@@ -49,6 +49,21 @@ TEST_F(Programs, FusedRunsGiveWhatTheSingleInstructionsGive) {
     for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
 }
 
+// l += 'text' writes after l's own text: l's copies keep theirs, a text that outgrows its block
+// moves whole, an empty piece changes nothing, and a branch may lead to the run's start.
+TEST_F(Programs, AppendingATextToALocalGivesWhatTheJoinGives) {
+    std::string long300;
+    for (int i = 0; i < 100; ++i) long300 += "abc";
+    const std::string grown = "var t, i; t = ''; for (i = 0; i < 100; i += 1) t += 'abc'; trace(t)";
+    const TextProgram cases[] = {
+        {grown.c_str(), long300.c_str()},
+        {"var t, u; t = 'a'; u = t; t += 'b'; u += 'c'; trace(u, t)", "ac ab"},
+        {"var t; t = string_of(12); t += '!'; t += ''; trace(t)", "12!"},
+        {"var t, i; for (i = 0; i < 3; i += 1) { if (i == 0) t = 'k'; t += 'z' } trace(t)", "kzzz"},
+    };
+    for (const TextProgram& c : cases) EXPECT_EQ(Run(c.text), c.printed) << c.text;
+}
+
 // A store past the end in a run grows the array as the single store does: the length is the
 // index written plus one, whatever room the array keeps beyond it, and a copy-on-write copy
 // made after the growth has that length too.

@@ -180,6 +180,21 @@ TEST_F(VM, ArithmeticTable) {
     RunTable(this, cases, std::size(cases));
 }
 
+// A join writes after its left text where that text's block has room, else into a new block
+// (a short left text) or grows the left block (a long one); the texts come out whole each way.
+TEST_F(VM, JoinsInPlaceInANewBlockOrGrown) {
+    const std::string shortText(40, 'r'), longText(70, 'l');
+    const OpCase cases[] = {
+        {VMOP_ADD, S("key"), VS("12345"), VMT_VAR, "\"key12345\""},
+        {VMOP_ADD, VS("ab"), S(shortText.c_str()), VMT_VAR, "\"ab" + shortText + "\""},
+        {VMOP_ADD, S("ab"), S(shortText.c_str()), VMT_STRING, "\"ab" + shortText + "\""},
+        {VMOP_ADD, S(longText.c_str()), S(shortText.c_str()), VMT_STRING, "\"" + longText + shortText + "\""},
+        {VMOP_ADD, VS(""), VS("cd"), VMT_VAR, "\"cd\""},
+        {VMOP_ADD, S("ab"), S(""), VMT_STRING, "\"ab\""},
+    };
+    RunTable(this, cases, std::size(cases));
+}
+
 TEST_F(VM, ComparisonTable) {
     const OpCase cases[] = {
         {VMOP_SEQ, D(0.1 + 0.2), D(0.3), VMT_BOOL, "1"}, // with the epsilon

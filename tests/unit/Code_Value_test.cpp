@@ -129,7 +129,11 @@ TEST(Code_Value, RealTextMatchesTheGeneralFormat) {
     std::vector<double> xs = {0.125, 0.375, -0.125, 2.675, 1.115, -1.005, 0.005, -0.005, 0.004999999999,
                               -0.001, 0.995, 9.995, 99.995, 1e15 - 0.25, -(1e15 - 0.25), 1e15 + 0.5,
                               999999999999999.9, 4503599627370495.5, 1e300, -1e300, INFINITY, -INFINITY,
-                              2147483647.5, -2147483648.5, 0.015, 1.0 / 3, -2.0 / 3};
+                              2147483647.5, -2147483648.5, 0.015, 1.0 / 3, -2.0 / 3,
+                              // whole numbers: every digit count, and the 32-bit range's ends and beyond
+                              0.0, -0.0, 2147483647, -2147483647, -2147483648.0, 2147483648.0, -2147483649.0, 1e10};
+    for (double p = 1; p <= 1e9; p *= 10)
+        for (double x : {p - 1, p, p + 1, 5 * p, -p, -(p - 1)}) xs.push_back(x);
     uint64_t seed = 12345;
     auto next = [&seed] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
     for (int n = 0; n < 200000; ++n) {
@@ -296,7 +300,7 @@ TEST(Code_Value, CopyGrowsASmallBlock) {
     ScriptValue src = String("a longer text");
     Code_CopyValue(&dst, &src);
     EXPECT_STREQ(dst.str, "a longer text");
-    EXPECT_EQ(MemoryManager_GetSize(dst.str), 14u);
+    EXPECT_EQ(MemoryManager_GetSize(dst.str), Code_TextBlockSize(14)); // the room of its heap chunk
     Code_FreeValue(&dst);
     Code_FreeValue(&src);
 }
@@ -369,7 +373,8 @@ TEST(Code_Value, ConcatAndDuplicate) {
         EXPECT_STREQ(s, c.out);
         EXPECT_NE(s, c.a);
         EXPECT_NE(s, c.b);
-        EXPECT_EQ(MemoryManager_GetSize(s), std::strlen(c.out) + 1);
+        EXPECT_GE(MemoryManager_GetSize(s), std::strlen(c.out) + 1);
+        EXPECT_LE(MemoryManager_GetSize(s), Code_TextBlockSize(std::strlen(c.out) + 1));
         MemoryManager_Free(s);
     }
     EXPECT_EQ(VM_DuplicateString(nullptr), nullptr);

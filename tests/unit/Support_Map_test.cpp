@@ -17,6 +17,10 @@ TEST(Crc32, IsTheComplementOfTheUsualCrc) {
     double one = 1, zero = 0;
     EXPECT_EQ(Crc32_Bytes(&one, 8), 0x3807EC16u);
     EXPECT_EQ(Crc32_Bytes(&zero, 8), 0x9ADD2096u);
+    // Texts past eight bytes, whole eight-byte groups and a tail: the usual CRCs' complements.
+    EXPECT_EQ(Crc32_String("123456789"), ~0xCBF43926u);
+    EXPECT_EQ(Crc32_String("The quick brown fox jumps over the lazy dog"), ~0x414FA339u);
+    EXPECT_EQ(Crc32_String("12345678"), ~0x9AE0DAAFu);
 }
 
 TEST_F(DSMaps, PairsComeOutBucketByBucket) {

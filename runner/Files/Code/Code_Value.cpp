@@ -47,7 +47,7 @@ void Code_CopyValue(ScriptValue* dst, const ScriptValue* src) {
             size_t n = std::strlen(src->str) + 1;
             if (!block || MemoryManager_GetSize(block) < n) {
                 MemoryManager_Free(block);
-                block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n, 1)); // written whole below
+                block = (char*)Code_AllocMemory(Code_TextBlockSize(n)); // written below
             }
             std::memcpy(block, src->str, n);
             dst->str = block;
@@ -93,12 +93,25 @@ void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text)
 }
 
 namespace {
+// "00" to "99", two digits written at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // Writes u's decimal digits ending just before end; gives where they start.
 char* DigitsBefore(char* end, uint64_t u) {
-    do {
-        *--end = char('0' + u % 10);
-        u /= 10;
-    } while (u);
+    while (u >= 100) {
+        const char* pair = kDigitPairs + 2 * (u % 100);
+        u /= 100;
+        *--end = pair[1];
+        *--end = pair[0];
+    }
+    if (u >= 10) {
+        *--end = kDigitPairs[2 * u + 1];
+        *--end = kDigitPairs[2 * u];
+    } else {
+        *--end = char('0' + u);
+    }
     return end;
 }
 
@@ -121,7 +134,8 @@ int Code_RealToText(double x, char* text) {
     char* const end = digits + sizeof digits;
     char* p;
     bool negative;
-    if (int32_t i = Code_RoundDouble(x); (double)i == x) {
+    // A whole number in the 32-bit range (the truncation equals x; -0 gives "0").
+    if (int32_t i; x >= -2147483648.0 && x <= 2147483647.0 && (double)(i = int32_t(x)) == x) {
         negative = i < 0;
         p = DigitsBefore(end, negative ? uint64_t(-int64_t(i)) : uint64_t(i));
     } else {
@@ -181,7 +195,7 @@ char* VM_ConcatStrings(const char* a, const char* b) {
     if (!a) return VM_DuplicateString(b);
     if (!b) return VM_DuplicateString(a);
     size_t la = std::strlen(a), lb = std::strlen(b);
-    char* s = (char*)Code_AllocMemory(MemoryManager_ArraySize(la + lb + 1, 1)); // written whole
+    char* s = (char*)Code_AllocMemory(Code_TextBlockSize(la + lb + 1)); // the text written below
     std::memcpy(s, a, la);
     std::memcpy(s + la, b, lb + 1);
     return s;

@@ -80,6 +80,18 @@ constexpr size_t kRealTextSize = 400; // the longest "%.2f" of a double is 312 c
 int Code_RealToText(double x, char* text);
 void Code_AppendText(char** pos, char** buffer, int* capacity, const char* text);
 
+// The block size to ask for a text of n bytes (its terminator included): n rounded up to the
+// room the system heap's chunk for it holds anyway (chunks grow in steps of 16 bytes and keep
+// 8 of them, the manager's header takes 16), so the block costs no more memory and a text
+// that later grows by a few bytes often fits where it is.
+inline uint32_t Code_TextBlockSize(size_t n) {
+    constexpr size_t kHeader = 16, kChunkOwn = 8, kStep = 16, kSmallestChunk = 32;
+    size_t chunk = (n + kHeader + kChunkOwn + kStep - 1) & ~(kStep - 1);
+    if (chunk < kSmallestChunk) chunk = kSmallestChunk;
+    size_t room = chunk - kHeader - kChunkOwn;
+    return room > UINT32_MAX ? UINT32_MAX : uint32_t(room); // too large: the manager refuses it
+}
+
 // A new block holding a then b; a null side gives a copy of the other; both null give null.
 char* VM_ConcatStrings(const char* a, const char* b);
 // A new block holding a copy of s; null gives null.

@@ -33,7 +33,7 @@ struct CLocaleScope {
 
 // A new block holding n bytes of text and a terminator.
 char* NewText(const char* bytes, size_t n) {
-    char* block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n + 1, 1));
+    char* block = (char*)Code_AllocMemory(Code_TextBlockSize(n + 1));
     if (n) std::memcpy(block, bytes, n);
     block[n] = '\0';
     return block;
@@ -251,6 +251,12 @@ void F_Real(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, 
 void F_String(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue* arguments) {
     if (argumentCount < 1 || !arguments) {
         SetEmpty(result);
+        return;
+    }
+    if (arguments[0].kind == VALUE_REAL) { // the common case: a number's text straight into its block
+        char text[kRealTextSize];
+        int n = Code_RealToText(arguments[0].real, text);
+        SetText(result, NewText(text, size_t(n)));
         return;
     }
     // Rendered in a kept scratch block, so the result is one block of the text's own size.

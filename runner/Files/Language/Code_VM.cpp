@@ -260,7 +260,8 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* inlineData, VMContext
     case VMT_BOOL: sp -= kSlot; std::memcpy(sp, inlineData, 4); return sp;
     case VMT_STRING:
         sp -= kSlot;
-        WriteS(sp, CopyText(PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0).code->String(ReadI(inlineData))));
+        WriteS(sp, CopyText(PlaceAt(ctx, ctx->depth > 0 ? ctx->frame : 0).code->String(ReadI(inlineData)),
+                            kPushedTextRoom));
         return sp;
     case VMT_SPECIAL: sp -= kSlot; WriteI(sp, VM_Operand(word)); return sp;
     case VMT_VAR: return PushVariable(ctx, word, sp, inlineData);
@@ -818,6 +819,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
 #undef VM_SET_ARITHMETIC
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_ADD & 15)] = &&localAddConst_ADD;
         table[VM_FusedEntry(VMFUSE_LOCAL_ADD_CONST, VMOP_SUB & 15)] = &&localAddConst_SUB;
+        table[VM_FusedEntry(VMFUSE_LOCAL_APPEND_TEXT)] = &&localAppendText;
 #define VM_SET_COMPARE(OP)                                                                           \
     for (int32_t bf = 0; bf < 2; ++bf) {                                                             \
         int32_t variant = VMOP_##OP - VMOP_SLT + 8 * bf;                                             \
@@ -1030,6 +1032,28 @@ single: // the first instruction of a fused run, alone
     VM_LOCAL_ADD_CONST(ADD, +)
     VM_LOCAL_ADD_CONST(SUB, -)
 #undef VM_LOCAL_ADD_CONST
+
+    // l += a text constant: the text goes after l's own (the single instructions copy l's text
+    // to the stack, join the copy and store it back). The block grows by half again when it
+    // has no room, so a text built up piece by piece moves now and then, not at every piece.
+localAppendText: {
+    const VMFusedRun* run = op->run;
+    ScriptValue* local = &locals[run->id].value;
+    char* text = local->kind == VALUE_STRING ? local->str : nullptr;
+    if (!text || !MemoryManager_IsBlock(text)) goto single;
+    const char* piece = PlaceAt(&ctx, ctx.depth > 0 ? ctx.frame : 0).code->String(run->id2);
+    if (!piece) goto single;
+    size_t length = std::strlen(text), added = std::strlen(piece);
+    size_t need = length + added + 1;
+    if (MemoryManager_GetSize(text) < need) {
+        text = (char*)MM_GROW(text, Code_TextBlockSize(need + need / 2));
+        local->str = text;
+    }
+    std::memcpy(text + length, piece, added + 1);
+    local->real = 0;
+    op = run->next;
+    VM_DISPATCH();
+}
 
     // Compare and branch; from b, the compare-and-branch run it leads to (a loop's back edge).
 // RIGHT(right) reads the run's right side into `right` (false when it is no real).

@@ -211,6 +211,15 @@ int32_t Match(const Instruction* in, int32_t n, int32_t reach, VMFusedRun* run, 
         run->k = in[1].constant;
         return 4;
     }
+    if (free(4) && IsLocalRead(in[0]) && OpcodeOf(in[1]) == VMOP_PUSH && VM_FirstType(in[1].word) == VMT_STRING &&
+        OpcodeOf(in[2]) == VMOP_ADD && IsOperation(in[2], false, VMT_STRING, VMT_VAR) &&
+        IsLocalStore(in[3], VMT_VAR) && in[3].varWord == in[0].varWord) {
+        read(in[0]);
+        *entry = VM_FusedEntry(VMFUSE_LOCAL_APPEND_TEXT);
+        run->opcode = VMOP_ADD;
+        run->id2 = int32_t(in[1].varWord); // the text's index in the code's table
+        return 4;
+    }
     if (free(4) && IsOperandRead(in[0]) && IsConstant(in[1]) &&
         IsOperation(in[2], true, in[1].constType, VMT_VAR) &&
         (OpcodeOf(in[3]) == VMOP_BT || OpcodeOf(in[3]) == VMOP_BF)) {

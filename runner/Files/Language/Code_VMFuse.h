@@ -23,6 +23,7 @@
 //   push.v argumentN; ret.v                     -> return argumentN
 //   op.v.v; ret.v                               -> return l op r
 //   [x op k]; call.i                            -> the run, then the call without a dispatch
+//   push.v l; push.s t; add.s.v; pop.v.v l      -> t written after l's text, in l's own block
 // (k a push.e, push.i or push.d; op add, sub, mul, div or mod.) The form also numbers the
 // code's locals: every id that a push.v or pop.v at any word can name as a local (target -7 in
 // the word, or a target taken from the stack) gets a slot, in the order first met; the frame
@@ -60,6 +61,7 @@ enum VMFusedKind : uint8_t {
     VMFUSE_SELF_NEGATE,          // push.v b; neg.v; pop.v.v a (self's variables)
     VMFUSE_COMPARE_POSITION_BRANCH, // push.v x; push k; compare.K.v; bt/bf (self's x or y)
     VMFUSE_READ_CONST_OP_CALL,   // [x op k] as a call.i's last argument: the run, then the call
+    VMFUSE_LOCAL_APPEND_TEXT,    // push.v l; push.s t; add.s.v; pop.v.v l (l a plain local)
     // Single instructions in the form the code gives them: a push.v or pop.v of a plain local
     // or of self's variable, an instruction the loop hands to the general form, and the
     // entries past the code's end.
@@ -106,7 +108,7 @@ struct VMFusedRun {
     const VMFusedOp* next;   // the entry just past the run (a b's: past the compare's run)
     int32_t id;              // x: the slot of the local, argumentN's N or self's variable id
     int32_t id2;             // the slot of the stored local, of the array local or of y; self's
-                             // variable stored (self a = ...): its id
+                             // variable stored (self a = ...): its id; l += text: the text's index
     int32_t branchAt;        // compares: the branch word's offset; returns: the ret's
     uint8_t length;          // words the run takes, inline data included
     uint8_t opcode;          // the run's operation (arithmetic or comparison)

@@ -82,15 +82,20 @@ inline int32_t TextToInt(const char* text) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
-inline char* CopyText(const char* text) {
+// A copy of text in a new block with room for at least `room` more bytes.
+inline char* CopyText(const char* text, size_t room = 0) {
     if (!text) return nullptr;
     size_t n = std::strlen(text) + 1;
-    char* block = (char*)Code_AllocMemory(MemoryManager_ArraySize(n, 1));
+    char* block = (char*)Code_AllocMemory(Code_TextBlockSize(n + room));
     std::memcpy(block, text, n);
     return block;
 }
 
 enum OperandKind : uint8_t { K_DOUBLE, K_FLOAT, K_INT, K_LONG, K_BOOL, K_STRING, K_NONE };
+
+// The room a pushed text constant gets beyond its own bytes: it is mostly the left side of a
+// join, and a number's text then fits after it without a new block.
+constexpr size_t kPushedTextRoom = 16;
 
 // Pushes a number of kind k (double, long or int) as such, or as a variable value.
 inline uint8_t* PushNumber(uint8_t* sp, uint8_t k, bool var, double d, int64_t l, int32_t i) {

@@ -12,6 +12,10 @@
 
 namespace vmstack {
 namespace {
+// A joined text whose left side is this long or longer grows that side's block (in place when
+// the heap has room after it); a shorter one is written into a new block.
+constexpr size_t kJoinGrowsFrom = 64;
+
 // ---------------------------------------------------------------------------------------
 // Operands of the typed operations.
 
@@ -217,12 +221,23 @@ uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx
     if (opcode == VMOP_ADD && l.kind == K_STRING && r.kind == K_STRING) {
         // The left text is the operation's own: the right one is added at its end, in place
         // when the heap has room there, so a text built up piece by piece is not copied twice.
+        // A short left text without the room goes to a fresh block instead: the heap's growth
+        // of a small block costs more than a new block and one copy.
         char* joined;
         if (l.s && r.s && MemoryManager_IsBlock(l.s)) {
             size_t la = std::strlen(l.s), lb = std::strlen(r.s);
-            joined = (char*)MM_GROW(l.s, MemoryManager_ArraySize(la + lb + 1, 1));
+            size_t need = la + lb + 1;
+            if (MemoryManager_GetSize(l.s) >= need) {
+                joined = l.s;
+                l.kind = K_NONE;
+            } else if (la < kJoinGrowsFrom) {
+                joined = (char*)Code_AllocMemory(Code_TextBlockSize(need));
+                std::memcpy(joined, l.s, la);
+            } else {
+                joined = (char*)MM_GROW(l.s, Code_TextBlockSize(need));
+                l.kind = K_NONE;
+            }
             std::memcpy(joined + la, r.s, lb + 1);
-            l.kind = K_NONE;
         } else {
             joined = VM_ConcatStrings(l.s, r.s);
         }
