@@ -9,7 +9,8 @@
 // - instance_nearest and instance_furthest over all instances at 1,000 / 10,000 / 50,000,
 //   queries spread over the room, beside the walk of the room's list that answered them before;
 // - bytes per instance with no user variables, with 16, and with 287 slots (memory manager), and
-//   the resident memory's growth per instance at 50,000 beside a Lua table per entity.
+//   the resident memory's growth per instance at 50,000 (the game's colour block among them)
+//   beside a Lua table per entity.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
 #include "Files/Language/Code_Constant.h"
 #include "Files/Language/Code_Execute.h"
@@ -33,6 +34,7 @@
 #include "Files/Run/Run_Walk.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Main.h"
+#include "Game_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Test_World.h"
 #include "b2/B2_Native.h"
@@ -338,17 +340,25 @@ void ResidentBytes() {
     struct Kind {
         const char* name;
         int32_t slots, variables;
+        bool block;
     };
-    for (Kind kind : {Kind{"plain (no variables)", 0, 0}, Kind{"2 user variables", 0, 2},
-                      Kind{"2 of 287 slots", 287, 0}}) {
+    for (Kind kind : {Kind{"plain (no variables)", 0, 0, false}, Kind{"2 user variables", 0, 2, false},
+                      Kind{"2 of 287 slots", 287, 0, false}, Kind{"the game's block", 287, 0, true}}) {
         std::fflush(stdout);
         pid_t child = fork();
         if (child == 0) {
             World world(0, false);
             Instance_SetSlotCount(kind.slots);
+            // The solid colour block as the game makes it: an object with a parent, its Create
+            // writing three of the game's slots (active, original, color).
+            int32_t object = world.object;
+            if (kind.block) object = world.AddObject(-1, 0, world.AddObject());
             int64_t before = ResidentNow();
             for (int32_t i = 0; i < n; ++i) {
-                CInstance* inst = world.Make(float(i % 800), float(i % 600), world.object);
+                CInstance* inst = world.Make(float(i % 800), float(i % 600), object);
+                if (kind.block)
+                    for (int32_t slot : {IV_active, IV_original, IV_color})
+                        inst->Slot(slot)->real = 0;
                 for (int32_t v = 0; v < kind.variables; ++v) {
                     ScriptValue value{};
                     value.real = v + 0.5;
