@@ -8,7 +8,9 @@
 //   size to the next against the growth in instances (a linear figure stays near 1);
 // - instance_nearest and instance_furthest over all instances at 1,000 / 10,000 / 50,000,
 //   queries spread over the room, beside the walk of the room's list that answered them before;
-// - bytes per instance with no user variables, with 16, and with 287 slots.
+// - bytes per instance with no user variables, with 16, and with 287 slots (memory manager), and
+//   the resident memory's growth per instance at 50,000 (the game's colour block among them)
+//   beside a Lua table per entity.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
 #include "Files/Language/Code_Constant.h"
 #include "Files/Language/Code_Execute.h"
@@ -32,6 +34,7 @@
 #include "Files/Run/Run_Walk.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Main.h"
+#include "Game_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Test_World.h"
 #include "b2/B2_Native.h"
@@ -46,6 +49,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 void Empty(CInstance*, CInstance*) {}
@@ -314,6 +320,75 @@ void Nearest() {
     }
 }
 
+// Pages resident in this process now, in bytes.
+int64_t ResidentNow() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? int64_t(resident) * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What 50,000 instances cost the process: its resident memory's growth over N, each kind in a
+// child of its own so that no heap freed by an earlier kind is taken again. Beside it, a Lua
+// table of the same four fields per entity (the peer's entity), from the interpreters' own
+// count of their heap.
+void ResidentBytes() {
+    constexpr int32_t n = 50000;
+    std::printf("\nbytes per instance (resident memory growth / N, %d instances):\n", n);
+    struct Kind {
+        const char* name;
+        int32_t slots, variables;
+        bool block;
+    };
+    for (Kind kind : {Kind{"plain (no variables)", 0, 0, false}, Kind{"2 user variables", 0, 2, false},
+                      Kind{"2 of 287 slots", 287, 0, false}, Kind{"the game's block", 287, 0, true}}) {
+        std::fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            World world(0, false);
+            Instance_SetSlotCount(kind.slots);
+            // The solid colour block as the game makes it: an object with a parent, its Create
+            // writing three of the game's slots (active, original, color).
+            int32_t object = world.object;
+            if (kind.block) object = world.AddObject(-1, 0, world.AddObject());
+            int64_t before = ResidentNow();
+            for (int32_t i = 0; i < n; ++i) {
+                CInstance* inst = world.Make(float(i % 800), float(i % 600), object);
+                if (kind.block)
+                    for (int32_t slot : {IV_active, IV_original, IV_color})
+                        inst->Slot(slot)->real = 0;
+                for (int32_t v = 0; v < kind.variables; ++v) {
+                    ScriptValue value{};
+                    value.real = v + 0.5;
+                    Variable_SetValue(inst, 100000 + v, -1, &value);
+                }
+                if (kind.slots)
+                    for (int32_t slot : {0, 1})
+                        inst->Slot(slot)->real = slot + 0.5;
+            }
+            std::printf("  %-22s %6.0f\n", kind.name, double(ResidentNow() - before) / n);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+    }
+    const char* peer = "local t = {} collectgarbage() collectgarbage('stop') local b = collectgarbage('count') "
+                       "for i = 1, 50000 do t[i] = {x = i, y = i, vx = 1.5, vy = -1.5} end "
+                       "print(string.format('%.0f', (collectgarbage('count') - b) * 1024 / 50000))";
+    for (const char* lua : {"luajit", "lua5.4"}) {
+        std::string command = std::string("command -v ") + lua + " >/dev/null 2>&1 && " + lua + " -e \"" + peer +
+                              "\" 2>/dev/null";
+        std::fflush(stdout);
+        FILE* p = popen(command.c_str(), "r");
+        char line[64] = "";
+        if (p && std::fgets(line, sizeof line, p)) std::printf("  %-22s %6d   (a table {x, y, vx, vy} per entity)\n", lua, std::atoi(line));
+        if (p) pclose(p);
+    }
+}
+
 void Bytes() {
     std::printf("\nbytes per instance (memory manager, 10,000 instances):\n");
     for (int32_t variables : {0, 16}) {
@@ -376,6 +451,8 @@ int main(int argc, char** argv) {
         return false;
     };
     if (argc > 1 && std::strcmp(argv[1], "profile") == 0) return Profile(argc, argv);
+    // First: the resident growth must meet a heap that no earlier part has left free blocks in.
+    if (wanted("bytes")) ResidentBytes();
     if (wanted("dispatch")) Dispatch();
     if (wanted("bulk")) BulkWork();
     if (wanted("nearest")) Nearest();

@@ -2,7 +2,7 @@
 // Walk it with `for (auto* n = list.head; n; n = n->next)`.
 #pragma once
 #include "Platform/Container_Dispose.h"
-#include "Platform/MemoryManager.h"
+#include "Platform/FixedPool.h"
 
 #include <cstdint>
 
@@ -15,6 +15,10 @@ template <class T> struct SLinkedListNode {
     SLinkedListNode* prev;
     T* data;
 };
+
+// Where every list's nodes come from: a node costs its 24 bytes (a list per object holds one
+// for each of its instances).
+FixedPool& SLinkedList_Nodes();
 
 template <class T> struct SLinkedList {
     SLinkedListNode<T>* head = nullptr;
@@ -30,7 +34,9 @@ template <class T> struct SLinkedList {
 
     // Appends data; the node returned can be handed back to RemoveNode.
     SLinkedListNode<T>* Add(T* data) {
-        auto* node = (SLinkedListNode<T>*)MM_ALLOC(sizeof(SLinkedListNode<T>), true);
+        static_assert(sizeof(SLinkedListNode<T>) == 3 * sizeof(void*));
+        auto* node = (SLinkedListNode<T>*)SLinkedList_Nodes().Take();
+        node->next = node->prev = nullptr;
         node->data = data;
         ++count;
         stamp = ++SLinkedList_Stamp;
@@ -48,7 +54,7 @@ template <class T> struct SLinkedList {
     void RemoveNode(SLinkedListNode<T>* n) {
         (n->prev ? n->prev->next : head) = n->next;
         (n->next ? n->next->prev : tail) = n->prev;
-        MemoryManager_Free(n);
+        SLinkedList_Nodes().Give(n);
         --count;
         stamp = ++SLinkedList_Stamp;
     }
@@ -72,7 +78,7 @@ template <class T> struct SLinkedList {
         while (n) {
             SLinkedListNode<T>* next = n->next;
             Container_Dispose(n->data, mode);
-            MemoryManager_Free(n);
+            SLinkedList_Nodes().Give(n);
             n = next;
         }
     }

@@ -164,6 +164,16 @@ TEST_F(Variables, ListsKeepBucketOrderAndCopyOnWrite) {
     for (int32_t id = 300000; id < 300005; ++id) other.Set(id, -1, &x.v);
     EXPECT_EQ(other.Find(300004), node);
     EXPECT_EQ(RealOf(other, 300004, -1), 9);
+
+    // The bucket table made with the fifth node keeps the order the first four stood in
+    // (buckets 32 and 33, each newest first), and every node is still found.
+    CVariableList five;
+    for (int32_t id : {100001, 100064, 100000, 100065}) five.Set(id, -1, &a.v);
+    EXPECT_EQ(BucketOrder(five), (std::vector<int32_t>{100000, 100064, 100065, 100001}));
+    five.Set(100128, -1, &x.v);
+    EXPECT_EQ(BucketOrder(five), (std::vector<int32_t>{100128, 100000, 100064, 100065, 100001}));
+    for (int32_t id : {100001, 100064, 100000, 100065}) EXPECT_EQ(RealOf(five, id), 1) << id;
+    EXPECT_EQ(RealOf(five, 100128), 9);
 }
 
 TEST_F(Variables, TheDumpWritesEachValueInItsForm) {

@@ -15,6 +15,7 @@
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_List.h"
+#include "Platform/FixedPool.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -46,11 +47,23 @@ void KeepImageIndexBelow(float& imageIndex, int32_t frames) {
 static_assert(offsetof(CInstance, inIdTable) < 64 && offsetof(CInstance, extras) == 64 &&
               offsetof(CInstance, leaving) < 128);
 
+namespace {
+// Records of 320 bytes, 64 to a block of 20 KB: an instance costs its record and nothing
+// around it, and a room's instances made one after another lie in one run of memory.
+FixedPool& Records() {
+    static FixedPool* pool = new FixedPool(sizeof(CInstance), 64, 64); // never destroyed: see FixedPool
+    return *pool;
+}
+} // namespace
+static_assert(sizeof(CInstance) <= 320, "a record grows by a cache line past 320 bytes");
+
 void* CInstance::operator new(size_t size) {
-    return MM_ALLOC_ALIGNED(size, 64, true);
+    void* p = Records().Take();
+    std::memset(p, 0, size);
+    return p;
 }
 void CInstance::operator delete(void* p) {
-    MemoryManager_Free(p);
+    Records().Give(p);
 }
 
 CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool join) {
@@ -129,18 +142,19 @@ CInstance::~CInstance() {
 }
 
 void CInstance::JoinList(SLinkedList<CInstance>* list) {
-    if (listLinkCount == listLinkCapacity) {
+    if (listLinkCount >= kOwnLinks && listLinkCount - kOwnLinks == listLinkCapacity) {
         listLinkCapacity = uint16_t(listLinkCapacity ? 2 * listLinkCapacity : 2);
         MemoryManager_ReAllocField((void**)&listLinks,
                                    MemoryManager_ArraySize(size_t(listLinkCapacity), sizeof(ListLink)), __FILE__,
                                    __LINE__);
     }
-    listLinks[listLinkCount++] = {list, list->Add(this), ++Instance_ListStamp};
+    Link(listLinkCount++) = {list, list->Add(this), ++Instance_ListStamp};
 }
 
 uint64_t CInstance::ObjectListOrder(const SLinkedList<CInstance>* list) const {
+    auto* self = const_cast<CInstance*>(this);
     for (int32_t i = 0; i < listLinkCount; ++i)
-        if (listLinks[i].list == list) return listLinks[i].order;
+        if (self->Link(i).list == list) return self->Link(i).order;
     return 0;
 }
 
@@ -148,7 +162,7 @@ void CInstance::LeaveObjectLists() {
     if (listLinkCount > 0) PlaceChanged();
     // Newest link first: the recursive lists, then the own list, of the latest join.
     while (listLinkCount > 0) {
-        const ListLink& l = listLinks[--listLinkCount];
+        const ListLink& l = Link(--listLinkCount);
         l.list->RemoveNode(l.node);
     }
 }
@@ -156,13 +170,13 @@ void CInstance::LeaveObjectLists() {
 void CInstance::ForgetListsOf(const CObject* o) {
     int32_t kept = 0;
     for (int32_t i = 0; i < listLinkCount; ++i) {
-        const ListLink& l = listLinks[i];
+        const ListLink l = Link(i);
         if (l.list == &o->m_instances || l.list == &o->m_recursiveInstances)
             l.list->RemoveNode(l.node);
         else
-            listLinks[kept++] = l;
+            Link(kept++) = l;
     }
-    listLinkCount = kept;
+    listLinkCount = uint16_t(kept);
 }
 
 void CInstance::TakeObjectFields() {

@@ -41,7 +41,8 @@ extern const InstanceExtras kInstanceExtrasStart;
 
 class CInstance {
   public:
-    // On a cache line of its own (see the fields).
+    // On cache lines of its own (see the fields), from a pool of records side by side in
+    // the order they were made, each the record's size rounded up to whole lines.
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
@@ -209,10 +210,12 @@ class CInstance {
         SLinkedListNode<CInstance>* node;
         uint64_t order; // when it joined: the lists append, so later joins stand later
     };
-    ListLink* listLinks = nullptr; // memory-manager block of listLinkCapacity entries
+    // Links beyond the first kOwnLinks (an object with ancestors): a memory-manager block of
+    // listLinkCapacity entries.
+    ListLink* listLinks = nullptr;
     // Which filling of each pending list holds the instance (Run_PendingLists).
     uint32_t queuedObjectChange = 0, queuedDepthChange = 0, queuedActivation = 0;
-    uint16_t listLinkCount = 0, listLinkCapacity = 0; // see listLinks
+    uint16_t listLinkCount = 0, listLinkCapacity = 0; // all the links; see listLinks
     float xstart = 0, ystart = 0;
     float direction = 0, gravity_direction = 0;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
@@ -223,6 +226,12 @@ class CInstance {
     int32_t gridQueue = 0;
     int32_t gridCells[4] = {};
     uint32_t gridVisit = 0;
+
+    // The first links (an object's own list and its recursive one) in the record itself, in
+    // the room the record's last cache line leaves.
+    static constexpr int32_t kOwnLinks = 2;
+    ListLink ownLinks[kOwnLinks] = {};
+    ListLink& Link(int32_t i) { return i < kOwnLinks ? ownLinks[i] : listLinks[i - kOwnLinks]; }
 
     // The extras as they stand: the instance's block, or the start values when it has none.
     const InstanceExtras& Extras() const { return extras ? *extras : kInstanceExtrasStart; }

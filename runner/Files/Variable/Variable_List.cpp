@@ -23,6 +23,20 @@ void CVariableList::operator delete(void* p) {
 
 CVariableList::~CVariableList() {
     Clear();
+    MemoryManager_Free(m_buckets);
+}
+
+template <class F> void CVariableList::ForEachInBucketOrder(F f) const {
+    if (m_buckets) {
+        for (int32_t b = 0; b < kBuckets; ++b)
+            for (const VariableNode* n = m_buckets[b]; n; n = n->bucketNext)
+                f(n);
+        return;
+    }
+    // Only the list's own nodes: the buckets they would stand in, each newest first.
+    for (int32_t b = 0; b < kBuckets; ++b)
+        for (int32_t i = m_inlineUsed - 1; i >= 0; --i)
+            if (BucketOf(m_inline[i].id) == b) f(&m_inline[i]);
 }
 
 void CVariableList::Clear() {
@@ -41,8 +55,9 @@ void CVariableList::Clear() {
         n = next;
     }
     m_inlineUsed = 0;
-    for (VariableNode*& b : m_buckets)
-        b = nullptr;
+    if (m_buckets)
+        for (int32_t b = 0; b < kBuckets; ++b)
+            m_buckets[b] = nullptr;
     m_chain = nullptr;
     m_count = 0;
     m_repeats = false;
@@ -50,17 +65,33 @@ void CVariableList::Clear() {
 
 VariableNode* CVariableList::NewNode(int32_t id) {
     VariableNode* n;
-    if (m_inlineUsed < kInlineNodes)
+    if (m_inlineUsed < kInlineNodes) {
         n = &m_inline[m_inlineUsed++];
-    else if ((n = g_freeNodes))
-        g_freeNodes = n->chainNext;
-    else
-        n = (VariableNode*)MM_ALLOC(sizeof(VariableNode), true);
+    } else {
+        if (!m_buckets) {
+            // The first node of its own: the list's own nodes go into the buckets as they
+            // would have gone in one by one, oldest first.
+            m_buckets = (VariableNode**)MM_ALLOC(kBuckets * sizeof(VariableNode*), true);
+            for (int32_t i = 0; i < m_inlineUsed; ++i) {
+                VariableNode*& head = m_buckets[BucketOf(m_inline[i].id)];
+                m_inline[i].bucketNext = head;
+                head = &m_inline[i];
+            }
+        }
+        if ((n = g_freeNodes))
+            g_freeNodes = n->chainNext;
+        else
+            n = (VariableNode*)MM_ALLOC(sizeof(VariableNode), true);
+    }
     n->value = ScriptValue{};
     n->id = id;
-    VariableNode*& bucket = m_buckets[BucketOf(id)];
-    n->bucketNext = bucket;
-    bucket = n;
+    if (m_buckets) {
+        VariableNode*& bucket = m_buckets[BucketOf(id)];
+        n->bucketNext = bucket;
+        bucket = n;
+    } else {
+        n->bucketNext = nullptr;
+    }
     n->chainNext = m_chain;
     m_chain = n;
     ++m_count;
@@ -102,20 +133,17 @@ void CVariableList::CopyFrom(const CVariableList* source) {
     Clear();
     if (!source) return;
     m_repeats = source->m_repeats;
-    for (VariableNode* const b : source->m_buckets)
-        for (const VariableNode* s = b; s; s = s->bucketNext)
-            Code_CopyValue(&NewNode(s->id)->value, &s->value);
+    source->ForEachInBucketOrder([this](const VariableNode* s) { Code_CopyValue(&NewNode(s->id)->value, &s->value); });
 }
 
 void CVariableList::Write(IBuffer* buffer) const {
     ScriptValue count{};
     count.real = m_count;
     buffer->Write(BUFFER_S32, &count);
-    for (VariableNode* const b : m_buckets)
-        for (const VariableNode* n = b; n; n = n->bucketNext) {
-            buffer->WriteString(Code_Variable_Name(n->id));
-            Code_WriteValue(&n->value, buffer);
-        }
+    ForEachInBucketOrder([buffer](const VariableNode* n) {
+        buffer->WriteString(Code_Variable_Name(n->id));
+        Code_WriteValue(&n->value, buffer);
+    });
 }
 
 bool CVariableList::Read(IBuffer* buffer) {
@@ -147,12 +175,11 @@ bool CVariableList::Read(IBuffer* buffer) {
 }
 
 void CVariableList::Dump(tagIConsole* console) const {
-    for (VariableNode* const b : m_buckets)
-        for (const VariableNode* n = b; n; n = n->bucketNext) {
-            console->Output("%s(%d) = ", Code_Variable_Name(n->id), n->id);
-            Variable_PrintValue(console, &n->value);
-            console->Output("\n");
-        }
+    ForEachInBucketOrder([console](const VariableNode* n) {
+        console->Output("%s(%d) = ", Code_Variable_Name(n->id), n->id);
+        Variable_PrintValue(console, &n->value);
+        console->Output("\n");
+    });
 }
 
 void Variable_PrintValue(tagIConsole* console, const ScriptValue* value) {

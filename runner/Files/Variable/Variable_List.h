@@ -91,13 +91,18 @@ class CVariableList {
     static constexpr int32_t kInlineNodes = 4;
     VariableNode* NewNode(int32_t id);
     bool IsInline(const VariableNode* n) const { return n >= m_inline && n < m_inline + kInlineNodes; }
+    // Every node in bucket order (the buckets' order, each bucket newest first), the order of
+    // the saved and copied forms, whether or not the buckets were made.
+    template <class F> void ForEachInBucketOrder(F f) const;
 
     int32_t m_count = 0;
     int16_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
     bool m_repeats = false;   // an id has two nodes (a save read as it was written): Find's pick stands
     VariableNode* m_chain = nullptr;
     VariableNode m_inline[kInlineNodes] = {};
-    VariableNode* m_buckets[kBuckets] = {};
+    // The bucket heads, made with the first node beyond the list's own (a list whose nodes
+    // are all its own is searched through them alone); null before that.
+    VariableNode** m_buckets = nullptr;
 };
 
 // A value as the variable dump writes it: reals "%d" when whole, else "%f"; strings quoted;
