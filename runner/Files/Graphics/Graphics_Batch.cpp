@@ -181,7 +181,8 @@ void DeviceVertexBuffer::Unlock() {
 void DeviceVertexBuffer::Release() {
     if (!buffer) return;
     Unlock();
-    maker->Release(Buf(this));
+    // The null device's buffers are its memory; a platform device that has gone took its own.
+    if (maker == gd::device || maker == &gd::NullDevice()) maker->Release(Buf(this));
     buffer = nullptr;
     maker = nullptr;
 }
