@@ -1,10 +1,13 @@
 // Vertex formats and vertex buffers without a device: the format table, element offsets and the
 // builders' checks, the buffer table, writing elements, growth and the built-ins' errors.
 #include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Graphics/Graphics_Batch.h"
+#include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "unit/Builtin_Call.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 struct VertexTest : BuiltinTest {
@@ -269,4 +272,38 @@ TEST_F(VertexTest, TwoElementsOfOneKindFillInOrder) {
     EXPECT_EQ(v[2], 0.25f);
     EXPECT_EQ(v[4], 0.75f);
     VertexBuffer_Delete(id);
+}
+
+// With nothing to draw into, vertices are still written (the batch and frozen buffers are plain
+// memory that is never drawn) and no texture is made.
+TEST_F(VertexTest, WithNothingToDrawIntoVerticesAreWrittenAndNoTextureIsMade) {
+    auto* first = static_cast<VertexPosColourUV*>(Graphics_AllocVertices(4, nullptr, 24, 3));
+    ASSERT_NE(first, nullptr);
+    first[2] = {1, 2, 3, 0xFFFFFFFF, 0, 1};
+    auto* more = static_cast<VertexPosColourUV*>(Graphics_AllocVertices(4, nullptr, 24, 3));
+    EXPECT_EQ(more, first + 3) << "the open batch goes on";
+    more[2] = first[2];
+    Graphics_FlushBatch();
+
+    const int32_t f = Format({"position", "colour"});
+    const int32_t id = Buffer();
+    CallNamed("vertex_begin", {id, f});
+    for (int i = 0; i < 3; ++i) {
+        CallNamed("vertex_position", {id, i, i});
+        CallNamed("vertex_colour", {id, 0xFF, 1});
+    }
+    CallNamed("vertex_end", {id});
+    CallNamed("vertex_freeze", {id});
+    CallNamed("vertex_submit", {id, 4, -1});
+    EXPECT_TRUE(Quiet());
+    const VertexBuffer* b = VertexBuffer_Get(id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->frozen);
+    ASSERT_NE(b->deviceCopy, nullptr);
+    EXPECT_TRUE(b->deviceCopy->IsValid());
+    VertexBuffer_Delete(id);
+
+    EXPECT_EQ(Texture_Create(16, 16, false), -1);
+    EXPECT_EQ(Texture_Create(16, 16, true), -1);
+    EXPECT_EQ(Texture_CreateFromAlpha(2, 2, std::vector<uint8_t>(4, 255).data()), -1);
 }

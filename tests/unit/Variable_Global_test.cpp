@@ -18,6 +18,7 @@
 #include "Linux/DrellwickM.h"
 #include "World_Test.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -356,4 +357,34 @@ TEST_F(GlobalVariables, WorkingDirectoryIsTheGamePathsFolder) {
     std::string program = GetText("program_directory");
     EXPECT_FALSE(program.empty());
     EXPECT_NE(program.back(), '/');
+}
+
+// Compiled code and the resource file name the global variables by id: the areas that list
+// them together keep each one at the id it has always had, after the 83 instance variables.
+TEST_F(GlobalVariables, EveryGlobalVariableKeepsItsId) {
+    static const char* const kInOrder[] = {
+        "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
+        "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11",
+        "argument12", "argument13", "argument14", "argument15", "argument_count", "debug_mode", "room",
+        "room_first", "room_last", "transition_kind", "transition_steps", "score", "lives", "health", "game_id",
+        "game_guid", "working_directory", "temp_directory", "program_directory", "instance_count",
+        "instance_id", "room_width", "room_height", "room_caption", "room_speed", "room_persistent",
+        "background_color", "background_showcolor", "background_visible", "background_foreground",
+        "background_index", "background_x", "background_y", "background_width", "background_height",
+        "background_htiled", "background_vtiled", "background_xscale", "background_yscale", "background_hspeed",
+        "background_vspeed", "background_blend", "background_alpha", "view_enabled", "view_current",
+        "view_visible", "view_xview", "view_yview", "view_wview", "view_hview", "view_xport", "view_yport",
+        "view_wport", "view_hport", "view_angle", "view_hborder", "view_vborder", "view_hspeed", "view_vspeed",
+        "view_object", "view_surface_id", "mouse_x", "mouse_y", "mouse_button", "mouse_lastbutton",
+        "keyboard_key", "keyboard_lastkey", "keyboard_lastchar", "keyboard_string", "cursor_sprite",
+        "show_score", "show_lives", "show_health", "caption_score", "caption_lives", "caption_health", "fps",
+        "fps_real", "current_time", "current_year", "current_month", "current_day", "current_weekday",
+        "current_hour", "current_minute", "current_second", "event_type", "event_number", "event_object",
+        "event_action", "secure_mode", "error_occurred", "error_last", "os_type", "os_device", "os_version",
+        "os_browser", "browser_width", "browser_height",
+    };
+    ASSERT_EQ(BuiltinInstanceVariableCount, 83);
+    ASSERT_EQ(BuiltinVariableCount, 83 + int32_t(std::size(kInOrder)));
+    for (int32_t i = 0; i < int32_t(std::size(kInOrder)); ++i)
+        EXPECT_EQ(Variable_FindBuiltIn(kInOrder[i]), 83 + i) << kInOrder[i];
 }

@@ -2,7 +2,6 @@
 // from the picture drawn at build time and the cell table the overlay text shares.
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Batch.h"
-#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/TextureM.h"
@@ -15,12 +14,11 @@ CFontQV* g_default = nullptr;
 uint8_t g_image[kDebugFontWidth * kDebugFontHeight];
 bool g_imageMade = false;
 
-// The slot is made once a device exists; until then the font measures but draws nothing.
+// The slot is made once the device makes textures; until then the font measures but draws nothing.
 void MakeTexture() {
     if (g_default->GetTextureId() >= 0 && Texture_Exists(g_default->GetTextureId())) return;
-    if (!Graphics_HasDevice()) return;
     int32_t id = Texture_CreateFromAlpha(kDebugFontWidth, kDebugFontHeight, Font_DebugImage());
-    g_default->InitDefault(DebugFontTable, kDebugFontFirst, kDebugFontLast, id);
+    if (id >= 0 || g_default->GetTextureId() >= 0) g_default->InitDefault(DebugFontTable, kDebugFontFirst, kDebugFontLast, id);
 }
 } // namespace
 

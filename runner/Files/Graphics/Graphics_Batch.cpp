@@ -3,7 +3,6 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
-#include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/TextureM.h"
@@ -58,6 +57,7 @@ bool MakeBuffer(DeviceVertexBuffer* b, bool dynamic) {
         return false;
     }
     b->buffer = vb;
+    b->maker = gd::device;
     return true;
 }
 
@@ -147,12 +147,12 @@ void DeviceVertexBuffer::Update(const void* data, int32_t size) {
     if (size > max) size = max;
     if (size <= 0) return;
     void* p = nullptr;
-    if (gd::Failed(gd::device->VertexBuffer_Lock(Buf(this), 0, uint32_t(size), &p, gd::D3DLOCK_DISCARD)) || !p) {
+    if (gd::Failed(maker->VertexBuffer_Lock(Buf(this), 0, uint32_t(size), &p, gd::D3DLOCK_DISCARD)) || !p) {
         Code_Error_ShowRuntime("Error: Could not update vertex buffer", false);
         return;
     }
     std::memcpy(p, data, size_t(size));
-    if (gd::Failed(gd::device->VertexBuffer_Unlock(Buf(this))))
+    if (gd::Failed(maker->VertexBuffer_Unlock(Buf(this))))
         Code_Error_ShowRuntime("Error: Could not unlock vertex buffer", false);
 }
 
@@ -166,23 +166,28 @@ void DeviceVertexBuffer::Lock() {
         if (flags & VB_DYNAMIC) lockFlags = gd::D3DLOCK_DISCARD;
     }
     void* p = nullptr;
-    gd::device->VertexBuffer_Lock(Buf(this), offset, length, &p, lockFlags);
+    maker->VertexBuffer_Lock(Buf(this), offset, length, &p, lockFlags);
     lockPointer = static_cast<uint8_t*>(p);
     flags |= VB_LOCKED;
 }
 
 void DeviceVertexBuffer::Unlock() {
     if (!(flags & VB_LOCKED)) return;
-    gd::device->VertexBuffer_Unlock(Buf(this));
+    maker->VertexBuffer_Unlock(Buf(this));
     flags &= ~uint32_t(VB_LOCKED);
     lockPointer = nullptr;
 }
 
 void DeviceVertexBuffer::Release() {
+    if (!buffer) return;
     Unlock();
-    gd::device->Release(Buf(this));
+    // The null device's buffers are its memory; a platform device that has gone took its own.
+    if (maker == gd::device || maker == &gd::NullDevice()) maker->Release(Buf(this));
     buffer = nullptr;
+    maker = nullptr;
 }
+
+bool DeviceVertexBuffer::IsValid() const { return buffer && maker == gd::device; }
 
 namespace {
 // Whether count more vertices of this kind, texture and size extend the open batch.
@@ -198,11 +203,9 @@ uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
     return p;
 }
 
-// Everything but the extension of the open batch: no device, or a new batch.
+// Everything but the extension of the open batch: a new batch.
 [[gnu::noinline]] void* AllocVerticesSlow(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
     if (count < 0) count = 0;
-    // Without a device nothing is drawn: the caller writes into a scratch block.
-    if (!Graphics_HasDevice()) return Scratch(count, size == 16 || size == 24 || size == 36 ? size : Vertex_FormatStride(size));
     DeviceVertexBuffer* b = g_batch.buffer;
     if (Extends(b, kind, texture, size, count)) return Take(b, count);
     Graphics_FlushBatch();

@@ -12,6 +12,9 @@
 #include <cstdint>
 
 struct TextureM;
+namespace gd {
+class Device;
+}
 
 #pragma pack(push, 1)
 struct VertexPosColour {   // 16 bytes, FVF 0x42
@@ -42,6 +45,7 @@ struct DeviceVertexBuffer {
     DeviceVertexBuffer* next = nullptr;
     uint32_t flags = 0; // bit 0 locked, bit 1 dynamic, bit 2 locked in this frame
     void* buffer = nullptr; // the device's vertex buffer
+    gd::Device* maker = nullptr; // the device that made it, which alone takes it back
     int32_t format = 0;
     int32_t stride = 0;
     int32_t first = 0;
@@ -55,7 +59,8 @@ struct DeviceVertexBuffer {
     void Lock();
     void Unlock();
     void Release();
-    bool IsValid() const { return true; }
+    // Whether the device in use made it: one made before the device changed is made again.
+    bool IsValid() const;
 };
 
 // Bytes per vertex of a format (a built format's stride comes from its record).

@@ -202,9 +202,11 @@ public:
     virtual uint32_t Release(Program* program) = 0;
 };
 
-// The null device makes nothing (every creation and lock answers a failure) and takes every
-// state, scene, drawing and present call as done; it is the device in use until the platform's
-// is made and after it is released, and the only one of a run without a display.
+// The null device makes no texture, target or surface (its caps name no texture size, and every
+// such creation and lock answers a failure), makes vertex buffers of plain memory that are never
+// drawn, and takes every state, scene, drawing and present call as done; it is the device in use
+// until the platform's is made and after it is released, and the only one of a run without a
+// display.
 Device& NullDevice();
 // The device the graphics modules draw with; never null.
 extern Device* device;

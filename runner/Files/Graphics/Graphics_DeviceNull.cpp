@@ -1,9 +1,18 @@
-// Graphics_DeviceNull: the device of a run with nothing to draw into. It makes nothing, so no
-// texture, target or buffer exists to be drawn; every state, scene, drawing and present call is
-// taken as done, so the frame goes round as it does with a window.
+// Graphics_DeviceNull: the device of a run with nothing to draw into. It makes no texture,
+// target or surface (its caps name no texture size at all), so nothing exists to be drawn into;
+// its vertex buffers are plain memory that is written and never drawn; every state, scene,
+// drawing and present call is taken as done, so the frame goes round as it does with a window.
 #include "Files/Graphics/Graphics_DeviceM.h"
 
+#include <cstdlib>
+
 namespace gd {
+// A vertex buffer of the null device: the bytes its locks hand out.
+struct VertexBuffer {
+    uint8_t* bytes;
+    uint32_t size;
+};
+
 namespace {
 class NullDeviceM final : public Device {
 public:
@@ -59,13 +68,28 @@ public:
     HRESULT Surface_UnlockRect(Surface*) override { return D3DERR_INVALIDCALL; }
     uint32_t Release(Texture*) override { return 0; }
     uint32_t Release(Surface*) override { return 0; }
-    uint32_t Release(VertexBuffer*) override { return 0; }
-
-    HRESULT CreateVertexBuffer(uint32_t, uint32_t, uint32_t, uint32_t, VertexBuffer** buffer) override {
-        return None(buffer);
+    uint32_t Release(VertexBuffer* buffer) override {
+        if (buffer) std::free(buffer->bytes);
+        delete buffer;
+        return 0;
     }
-    HRESULT VertexBuffer_Lock(VertexBuffer*, uint32_t, uint32_t, void** data, uint32_t) override { return None(data); }
-    HRESULT VertexBuffer_Unlock(VertexBuffer*) override { return D3DERR_INVALIDCALL; }
+
+    // Vertices are still written while there is nothing to draw them into: the buffer is memory.
+    HRESULT CreateVertexBuffer(uint32_t bytes, uint32_t, uint32_t, uint32_t, VertexBuffer** buffer) override {
+        auto* made = new VertexBuffer{static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1)), bytes};
+        if (!made->bytes) {
+            delete made;
+            return None(buffer);
+        }
+        *buffer = made;
+        return D3D_OK;
+    }
+    HRESULT VertexBuffer_Lock(VertexBuffer* buffer, uint32_t offset, uint32_t, void** data, uint32_t) override {
+        if (!buffer || offset > buffer->size) return None(data);
+        *data = buffer->bytes + offset;
+        return D3D_OK;
+    }
+    HRESULT VertexBuffer_Unlock(VertexBuffer* buffer) override { return buffer ? D3D_OK : D3DERR_INVALIDCALL; }
     HRESULT SetFVF(uint32_t) override { return D3D_OK; }
     HRESULT SetStreamSource(uint32_t, VertexBuffer*, uint32_t, uint32_t) override { return D3D_OK; }
     HRESULT DrawPrimitive(uint32_t, uint32_t, uint32_t) override { return D3D_OK; }

@@ -177,7 +177,11 @@ bool Graphics_CreateDevice(void* window, int32_t w, int32_t h, uint32_t flags) {
             std::exit(-1);
         }
     }
+    // What the device in use made goes back to it: the run's vertices go to the new device's.
+    VertexPool_FreeAll();
     gd::device = made;
+    // The largest texture is known before the screen's target is made.
+    gd::device->GetDeviceCaps(&d.caps);
     Trace("Creating screen render target\n");
     d.drawingWidth = d.baseWidth;
     d.drawingHeight = d.baseHeight;

@@ -69,7 +69,8 @@ void Graphics_MessageBox(const char* text);
 void DebugOverlay_Free();
 void Graphics_Shutdown();
 // Whether the platform's device draws (false while the null device stands in: before the start,
-// after the end, and through a run with nothing to draw into).
+// after the end, and through a run with nothing to draw into). The graphics modules never ask:
+// the null device answers their calls; tests and benchmarks ask whether a window came up.
 bool Graphics_HasDevice();
 
 int32_t Display_GetScreenWidth();

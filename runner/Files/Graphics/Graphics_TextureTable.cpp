@@ -146,10 +146,12 @@ int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap) {
 
 int32_t Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* coverage) {
     if (!coverage || width <= 0 || height <= 0 || int64_t(width) * height > int64_t(1) << 28) return -1;
+    // The texture first: a device that makes none costs no pixels.
+    int32_t id = Texture_Create(width, height, false);
+    if (id < 0) return -1;
     uint32_t* pixels = (uint32_t*)MM_ALLOC(int64_t(width) * height * 4, false);
     for (int64_t i = 0, n = int64_t(width) * height; i < n; ++i) pixels[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFF;
-    int32_t id = Texture_Create(width, height, false);
-    if (id >= 0 && !TextureM_Upload(g_slots[size_t(id)]->texture, 0, width, height, pixels)) {
+    if (!TextureM_Upload(g_slots[size_t(id)]->texture, 0, width, height, pixels)) {
         Texture_Free(id);
         id = -1;
     }

@@ -71,10 +71,14 @@ void CopyRows(const TextureM* t, int32_t level, uint8_t* bits, int32_t pitch) {
     size_t row = size_t(tw) * size_t(BytesPerPixel(t));
     for (int32_t y = 0; y < th; ++y) std::memcpy(bits + size_t(y) * size_t(pitch), t->pixels + size_t(y) * row, row);
 }
+
+// The device's caps name the largest texture it makes; the null device's name none, so nothing
+// is allocated or decoded for a texture it would refuse.
+bool DeviceMakesTextures() { return Graphics_Device.caps.maxTextureWidth > 0 && Graphics_Device.caps.maxTextureHeight > 0; }
 } // namespace
 
 TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_t flags, int32_t formatCode) {
-    if (!Graphics_HasDevice() || width <= 0 || height <= 0) return nullptr;
+    if (!DeviceMakesTextures() || width <= 0 || height <= 0) return nullptr;
     int32_t pw = PowerOfTwo(width), ph = PowerOfTwo(height);
     uint32_t format = DeviceFormat(formatCode);
     bool target = flags & TEXTUREM_RENDER_TARGET;
@@ -83,8 +87,7 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
     // A size beyond what the device makes (a script may ask for any) fails before anything is
     // allocated for it.
     const gd::Caps& caps = Graphics_Device.caps;
-    if ((caps.maxTextureWidth && uint32_t(w) > caps.maxTextureWidth) ||
-        (caps.maxTextureHeight && uint32_t(h) > caps.maxTextureHeight)) {
+    if (uint32_t(w) > caps.maxTextureWidth || uint32_t(h) > caps.maxTextureHeight) {
         TraceConsole->Output("CreateTexture failed - %d x %d is larger than the device's largest texture\n", w, h);
         return nullptr;
     }
@@ -244,7 +247,7 @@ TextureM* Texture_LoadPage(const void* data, int32_t size, TexturePageInfo* info
         std::free(copy);
         return t;
     }
-    if (!Graphics_HasDevice()) return nullptr;
+    if (!DeviceMakesTextures()) return nullptr;
     uint32_t pool = Graphics_Device.managedPool ? gd::D3DPOOL_MANAGED : gd::D3DPOOL_DEFAULT;
     gd::Texture* texture = TextureM_DecodeImage && bytes && size > 0
                                ? TextureM_DecodeImage(data, size, formatCode, pool, info)

@@ -1,5 +1,6 @@
 // Variable_BuiltIn: the built-in variable table.
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_Constant.h"
 #include "Platform/MemoryManager.h"
 
@@ -34,6 +35,15 @@ void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, Bu
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
+}
+
+void Variable_RegisterBuiltIns(const BuiltinVariableDef* list, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        Variable_RegisterBuiltIn(list[i].name, list[i].get, list[i].set);
+}
+
+uint8_t Variable_Flag(const ScriptValue* in) {
+    return Code_RoundDouble(in->real) >= 1 ? 1 : 0;
 }
 
 int32_t Variable_FindBuiltIn(const char* name) {

@@ -43,6 +43,27 @@ const BuiltinVariableEntry* Variable_BuiltInEntry(int32_t id);
 // Frees every name and empties the table.
 void Variable_BuiltIn_Free();
 
+// An area's list of its built-in variables, registered in its order.
+struct BuiltinVariableDef {
+    const char* name;
+    BuiltinVariableGetter get;
+    BuiltinVariableSetter set;
+};
+void Variable_RegisterBuiltIns(const BuiltinVariableDef* list, int32_t count);
+
+// The global variables' entries: every one needs somewhere to write or something to read (the
+// self instance is ignored). The instance variables check their instance as well.
+namespace global_variable {
+template <BuiltinVariableGetter G> bool Checked(CInstance* self, int32_t index, ScriptValue* out) {
+    return out && G(self, index, out);
+}
+template <BuiltinVariableSetter S> bool Checked(CInstance* self, int32_t index, const ScriptValue* in) {
+    return in && S(self, index, in);
+}
+} // namespace global_variable
+// A flag variable's value: true exactly when the rounded value is 1 or more (0.5 rounds to 0).
+uint8_t Variable_Flag(const ScriptValue* in);
+
 // The two families: the instance variables (ids from 0) and the global ones after them.
 void Variable_BuiltIn_RegisterInstance();
 void Variable_BuiltIn_RegisterGlobal();
