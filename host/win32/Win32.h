@@ -137,6 +137,12 @@ void EventPump_Inject(const InputEvent& event);
 // window loses it; null: never.
 void EventPump_SetOwnWindowQuery(bool (*query)());
 
+// Whether PeekMessage's pulls of new events first wait for the display server to send what it
+// holds (on at start). A pump made from inside running code turns it off for its drain: those
+// come thousands of times a second and each wait is a round trip to the server; the frame's own
+// pump still waits, so no input is later than the next frame.
+void EventPump_SetServerSync(bool wait);
+
 // The message queue: PeekMessage removes the next message (pulling new backend events when
 // the queue is empty) and false when there is none; TranslateMessage adds the characters of a
 // key-down; DispatchMessage hands a message to its window's procedure; DefWindowProc is the

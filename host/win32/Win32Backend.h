@@ -39,8 +39,10 @@ public:
     // Applies the record's style (border, sizeable) and its rectangle to the native window.
     virtual void Restyle(WindowRecord& w) = 0;
     virtual void Place(WindowRecord& w) = 0;
-    // Every waiting event with the window it belongs to (null: none in particular).
-    virtual void Poll(const std::function<void(const InputEvent&, uint32_t nativeId)>& sink) = 0;
+    // Every waiting event with the window it belongs to (null: none in particular). With
+    // `serverSync` the display server first sends everything it holds, so input that reached
+    // it before the poll is seen by this poll.
+    virtual void Poll(const std::function<void(const InputEvent&, uint32_t nativeId)>& sink, bool serverSync) = 0;
     // A quit request waits among the backend's events (they stay waiting).
     virtual bool QuitWaiting() = 0;
     virtual void ScreenSize(int32_t* w, int32_t* h) = 0;

@@ -17,7 +17,7 @@ public:
     void SetTitle(WindowRecord&) override {}
     void Restyle(WindowRecord&) override {}
     void Place(WindowRecord&) override {}
-    void Poll(const std::function<void(const InputEvent&, uint32_t)>&) override {}
+    void Poll(const std::function<void(const InputEvent&, uint32_t)>&, bool) override {}
     void ScreenSize(int32_t* w, int32_t* h) override {
         *w = 1920;
         *h = 1080;

@@ -104,13 +104,16 @@ bool TakeQuitRequest() {
     return true;
 }
 
+// Whether a pull waits for the display server (see EventPump_SetServerSync).
+bool g_serverSync = true;
+
 void Pull() {
     if (TakeQuitRequest()) {
         InputEvent quit{};
         quit.kind = InputEvent::Quit;
         Accept(quit, 0);
     }
-    Backend().Poll(Accept);
+    Backend().Poll(Accept, g_serverSync);
 }
 
 // The key state as of the message being taken off the queue: the generic code and the
@@ -200,10 +203,12 @@ void EventPump_Inject(const InputEvent& event) {
 
 void EventPump_SetOwnWindowQuery(bool (*query)()) { S().translate.ownWindowQuery = query; }
 
+void EventPump_SetServerSync(bool wait) { g_serverSync = wait; }
+
 void EventPump_Flush() {
     S().queue.clear();
     g_quitSignal = 0;
-    Backend().Poll([](const InputEvent&, uint32_t) {});
+    Backend().Poll([](const InputEvent&, uint32_t) {}, true);
 }
 
 bool PeekMessage(Message& out) {

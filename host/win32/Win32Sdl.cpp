@@ -122,10 +122,10 @@ public:
         SDL_SetWindowSize(w.native, width < 1 ? 1 : width, height < 1 ? 1 : height);
         SDL_SetWindowPosition(w.native, w.rect.left, w.rect.top);
     }
-    void Poll(const std::function<void(const InputEvent&, uint32_t)>& sink) override {
+    void Poll(const std::function<void(const InputEvent&, uint32_t)>& sink, bool serverSync) override {
         if (!m_events) return;
         // Input that reached the server before this pump is seen by it, not by the next one.
-        Xlib_Sync(m_window);
+        if (serverSync) Xlib_Sync(m_window);
         SDL_PumpEvents();
         SDL_Event e;
         InputEvent in;

@@ -76,6 +76,13 @@ int PumpMessages() {
     return 0;
 }
 
+int PumpMessagesFromCode() {
+    host::EventPump_SetServerSync(false);
+    PumpMessages();
+    host::EventPump_SetServerSync(true);
+    return 0;
+}
+
 bool PostQuit() {
     host::PostQuitMessage();
     return true;

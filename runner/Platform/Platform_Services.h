@@ -8,6 +8,10 @@
 
 // Drains the message queue; a quit message clears the running flag and ends the pump.
 int PumpMessages();
+// The same drain from inside running code (the interpreters' every 4,096th branch): it takes the
+// events already at hand without a round trip to the display server, which the frame's own
+// pump makes.
+int PumpMessagesFromCode();
 // The program's own full path.
 const char* GetExePath();
 // The resource file the program carries (null and 0 when it carries none).

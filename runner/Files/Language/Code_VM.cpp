@@ -504,7 +504,7 @@ void Branch(VMContext* ctx, uint32_t word, int32_t wordOffset) {
 }
 
 inline void CountBranch() {
-    if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessages();
+    if ((++VM_BranchCounter & 0xFFF) == 0) PumpMessagesFromCode();
 }
 
 // The run loop's count of a branch taken to pos from the word at `at`: every 4,096th lets
@@ -513,7 +513,7 @@ inline void CountBranchAt(VMContext& ctx, int32_t pos, int32_t at) {
     if ((++VM_BranchCounter & 0xFFF) == 0) {
         ctx.position = pos;
         ctx.at = at;
-        PumpMessages();
+        PumpMessagesFromCode();
     }
 }
 
@@ -875,7 +875,7 @@ void Run(VMContext& ctx, uint8_t*& top) {
         if ((++VM_BranchCounter & 0xFFF) == 0) {                                                     \
             ctx.position = VM_POS(op);                                                               \
             ctx.at = (fromAt);                                                                       \
-            PumpMessages();                                                                          \
+            PumpMessagesFromCode();                                                                  \
         }                                                                                            \
     } while (0)
 
@@ -1085,7 +1085,7 @@ localAppendText: {
             op = run->jump;                                                                          \
             ctx.position = VM_POS(op);                                                               \
             ctx.at = at;                                                                             \
-            PumpMessages();                                                                          \
+            PumpMessagesFromCode();                                                                  \
             VM_DISPATCH();                                                                           \
         }                                                                                            \
         op = run->jump;                                                                              \
