@@ -20,7 +20,9 @@ TEST(FixedPool, RecordsLieSideBySideOnTheirAlignment) {
         taken.push_back(r);
     }
     for (int i = 0; i < 10; ++i) {
-        if (i % 4) EXPECT_EQ(taken[size_t(i)], taken[size_t(i) - 1] + 64) << i; // within a block, in order
+        if (i % 4) { // within a block, in order
+            EXPECT_EQ(taken[size_t(i)], taken[size_t(i) - 1] + 64) << i;
+        }
         EXPECT_EQ(taken[size_t(i)][0], i);
         EXPECT_EQ(taken[size_t(i)][39], i);
     }
