@@ -141,7 +141,8 @@ void EventPump_SetOwnWindowQuery(bool (*query)());
 // holds (on at start). A pump made from inside running code turns it off for its drain: those
 // come thousands of times a second and each wait is a round trip to the server; the frame's own
 // pump still waits, so no input is later than the next frame.
-void EventPump_SetServerSync(bool wait);
+// Answers the setting it replaces.
+bool EventPump_SetServerSync(bool wait);
 
 // The message queue: PeekMessage removes the next message (pulling new backend events when
 // the queue is empty) and false when there is none; TranslateMessage adds the characters of a

@@ -203,7 +203,11 @@ void EventPump_Inject(const InputEvent& event) {
 
 void EventPump_SetOwnWindowQuery(bool (*query)()) { S().translate.ownWindowQuery = query; }
 
-void EventPump_SetServerSync(bool wait) { g_serverSync = wait; }
+bool EventPump_SetServerSync(bool wait) {
+    const bool was = g_serverSync;
+    g_serverSync = wait;
+    return was;
+}
 
 void EventPump_Flush() {
     S().queue.clear();

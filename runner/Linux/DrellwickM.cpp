@@ -77,9 +77,10 @@ int PumpMessages() {
 }
 
 int PumpMessagesFromCode() {
-    host::EventPump_SetServerSync(false);
+    // Code run from a message inside this drain may pump again: the outer setting comes back.
+    const bool was = host::EventPump_SetServerSync(false);
     PumpMessages();
-    host::EventPump_SetServerSync(true);
+    host::EventPump_SetServerSync(was);
     return 0;
 }
 
