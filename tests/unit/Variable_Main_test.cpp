@@ -176,6 +176,21 @@ TEST_F(Variables, ListsKeepBucketOrderAndCopyOnWrite) {
     EXPECT_EQ(RealOf(five, 100128), 9);
 }
 
+// An instance's list is made with new: it starts on 32 bytes, so its first two variables lie in
+// the two cache lines a walk over the instances asks for ahead.
+TEST_F(Variables, AListMadeWithNewStartsOn32Bytes) {
+    std::vector<CVariableList*> lists;
+    OwnedValue a(1.0);
+    for (int32_t i = 0; i < 8; ++i) {
+        lists.push_back(new CVariableList);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(lists.back()) % 32, 0u);
+        lists.back()->Set(100000, -1, &a.v);
+        lists.back()->Set(100001, -1, &a.v);
+        EXPECT_EQ(RealOf(*lists.back(), 100001), 1);
+    }
+    for (CVariableList* list : lists) delete list;
+}
+
 TEST_F(Variables, TheDumpWritesEachValueInItsForm) {
     int32_t whole = Code_Variable_Find("whole"), half = Code_Variable_Find("half"),
             text = Code_Variable_Find("text"), grid = Code_Variable_Find("grid"),

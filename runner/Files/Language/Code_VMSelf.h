@@ -21,7 +21,7 @@ using vmstack::StoredReal;
 
 // Self's x or y as their getters give them, read from the fields.
 inline __attribute__((always_inline)) bool ReadSelfPosition(const VMFusedRun* run, const CInstance* self, double* x) {
-    if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y) return false;
+    if (!self || !BuiltinPositionSettable) return false;
     *x = double(*(run->id == VARIABLE_X ? &self->x : &self->y));
     return true;
 }
@@ -119,7 +119,7 @@ inline bool StoreSelfRealNow(CInstance* self, int32_t target, int32_t id, VMSelf
                              uint32_t kind = VALUE_REAL) {
     if (!self) return false;
     if (uint32_t(id) < uint32_t(kBuiltinVariableIdLimit)) {
-        if (id > VARIABLE_Y || id >= BuiltinInstanceVariableCount || !BuiltinVariables[id].canSet) return false;
+        if (id > VARIABLE_Y || !BuiltinPositionSettable) return false;
         ArrayErrorInfo.set = false;
         float to = float(v);
         id == VARIABLE_X ? self->SetPosition(to, self->y) : self->SetPosition(self->x, to);
@@ -140,7 +140,7 @@ template <uint8_t Opcode>
 inline __attribute__((always_inline)) bool SelfOpSelf(const VMFusedRun* run, CInstance* self) {
     double a, v;
     if (run->read == VMREAD_SELF_POSITION && uint32_t(run->id2) >= uint32_t(kBuiltinVariableIdLimit)) {
-        if (!self || BuiltinInstanceVariableCount <= VARIABLE_Y || !BuiltinVariables[run->id].canSet) return false;
+        if (!self || !BuiltinPositionSettable) return false;
         const VariableNode* b = SelfRealNode(self, run->selfTarget2, run->id2, &run->hint2);
         bool isX = run->id == VARIABLE_X;
         if (!b || !vmstack::ArithmeticOf<Opcode>(double(isX ? self->x : self->y), b->value.real, &v)) return false;

@@ -2,6 +2,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_Constant.h"
+#include "Files/Object/Variable_Instance.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
 int32_t BuiltinVariableCount = 0;
 int32_t BuiltinInstanceVariableCount = 0;
+bool BuiltinPositionSettable = false;
 
 void Variable_BuiltIn_Free() {
     for (int32_t i = 0; i < BuiltinVariableCount; ++i)
@@ -16,12 +18,15 @@ void Variable_BuiltIn_Free() {
     std::memset(BuiltinVariables, 0, sizeof BuiltinVariables);
     BuiltinVariableCount = 0;
     BuiltinInstanceVariableCount = 0;
+    BuiltinPositionSettable = false;
 }
 
 void Variable_BuiltIn_Init() {
     Variable_BuiltIn_Free();
     Variable_BuiltIn_RegisterInstance();
     BuiltinInstanceVariableCount = BuiltinVariableCount;
+    BuiltinPositionSettable = BuiltinInstanceVariableCount > VARIABLE_Y && BuiltinVariables[VARIABLE_X].canSet &&
+                              BuiltinVariables[VARIABLE_Y].canSet;
     Variable_BuiltIn_RegisterGlobal();
 }
 

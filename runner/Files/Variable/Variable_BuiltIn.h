@@ -27,6 +27,9 @@ extern int32_t BuiltinVariableCount;
 // The entries below it are the instance variables (0 until the table is made): their getters
 // only read the instance (a box edge brings the box up to date first).
 extern int32_t BuiltinInstanceVariableCount;
+// x and y are instance variables of the table that can be set (the interpreter reads and
+// writes them in the instance's fields); false until the table is made.
+extern bool BuiltinPositionSettable;
 
 // Empties the table, then registers the instance variables and the global ones, each family
 // in its fixed order. Once at initialisation.

@@ -14,8 +14,11 @@ namespace {
 VariableNode* g_freeNodes = nullptr;
 } // namespace
 
+// On 32 bytes: the block then costs the system heap the same chunk as one on 16 (the list
+// is 216 bytes), and its first nodes never reach a third cache line.
 void* CVariableList::operator new(size_t size) {
-    return MM_ALLOC(size, true);
+    static_assert(sizeof(VariableNode) == 48 && sizeof(CVariableList) == 216);
+    return MM_ALLOC_ALIGNED(size, 32, true);
 }
 void CVariableList::operator delete(void* p) {
     MemoryManager_Free(p);

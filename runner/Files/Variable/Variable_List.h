@@ -15,11 +15,12 @@
 class IBuffer;
 struct tagIConsole;
 
+// The value and the id first: a lookup by id and the read of a real touch only them.
 struct VariableNode {
-    VariableNode* bucketNext;
-    VariableNode* chainNext; // also the link of the free list
     ScriptValue value;
     int32_t id;
+    VariableNode* bucketNext;
+    VariableNode* chainNext; // also the link of the free list
 };
 
 class CVariableList {
@@ -31,7 +32,7 @@ class CVariableList {
     static void operator delete(void* p);
 
     CVariableList() = default;
-    virtual ~CVariableList();
+    ~CVariableList();
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
 
@@ -95,11 +96,14 @@ class CVariableList {
     // the saved and copied forms, whether or not the buckets were made.
     template <class F> void ForEachInBucketOrder(F f) const;
 
+    // A small list's lookup reads the counts and its first two nodes' values and ids: they lie
+    // within 84 bytes of the list's start, which is placed on 32 bytes (operator new), so they
+    // take at most two cache lines, the two the instance walks ask for ahead.
     int32_t m_count = 0;
     int16_t m_inlineUsed = 0; // m_inline's nodes in use, from the first
     bool m_repeats = false;   // an id has two nodes (a save read as it was written): Find's pick stands
-    VariableNode* m_chain = nullptr;
     VariableNode m_inline[kInlineNodes] = {};
+    VariableNode* m_chain = nullptr;
     // The bucket heads, made with the first node beyond the list's own (a list whose nodes
     // are all its own is searched through them alone); null before that.
     VariableNode** m_buckets = nullptr;
