@@ -8,9 +8,9 @@
 //   size to the next against the growth in instances (a linear figure stays near 1);
 // - instance_nearest and instance_furthest over all instances at 1,000 / 10,000 / 50,000,
 //   queries spread over the room, beside the walk of the room's list that answered them before;
-// - bytes per instance with no user variables, with 16, and with 287 slots (memory manager), and
-//   the resident memory's growth per instance at 50,000 (the game's colour block among them)
-//   beside a Lua table per entity.
+// - bytes per instance with no user variables, with 16, with 287 slots and with ten of them
+//   (memory manager), and the resident memory's growth per instance at 50,000 (the game's colour
+//   block and a piece of ten slots among them) beside a Lua table per entity.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
 #include "Files/Language/Code_Constant.h"
 #include "Files/Language/Code_Execute.h"
