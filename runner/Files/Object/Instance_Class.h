@@ -295,7 +295,7 @@ class CInstance {
 
     // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), placed
     // and its block made (real 0s) when first reached. A value stays where it is for the
-    // instance's life (until a copy or a record read into the instance replaces its slots).
+    // instance's life, or until a copy into the instance replaces its slots (CopyFrom).
     static constexpr uint32_t kSlotBlock = 8;
     ScriptValue* Slot(int32_t i) {
         if (const ScriptValue* v = SlotIfMade(i)) return const_cast<ScriptValue*>(v);
