@@ -8,9 +8,9 @@
 //   size to the next against the growth in instances (a linear figure stays near 1);
 // - instance_nearest and instance_furthest over all instances at 1,000 / 10,000 / 50,000,
 //   queries spread over the room, beside the walk of the room's list that answered them before;
-// - bytes per instance with no user variables, with 16, and with 287 slots (memory manager), and
-//   the resident memory's growth per instance at 50,000 (the game's colour block among them)
-//   beside a Lua table per entity.
+// - bytes per instance with no user variables, with 16, with 287 slots and with ten of them
+//   (memory manager), and the resident memory's growth per instance at 50,000 (the game's colour
+//   block and a piece of ten slots among them) beside a Lua table per entity.
 // Peers are read from $WARPLINE_SPRITES_PEER (default: the shared peers folder).
 #include "Files/Language/Code_Constant.h"
 #include "Files/Language/Code_Execute.h"
@@ -337,34 +337,37 @@ int64_t ResidentNow() {
 void ResidentBytes() {
     constexpr int32_t n = 50000;
     std::printf("\nbytes per instance (resident memory growth / N, %d instances):\n", n);
+    // The solid colour block as the game makes it: an object with a parent, its Create writing
+    // three of the game's slots (active, original, color); and such a piece reaching ten slots
+    // that lie in nine of the game's groups of eight.
+    const std::vector<int32_t> none, block{IV_active, IV_original, IV_color},
+        ten{IV_active, IV_original, IV_color, IV_obj, 100, 140, 180, 220, 250, 280};
     struct Kind {
         const char* name;
         int32_t slots, variables;
-        bool block;
+        const std::vector<int32_t>& piece; // the slots the piece writes; none: a plain object
     };
-    for (Kind kind : {Kind{"plain (no variables)", 0, 0, false}, Kind{"2 user variables", 0, 2, false},
-                      Kind{"2 of 287 slots", 287, 0, false}, Kind{"the game's block", 287, 0, true}}) {
+    for (Kind kind : {Kind{"plain (no variables)", 0, 0, none}, Kind{"2 user variables", 0, 2, none},
+                      Kind{"2 of 287 slots", 287, 0, none}, Kind{"the game's block", 287, 0, block},
+                      Kind{"a piece of ten slots", 287, 0, ten}}) {
         std::fflush(stdout);
         pid_t child = fork();
         if (child == 0) {
             World world(0, false);
             Instance_SetSlotCount(kind.slots);
-            // The solid colour block as the game makes it: an object with a parent, its Create
-            // writing three of the game's slots (active, original, color).
             int32_t object = world.object;
-            if (kind.block) object = world.AddObject(-1, 0, world.AddObject());
+            if (!kind.piece.empty()) object = world.AddObject(-1, 0, world.AddObject());
             int64_t before = ResidentNow();
             for (int32_t i = 0; i < n; ++i) {
                 CInstance* inst = world.Make(float(i % 800), float(i % 600), object);
-                if (kind.block)
-                    for (int32_t slot : {IV_active, IV_original, IV_color})
-                        inst->Slot(slot)->real = 0;
+                for (int32_t slot : kind.piece)
+                    inst->Slot(slot)->real = 0;
                 for (int32_t v = 0; v < kind.variables; ++v) {
                     ScriptValue value{};
                     value.real = v + 0.5;
                     Variable_SetValue(inst, 100000 + v, -1, &value);
                 }
-                if (kind.slots)
+                if (kind.slots && kind.piece.empty())
                     for (int32_t slot : {0, 1})
                         inst->Slot(slot)->real = slot + 0.5;
             }
@@ -412,6 +415,15 @@ void Bytes() {
         for (int32_t i = 0; i < 10000; ++i)
             world.Make(0, 0, world.object);
         std::printf("  287 slots:          %.0f\n", double(MemoryManager_Total() - before) / 10000);
+        // The piece of ten slots of the resident table, without its parent.
+        int32_t piece = world.AddObject();
+        before = MemoryManager_Total();
+        for (int32_t i = 0; i < 10000; ++i) {
+            CInstance* inst = world.Make(0, 0, piece);
+            for (int32_t slot : {IV_active, IV_original, IV_color, IV_obj, 100, 140, 180, 220, 250, 280})
+                inst->Slot(slot)->real = 0;
+        }
+        std::printf("  ten of 287 slots:   %.0f\n", double(MemoryManager_Total() - before) / 10000);
     }
     std::printf("  sizeof(CInstance):  %zu\n", sizeof(CInstance));
 }

@@ -29,8 +29,11 @@ const NativeFunctionEntry kTable[] = {
 
 // The game's instance variables by slot: the ball's speed, then the controller's state.
 enum Slot : int32_t { VX, VY, MODE, N, FRAMES, DONE, START, SUM, SLOT_COUNT };
-// The game's few variables are one group of an instance's slots, read through one pointer.
-static_assert(SLOT_COUNT <= CInstance::kSlotBlock);
+// An instance's game variables by slot; each stays where it is, so a reference may be kept.
+struct Vars {
+    CInstance* self;
+    ScriptValue& operator[](Slot s) const { return *self->Slot(s); }
+};
 
 constexpr int32_t kBall = 0; // obj_ball
 constexpr int32_t kSelf = -1;
@@ -107,31 +110,32 @@ void Store(ScriptValue* dst, ScriptValue* value) {
 
 // x += vx, bounced inside 0..768; y += vy, bounced inside 0..568.
 void b2_ball_step(CInstance* self, CInstance*) {
-    ScriptValue* v = self->Slot(0);
+    ScriptValue* vx = self->Slot(VX);
+    ScriptValue* vy = self->Slot(VY);
     ScriptValue t{};
-    Code_RealPlusValue(&t, self->x, &v[VX]);
+    Code_RealPlusValue(&t, self->x, vx);
     self->SetPosition(Code_ArgFloat(t), self->y);
     if (self->x < 0) {
         self->SetPosition(-self->x, self->y);
-        Negate(&v[VX]);
+        Negate(vx);
     } else if (self->x > 768) {
         self->SetPosition(float(1536.0 - double(self->x)), self->y);
-        Negate(&v[VX]);
+        Negate(vx);
     }
-    Code_RealPlusValue(&t, self->y, &v[VY]);
+    Code_RealPlusValue(&t, self->y, vy);
     self->SetPosition(self->x, Code_ArgFloat(t));
     if (self->y < 0) {
         self->SetPosition(self->x, -self->y);
-        Negate(&v[VY]);
+        Negate(vy);
     } else if (self->y > 568) {
         self->SetPosition(self->x, float(1136.0 - double(self->y)));
-        Negate(&v[VY]);
+        Negate(vy);
     }
 }
 
 // The run's settings from the environment, then n balls at random places with random speeds.
 void b2_control_create(CInstance* self, CInstance* other) {
-    ScriptValue* v = self->Slot(0);
+    Vars v{self};
     ScriptValue name = Text("WARPLINE_SPRITES_MODE"), s{};
     Call(environment_get_variable, self, other, &s, {&name});
     Store(&v[MODE], &s);
@@ -176,7 +180,7 @@ void b2_control_create(CInstance* self, CInstance* other) {
 
 // Times the frames; after the last one, the checksum line and the end of the game.
 void b2_control_step(CInstance* self, CInstance* other) {
-    ScriptValue* v = self->Slot(0);
+    Vars v{self};
     if (RealOf(&v[DONE]) == 0) {
         Code_FreeValue(&v[START]);
         Call(get_timer, self, other, &v[START], {});

@@ -546,40 +546,74 @@ TEST_F(Instances, SaveRecordRoundTripsEveryField) {
     EXPECT_EQ(VM_FindObject(obj)->m_instances.count, 2);
 }
 
-// A game declares hundreds of instance variables and each object uses a few: an instance holds
-// only the groups of slots it reached, reads of the others make nothing, and its copies and
-// records carry what it holds.
+// A game declares hundreds of instance variables and each object uses a few, spread over the
+// whole range: an instance holds only the slots it reached, those of one object side by side,
+// reads of the others make nothing, a value never moves, and its copies and records carry what
+// it holds.
 TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     Instance_SetSlotCount(287);
-    int32_t obj = AddObject();
-    int64_t before = MemoryManager_Total();
+    const int32_t spread[] = {83, 21, 68, 20, 100, 140, 180, 220, 250, 280}; // nine groups of eight
+    int32_t obj = AddObject(), obj2 = AddObject();
     CInstance* a = Make(0, 0, obj);
+    CInstance* a2 = Make(0, 0, obj);
+    CInstance* other = Make(0, 0, obj2);
     EXPECT_EQ(a->slotBlocks, nullptr);
-    for (int32_t i = 200; i < 210; ++i)
+    int64_t before = MemoryManager_Total();
+    ScriptValue* first = a->Slot(spread[0]);
+    for (int32_t i : spread)
         a->Slot(i)->real = i;
-    EXPECT_NE(a->SlotIfMade(207), nullptr);
+    EXPECT_EQ(a->Slot(spread[0]), first); // kept where it was made
+    EXPECT_EQ(a->SlotIfMade(280)->real, 280);
     EXPECT_EQ(a->SlotIfMade(0), nullptr);
     EXPECT_EQ(a->SlotIfMade(286), nullptr);
-    EXPECT_LT(MemoryManager_Total() - before, 1500); // the instance, its directory and two groups
+    // Ten values in two blocks of eight, under a directory of two.
+    const int64_t block = 8 * sizeof(ScriptValue), directory = sizeof(SlotDirectory) + 2 * sizeof(void*);
+    EXPECT_EQ(MemoryManager_Total() - before, 2 * block + directory);
+
+    // Another instance of the object finds the same places and a directory sized for them; an
+    // instance of another object reaching one of them holds one block.
+    before = MemoryManager_Total();
+    for (int32_t i : spread)
+        a2->Slot(i)->real = -i;
+    other->Slot(280)->real = 1;
+    EXPECT_EQ(MemoryManager_Total() - before, 2 * block + directory + block + directory - int64_t(sizeof(void*)));
+    EXPECT_EQ(a->Slot(100)->real, 100);
+    EXPECT_EQ(a2->Slot(100)->real, -100);
 
     OwnedValue out;
-    EXPECT_TRUE(Variable_GetSlotOfInstanceId(a->id, 100, -1, &out.v));
+    EXPECT_TRUE(Variable_GetSlotOfInstanceId(a->id, 101, -1, &out.v));
     EXPECT_EQ(out.v.real, 0);
-    EXPECT_EQ(a->SlotIfMade(100), nullptr);
+    EXPECT_EQ(a->SlotIfMade(101), nullptr);
+
+    // The game declares more slots: the values made stay where they are.
+    Instance_SetSlotCount(300);
+    a->Slot(299)->real = 299;
+    EXPECT_EQ(a->Slot(spread[0]), first);
+    EXPECT_EQ(first->real, spread[0]);
+    EXPECT_EQ(a->Slot(299)->real, 299);
+    EXPECT_EQ(a2->Slot(299)->real, 0);
+    Instance_SetSlotCount(287);
 
     CInstance b(0, 0, 0, 0, false);
     b.Slot(0)->real = 99; // the copy drops what it held
     b.CopyFrom(a, false);
-    EXPECT_EQ(b.SlotIfMade(0), nullptr);
-    EXPECT_EQ(b.Slot(209)->real, 209);
+    EXPECT_EQ(b.Slot(0)->real, 0);
+    EXPECT_EQ(b.Slot(280)->real, 280);
 
+    // A record holds every slot; those that read 0 and were never reached make nothing.
+    a->Slot(140)->real = 0;
+    a->Slot(180)->real = -0.0;
     Buffer_Standard buffer(0);
     a->Serialise(&buffer);
     buffer.Seek(0, 0);
     CInstance c(0, 0, 0, 0, false);
+    c.Slot(140)->real = 5; // reached: the record's 0 replaces it
     ASSERT_TRUE(c.Deserialise(&buffer));
-    EXPECT_EQ(c.Slot(205)->real, 205);
-    EXPECT_EQ(c.Slot(5)->real, 0);
+    EXPECT_EQ(c.Slot(250)->real, 250);
+    EXPECT_EQ(c.Slot(140)->real, 0);
+    EXPECT_TRUE(std::signbit(c.Slot(180)->real));
+    EXPECT_EQ(c.SlotIfMade(5), nullptr);
+    EXPECT_EQ(c.SlotIfMade(101), nullptr);
 }
 
 TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {

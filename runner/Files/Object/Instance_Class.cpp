@@ -84,32 +84,9 @@ CInstance::CInstance(float x0, float y0, int32_t id0, int32_t objectIndex, bool 
     direction = speed = friction = gravity = hspeed = vspeed = 0;
     gravity_direction = 270;
     // Without slots the variable list is made by the first user variable set; with them, each
-    // group of slots by the first use of one of its slots.
+    // block of slots by the first use of one of its slots.
     bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
     boxDirty = 1;
-}
-
-ScriptValue* CInstance::MakeSlot(int32_t i) {
-    if (!slotBlocks) {
-        int32_t blocks = (Instance_SlotCount() + kSlotBlock - 1) / kSlotBlock;
-        slotBlocks = (ScriptValue**)MM_ALLOC(MemoryManager_ArraySize(size_t(std::max(blocks, 1)), sizeof(ScriptValue*)), true);
-    }
-    ScriptValue*& block = slotBlocks[i / kSlotBlock];
-    if (!block) block = (ScriptValue*)MM_ALLOC(sizeof(ScriptValue) * kSlotBlock, true); // zero: the real 0
-    return block + i % kSlotBlock;
-}
-
-void CInstance::FreeSlots() {
-    if (!slotBlocks) return;
-    uint32_t blocks = MemoryManager_GetSize(slotBlocks) / sizeof(ScriptValue*);
-    for (uint32_t b = 0; b < blocks; ++b)
-        if (ScriptValue* block = slotBlocks[b]) {
-            for (int32_t i = 0; i < kSlotBlock; ++i)
-                Code_FreeValue(&block[i]);
-            MemoryManager_Free(block);
-        }
-    MemoryManager_Free(slotBlocks);
-    slotBlocks = nullptr;
 }
 
 InstanceExtras& CInstance::ExtrasToWrite() {
@@ -621,6 +598,8 @@ bool CInstance::Deserialise(IBuffer* b) {
         ScriptValue value;
         if (!Code_ReadValue(&value, b)) return false;
         if (i < n) {
+            // A real 0 in a slot never reached reads as it stands: it makes no block.
+            if (value.kind == VALUE_REAL && value.real == 0 && !std::signbit(value.real) && !SlotIfMade(i)) continue;
             ScriptValue* slot = Slot(i);
             Code_FreeValue(slot);
             *slot = value;

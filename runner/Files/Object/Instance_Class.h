@@ -22,6 +22,31 @@ class PhysicsBody;
 class CRoom;
 struct ScriptValue;
 
+// Where an instance's game variables (Instance_SlotCount values) lie. A game declares hundreds
+// and each object uses a few, under numbers spread over the whole range: a layout, shared by
+// the instances that took it (those of one object), gives each slot a place in the order its
+// instances first reached them, so the slots one object uses lie side by side whatever their
+// numbers. Places are given out and never taken back; a layout lives as long as the process.
+struct SlotLayout {
+    static constexpr uint32_t kUnplaced = UINT32_MAX;
+    uint32_t count;  // the slots it places
+    uint32_t placed; // places given out
+    // For a game that declared more slots later: a copy placing them too, every slot of this
+    // one where this one places it, and the layout that gives out places from then on (null
+    // while this one does).
+    SlotLayout* next;
+    uint32_t* Place() { return reinterpret_cast<uint32_t*>(this + 1); } // by slot; kUnplaced when none
+};
+// An instance's values, kSlotBlock places to a block, each block made (real 0s) when one of its
+// places is first reached; the directory of those blocks, sized to the blocks its layout had
+// placed when it was made and grown as the instance reaches further.
+struct SlotDirectory {
+    SlotLayout* layout;
+    uint32_t count;      // layout->count, kept here so that a look-up reads the layout's places alone
+    uint32_t blockCount; // entries of Blocks(); null ones for blocks not made
+    ScriptValue** Blocks() { return reinterpret_cast<ScriptValue**>(this + 1); }
+};
+
 // What few instances use: path following, the time line, the creation code of a room's
 // instance record, the object a pending change leaves, the physics body. An instance carries
 // a block of these only from the first time one is set to other than its start value.
@@ -168,11 +193,10 @@ class CInstance {
     CObject* object = nullptr;
     uint64_t creationPass = 0;
     CVariableList* variables = nullptr;
-    // The game's instance variables (Instance_SlotCount values) in blocks of kSlotBlock, each
-    // made when one of its slots is first reached: an instance pays for the groups of slots its
-    // object uses, not for every variable of the game. A memory-manager block of pointers
-    // (null ones for blocks not made), itself made with the first block; null before that.
-    ScriptValue** slotBlocks = nullptr;
+    // The game's instance variables (see SlotDirectory): an instance pays for the blocks of
+    // places its object's slots take, not for every variable of the game. A memory-manager
+    // block made with the first block of values; null before that.
+    SlotDirectory* slotBlocks = nullptr;
     int32_t object_index = 0;
     float listDepth = 0;      // the depth the room's list is ordered by
     uint8_t boxDirty = 0;
@@ -269,18 +293,22 @@ class CInstance {
     Stance ProbeAt(float nx, float ny);
     void ProbeBack(const Stance& stance);
 
-    // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), its
-    // block made (real 0s) when first reached.
-    static constexpr int32_t kSlotBlock = 8;
+    // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), placed
+    // and its block made (real 0s) when first reached. A value stays where it is for the
+    // instance's life, or until a copy into the instance replaces its slots (CopyFrom).
+    static constexpr uint32_t kSlotBlock = 8;
     ScriptValue* Slot(int32_t i) {
-        if (slotBlocks)
-            if (ScriptValue* block = slotBlocks[i / kSlotBlock]) return block + i % kSlotBlock;
+        if (const ScriptValue* v = SlotIfMade(i)) return const_cast<ScriptValue*>(v);
         return MakeSlot(i);
     }
     // Variable i when its block was made, else null (it reads as the real 0).
     const ScriptValue* SlotIfMade(int32_t i) const {
-        ScriptValue* block = slotBlocks ? slotBlocks[i / kSlotBlock] : nullptr;
-        return block ? block + i % kSlotBlock : nullptr;
+        SlotDirectory* d = slotBlocks;
+        if (!d || uint32_t(i) >= d->count) return nullptr;
+        uint32_t place = d->layout->Place()[i];
+        if (place / kSlotBlock >= d->blockCount) return nullptr; // unplaced, or beyond the directory
+        ScriptValue* block = d->Blocks()[place / kSlotBlock];
+        return block ? block + place % kSlotBlock : nullptr;
     }
 
   private:

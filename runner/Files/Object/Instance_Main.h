@@ -74,6 +74,9 @@ int32_t Instance_NewId();
 // instance a variable list instead. Set by the program before any instance is made.
 void Instance_SetSlotCount(int32_t count);
 int32_t Instance_SlotCount();
+// Forgets the objects' slot layouts (see SlotLayout), for a new set of objects under the same
+// indices; instances that took one keep it.
+void Instance_ForgetSlotLayouts();
 
 // The test behind instance_exists: -3 any live instance of the room, -1 self, -2 other, an
 // instance id, or an object index (with its descendants, and instances activated during

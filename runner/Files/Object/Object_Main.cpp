@@ -190,6 +190,7 @@ void Object_ClearEvent(CEvent*) {}
 
 void Object_Free() {
     ObjectLists_Free(); // they keep the objects' handlers
+    Instance_ForgetSlotLayouts();
     ObjectCount = 0;
     if (!ObjectTable) return;
     ObjectTable->Clear(DISPOSE_DELETE);
