@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,12 @@ bool AtRest(const CInstance* inst) {
     return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
 }
 
+// The frame a collision query takes for an image index: Code_TruncToInt of it, without the
+// double rounding call (a whole part beyond 32 bits, and NaN, give INT32_MIN as there).
+int32_t FrameOf(float index) {
+    return index >= -2147483648.0f && index < 2147483648.0f ? int32_t(index) : INT32_MIN;
+}
+
 AnimationSummary AnimateInstances() {
     AnimationSummary seen;
     // Animation End is raised for every instance whose image wraps (each step for one without
@@ -89,16 +96,23 @@ AnimationSummary AnimateInstances() {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
-        if (inst->image_speed != 0) inst->PlaceChanged(); // a new frame may have a mask of its own
+        const float before = inst->image_index;
         inst->image_index += inst->image_speed;
         float frames = framesOf(inst->sprite_index);
+        bool wrapped = false;
         if (int64_t(inst->image_index) >= int64_t(frames)) {
             inst->image_index -= frames;
-            if (handlers) animationEnd(inst);
+            wrapped = true;
         } else if (inst->image_index < 0) {
             inst->image_index += frames;
-            if (handlers) animationEnd(inst);
+            wrapped = true;
         }
+        // A new frame may have a mask of its own. A collision query reads the frame as the
+        // whole part of image_index, so an index that keeps it (a one-frame sprite wrapping
+        // back to where it was, a slow animation between two frames) changes nothing a query
+        // sees, and the instance's object line is left alone.
+        if (FrameOf(before) != FrameOf(inst->image_index)) inst->PlaceChanged();
+        if (wrapped && handlers) animationEnd(inst);
         if (const InstanceExtras* e = inst->extras) {
             if (e->timeline_running) seen.timeLineRunning = true;
             if (e->path_index >= 0) seen.pathFollowed = true;
