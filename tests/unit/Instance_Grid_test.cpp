@@ -477,6 +477,24 @@ TEST_F(Grid, EveryChangeAQueryCanSeeMovesThePlaceStamp) {
     EXPECT_EQ(Object_PlaceStamp(plain), settled);
 }
 
+// A stamp nobody has read since its last tick is kept, yet every ancestor moves on: one taken
+// on as a parent since that tick, and each after a read.
+TEST_F(Grid, AStampKeptBetweenReadsStillMovesEveryAncestorOn) {
+    AddObjects();
+    const int32_t child = objects[1], adopter = objects[3];
+    CInstance* inst = Make(100, 100, child);
+    const uint64_t childBefore = Object_PlaceStamp(child), adopterBefore = Object_PlaceStamp(adopter);
+    inst->SetPosition(110, 100);
+    VM_FindObject(child)->SetParent(adopter);
+    inst->SetPosition(120, 100); // the child's own stamp is unread since the move before
+    EXPECT_GT(Object_PlaceStamp(child), childBefore);
+    EXPECT_GT(Object_PlaceStamp(adopter), adopterBefore);
+    const uint64_t read = Object_PlaceStamp(child);
+    inst->SetPosition(130, 100);
+    EXPECT_GT(Object_PlaceStamp(child), read);
+    EXPECT_GT(Object_PlaceStamp(adopter), read);
+}
+
 // While the place stamps of self's object and of the target stand, instance_place gives what it
 // gave: queries on a random world are asked again after each round of changes, pending and then
 // applied, and every one whose stamps stand finds the same instance.

@@ -561,6 +561,40 @@ TEST_F(Step, AnimationWrapsAtTheFrameCountAsAnEarlierHandlerLeftIt) {
     EXPECT_EQ(second->image_index, 2); // the sprite has 5 frames by then
 }
 
+// A collision query takes the whole part of image_index as the frame: the animation moves the
+// place stamp on when that changes, wrapping included, and only then.
+TEST_F(Step, AnimationMovesThePlaceStampWhenTheFrameAQueryTakesChanges) {
+    struct Row {
+        int32_t frames; // 0: no sprite
+        float index, speed;
+        bool moved;
+    };
+    const Row rows[] = {
+        {1, 0, 1, false},     // wraps back to where it was
+        {4, 0, 0.5f, false},  // between two frames
+        {4, 0.5f, 0.5f, true},
+        {4, 3.5f, 0.5f, true}, // wraps to 0
+        {4, 0.5f, -1, true},   // wraps back to 3.5
+        {2, 5, 0, true},       // still, but outside the frames: wraps to 3
+        {0, 0, 1, true},       // no sprite: 1 past 0 frames
+    };
+    std::vector<std::pair<int32_t, CInstance*>> made;
+    for (const Row& r : rows) {
+        int32_t o = AddObject(r.frames ? AddSprite(8, 8, 0, 0, false, nullptr, r.frames) : -1);
+        CInstance* inst = MakeOf(o);
+        inst->image_index = r.index;
+        inst->image_speed = r.speed;
+        made.emplace_back(o, inst);
+    }
+    ObjectLists_Build();
+    std::vector<uint64_t> before;
+    for (const auto& [o, inst] : made) before.push_back(Object_PlaceStamp(o));
+    Run_Step();
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(Object_PlaceStamp(made[i].first) > before[i], rows[i].moved)
+            << "row " << i << ": image_index " << made[i].second->image_index;
+}
+
 TEST_F(Step, MotionLeavesAndMovesWhatAddingTheSpeedWould) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Row {

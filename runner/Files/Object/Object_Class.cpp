@@ -318,12 +318,27 @@ void CObject::RemoveInstance(CInstance* instance) {
     instance->LeaveObjectLists();
 }
 
-void CObject::PlaceChanged() {
-    // One clock for every object: a stamp never comes back, and one taken later is larger
-    // than any taken before by any object.
-    static uint64_t clock = 0;
-    const uint64_t now = ++clock;
+uint64_t Object_PlaceRead = 0;
+
+namespace {
+// One clock for every object: a stamp never comes back, and one taken later is larger than any
+// taken before by any object.
+uint64_t g_placeClock = 0;
+} // namespace
+
+void CObject::PlaceChangedChain() {
+    // Each object of the chain is looked at on its own, so a parent taken on since the
+    // object's last tick (whose stamp a reader may have seen) is moved on all the same.
+    uint64_t now = 0;
     int32_t steps = WalkLimit();
     for (CObject* o = this; o && steps > 0; --steps, o = o->m_parent)
-        o->m_placeStamp = now;
+        if (o->m_placeStamp <= Object_PlaceRead) {
+            if (now == 0) now = ++g_placeClock;
+            o->m_placeStamp = now;
+        }
+}
+
+uint64_t CObject::PlaceStamp() const {
+    Object_PlaceRead = g_placeClock;
+    return m_placeStamp;
 }

@@ -58,6 +58,10 @@ struct ObjectEventList {
     CEvent** events = nullptr; // memory-manager block of count pointers
 };
 
+// The place clock (CObject::m_placeStamp) when a stamp was last read: a stamp above it was
+// taken since, and nobody has seen it.
+extern uint64_t Object_PlaceRead;
+
 class CObject {
   public:
     static void* operator new(size_t size);
@@ -98,8 +102,15 @@ class CObject {
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
     // Moves m_placeStamp on, here and in every ancestor, to the next tick of a clock all
-    // objects share.
-    void PlaceChanged();
+    // objects share. A stamp moved on since the last read of any stamp (PlaceStamp) is kept:
+    // nobody has seen it, and it is larger than every stamp read so far. Instances that move
+    // several times between two queries so cost one tick, not one each.
+    void PlaceChanged() {
+        if (m_placeStamp <= Object_PlaceRead || m_parent) PlaceChangedChain();
+    }
+    // m_placeStamp, for a reader that keeps it to compare with later: every change after
+    // this read moves it on again.
+    uint64_t PlaceStamp() const;
 
     // Sprite, parent and mask none, flags visible only, depth 0, no name, no handlers, and
     // both instance lists empty (the instances in them forget them).
@@ -128,9 +139,11 @@ class CObject {
     // different to a collision query: it moved, took another sprite, mask, frame, scale or
     // angle, was destroyed, deactivated or activated, or joined or left the lists. While it
     // stands, a query over the object by an instance whose own object's stamp stands too
-    // gives what it gave before. Stamps come from one clock: a later change gives a larger one.
+    // gives what it gave before. Stamps come from one clock: a stamp read after a change is
+    // larger than any read before it. Read it through PlaceStamp.
     uint64_t m_placeStamp = 0;
 
   private:
     void FreeEvents();
+    void PlaceChangedChain();
 };

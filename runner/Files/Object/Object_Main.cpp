@@ -122,7 +122,7 @@ CObject* VM_FindObject(int32_t index) {
 
 uint64_t Object_PlaceStamp(int32_t index) {
     const CObject* o = VM_FindObject(index);
-    return o ? o->m_placeStamp : 0;
+    return o ? o->PlaceStamp() : 0;
 }
 
 bool Object_Exists(int32_t index) {

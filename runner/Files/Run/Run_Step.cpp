@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -63,48 +64,72 @@ bool AtRest(const CInstance* inst) {
     return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
 }
 
-AnimationSummary AnimateInstances() {
+// The frame a collision query takes for an image index: Code_TruncToInt of it, without the
+// double rounding call (a whole part beyond 32 bits, and NaN, give INT32_MIN as there).
+int32_t FrameOf(float index) {
+    return index >= -2147483648.0f && index < 2147483648.0f ? int32_t(index) : INT32_MIN;
+}
+
+// The animation pass over the room's list. With events (an object handles Animation End) a
+// handler may run at any instance and change sprites, the extras or the list; without, nothing
+// runs inside the pass, so what it found out of one instance's extras holds to the end.
+template <bool kEvents> AnimationSummary AnimateWalk() {
     AnimationSummary seen;
-    // Animation End is raised for every instance whose image wraps (each step for one without
-    // a sprite); when no object handles it there is nothing to look up.
-    int32_t handlers = 0;
-    ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
     // The frame count of the sprite the last instance showed: neighbours mostly share a
     // sprite, and only a handler run from here can change a sprite's frames.
     int32_t lastSprite = -1;
     float lastFrames = 0;
-    auto framesOf = [&lastSprite, &lastFrames](int32_t sprite) {
-        if (sprite != lastSprite) {
-            const CSprite* s = Sprite_Data(sprite);
-            lastFrames = float(s ? s->numFrames : 0);
-            lastSprite = sprite;
-        }
-        return lastFrames;
-    };
-    auto animationEnd = [&lastSprite](CInstance* inst) {
-        PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
-        lastSprite = -1;
-    };
     RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
-        if (inst->extras) inst->SetPathPositionPrevious(inst->extras->path_position);
-        if (inst->image_speed != 0) inst->PlaceChanged(); // a new frame may have a mask of its own
-        inst->image_index += inst->image_speed;
-        float frames = framesOf(inst->sprite_index);
-        if (int64_t(inst->image_index) >= int64_t(frames)) {
-            inst->image_index -= frames;
-            if (handlers) animationEnd(inst);
-        } else if (inst->image_index < 0) {
-            inst->image_index += frames;
-            if (handlers) animationEnd(inst);
+        if (const InstanceExtras* e = inst->extras) [[unlikely]] {
+            inst->SetPathPositionPrevious(e->path_position);
+            if constexpr (!kEvents) {
+                if (e->timeline_running) seen.timeLineRunning = true;
+                if (e->path_index >= 0) seen.pathFollowed = true;
+            }
         }
-        if (const InstanceExtras* e = inst->extras) {
-            if (e->timeline_running) seen.timeLineRunning = true;
-            if (e->path_index >= 0) seen.pathFollowed = true;
+        if (inst->sprite_index != lastSprite) [[unlikely]] {
+            const CSprite* sprite = Sprite_Data(inst->sprite_index);
+            lastFrames = float(sprite ? sprite->numFrames : 0);
+            lastSprite = inst->sprite_index;
+        }
+        const float before = inst->image_index;
+        float index = before + inst->image_speed;
+        bool wrapped = false;
+        if (int64_t(index) >= int64_t(lastFrames)) {
+            index -= lastFrames;
+            wrapped = true;
+        } else if (index < 0) {
+            index += lastFrames;
+            wrapped = true;
+        }
+        inst->image_index = index;
+        // A new frame may have a mask of its own. A collision query reads the frame as the
+        // whole part of image_index, so an index that keeps it (a one-frame sprite wrapping
+        // back to where it was, a slow animation between two frames) changes nothing a query
+        // sees, and the instance's object line is left alone.
+        if (FrameOf(before) != FrameOf(index)) inst->PlaceChanged();
+        if constexpr (kEvents) {
+            if (wrapped) {
+                PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+                lastSprite = -1;
+            }
+            if (const InstanceExtras* e = inst->extras) {
+                if (e->timeline_running) seen.timeLineRunning = true;
+                if (e->path_index >= 0) seen.pathFollowed = true;
+            }
         }
     });
     return seen;
+}
+
+AnimationSummary AnimateInstances() {
+    // Animation End is raised for every instance whose image wraps (each step for one without
+    // a sprite); when no object handles it there is nothing to look up.
+    int32_t handlers = 0;
+    ObjectLists_Get(EVENT_OTHER, OTHER_ANIMATION_END, &handlers);
+    return handlers ? AnimateWalk<true>() : AnimateWalk<false>();
 }
 
 // After a phase: its changes applied; true when a room change ends the step here.
