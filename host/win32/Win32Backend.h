@@ -76,6 +76,9 @@ void Xlib_SetClass(SDL_Window* window, const char* className);
 // Waits until the server has answered SDL's connection, so every event the server produced
 // before the call is waiting to be read.
 void Xlib_Sync(SDL_Window* window);
+// Whether the window's connection may hold input not yet taken: events in the client's queue
+// or bytes on its socket (true without an X window, where nothing can be told).
+bool Xlib_InputWaiting(SDL_Window* window);
 int Xlib_AsyncKey(int vk);
 bool Xlib_SendKey(int vk, bool up);
 void Xlib_Close();

@@ -125,7 +125,15 @@ public:
     void Poll(const std::function<void(const InputEvent&, uint32_t)>& sink, bool serverSync) override {
         if (!m_events) return;
         // Input that reached the server before this pump is seen by it, not by the next one.
-        if (serverSync) Xlib_Sync(m_window);
+        if (serverSync) {
+            Xlib_Sync(m_window);
+        } else if (++m_quietPolls < kFullPollEvery && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
+                   !Xlib_InputWaiting(m_window)) {
+            // A poll from inside running code, with nothing waiting: SDL's whole pump (its
+            // display reads, devices and timers) is left to a later poll.
+            return;
+        }
+        m_quietPolls = 0;
         SDL_PumpEvents();
         SDL_Event e;
         InputEvent in;
@@ -305,6 +313,10 @@ private:
 
     bool m_events = false, m_video = false, m_videoFailed = false;
     SDL_Window* m_window = nullptr; // the last window made: its connection is synced
+    // Polls without the server's sync skipped in a row; every kFullPollEvery-th pumps whatever
+    // it finds, so nothing SDL keeps to itself waits long.
+    static constexpr int kFullPollEvery = 16;
+    int m_quietPolls = 0;
     SDL_Cursor* m_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
 };
 } // namespace

@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <poll.h>
 #include <string>
 
 namespace host {
@@ -98,6 +99,24 @@ void Xlib_SetClass(SDL_Window* window, const char* className) {
     XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
     XFree(hint);
     XFlush(info.info.x11.display);
+}
+
+bool Xlib_InputWaiting(SDL_Window* window) {
+    // The window's connection, looked up once per window.
+    static SDL_Window* known = nullptr;
+    static Display* display = nullptr;
+    if (window != known) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        known = window;
+        display = window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+                      ? info.info.x11.display
+                      : nullptr;
+    }
+    if (!display) return true;
+    if (XEventsQueued(display, QueuedAlready) > 0) return true;
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    return poll(&socket, 1, 0) != 0;
 }
 
 void Xlib_Sync(SDL_Window* window) {

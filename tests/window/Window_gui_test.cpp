@@ -20,6 +20,7 @@
 #include "Files/Run/Run_Global.h"
 #include "Linux/DrellwickM.h"
 #include "Linux/IO_WindowM.h"
+#include "Platform/Platform_Services.h"
 #include "Shell.h"
 #include "unit/Builtin_Call.h"
 #include "unit/World_Test.h"
@@ -117,6 +118,21 @@ TEST_F(Window, AKeyPressedAndReleasedBetweenTwoStepsShowsOnlyAsReleased) {
     EXPECT_EQ(IO_GetLastKey(), 'B');
     Step();
     EXPECT_FALSE(IO_KeyReleased('B'));
+}
+
+// Running code pumps without waiting for the server and leaves SDL's own pump out when nothing
+// is waiting: a key that reaches the connection meanwhile is still taken by those pumps.
+TEST_F(Window, PumpsFromRunningCodeTakeTheInputThatArrives) {
+    Xdo("keydown a");
+    bool seen = false;
+    for (int i = 0; i < 1000000 && !seen; ++i) {
+        PumpMessagesFromCode();
+        seen = Window_GetKeyState('A') < 0;
+    }
+    EXPECT_TRUE(seen);
+    Xdo("keyup a");
+    Step();
+    EXPECT_TRUE(IO_KeyReleased('A'));
 }
 
 TEST_F(Window, CharactersBackspaceAndControlKeys) {
