@@ -430,24 +430,34 @@ void Bytes() {
 } // namespace
 
 // For a profiler: the native Step walk alone, `profile N shuffled|creation STEPS [whole]
-// [script|ball]` (the whole step too with "whole"; the moving sprites' Step as script with
-// "script", as native code with "ball").
+// [script|ball] [cold]` (the whole step too with "whole"; the moving sprites' Step as script
+// with "script", as native code with "ball"; the caches filled with other memory before each
+// step with "cold").
 int Profile(int argc, char** argv) {
     int32_t n = argc > 2 ? std::atoi(argv[2]) : 10000;
     bool shuffled = argc > 3 && std::strcmp(argv[3], "shuffled") == 0;
     int32_t steps = argc > 4 ? std::atoi(argv[4]) : 100;
-    bool whole = false, script = false, ball = false;
+    bool whole = false, script = false, ball = false, cold = false;
     for (int i = 5; i < argc; ++i) {
         whole |= std::strcmp(argv[i], "whole") == 0;
+        cold |= std::strcmp(argv[i], "cold") == 0;
         script |= std::strcmp(argv[i], "script") == 0;
         ball |= std::strcmp(argv[i], "ball") == 0;
     }
     World world(n, shuffled, false, script ? kMoverStep : nullptr, ball);
     Run_StepEvents(STEP_NORMAL);
-    double t0 = CpuMs();
-    for (int32_t s = 0; s < steps; ++s)
+    // "cold": before each step, 32 MB of other memory is written, as a frame of the program has
+    // the renderer's buffers pass through the caches between two steps; only the steps are timed.
+    std::vector<uint8_t> other(cold ? size_t(32) << 20 : 0);
+    double ms = 0;
+    for (int32_t s = 0; s < steps; ++s) {
+        for (size_t i = 0; i < other.size(); i += 64)
+            ++other[i];
+        double t0 = CpuMs();
         whole ? Run_Step() : Run_StepEvents(STEP_NORMAL);
-    std::printf("%.2f ns per instance\n", (CpuMs() - t0) * 1e6 / steps / n);
+        ms += CpuMs() - t0;
+    }
+    std::printf("%.2f ns per instance\n", ms * 1e6 / steps / n);
     return 0;
 }
 
