@@ -56,8 +56,9 @@ inline int32_t Code_RoundSingle(double x) {
 }
 // Truncates toward zero.
 inline int32_t Code_TruncToInt(double x) {
-    double t = std::trunc(x);
-    return t >= -2147483648.0 && t <= 2147483647.0 ? int32_t(t) : INT32_MIN;
+    // The whole part is in range exactly when x lies strictly between these two; the
+    // conversion truncates by itself, so no rounding call is needed.
+    return x > -2147483649.0 && x < 2147483648.0 ? int32_t(x) : INT32_MIN;
 }
 
 // Releases what v holds (low 24 bits decide). A string loses its text but stays a string

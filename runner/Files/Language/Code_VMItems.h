@@ -67,11 +67,8 @@ inline void CopyRealValue(ScriptValue* to, const ScriptValue* from) {
     to->real = from->real;
 }
 
-// Truncations toward zero that never leave the range: NaN and values beyond it give the
-// lowest value.
-inline int32_t Trunc32(double x) { // Code_TruncToInt's result without the rounding call
-    return x > -2147483649.0 && x < 2147483648.0 ? int32_t(x) : INT32_MIN;
-}
+// A truncation toward zero that never leaves the range (Code_TruncToInt for 32 bits): NaN and
+// values beyond it give the lowest value.
 inline int64_t Trunc64(double x) {
     double t = std::trunc(x);
     return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
@@ -226,7 +223,7 @@ inline bool FastConv(uint32_t word, uint8_t*& sp) {
         if (Value_Kind(v) != VALUE_REAL) return false;
         double x = v->real;
         switch (to) {
-        case VMT_INT: sp += kValue - kSlot; WriteI(sp, Trunc32(x)); return true;
+        case VMT_INT: sp += kValue - kSlot; WriteI(sp, Code_TruncToInt(x)); return true;
         case VMT_BOOL: sp += kValue - kSlot; WriteI(sp, x > 0.5 ? 1 : 0); return true;
         case VMT_DOUBLE: sp += kValue - kSlot; WriteD(sp, x); return true;
         default: return false;

@@ -187,8 +187,8 @@ uint8_t* DoArithmetic(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx
                 break;
             case VMOP_REM: {
                 bool wide = l.kind == K_LONG || r.kind == K_LONG;
-                int64_t x = wide ? AsLong(l) : (l.kind == K_DOUBLE ? Trunc32(l.d) : int32_t(AsLong(l)));
-                int64_t y = wide ? AsLong(r) : (r.kind == K_DOUBLE ? Trunc32(r.d) : int32_t(AsLong(r)));
+                int64_t x = wide ? AsLong(l) : (l.kind == K_DOUBLE ? Code_TruncToInt(l.d) : int32_t(AsLong(l)));
+                int64_t y = wide ? AsLong(r) : (r.kind == K_DOUBLE ? Code_TruncToInt(r.d) : int32_t(AsLong(r)));
                 int64_t q = 0;
                 if (!IntegerOp<int64_t>(VMOP_REM, x, y, &q)) VM_Error(ctx, "%s", t.zero);
                 v = double(q);
@@ -289,7 +289,7 @@ uint8_t* DoSet(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
         d = double(int32_t(uint32_t(l.i) - uint32_t(r.i)));
     } else if ((a == K_DOUBLE && b == K_BOOL) || (a == K_BOOL && b == K_DOUBLE)) {
         double x = a == K_DOUBLE ? l.d : double(l.i), y = b == K_DOUBLE ? r.d : double(r.i);
-        d = double(Trunc32(x - y));
+        d = double(Code_TruncToInt(x - y));
     } else if (a == K_STRING && b == K_STRING) {
         d = CompareTexts(l.s, r.s);
         if (l.s == r.s) r.kind = K_NONE; // one block: freed once
@@ -350,8 +350,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, VMContext* ctx) {
         return sp;
     }
     case VMT_INT: {
-        int32_t v = x.kind == K_DOUBLE ? Trunc32(x.d)
-                    : x.kind == K_FLOAT ? Trunc32(x.f)
+        int32_t v = x.kind == K_DOUBLE ? Code_TruncToInt(x.d)
+                    : x.kind == K_FLOAT ? Code_TruncToInt(x.f)
                     : x.kind == K_LONG  ? int32_t(uint32_t(uint64_t(x.l)))
                     : x.kind == K_STRING ? TextToInt(x.s)
                     : x.kind == K_BOOL   ? (x.i != 0)
@@ -420,7 +420,7 @@ uint8_t* DoUnary(uint8_t opcode, uint32_t word, uint8_t* sp, VMContext* ctx) {
                                     : "DoNot :: Execution Engine - Cannot operate on string type";
     switch (VM_FirstType(word)) {
     case VMT_DOUBLE: WriteD(sp, neg ? -ReadD(sp) : double(~Trunc64(ReadD(sp)))); break;
-    case VMT_FLOAT: WriteF(sp, neg ? -ReadF(sp) : float(~Trunc32(ReadF(sp)))); break;
+    case VMT_FLOAT: WriteF(sp, neg ? -ReadF(sp) : float(~Code_TruncToInt(ReadF(sp)))); break;
     case VMT_INT: WriteI(sp, neg ? int32_t(0u - uint32_t(ReadI(sp))) : ~ReadI(sp)); break;
     case VMT_BOOL: WriteI(sp, neg ? int32_t(0u - uint32_t(ReadI(sp))) : (sp[0] ? 0 : 1)); break;
     case VMT_LONG: WriteL(sp, neg ? int64_t(0u - uint64_t(ReadL(sp))) : ~ReadL(sp)); break;

@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -62,12 +62,6 @@ bool AtRest(const CInstance* inst) {
     uint32_t still = ordinary(inst->x) & ordinary(inst->y);
     const InstanceExtras* e = inst->extras;
     return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
-}
-
-// The frame a collision query takes for an image index: Code_TruncToInt of it, without the
-// double rounding call (a whole part beyond 32 bits, and NaN, give INT32_MIN as there).
-int32_t FrameOf(float index) {
-    return index >= -2147483648.0f && index < 2147483648.0f ? int32_t(index) : INT32_MIN;
 }
 
 // The animation pass over the room's list. With events (an object handles Animation End) a
@@ -109,7 +103,7 @@ template <bool kEvents> AnimationSummary AnimateWalk() {
         // whole part of image_index, so an index that keeps it (a one-frame sprite wrapping
         // back to where it was, a slow animation between two frames) changes nothing a query
         // sees, and the instance's object line is left alone.
-        if (FrameOf(before) != FrameOf(index)) inst->PlaceChanged();
+        if (Code_TruncToInt(before) != Code_TruncToInt(index)) inst->PlaceChanged();
         if constexpr (kEvents) {
             if (wrapped) {
                 PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
