@@ -68,11 +68,16 @@ IWindowBackend& Backend_Headless();
 
 } // namespace host
 
+struct _XDisplay; // Xlib's Display
+
 namespace host {
 // X11 calls of the real backend (Win32Xlib.cpp): the window's X class, the physical key
 // state of the display (1 down, 0 up, -1 when there is no display), and a key sent to the
 // display (false without a display or its test extension).
 void Xlib_SetClass(SDL_Window* window, const char* className);
+// The X display and window of an SDL window; false when it is not an X window (the outputs
+// are left as they were; either may be null).
+bool Xlib_WindowOf(SDL_Window* window, _XDisplay** display, unsigned long* x11);
 // Waits until the server has answered SDL's connection, so every event the server produced
 // before the call is waiting to be read.
 void Xlib_Sync(SDL_Window* window);

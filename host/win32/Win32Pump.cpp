@@ -4,7 +4,6 @@
 #include "win32/Win32Translate.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <csignal>
@@ -373,10 +372,8 @@ SDL_Window* Window_SDLWindow(HWND window) {
 uint64_t Window_NativeId(HWND window) {
     SDL_Window* native = Window_SDLWindow(window);
     if (!native) return 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return uint64_t(info.info.x11.window);
+    unsigned long x11 = 0;
+    return Xlib_WindowOf(native, nullptr, &x11) ? uint64_t(x11) : 0;
 }
 
 bool GetClientRect(HWND window, Rect* rect) {

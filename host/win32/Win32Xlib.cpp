@@ -88,17 +88,26 @@ KeySym KeySymOf(int vk) {
 bool KeyDownIn(const char keys[32], KeyCode code) { return code && (keys[code / 8] >> (code % 8)) & 1; }
 } // namespace
 
-void Xlib_SetClass(SDL_Window* window, const char* className) {
+bool Xlib_WindowOf(SDL_Window* window, Display** display, Window* x11) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (display) *display = info.info.x11.display;
+    if (x11) *x11 = info.info.x11.window;
+    return true;
+}
+
+void Xlib_SetClass(SDL_Window* window, const char* className) {
+    Display* display = nullptr;
+    Window x11 = 0;
+    if (!Xlib_WindowOf(window, &display, &x11)) return;
     XClassHint* hint = XAllocClassHint();
     if (!hint) return;
     hint->res_name = const_cast<char*>(className);
     hint->res_class = const_cast<char*>(className);
-    XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
+    XSetClassHint(display, x11, hint);
     XFree(hint);
-    XFlush(info.info.x11.display);
+    XFlush(display);
 }
 
 bool Xlib_InputWaiting(SDL_Window* window) {
@@ -106,12 +115,8 @@ bool Xlib_InputWaiting(SDL_Window* window) {
     static SDL_Window* known = nullptr;
     static Display* display = nullptr;
     if (window != known) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
         known = window;
-        display = window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
-                      ? info.info.x11.display
-                      : nullptr;
+        if (!Xlib_WindowOf(window, &display, nullptr)) display = nullptr;
     }
     if (!display) return true;
     if (XEventsQueued(display, QueuedAlready) > 0) return true;
@@ -120,10 +125,8 @@ bool Xlib_InputWaiting(SDL_Window* window) {
 }
 
 void Xlib_Sync(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        XSync(info.info.x11.display, False);
+    Display* display = nullptr;
+    if (Xlib_WindowOf(window, &display, nullptr)) XSync(display, False);
 }
 
 int Xlib_AsyncKey(int vk) {
