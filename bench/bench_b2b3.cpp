@@ -196,11 +196,27 @@ int Check(int n, int frames) {
 }
 } // namespace
 
+namespace {
+// The runner's thread at its end, on standard error: its time on a CPU and its time waiting
+// for one once woken, from the scheduler's account (bench/frame_split.py takes these from two
+// runs of different lengths to tell what a frame spends on the CPU, asleep and waiting).
+int RunReportingThread(int argc, char** argv) {
+    int result = WinMain(argc, argv);
+    unsigned long long ran = 0, waited = 0;
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%llu %llu", &ran, &waited) != 2) ran = waited = 0;
+        std::fclose(f);
+    }
+    std::fprintf(stderr, "runner thread: ran_ns=%llu waited_ns=%llu\n", ran, waited);
+    return result;
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "run") == 0) return WinMain(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "run") == 0) return RunReportingThread(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "run-native") == 0) {
         B2_UseNativeGame();
-        return WinMain(argc - 1, argv + 1);
+        return RunReportingThread(argc - 1, argv + 1);
     }
 
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);

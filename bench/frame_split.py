@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Where B3's frame goes, per instance: the runner thread's time on a CPU, its time waiting
+for a CPU once woken, and the rest of the frame's wall time, when it sleeps (on the
+renderer's threads or the X server's answers). Each game is run at two frame counts and
+the difference taken, so start-up, the balls' creation and the end cancel; the empty
+room's figures are subtracted from each N's. Beside them, bench_world's CPU-time method.
+
+usage: frame_split.py [--native] [--frames A B] [--rounds R] N [N ...]
+Run from build/release/bench with DISPLAY set, as bench_b2b3 (see b2b3.txt)."""
+import argparse, os, re, statistics, subprocess, sys, tempfile, time
+
+
+def run(native, n, frames, out):
+    env = dict(os.environ, WARPLINE_SPRITES_MODE='update', WARPLINE_SPRITES_N=str(n),
+               WARPLINE_SPRITES_FRAMES=str(frames), LIBGL_ALWAYS_SOFTWARE='1', LP_NUM_THREADS='2',
+               ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
+    args = ['./bench_b2b3', 'run-native' if native else 'run', '-game',
+            'b2native.kxr' if native else 'b2.kxr', '-output', out]
+    t0 = time.monotonic()
+    p = subprocess.run(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    wall = (time.monotonic() - t0) * 1e3
+    m = re.search(r'ran_ns=(\d+) waited_ns=(\d+)', p.stderr)
+    if p.returncode or not m:
+        sys.exit('bench_b2b3 failed: ' + p.stderr[-400:])
+    ran, waited = int(m.group(1)) / 1e6, int(m.group(2)) / 1e6
+    return {'wall': wall, 'on a CPU': ran, 'for a CPU': waited, 'asleep': wall - ran - waited}
+
+
+def cpu_method(native, n, steps):
+    p = subprocess.run(['./bench_world', 'profile', str(n), 'creation', str(steps), 'whole',
+                        'ball' if native else 'script'], capture_output=True, text=True)
+    return float(p.stdout.split()[0])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--native', action='store_true')
+    ap.add_argument('--frames', type=int, nargs=2, default=[300, 1500])
+    ap.add_argument('--rounds', type=int, default=3)
+    ap.add_argument('n', type=int, nargs='+')
+    a = ap.parse_args()
+    lo, hi = a.frames
+    keys = ['wall', 'on a CPU', 'for a CPU', 'asleep']
+    rows = {n: [] for n in a.n}
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, 'out.txt')
+        for _ in range(a.rounds):
+            frame = {}
+            for n in [0] + a.n:
+                x, y = run(a.native, n, lo, out), run(a.native, n, hi, out)
+                frame[n] = {k: (y[k] - x[k]) / (hi - lo) for k in keys}  # ms per frame
+            for n in a.n:
+                r = {k: (frame[n][k] - frame[0][k]) * 1e6 / n for k in keys}
+                r['CPU method'] = cpu_method(a.native, n, hi - lo)
+                rows[n].append(r)
+    keys.append('CPU method')
+    print('ns per instance per frame over the empty room (%s, %d rounds; median, range):' %
+          ('native' if a.native else 'script', a.rounds))
+    print('%8s' % 'N' + ''.join('%22s' % k for k in keys))
+    for n, rs in rows.items():
+        cells = []
+        for k in keys:
+            v = [r[k] for r in rs]
+            cells.append('%6.1f (%5.1f..%5.1f)' % (statistics.median(v), min(v), max(v)))
+        print('%8d' % n + ''.join('%22s' % c for c in cells))
+
+
+if __name__ == '__main__':
+    sys.exit(main())
