@@ -30,8 +30,7 @@ void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argum
 }
 
 void Code_Function_AddAll(const BuiltinRegistration* entries, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        Code_Function_Add(entries[i].name, entries[i].function, entries[i].argumentCount);
+    for (int32_t i = 0; i < count; ++i) Code_Function_Add(entries[i].name, entries[i].function, entries[i].argumentCount);
 }
 
 void Code_Function_Free() {

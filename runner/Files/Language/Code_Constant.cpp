@@ -32,9 +32,7 @@ namespace {
 int32_t g_capacity = 0; // entries both arrays hold
 NameIndex g_index;      // exact names; the later of two equal names holds the entry
 
-const char* NameOf(int32_t entry) {
-    return ConstantNames[entry];
-}
+const char* NameOf(int32_t entry) { return ConstantNames[entry]; }
 
 struct BuiltinConstant {
     const char* name;

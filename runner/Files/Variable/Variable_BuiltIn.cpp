@@ -16,9 +16,7 @@ bool BuiltinPositionSettable = false;
 namespace {
 NameIndex g_index; // the first entry of each name
 
-const char* NameOf(int32_t entry) {
-    return BuiltinVariables[entry].name;
-}
+const char* NameOf(int32_t entry) { return BuiltinVariables[entry].name; }
 } // namespace
 
 void Variable_BuiltIn_Free() {
@@ -36,8 +34,8 @@ void Variable_BuiltIn_Init() {
     Variable_BuiltIn_Free();
     Variable_BuiltIn_RegisterInstance();
     BuiltinInstanceVariableCount = BuiltinVariableCount;
-    BuiltinPositionSettable = BuiltinInstanceVariableCount > VARIABLE_Y &&
-                              BuiltinVariables[VARIABLE_X].canSet && BuiltinVariables[VARIABLE_Y].canSet;
+    BuiltinPositionSettable = BuiltinInstanceVariableCount > VARIABLE_Y && BuiltinVariables[VARIABLE_X].canSet &&
+                              BuiltinVariables[VARIABLE_Y].canSet;
     Variable_BuiltIn_RegisterGlobal();
 }
 
