@@ -4,6 +4,7 @@
 #include "World_Test.h"
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -122,6 +123,25 @@ TEST_F(Constants, ResourcesComeFirstAndTheLaterOfTwoNamesWins) {
     OwnedValue v;
     EXPECT_FALSE(Code_Constant_Find("VK_LEFT", &v.v));
     EXPECT_EQ(Code_Constant_Lookup("no_such_constant"), nullptr);
+}
+
+TEST_F(Constants, TheTableKeepsEveryEntryAsItGrows) {
+    Code_Constant_InitBuiltins();
+    for (int32_t i = 0; i < 700; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "k%d", i);
+        Code_Constant_AddReal(name, i * 2);
+    }
+    EXPECT_EQ(ConstantCount, 1136);
+    EXPECT_EQ(IndexOf("self"), 0);
+    EXPECT_EQ(IndexOf("ds_type_queue"), 435);
+    for (int32_t i : {0, 75, 76, 331, 332, 699}) { // around the growths
+        char name[16];
+        std::snprintf(name, sizeof name, "k%d", i);
+        EXPECT_EQ(IndexOf(name), 436 + i);
+        EXPECT_EQ(RealOf(name), i * 2);
+    }
+    EXPECT_EQ(RealOf("c_red"), 255);
 }
 
 TEST_F(Constants, NamesAreTrimmedAndChecked) {

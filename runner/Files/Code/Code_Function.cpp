@@ -10,11 +10,15 @@ int32_t BuiltinFunctionCapacity = 0;
 
 void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argumentCount) {
     if (BuiltinFunctionCount == BuiltinFunctionCapacity) {
+        // Grown by the system heap (in place, or by moving pages, where it can) rather than
+        // copied to a new block; the added entries are zeroed as a moved block's would be.
+        const int32_t old = BuiltinFunctionCapacity;
         BuiltinFunctionCapacity += 500;
-        MemoryManager_ReAllocField(
-            (void**)&BuiltinFunctions,
-            MemoryManager_ArraySize(size_t(BuiltinFunctionCapacity), sizeof(BuiltinFunctionEntry)), __FILE__,
-            __LINE__);
+        BuiltinFunctions = (BuiltinFunctionEntry*)MM_GROW(
+            BuiltinFunctions,
+            MemoryManager_ArraySize(size_t(BuiltinFunctionCapacity), sizeof(BuiltinFunctionEntry)));
+        std::memset((void*)(BuiltinFunctions + old), 0,
+                    size_t(BuiltinFunctionCapacity - old) * sizeof(BuiltinFunctionEntry));
     }
     BuiltinFunctionEntry& e = BuiltinFunctions[BuiltinFunctionCount++];
     size_t n = name ? strnlen(name, sizeof e.name - 1) : 0;

@@ -1,6 +1,7 @@
 // Code_Constant: the constant table, the built-in constants and the user constants.
 #include "Files/Language/Code_Constant.h"
 #include "Files/Background/Background_Services.h"
+#include "Files/Base/NameIndex.h"
 #include "Files/Base/VCL.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Font/Font_Services.h"
@@ -28,6 +29,11 @@ ScriptValue* ConstantValues = nullptr;
 int32_t ConstantCount = 0;
 
 namespace {
+int32_t g_capacity = 0; // entries both arrays hold
+NameIndex g_index;      // exact names; the later of two equal names holds the entry
+
+const char* NameOf(int32_t entry) { return ConstantNames[entry]; }
+
 struct BuiltinConstant {
     const char* name;
     double value;
@@ -497,14 +503,20 @@ void ValueOfText(const char* text, ScriptValue* out) {
 } // namespace
 
 void Code_Constant_Add(const char* name, const ScriptValue* value) {
-    size_t n = size_t(ConstantCount) + 1;
-    MemoryManager_ReAllocField((void**)&ConstantNames, MemoryManager_ArraySize(n, sizeof(char*)), __FILE__,
-                               __LINE__);
-    MemoryManager_ReAllocField((void**)&ConstantValues, MemoryManager_ArraySize(n, sizeof(ScriptValue)),
-                               __FILE__, __LINE__);
+    if (ConstantCount == g_capacity) {
+        // The arrays grow by half again (from 512, which the built-in and platform constants
+        // fit): one entry at a time moved the whole table hundreds of times at start-up.
+        g_capacity = g_capacity < 512 ? 512 : g_capacity + g_capacity / 2;
+        size_t n = size_t(g_capacity);
+        MemoryManager_ReAllocField((void**)&ConstantNames, MemoryManager_ArraySize(n, sizeof(char*)),
+                                   __FILE__, __LINE__);
+        MemoryManager_ReAllocField((void**)&ConstantValues, MemoryManager_ArraySize(n, sizeof(ScriptValue)),
+                                   __FILE__, __LINE__);
+    }
     ConstantNames[ConstantCount] = MM_STRDUP(name ? name : "");
     ConstantValues[ConstantCount] = ScriptValue{};
     Code_CopyValue(&ConstantValues[ConstantCount], value);
+    g_index.Add(ConstantCount, NameOf, NameIndex::Repeat::TakeLater);
     ++ConstantCount;
 }
 
@@ -534,12 +546,10 @@ bool Code_Constant_Find(const char* name, ScriptValue* out) {
             return true;
         }
     }
-    for (int32_t i = ConstantCount - 1; i >= 0; --i)
-        if (std::strcmp(ConstantNames[i], name) == 0) {
-            Code_CopyValue(out, &ConstantValues[i]);
-            return true;
-        }
-    return false;
+    int32_t i = g_index.Find(name, NameOf);
+    if (i < 0) return false;
+    Code_CopyValue(out, &ConstantValues[i]);
+    return true;
 }
 
 ScriptValue* Code_Constant_Lookup(const char* name) {
@@ -592,6 +602,8 @@ void Code_Constant_Free() {
     ConstantNames = nullptr;
     ConstantValues = nullptr;
     ConstantCount = 0;
+    g_capacity = 0;
+    g_index.Clear();
 }
 
 int32_t Code_ShowMessageBox(const char* text) {

@@ -1,5 +1,6 @@
 // Variable_BuiltIn: the built-in variable table.
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Base/NameIndex.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_Constant.h"
 #include "Files/Object/Variable_Instance.h"
@@ -12,10 +13,18 @@ int32_t BuiltinVariableCount = 0;
 int32_t BuiltinInstanceVariableCount = 0;
 bool BuiltinPositionSettable = false;
 
+namespace {
+NameIndex g_index; // the first entry of each name
+
+const char* NameOf(int32_t entry) { return BuiltinVariables[entry].name; }
+} // namespace
+
 void Variable_BuiltIn_Free() {
     for (int32_t i = 0; i < BuiltinVariableCount; ++i)
         MemoryManager_Free(BuiltinVariables[i].name);
-    std::memset(BuiltinVariables, 0, sizeof BuiltinVariables);
+    // Only the entries in use were ever written.
+    std::memset(BuiltinVariables, 0, size_t(BuiltinVariableCount) * sizeof BuiltinVariables[0]);
+    g_index.Clear();
     BuiltinVariableCount = 0;
     BuiltinInstanceVariableCount = 0;
     BuiltinPositionSettable = false;
@@ -35,11 +44,12 @@ void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, Bu
         Code_ShowMessageBox("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    BuiltinVariableEntry& e = BuiltinVariables[BuiltinVariableCount++];
+    BuiltinVariableEntry& e = BuiltinVariables[BuiltinVariableCount];
     e.name = MM_STRDUP(name ? name : "");
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
+    g_index.Add(BuiltinVariableCount++, NameOf, NameIndex::Repeat::KeepFirst);
 }
 
 void Variable_RegisterBuiltIns(const BuiltinVariableDef* list, int32_t count) {
@@ -52,10 +62,7 @@ uint8_t Variable_Flag(const ScriptValue* in) {
 }
 
 int32_t Variable_FindBuiltIn(const char* name) {
-    if (!name) return -1;
-    for (int32_t i = 0; i < BuiltinVariableCount; ++i)
-        if (std::strcmp(BuiltinVariables[i].name, name) == 0) return i;
-    return -1;
+    return g_index.Find(name, NameOf);
 }
 
 const char* Variable_BuiltInName(int32_t index) {
