@@ -566,17 +566,18 @@ TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     EXPECT_EQ(a->SlotIfMade(280)->real, 280);
     EXPECT_EQ(a->SlotIfMade(0), nullptr);
     EXPECT_EQ(a->SlotIfMade(286), nullptr);
-    // Ten values in two blocks of eight, under a directory of two.
-    const int64_t block = 8 * sizeof(ScriptValue), directory = sizeof(SlotDirectory) + 2 * sizeof(void*);
-    EXPECT_EQ(MemoryManager_Total() - before, 2 * block + directory);
+    // Ten values in two blocks of eight: the first in the directory, the second on its own
+    // under an entry that moved out of the directory when the instance reached it.
+    const int64_t block = 8 * sizeof(ScriptValue), directory = sizeof(SlotDirectory), entry = sizeof(void*);
+    EXPECT_EQ(MemoryManager_Total() - before, directory + block + entry);
 
-    // Another instance of the object finds the same places and a directory sized for them; an
-    // instance of another object reaching one of them holds one block.
+    // Another instance of the object finds the same places and a directory with room for them;
+    // an instance of another object reaching one of them holds the directory alone.
     before = MemoryManager_Total();
     for (int32_t i : spread)
         a2->Slot(i)->real = -i;
     other->Slot(280)->real = 1;
-    EXPECT_EQ(MemoryManager_Total() - before, 2 * block + directory + block + directory - int64_t(sizeof(void*)));
+    EXPECT_EQ(MemoryManager_Total() - before, directory + entry + block + directory);
     EXPECT_EQ(a->Slot(100)->real, 100);
     EXPECT_EQ(a2->Slot(100)->real, -100);
 
@@ -585,13 +586,24 @@ TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     EXPECT_EQ(out.v.real, 0);
     EXPECT_EQ(a->SlotIfMade(101), nullptr);
 
-    // The game declares more slots: the values made stay where they are.
+    // The game declares more slots: the values made stay where they are, also as the instances
+    // reach a third block (a2's entries leave its directory, a's grow where they are).
+    ScriptValue* second = a2->Slot(280);
     Instance_SetSlotCount(300);
     a->Slot(299)->real = 299;
+    for (int32_t i = 290; i < 298; ++i)
+        a->Slot(i)->real = i;
+    for (int32_t i = 290; i < 298; ++i)
+        EXPECT_EQ(a2->Slot(i)->real, 0);
+    a2->Slot(297)->real = 1;
     EXPECT_EQ(a->Slot(spread[0]), first);
     EXPECT_EQ(first->real, spread[0]);
     EXPECT_EQ(a->Slot(299)->real, 299);
+    EXPECT_EQ(a->Slot(297)->real, 297);
     EXPECT_EQ(a2->Slot(299)->real, 0);
+    EXPECT_EQ(a2->Slot(280), second);
+    EXPECT_EQ(second->real, -280);
+    EXPECT_EQ(a2->Slot(spread[0])->real, -spread[0]);
     Instance_SetSlotCount(287);
 
     CInstance b(0, 0, 0, 0, false);

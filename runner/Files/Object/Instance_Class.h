@@ -37,14 +37,21 @@ struct SlotLayout {
     SlotLayout* next;
     uint32_t* Place() { return reinterpret_cast<uint32_t*>(this + 1); } // by slot; kUnplaced when none
 };
-// An instance's values, kSlotBlock places to a block, each block made (real 0s) when one of its
-// places is first reached; the directory of those blocks, sized to the blocks its layout had
-// placed when it was made and grown as the instance reaches further.
+// An instance's values, kBlock places to a block. The first block lies in the directory's own
+// memory-manager block, right after its header, so that a look-up of one of the first places
+// (those an object's instances reach first: its Create's) reads one line or two adjacent ones
+// and waits on one miss. Each later block is made (real 0s) when one of its places is first
+// reached; their entries follow the first block, sized to the blocks the layout had placed
+// when the directory was made, and move to a block of their own when the instance reaches
+// further. A value never moves: the directory is never reallocated.
 struct SlotDirectory {
+    static constexpr uint32_t kBlock = 8;
     SlotLayout* layout;
     uint32_t count;      // layout->count, kept here so that a look-up reads the layout's places alone
-    uint32_t blockCount; // entries of Blocks(); null ones for blocks not made
-    ScriptValue** Blocks() { return reinterpret_cast<ScriptValue**>(this + 1); }
+    uint32_t blockCount; // blocks it has room for, the first one included; later ones null until made
+    ScriptValue first[kBlock];
+    ScriptValue** later; // the entries of blocks 1 .. blockCount - 1: InlineLater() or a block of their own
+    ScriptValue** InlineLater() { return reinterpret_cast<ScriptValue**>(this + 1); }
 };
 
 // What few instances use: path following, the time line, the creation code of a room's
@@ -195,7 +202,7 @@ class CInstance {
     CVariableList* variables = nullptr;
     // The game's instance variables (see SlotDirectory): an instance pays for the blocks of
     // places its object's slots take, not for every variable of the game. A memory-manager
-    // block made with the first block of values; null before that.
+    // block holding the first block of values, made when the first slot is reached; null before.
     SlotDirectory* slotBlocks = nullptr;
     int32_t object_index = 0;
     float listDepth = 0;      // the depth the room's list is ordered by
@@ -296,7 +303,7 @@ class CInstance {
     // The game's instance variable i (0 <= i < Instance_SlotCount(), the caller checks), placed
     // and its block made (real 0s) when first reached. A value stays where it is for the
     // instance's life, or until a copy into the instance replaces its slots (CopyFrom).
-    static constexpr uint32_t kSlotBlock = 8;
+    static constexpr uint32_t kSlotBlock = SlotDirectory::kBlock;
     ScriptValue* Slot(int32_t i) {
         if (const ScriptValue* v = SlotIfMade(i)) return const_cast<ScriptValue*>(v);
         return MakeSlot(i);
@@ -306,8 +313,10 @@ class CInstance {
         SlotDirectory* d = slotBlocks;
         if (!d || uint32_t(i) >= d->count) return nullptr;
         uint32_t place = d->layout->Place()[i];
-        if (place / kSlotBlock >= d->blockCount) return nullptr; // unplaced, or beyond the directory
-        ScriptValue* block = d->Blocks()[place / kSlotBlock];
+        if (place < kSlotBlock) return d->first + place;
+        uint32_t b = place / kSlotBlock;
+        if (b >= d->blockCount) return nullptr; // unplaced, or beyond the directory
+        ScriptValue* block = d->later[b - 1];
         return block ? block + place % kSlotBlock : nullptr;
     }
 

@@ -60,12 +60,14 @@ uint32_t BlocksFor(uint32_t places) {
     return (places + CInstance::kSlotBlock - 1) / CInstance::kSlotBlock;
 }
 
-// A directory of blockCount entries under layout, its blocks not made.
+// A directory with its first block (real 0s) and room for blockCount blocks under layout, the
+// later ones not made.
 SlotDirectory* NewDirectory(SlotLayout* layout, uint32_t blockCount) {
-    auto* d = (SlotDirectory*)MM_ALLOC(sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount), true);
+    auto* d = (SlotDirectory*)MM_ALLOC(sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount - 1), true);
     d->layout = layout;
     d->count = layout->count;
     d->blockCount = blockCount;
+    d->later = d->InlineLater();
     return d;
 }
 } // namespace
@@ -91,14 +93,24 @@ ScriptValue* CInstance::MakeSlot(int32_t i) {
     SlotLayout* layout = d->layout;
     uint32_t& place = layout->Place()[i];
     if (place == SlotLayout::kUnplaced) place = layout->placed++;
+    if (place < kSlotBlock) return d->first + place;
     uint32_t b = place / kSlotBlock;
     if (b >= d->blockCount) {
-        // Grown to the blocks the layout has placed: the entries added are null.
+        // Room for the blocks the layout has placed: the entries move to a block of their own
+        // (the directory itself stays where it is, with the first block's values), and the
+        // entries added are null.
         uint32_t blockCount = std::max(b + 1, BlocksFor(layout->placed));
-        d = slotBlocks = (SlotDirectory*)MM_REALLOC(d, sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount));
+        size_t bytes = sizeof(ScriptValue*) * size_t(blockCount - 1);
+        if (d->later == d->InlineLater()) {
+            auto** later = (ScriptValue**)MM_ALLOC(bytes, true);
+            std::copy_n(d->later, d->blockCount - 1, later);
+            d->later = later;
+        } else {
+            d->later = (ScriptValue**)MM_REALLOC(d->later, bytes);
+        }
         d->blockCount = blockCount;
     }
-    ScriptValue*& block = d->Blocks()[b];
+    ScriptValue*& block = d->later[b - 1];
     if (!block) block = (ScriptValue*)MM_ALLOC(sizeof(ScriptValue) * kSlotBlock, true); // zero: the real 0
     return block + place % kSlotBlock;
 }
@@ -106,12 +118,15 @@ ScriptValue* CInstance::MakeSlot(int32_t i) {
 void CInstance::FreeSlots() {
     SlotDirectory* d = slotBlocks;
     if (!d) return;
-    for (uint32_t b = 0; b < d->blockCount; ++b)
-        if (ScriptValue* block = d->Blocks()[b]) {
+    for (ScriptValue& v : d->first)
+        Code_FreeValue(&v);
+    for (uint32_t b = 1; b < d->blockCount; ++b)
+        if (ScriptValue* block = d->later[b - 1]) {
             for (uint32_t i = 0; i < kSlotBlock; ++i)
                 Code_FreeValue(&block[i]);
             MemoryManager_Free(block);
         }
+    if (d->later != d->InlineLater()) MemoryManager_Free(d->later);
     MemoryManager_Free(d);
     slotBlocks = nullptr;
 }

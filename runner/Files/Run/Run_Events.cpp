@@ -37,7 +37,11 @@ constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->extras);
 };
 constexpr auto PrefetchBlocks = [](const CInstance* inst) {
-    if (inst->slotBlocks) __builtin_prefetch(inst->slotBlocks);
+    if (const char* d = (const char*)inst->slotBlocks) {
+        // The directory's header and its first values: two lines, wherever the block starts.
+        __builtin_prefetch(d);
+        __builtin_prefetch(d + 64);
+    }
     if (const char* v = (const char*)inst->variables) {
         __builtin_prefetch(v);
         __builtin_prefetch(v + 64);
