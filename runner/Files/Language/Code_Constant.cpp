@@ -1,7 +1,6 @@
 // Code_Constant: the constant table, the built-in constants and the user constants.
 #include "Files/Language/Code_Constant.h"
 #include "Files/Background/Background_Services.h"
-#include "Files/Base/NameIndex.h"
 #include "Files/Base/VCL.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Font/Font_Services.h"
@@ -23,6 +22,8 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 char** ConstantNames = nullptr;
 ScriptValue* ConstantValues = nullptr;
@@ -30,9 +31,9 @@ int32_t ConstantCount = 0;
 
 namespace {
 int32_t g_capacity = 0; // entries both arrays hold
-NameIndex g_index;      // exact names; the later of two equal names holds the entry
-
-const char* NameOf(int32_t entry) { return ConstantNames[entry]; }
+// Entries by exact name (views of the table's own copies, freed with it); the later of two
+// equal names holds the entry.
+std::unordered_map<std::string_view, int32_t> g_index;
 
 struct BuiltinConstant {
     const char* name;
@@ -516,7 +517,7 @@ void Code_Constant_Add(const char* name, const ScriptValue* value) {
     ConstantNames[ConstantCount] = MM_STRDUP(name ? name : "");
     ConstantValues[ConstantCount] = ScriptValue{};
     Code_CopyValue(&ConstantValues[ConstantCount], value);
-    g_index.Add(ConstantCount, NameOf, NameIndex::Repeat::TakeLater);
+    g_index.insert_or_assign(ConstantNames[ConstantCount], ConstantCount);
     ++ConstantCount;
 }
 
@@ -546,9 +547,9 @@ bool Code_Constant_Find(const char* name, ScriptValue* out) {
             return true;
         }
     }
-    int32_t i = g_index.Find(name, NameOf);
-    if (i < 0) return false;
-    Code_CopyValue(out, &ConstantValues[i]);
+    auto found = g_index.find(name);
+    if (found == g_index.end()) return false;
+    Code_CopyValue(out, &ConstantValues[found->second]);
     return true;
 }
 
@@ -603,7 +604,7 @@ void Code_Constant_Free() {
     ConstantValues = nullptr;
     ConstantCount = 0;
     g_capacity = 0;
-    g_index.Clear();
+    g_index.clear();
 }
 
 int32_t Code_ShowMessageBox(const char* text) {

@@ -1,12 +1,13 @@
 // Variable_BuiltIn: the built-in variable table.
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Base/NameIndex.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_Constant.h"
 #include "Files/Object/Variable_Instance.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 BuiltinVariableEntry BuiltinVariables[kBuiltinVariableCapacity];
 int32_t BuiltinVariableCount = 0;
@@ -14,9 +15,8 @@ int32_t BuiltinInstanceVariableCount = 0;
 bool BuiltinPositionSettable = false;
 
 namespace {
-NameIndex g_index; // the first entry of each name
-
-const char* NameOf(int32_t entry) { return BuiltinVariables[entry].name; }
+// Entries by exact name (views of the table's own copies); the first of two equal names holds.
+std::unordered_map<std::string_view, int32_t> g_index;
 } // namespace
 
 void Variable_BuiltIn_Free() {
@@ -24,7 +24,7 @@ void Variable_BuiltIn_Free() {
         MemoryManager_Free(BuiltinVariables[i].name);
     // Only the entries in use were ever written.
     std::memset(BuiltinVariables, 0, size_t(BuiltinVariableCount) * sizeof BuiltinVariables[0]);
-    g_index.Clear();
+    g_index.clear();
     BuiltinVariableCount = 0;
     BuiltinInstanceVariableCount = 0;
     BuiltinPositionSettable = false;
@@ -49,7 +49,7 @@ void Variable_RegisterBuiltIn(const char* name, BuiltinVariableGetter getter, Bu
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
-    g_index.Add(BuiltinVariableCount++, NameOf, NameIndex::Repeat::KeepFirst);
+    g_index.emplace(e.name, BuiltinVariableCount++);
 }
 
 void Variable_RegisterBuiltIns(const BuiltinVariableDef* list, int32_t count) {
@@ -62,7 +62,9 @@ uint8_t Variable_Flag(const ScriptValue* in) {
 }
 
 int32_t Variable_FindBuiltIn(const char* name) {
-    return g_index.Find(name, NameOf);
+    if (!name) return -1;
+    auto found = g_index.find(name);
+    return found == g_index.end() ? -1 : found->second;
 }
 
 const char* Variable_BuiltInName(int32_t index) {
