@@ -111,14 +111,10 @@ void Xlib_SetClass(SDL_Window* window, const char* className) {
 }
 
 bool Xlib_InputWaiting(SDL_Window* window) {
-    // The window's connection, looked up once per window.
-    static SDL_Window* known = nullptr;
-    static Display* display = nullptr;
-    if (window != known) {
-        known = window;
-        if (!Xlib_WindowOf(window, &display, nullptr)) display = nullptr;
-    }
-    if (!display) return true;
+    // Looked up at each call: a connection kept from an earlier window could have been closed
+    // with the video layer, and a later window may take the same address.
+    Display* display = nullptr;
+    if (!Xlib_WindowOf(window, &display, nullptr)) return true;
     if (XEventsQueued(display, QueuedAlready) > 0) return true;
     pollfd socket{ConnectionNumber(display), POLLIN, 0};
     return poll(&socket, 1, 0) != 0;

@@ -67,8 +67,8 @@ inline void CopyRealValue(ScriptValue* to, const ScriptValue* from) {
     to->real = from->real;
 }
 
-// A truncation toward zero that never leaves the range (Code_TruncToInt for 32 bits): NaN and
-// values beyond it give the lowest value.
+// Truncation toward zero to 64 bits that never leaves the range (Code_TruncToInt is the 32-bit
+// one): NaN and values beyond it give the lowest value.
 inline int64_t Trunc64(double x) {
     double t = std::trunc(x);
     return (t >= -9223372036854775808.0 && t < 9223372036854775808.0) ? int64_t(t) : INT64_MIN;
