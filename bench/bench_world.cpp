@@ -392,11 +392,16 @@ void ResidentBytes() {
     }
 }
 
+// What the memory manager counts, and the slot directories' pool, which it does not.
+int64_t Held() {
+    return MemoryManager_Total() + Instance_SlotPoolBytes();
+}
+
 void Bytes() {
-    std::printf("\nbytes per instance (memory manager, 10,000 instances):\n");
+    std::printf("\nbytes per instance (memory manager and slot directories, 10,000 instances):\n");
     for (int32_t variables : {0, 16}) {
         World world(0, false);
-        int64_t before = MemoryManager_Total();
+        int64_t before = Held();
         for (int32_t i = 0; i < 10000; ++i) {
             CInstance* inst = world.Make(0, 0, world.object);
             for (int32_t v = 0; v < variables; ++v) {
@@ -406,24 +411,24 @@ void Bytes() {
             }
         }
         std::printf("  %2d user variables: %.0f\n", variables,
-                    double(MemoryManager_Total() - before) / 10000);
+                    double(Held() - before) / 10000);
     }
     {
         World world(0, false);
         Instance_SetSlotCount(287);
-        int64_t before = MemoryManager_Total();
+        int64_t before = Held();
         for (int32_t i = 0; i < 10000; ++i)
             world.Make(0, 0, world.object);
-        std::printf("  287 slots:          %.0f\n", double(MemoryManager_Total() - before) / 10000);
+        std::printf("  287 slots:          %.0f\n", double(Held() - before) / 10000);
         // The piece of ten slots of the resident table, without its parent.
         int32_t piece = world.AddObject();
-        before = MemoryManager_Total();
+        before = Held();
         for (int32_t i = 0; i < 10000; ++i) {
             CInstance* inst = world.Make(0, 0, piece);
             for (int32_t slot : {IV_active, IV_original, IV_color, IV_obj, 100, 140, 180, 220, 250, 280})
                 inst->Slot(slot)->real = 0;
         }
-        std::printf("  ten of 287 slots:   %.0f\n", double(MemoryManager_Total() - before) / 10000);
+        std::printf("  ten of 287 slots:   %.0f\n", double(Held() - before) / 10000);
     }
     std::printf("  sizeof(CInstance):  %zu\n", sizeof(CInstance));
 }

@@ -108,29 +108,31 @@ void Store(ScriptValue* dst, ScriptValue* value) {
 }
 } // namespace
 
-// x += vx, bounced inside 0..768; y += vy, bounced inside 0..568.
+// x += vx, bounced inside 0..768; y += vy, bounced inside 0..568. The position is worked out
+// in single precision, as each assignment to x or y stores it, and set once.
 void b2_ball_step(CInstance* self, CInstance*) {
     ScriptValue* vx = self->Slot(VX);
     ScriptValue* vy = self->Slot(VY);
     ScriptValue t{};
     Code_RealPlusValue(&t, self->x, vx);
-    self->SetPosition(Code_ArgFloat(t), self->y);
-    if (self->x < 0) {
-        self->SetPosition(-self->x, self->y);
+    float x = Code_ArgFloat(t);
+    if (x < 0) {
+        x = -x;
         Negate(vx);
-    } else if (self->x > 768) {
-        self->SetPosition(float(1536.0 - double(self->x)), self->y);
+    } else if (x > 768) {
+        x = float(1536.0 - double(x));
         Negate(vx);
     }
     Code_RealPlusValue(&t, self->y, vy);
-    self->SetPosition(self->x, Code_ArgFloat(t));
-    if (self->y < 0) {
-        self->SetPosition(self->x, -self->y);
+    float y = Code_ArgFloat(t);
+    if (y < 0) {
+        y = -y;
         Negate(vy);
-    } else if (self->y > 568) {
-        self->SetPosition(self->x, float(1136.0 - double(self->y)));
+    } else if (y > 568) {
+        y = float(1136.0 - double(y));
         Negate(vy);
     }
+    self->SetPosition(x, y);
 }
 
 // The run's settings from the environment, then n balls at random places with random speeds.

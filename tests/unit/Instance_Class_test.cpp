@@ -558,7 +558,9 @@ TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     CInstance* a2 = Make(0, 0, obj);
     CInstance* other = Make(0, 0, obj2);
     EXPECT_EQ(a->slotBlocks, nullptr);
-    int64_t before = MemoryManager_Total();
+    // What the memory manager counts and the directories of few blocks, four lines each.
+    auto held = [] { return MemoryManager_Total() + Instance_SlotPoolBytes(); };
+    int64_t before = held();
     ScriptValue* first = a->Slot(spread[0]);
     for (int32_t i : spread)
         a->Slot(i)->real = i;
@@ -568,16 +570,17 @@ TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     EXPECT_EQ(a->SlotIfMade(286), nullptr);
     // Ten values in two blocks of eight: the first in the directory, the second on its own
     // under an entry that moved out of the directory when the instance reached it.
-    const int64_t block = 8 * sizeof(ScriptValue), directory = sizeof(SlotDirectory), entry = sizeof(void*);
-    EXPECT_EQ(MemoryManager_Total() - before, directory + block + entry);
+    const int64_t block = 8 * sizeof(ScriptValue), directory = 256, entry = sizeof(void*);
+    EXPECT_EQ(held() - before, directory + block + entry);
 
-    // Another instance of the object finds the same places and a directory with room for them;
-    // an instance of another object reaching one of them holds the directory alone.
-    before = MemoryManager_Total();
+    // Another instance of the object finds the same places and a directory with room for them
+    // (its entry within the directory's lines); an instance of another object reaching one of
+    // them holds the directory alone.
+    before = held();
     for (int32_t i : spread)
         a2->Slot(i)->real = -i;
     other->Slot(280)->real = 1;
-    EXPECT_EQ(MemoryManager_Total() - before, directory + entry + block + directory);
+    EXPECT_EQ(held() - before, directory + block + directory);
     EXPECT_EQ(a->Slot(100)->real, 100);
     EXPECT_EQ(a2->Slot(100)->real, -100);
 
@@ -626,6 +629,43 @@ TEST_F(Instances, SlotsAreMadeByTheGroupsAnInstanceReaches) {
     EXPECT_TRUE(std::signbit(c.Slot(180)->real));
     EXPECT_EQ(c.SlotIfMade(5), nullptr);
     EXPECT_EQ(c.SlotIfMade(101), nullptr);
+}
+
+// A directory of few blocks starts on a line, its header and first two values in that line;
+// one made for an object whose instances reach further is a memory-manager block. Each goes
+// back where it came from.
+TEST_F(Instances, DirectoriesOfFewBlocksLieOnLinesAndLargerOnesAreBlocks) {
+    Instance_SetSlotCount(64);
+    int32_t obj = AddObject(), small = AddObject();
+    const int64_t pool = Instance_SlotPoolBytes();
+    EXPECT_TRUE(Instance_SlotsInFirstLine(small)); // nothing placed yet
+    CInstance* s = Make(0, 0, small);
+    s->Slot(7)->real = 7;
+    s->Slot(3)->real = 3;
+    EXPECT_EQ(uintptr_t(s->slotBlocks) % 64, 0u);
+    EXPECT_EQ((uintptr_t(s->Slot(3)) + sizeof(ScriptValue) - 1) / 64, uintptr_t(s->slotBlocks) / 64);
+    EXPECT_TRUE(Instance_SlotsInFirstLine(small));
+    s->Slot(9)->real = 9;
+    EXPECT_FALSE(Instance_SlotsInFirstLine(small));
+
+    CInstance* first = Make(0, 0, obj);
+    for (int32_t i = 0; i < 48; ++i)
+        first->Slot(i)->real = i;
+    CInstance* wide = Make(0, 0, obj); // its directory has room for six blocks
+    const int64_t before = MemoryManager_Total();
+    wide->Slot(47)->real = -1;
+    EXPECT_EQ(Instance_SlotPoolBytes() - pool, 2 * 256);
+    EXPECT_EQ(wide->slotBlocks->blockCount, 6u);
+    EXPECT_EQ(MemoryManager_Total() - before, int64_t(sizeof(SlotDirectory) + 5 * sizeof(void*) + 8 * sizeof(ScriptValue)));
+    EXPECT_EQ(first->Slot(47)->real, 47);
+    EXPECT_EQ(wide->Slot(0)->real, 0);
+
+    for (CInstance* inst : {s, first, wide}) {
+        room.m_active.Remove(inst);
+        InstancesById.Remove(inst);
+        delete inst;
+    }
+    EXPECT_EQ(Instance_SlotPoolBytes(), pool);
 }
 
 TEST_F(Instances, SaveRecordWithMoreSlotsThanTheGameHasIsReadPast) {

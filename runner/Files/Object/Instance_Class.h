@@ -7,6 +7,7 @@
 // reals, as are the intermediate results of the motion and box computations.
 #pragma once
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Object_Class.h"
 #include "Platform/SLinkedList.h"
 
 #include <cstddef>
@@ -37,20 +38,24 @@ struct SlotLayout {
     SlotLayout* next;
     uint32_t* Place() { return reinterpret_cast<uint32_t*>(this + 1); } // by slot; kUnplaced when none
 };
-// An instance's values, kBlock places to a block. The first block lies in the directory's own
-// memory-manager block, right after its header, so that a look-up of one of the first places
-// (those an object's instances reach first: its Create's) reads one line or two adjacent ones
-// and waits on one miss. Each later block is made (real 0s) when one of its places is first
-// reached; their entries follow the first block, sized to the blocks the layout had placed
-// when the directory was made, and move to a block of their own when the instance reaches
-// further. A value never moves: the directory is never reallocated.
+// An instance's values, kBlock places to a block. The first block lies in the directory itself,
+// right after its header, so that a look-up of one of the first places (those an object's
+// instances reach first: its Create's) waits on one miss. A directory with room for few blocks
+// is a record of a pool on whole cache lines (Instance_SlotPoolBytes), so that the header and
+// the first kInFirstLine places always share the first line; a larger one is a memory-manager
+// block. Each later block is made (real 0s) when one of its places is first reached; their
+// entries follow the first block, sized to the blocks the layout had placed when the directory
+// was made, and move to a block of their own when the instance reaches further. A value never
+// moves: the directory is never reallocated.
 struct SlotDirectory {
     static constexpr uint32_t kBlock = 8;
+    static constexpr uint32_t kInFirstLine = 2; // places whose values lie in the header's line
     SlotLayout* layout;
     uint32_t count;      // layout->count, kept here so that a look-up reads the layout's places alone
     uint32_t blockCount; // blocks it has room for, the first one included; later ones null until made
     ScriptValue first[kBlock];
     ScriptValue** later; // the entries of blocks 1 .. blockCount - 1: InlineLater() or a block of their own
+    uint32_t madeFor;    // blockCount when it was made, which sizes it
     ScriptValue** InlineLater() { return reinterpret_cast<ScriptValue**>(this + 1); }
 };
 
@@ -201,8 +206,8 @@ class CInstance {
     uint64_t creationPass = 0;
     CVariableList* variables = nullptr;
     // The game's instance variables (see SlotDirectory): an instance pays for the blocks of
-    // places its object's slots take, not for every variable of the game. A memory-manager
-    // block holding the first block of values, made when the first slot is reached; null before.
+    // places its object's slots take, not for every variable of the game. The directory holding
+    // the first block of values, made when the first slot is reached; null before.
     SlotDirectory* slotBlocks = nullptr;
     int32_t object_index = 0;
     float listDepth = 0;      // the depth the room's list is ordered by
@@ -328,6 +333,13 @@ class CInstance {
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };
+
+// Inline: a move calls it, and mostly finds the object's stamp already moved on since the
+// last read.
+inline void CInstance::PlaceChanged() {
+    if (object) object->PlaceChanged();
+    if (extras && extras->previousObject) [[unlikely]] extras->previousObject->PlaceChanged();
+}
 
 template <class T> void CInstance::SetExtra(T InstanceExtras::*field, std::type_identity_t<T> value) {
     // Compared bit for bit, so that -0 or a NaN is kept as written.

@@ -77,6 +77,12 @@ int32_t Instance_SlotCount();
 // Forgets the objects' slot layouts (see SlotLayout), for a new set of objects under the same
 // indices; instances that took one keep it.
 void Instance_ForgetSlotLayouts();
+// Whether the places the object's instances have given their game variables so far all lie in
+// the first line of a directory (see SlotDirectory): what a walk over them asks for ahead.
+bool Instance_SlotsInFirstLine(int32_t objectIndex);
+// The bytes of the directories in the pool (see SlotDirectory), which the memory manager does
+// not count.
+int64_t Instance_SlotPoolBytes();
 
 // The test behind instance_exists: -3 any live instance of the room, -1 self, -2 other, an
 // instance id, or an object index (with its descendants, and instances activated during

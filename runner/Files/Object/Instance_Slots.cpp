@@ -3,9 +3,12 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Platform/FixedPool.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -60,13 +63,34 @@ uint32_t BlocksFor(uint32_t places) {
     return (places + CInstance::kSlotBlock - 1) / CInstance::kSlotBlock;
 }
 
+constexpr size_t DirectoryBytes(uint32_t blockCount) {
+    return sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount - 1);
+}
+
+// The directories of up to four lines, each on lines of its own.
+constexpr uint32_t kPoolStride = 256;
+static_assert(kPoolStride % 64 == 0 && DirectoryBytes(1) <= kPoolStride);
+static_assert(offsetof(SlotDirectory, first) + sizeof(ScriptValue) * SlotDirectory::kInFirstLine <= 64);
+FixedPool& Directories() {
+    static FixedPool* pool = new FixedPool(kPoolStride, 64, 256); // never destroyed: see FixedPool
+    return *pool;
+}
+bool Pooled(uint32_t madeFor) { return DirectoryBytes(madeFor) <= kPoolStride; }
+
 // A directory with its first block (real 0s) and room for blockCount blocks under layout, the
 // later ones not made.
 SlotDirectory* NewDirectory(SlotLayout* layout, uint32_t blockCount) {
-    auto* d = (SlotDirectory*)MM_ALLOC(sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount - 1), true);
+    const size_t bytes = DirectoryBytes(blockCount);
+    SlotDirectory* d;
+    if (Pooled(blockCount)) {
+        d = (SlotDirectory*)Directories().Take();
+        std::memset((void*)d, 0, bytes);
+    } else {
+        d = (SlotDirectory*)MM_ALLOC(bytes, true);
+    }
     d->layout = layout;
     d->count = layout->count;
-    d->blockCount = blockCount;
+    d->blockCount = d->madeFor = blockCount;
     d->later = d->InlineLater();
     return d;
 }
@@ -74,6 +98,17 @@ SlotDirectory* NewDirectory(SlotLayout* layout, uint32_t blockCount) {
 
 void Instance_ForgetSlotLayouts() {
     ByObject().clear();
+}
+
+bool Instance_SlotsInFirstLine(int32_t objectIndex) {
+    const std::vector<SlotLayout*>& byObject = ByObject();
+    size_t at = size_t(objectIndex + 1);
+    if (at >= byObject.size() || !byObject[at]) return true;
+    return Newest(byObject[at])->placed <= SlotDirectory::kInFirstLine;
+}
+
+int64_t Instance_SlotPoolBytes() {
+    return Directories().Live() * kPoolStride;
 }
 
 ScriptValue* CInstance::MakeSlot(int32_t i) {
@@ -127,6 +162,9 @@ void CInstance::FreeSlots() {
             MemoryManager_Free(block);
         }
     if (d->later != d->InlineLater()) MemoryManager_Free(d->later);
-    MemoryManager_Free(d);
+    if (Pooled(d->madeFor))
+        Directories().Give(d);
+    else
+        MemoryManager_Free(d);
     slotBlocks = nullptr;
 }

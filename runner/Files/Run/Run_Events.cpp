@@ -5,6 +5,7 @@
 #include "Files/Networking/Networking.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Grid.h"
+#include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
@@ -36,15 +37,20 @@ constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->next);
     __builtin_prefetch(&inst->extras);
 };
-constexpr auto PrefetchBlocks = [](const CInstance* inst) {
-    if (const char* d = (const char*)inst->slotBlocks) {
-        // The directory's header and its first values: two lines, wherever the block starts.
-        __builtin_prefetch(d);
-        __builtin_prefetch(d + 64);
-    }
-    if (const char* v = (const char*)inst->variables) {
-        __builtin_prefetch(v);
-        __builtin_prefetch(v + 64);
+// The directory's header and its first values: its first line, and the second unless the
+// object's instances have placed no slot beyond the first line (Instance_SlotsInFirstLine).
+struct PrefetchBlocks {
+    bool firstLineOnly;
+    explicit PrefetchBlocks(const CObject* o) : firstLineOnly(Instance_SlotsInFirstLine(o->m_index)) {}
+    void operator()(const CInstance* inst) const {
+        if (const char* d = (const char*)inst->slotBlocks) {
+            __builtin_prefetch(d);
+            if (!firstLineOnly) __builtin_prefetch(d + 64);
+        }
+        if (const char* v = (const char*)inst->variables) {
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+        }
     }
 };
 
@@ -52,7 +58,7 @@ constexpr auto PrefetchBlocks = [](const CInstance* inst) {
 // before the current one is handled.
 template <class F> void WalkObject(const CObject* o, uint64_t pass, F&& f) {
     ObjectWalk walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), PrefetchRecord);
-    walk.ForEach(PrefetchRecord, PrefetchBlocks, [&](CInstance* inst) {
+    walk.ForEach(PrefetchRecord, PrefetchBlocks(o), [&](CInstance* inst) {
         if (!Skipped(inst, pass)) f(inst);
     });
 }
@@ -109,8 +115,9 @@ template <class F> void Walk(int32_t type, int32_t subtype, uint64_t pass, F&& f
 struct StraightWalk : CodeSelfSource {
     StraightWalk(const CObject* o, uint64_t pass, const ListedObject& listed)
         : CodeSelfSource{Next}, walk(o->m_index, const_cast<SLinkedList<CInstance>*>(&o->m_instances), PrefetchRecord),
-          pass(pass), listed(listed) {}
+          blocks(o), pass(pass), listed(listed) {}
     ObjectWalk walk;
+    PrefetchBlocks blocks;
     uint64_t pass;
     const ListedObject& listed;
     CInstance* held = nullptr; // taken by Next, for the long way
@@ -118,7 +125,7 @@ struct StraightWalk : CodeSelfSource {
     // The next instance that takes part in the pass, null at the end.
     CInstance* Take() {
         CInstance* inst;
-        while ((inst = walk.Take(PrefetchRecord, PrefetchBlocks)) && Skipped(inst, pass)) {}
+        while ((inst = walk.Take(PrefetchRecord, blocks)) && Skipped(inst, pass)) {}
         return inst;
     }
     static CInstance* Next(CodeSelfSource* source) {
