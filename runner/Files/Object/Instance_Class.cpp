@@ -100,6 +100,11 @@ void CInstance::MarkBoxDirty() {
     PlaceChanged();
 }
 
+void CInstance::PlaceChanged() {
+    if (object) object->PlaceChanged();
+    if (extras && extras->previousObject) extras->previousObject->PlaceChanged();
+}
+
 CInstance::~CInstance() {
     InstancesById.Remove(this); // nothing when the caller took it out
     if (extras && extras->physicsBody) Physics_ReleaseBody(this);

@@ -7,7 +7,6 @@
 // reals, as are the intermediate results of the motion and box computations.
 #pragma once
 #include "Files/Code/Code_Value.h"
-#include "Files/Object/Object_Class.h"
 #include "Platform/SLinkedList.h"
 
 #include <cstddef>
@@ -333,13 +332,6 @@ class CInstance {
     // The fields every binding takes from the object.
     void TakeObjectFields();
 };
-
-// Inline: a move calls it, and mostly finds the object's stamp already moved on since the
-// last read.
-inline void CInstance::PlaceChanged() {
-    if (object) object->PlaceChanged();
-    if (extras && extras->previousObject) [[unlikely]] extras->previousObject->PlaceChanged();
-}
 
 template <class T> void CInstance::SetExtra(T InstanceExtras::*field, std::type_identity_t<T> value) {
     // Compared bit for bit, so that -0 or a NaN is kept as written.
