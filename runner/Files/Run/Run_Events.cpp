@@ -37,8 +37,9 @@ constexpr auto PrefetchRecord = [](const CInstance* inst) {
     __builtin_prefetch(&inst->next);
     __builtin_prefetch(&inst->extras);
 };
-// The directory's header and its first values: its first line, and the second unless the
-// object's instances have placed no slot beyond the first line (Instance_SlotsInFirstLine).
+// The slot directory's header and its first values: its first line, and the second unless the
+// object's instances have placed no slot beyond the first line (Instance_SlotsInFirstLine); or
+// the variable list's first two lines.
 struct PrefetchBlocks {
     bool firstLineOnly;
     explicit PrefetchBlocks(const CObject* o) : firstLineOnly(Instance_SlotsInFirstLine(o->m_index)) {}
