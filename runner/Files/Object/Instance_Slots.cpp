@@ -67,7 +67,7 @@ constexpr size_t DirectoryBytes(uint32_t blockCount) {
     return sizeof(SlotDirectory) + sizeof(ScriptValue*) * size_t(blockCount - 1);
 }
 
-// The directories of up to four lines, each on lines of its own.
+// Directories of up to four lines, each record starting on a line of its own.
 constexpr uint32_t kPoolStride = 256;
 static_assert(kPoolStride % 64 == 0 && DirectoryBytes(1) <= kPoolStride);
 static_assert(offsetof(SlotDirectory, first) + sizeof(ScriptValue) * SlotDirectory::kInFirstLine <= 64);
