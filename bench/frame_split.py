@@ -5,14 +5,19 @@ renderer's threads or the X server's answers). Each game is run at two frame cou
 the difference taken, so start-up, the balls' creation and the end cancel; the empty
 room's figures are subtracted from each N's. Beside them, bench_world's CPU-time method.
 
-usage: frame_split.py [--native] [--frames A B] [--rounds R] N [N ...]
+With --spin the numbers are not instance counts but rounds of an empty loop the script game's
+controller runs each step in a room without balls: a frame made longer without touching
+memory, and what the runner then does with it, in ms per frame.
+
+usage: frame_split.py [--native] [--frames A B] [--rounds R] [--spin] N [N ...]
 Run from build/release/bench with DISPLAY set, as bench_b2b3 (see b2b3.txt)."""
 import argparse, os, re, statistics, subprocess, sys, tempfile, time
 
 
-def run(native, n, frames, out):
-    env = dict(os.environ, WARPLINE_SPRITES_MODE='update', WARPLINE_SPRITES_N=str(n),
-               WARPLINE_SPRITES_FRAMES=str(frames), LIBGL_ALWAYS_SOFTWARE='1', LP_NUM_THREADS='2',
+def run(native, n, frames, out, spin=0):
+    env = dict(os.environ, WARPLINE_SPRITES_MODE='update', WARPLINE_SPRITES_N=str(n), WARPLINE_SPRITES_SPIN=str(spin),
+               WARPLINE_SPRITES_FRAMES=str(frames), LIBGL_ALWAYS_SOFTWARE='1',
+               LP_NUM_THREADS=os.environ.get('LP_NUM_THREADS', '2'),
                ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
     args = ['./bench_b2b3', 'run-native' if native else 'run', '-game',
             'b2native.kxr' if native else 'b2.kxr', '-output', out]
@@ -37,10 +42,13 @@ def main():
     ap.add_argument('--native', action='store_true')
     ap.add_argument('--frames', type=int, nargs=2, default=[300, 1500])
     ap.add_argument('--rounds', type=int, default=3)
+    ap.add_argument('--spin', action='store_true')
     ap.add_argument('n', type=int, nargs='+')
     a = ap.parse_args()
     lo, hi = a.frames
     keys = ['wall', 'on a CPU', 'for a CPU', 'asleep']
+    if a.spin:
+        return spin(a, keys)
     rows = {n: [] for n in a.n}
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'out.txt')
@@ -63,6 +71,21 @@ def main():
             v = [r[k] for r in rs]
             cells.append('%6.1f (%5.1f..%5.1f)' % (statistics.median(v), min(v), max(v)))
         print('%8d' % n + ''.join('%22s' % c for c in cells))
+
+
+def spin(a, keys):
+    lo, hi = a.frames
+    rows = {k: [] for k in a.n}
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, 'out.txt')
+        for _ in range(a.rounds):
+            for k in a.n:
+                x, y = run(False, 0, lo, out, k), run(False, 0, hi, out, k)
+                rows[k].append({key: (y[key] - x[key]) / (hi - lo) for key in keys})
+    print('ms per frame of the room without balls, its controller looping (%d rounds; median):' % a.rounds)
+    print('%8s' % 'rounds' + ''.join('%12s' % k for k in keys))
+    for k, rs in rows.items():
+        print('%8d' % k + ''.join('%12.3f' % statistics.median(r[key] for r in rs) for key in keys))
 
 
 if __name__ == '__main__':
