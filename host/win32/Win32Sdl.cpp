@@ -66,6 +66,9 @@ public:
         // SIGTERM are the pump's own (it keeps them across a switch of backend).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The click that gives the window the focus is the window's click as well: without
+        // this, a press within 10 ms of the window gaining the focus would be dropped.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         NoSessionBusToLaunch noBus;
         if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
         m_events = true;

@@ -201,6 +201,20 @@ TEST_F(Window, MouseButtonsWheelAndPosition) {
     Step();
 }
 
+// The press that comes with the focus (here right after it, as a click that brings the window
+// to the front) is the window's press too.
+TEST_F(Window, APressRightAfterTheFocusComesIsTaken) {
+    std::string root = Shell("xdotool search --maxdepth 0 --name '' | head -n 1");
+    ASSERT_FALSE(root.empty());
+    Xdo("mousemove --sync --window " + id + " 30 40 windowfocus --sync " + root + " windowfocus --sync " + id +
+        " mousedown 1");
+    Step();
+    EXPECT_TRUE(IO_MouseButtonPressed(1, 0));
+    Xdo("mouseup 1");
+    Step();
+    EXPECT_TRUE(IO_MouseButtonReleased(1, 0));
+}
+
 TEST_F(Window, SyntheticKeysAndTheDirectTest) {
     Window_SendKey('Q', false);
     Step();
