@@ -5,11 +5,16 @@ renderer's threads or the X server's answers). Each game is run at two frame cou
 the difference taken, so start-up, the balls' creation and the end cancel; the empty
 room's figures are subtracted from each N's. Beside them, bench_world's CPU-time method.
 
+With --peer the peer engine's update mode (love, ../shared/peers/sprites) runs in the same
+rounds, its frame taken the same way ("peer wall") beside the time of its update loop alone
+("peer update"); "Step walk" is bench_world's CPU time of the Step events alone, the part that
+matches the peer's update loop.
+
 With --spin the numbers are not instance counts but rounds of an empty loop the script game's
 controller runs each step in a room without balls: a frame made longer without touching
 memory, and what the runner then does with it, in ms per frame.
 
-usage: frame_split.py [--native] [--frames A B] [--rounds R] [--spin] N [N ...]
+usage: frame_split.py [--native] [--frames A B] [--rounds R] [--peer | --spin] N [N ...]
 Run from build/release/bench with DISPLAY set, as bench_b2b3 (see b2b3.txt)."""
 import argparse, os, re, statistics, subprocess, sys, tempfile, time
 
@@ -31,9 +36,23 @@ def run(native, n, frames, out, spin=0):
     return {'wall': wall, 'on a CPU': ran, 'for a CPU': waited, 'asleep': wall - ran - waited}
 
 
-def cpu_method(native, n, steps):
-    p = subprocess.run(['./bench_world', 'profile', str(n), 'creation', str(steps), 'whole',
-                        'ball' if native else 'script'], capture_output=True, text=True)
+def run_peer(n, frames):
+    peer = os.environ.get('WARPLINE_SPRITES_PEER', os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                 '..', '..', 'shared', 'peers', 'sprites'))
+    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE='1', LP_NUM_THREADS=os.environ.get('LP_NUM_THREADS', '2'),
+               ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
+    t0 = time.monotonic()
+    p = subprocess.run(['love', peer, 'update', str(n), str(frames)], env=env, capture_output=True, text=True)
+    wall = (time.monotonic() - t0) * 1e3
+    m = re.search(r'update_ms=([0-9.]+)', p.stdout)
+    if p.returncode or not m:
+        sys.exit('love failed: ' + p.stderr[-400:])
+    return {'peer wall': wall, 'peer update': float(m.group(1)) * frames}
+
+
+def cpu_method(native, n, steps, whole=True):
+    p = subprocess.run(['./bench_world', 'profile', str(n), 'creation', str(steps)] + (['whole'] if whole else []) +
+                       ['ball' if native else 'script'], capture_output=True, text=True)
     return float(p.stdout.split()[0])
 
 
@@ -43,6 +62,7 @@ def main():
     ap.add_argument('--frames', type=int, nargs=2, default=[300, 1500])
     ap.add_argument('--rounds', type=int, default=3)
     ap.add_argument('--spin', action='store_true')
+    ap.add_argument('--peer', action='store_true')
     ap.add_argument('n', type=int, nargs='+')
     a = ap.parse_args()
     lo, hi = a.frames
@@ -56,12 +76,19 @@ def main():
             frame = {}
             for n in [0] + a.n:
                 x, y = run(a.native, n, lo, out), run(a.native, n, hi, out)
-                frame[n] = {k: (y[k] - x[k]) / (hi - lo) for k in keys}  # ms per frame
+                if a.peer:
+                    x.update(run_peer(n, lo)), y.update(run_peer(n, hi))
+                frame[n] = {k: (y[k] - x[k]) / (hi - lo) for k in x}  # ms per frame
             for n in a.n:
-                r = {k: (frame[n][k] - frame[0][k]) * 1e6 / n for k in keys}
+                r = {k: (frame[n][k] - frame[0][k]) * 1e6 / n for k in frame[n]}
                 r['CPU method'] = cpu_method(a.native, n, hi - lo)
+                if a.peer:
+                    r['Step walk'] = cpu_method(a.native, n, hi - lo, whole=False)
+                    r['peer update'] = frame[n]['peer update'] * 1e6 / n
                 rows[n].append(r)
     keys.append('CPU method')
+    if a.peer:
+        keys += ['Step walk', 'peer wall', 'peer update']
     print('ns per instance per frame over the empty room (%s, %d rounds; median, range):' %
           ('native' if a.native else 'script', a.rounds))
     print('%8s' % 'N' + ''.join('%22s' % k for k in keys))
