@@ -19,11 +19,21 @@ Run from build/release/bench with DISPLAY set, as bench_b2b3 (see b2b3.txt)."""
 import argparse, os, re, statistics, subprocess, sys, tempfile, time
 
 
+def render_env():
+    """Both programs draw with llvmpipe and play no sound."""
+    return dict(os.environ, LIBGL_ALWAYS_SOFTWARE='1', LP_NUM_THREADS=os.environ.get('LP_NUM_THREADS', '2'),
+                ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
+
+
+def per_frame(measure, lo, hi):
+    """ms per frame of each figure measure(frames) gives: its runs at lo and hi frames apart."""
+    x, y = measure(lo), measure(hi)
+    return {k: (y[k] - x[k]) / (hi - lo) for k in x}
+
+
 def run(native, n, frames, out, spin=0):
-    env = dict(os.environ, WARPLINE_SPRITES_MODE='update', WARPLINE_SPRITES_N=str(n), WARPLINE_SPRITES_SPIN=str(spin),
-               WARPLINE_SPRITES_FRAMES=str(frames), LIBGL_ALWAYS_SOFTWARE='1',
-               LP_NUM_THREADS=os.environ.get('LP_NUM_THREADS', '2'),
-               ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
+    env = dict(render_env(), WARPLINE_SPRITES_MODE='update', WARPLINE_SPRITES_N=str(n),
+               WARPLINE_SPRITES_SPIN=str(spin), WARPLINE_SPRITES_FRAMES=str(frames))
     args = ['./bench_b2b3', 'run-native' if native else 'run', '-game',
             'b2native.kxr' if native else 'b2.kxr', '-output', out]
     t0 = time.monotonic()
@@ -39,10 +49,9 @@ def run(native, n, frames, out, spin=0):
 def run_peer(n, frames):
     peer = os.environ.get('WARPLINE_SPRITES_PEER', os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                  '..', '..', 'shared', 'peers', 'sprites'))
-    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE='1', LP_NUM_THREADS=os.environ.get('LP_NUM_THREADS', '2'),
-               ALSOFT_DRIVERS='null', SDL_AUDIODRIVER='dummy')
     t0 = time.monotonic()
-    p = subprocess.run(['love', peer, 'update', str(n), str(frames)], env=env, capture_output=True, text=True)
+    p = subprocess.run(['love', peer, 'update', str(n), str(frames)], env=render_env(), capture_output=True,
+                       text=True)
     wall = (time.monotonic() - t0) * 1e3
     m = re.search(r'update_ms=([0-9.]+)', p.stdout)
     if p.returncode or not m:
@@ -75,16 +84,14 @@ def main():
         for _ in range(a.rounds):
             frame = {}
             for n in [0] + a.n:
-                x, y = run(a.native, n, lo, out), run(a.native, n, hi, out)
+                frame[n] = per_frame(lambda f: run(a.native, n, f, out), lo, hi)
                 if a.peer:
-                    x.update(run_peer(n, lo)), y.update(run_peer(n, hi))
-                frame[n] = {k: (y[k] - x[k]) / (hi - lo) for k in x}  # ms per frame
+                    frame[n].update(per_frame(lambda f: run_peer(n, f), lo, hi))
             for n in a.n:
                 r = {k: (frame[n][k] - frame[0][k]) * 1e6 / n for k in frame[n]}
                 r['CPU method'] = cpu_method(a.native, n, hi - lo)
                 if a.peer:
                     r['Step walk'] = cpu_method(a.native, n, hi - lo, whole=False)
-                    r['peer update'] = frame[n]['peer update'] * 1e6 / n
                 rows[n].append(r)
     keys.append('CPU method')
     if a.peer:
@@ -107,8 +114,7 @@ def spin(a, keys):
         out = os.path.join(tmp, 'out.txt')
         for _ in range(a.rounds):
             for k in a.n:
-                x, y = run(False, 0, lo, out, k), run(False, 0, hi, out, k)
-                rows[k].append({key: (y[key] - x[key]) / (hi - lo) for key in keys})
+                rows[k].append(per_frame(lambda f: run(False, 0, f, out, k), lo, hi))
     print('ms per frame of the room without balls, its controller looping (%d rounds; median):' % a.rounds)
     print('%8s' % 'rounds' + ''.join('%12s' % k for k in keys))
     for k, rs in rows.items():
