@@ -33,8 +33,13 @@ CInstance* AnyInstance() {
     return inst;
 }
 
+// Out of how many handlers one makes a change: 1 in a busy world; in a quiet one most steps
+// change nothing the step's survey found, and the passes after it go by what it found.
+uint32_t g_changeEvery = 1;
+
 // Now and then a change of the kind a game's events make.
 void Disturb(CInstance* self) {
+    if (Next() % g_changeEvery != 0) return;
     CInstance* other = AnyInstance();
     switch (Next() % 14) {
     case 0:
@@ -69,6 +74,17 @@ void Disturb(CInstance* self) {
     case 9:
         self->gravity = float(Next() % 2);
         break;
+    case 10: // adding a zero speed makes it a positive zero; from a positive one it is no move
+        if (Next() % 2) self->SetPosition(0.0f, self->y);
+        self->SetPosition(-0.0f, self->y);
+        break;
+    case 11:
+        self->friction = 0.25f;
+        self->SetSpeed(float(Next() % 3));
+        break;
+    case 12:
+        if (other) other->SetVSpeed(float(Next() % 2));
+        break;
     default:
         break;
     }
@@ -99,8 +115,12 @@ const int32_t kCopiesFrom = Run_WalkCopiesFrom;
 
 struct Walks : WorldTest {
     // The log of a run of steps on a random world, and the room as it is after each step.
-    std::vector<std::string> Play(bool copies) {
+    // copies: the walks through the copies and the passes after the animation pass by its
+    // survey; else every walk by the links, each pass over the whole list.
+    std::vector<std::string> Play(bool copies, uint32_t changeEvery) {
         Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
+        Run_SurveyPasses = copies;
+        g_changeEvery = changeEvery;
         g_log.clear();
         g_objects.clear();
         g_seed = 99;
@@ -111,7 +131,8 @@ struct Walks : WorldTest {
         Handle(g_objects[0], EVENT_STEP, STEP_NORMAL, 1);
         Handle(g_objects[1], EVENT_STEP, STEP_NORMAL, 1);
         Handle(g_objects[2], EVENT_STEP, STEP_END, 2);
-        Handle(g_objects[4], EVENT_OTHER, OTHER_ANIMATION_END, 3);
+        // Without Animation End handlers the animation pass runs from the back.
+        if (changeEvery == 1) Handle(g_objects[4], EVENT_OTHER, OTHER_ANIMATION_END, 3);
         ObjectLists_Build();
         for (int32_t i = 0; i < 120; ++i) {
             CInstance* inst =
@@ -145,58 +166,71 @@ struct Walks : WorldTest {
         End();
         Begin();
         Run_WalkCopiesFrom = kCopiesFrom;
+        Run_SurveyPasses = true;
         return g_log;
     }
 };
 
 TEST_F(Walks, CopiesVisitWhatTheLinksVisitWhileEventsChangeTheWorld) {
-    std::vector<std::string> links = Play(false);
-    std::vector<std::string> copies = Play(true);
-    ASSERT_GT(links.size(), 1000u);
-    for (const char* what : {"begin ", "step ", "end ", "animation end ", "draw "})
-        EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&](const std::string& s) {
-            return s.rfind(what, 0) == 0;
-        })) << what;
-    ASSERT_EQ(copies.size(), links.size());
-    for (size_t i = 0; i < links.size(); ++i)
-        ASSERT_EQ(copies[i], links[i]) << "at entry " << i;
+    for (uint32_t changeEvery : {1u, 40u, 400u}) {
+        SCOPED_TRACE(testing::Message() << "a change in " << changeEvery << " handlers");
+        std::vector<std::string> links = Play(false, changeEvery);
+        std::vector<std::string> copies = Play(true, changeEvery);
+        ASSERT_GT(links.size(), 1000u);
+        for (const char* what : {"begin ", "step ", "end ", changeEvery == 1 ? "animation end " : "draw ", "draw "})
+            EXPECT_TRUE(std::any_of(links.begin(), links.end(), [&](const std::string& s) {
+                return s.rfind(what, 0) == 0;
+            })) << what;
+        ASSERT_EQ(copies.size(), links.size());
+        for (size_t i = 0; i < links.size(); ++i)
+            ASSERT_EQ(copies[i], links[i]) << "at entry " << i;
+    }
 }
 } // namespace
 
 namespace {
 // The draw walk steps over hidden instances in a tight loop that looks ahead: an instance a
 // Draw event shows or hides is drawn or passed over as it is when the walk reaches it, near
-// the one drawn or far behind it.
+// the one drawn or far behind it. After a step the walk goes by the instances its survey found
+// drawn, and one shown or hidden since (by an event after the animation pass, or by a Draw
+// event) is drawn as it is then all the same.
 TEST_F(Walks, TheDrawWalkSeesVisibilityAsADrawEventLeftIt) {
     struct Case {
         int32_t changed;  // the place in the list the first drawn instance's Draw event changes
         bool show;        // shows it, or hides it (it starts shown)
     };
+    enum Mode { LINKS, COPIES, SURVEYED, CHANGED_AFTER_SURVEY };
     const int32_t count = 40;
     static std::vector<CInstance*> made;
     static Case current;
-    for (bool copies : {false, true})
+    static Mode mode;
+    for (Mode m : {LINKS, COPIES, SURVEYED, CHANGED_AFTER_SURVEY})
         for (Case c : {Case{38, true}, Case{31, true}, Case{22, true}, Case{0, true}, Case{38, false},
                        Case{30, false}, Case{0, false}}) {
-            SCOPED_TRACE(testing::Message() << "place " << c.changed << (c.show ? " shown" : " hidden")
-                                            << (copies ? " through the copies" : " by links"));
+            SCOPED_TRACE(testing::Message() << "place " << c.changed << (c.show ? " shown" : " hidden") << " mode "
+                                            << int(m));
             End();
             Begin();
-            Run_WalkCopiesFrom = copies ? 0 : INT32_MAX;
+            Run_WalkCopiesFrom = m == LINKS ? INT32_MAX : 0;
             int32_t o = AddObject();
+            ObjectLists_Build();
             made.clear();
             for (int32_t i = 0; i < count; ++i) {
                 made.push_back(Make(0, 0, o));
                 made.back()->visible = i == count - 1 || (i == c.changed && !c.show);
             }
             current = c;
+            mode = m;
+            if (m >= SURVEYED) Run_Step();
+            if (m == CHANGED_AFTER_SURVEY) made[size_t(c.changed)]->visible = c.show;
             std::vector<int32_t> drawn;
             Run_MergeByDepth(
                 &room,
                 [](const RoomDrawItem& item, void* context) {
                     auto place = int32_t(std::find(made.begin(), made.end(), item.instance) - made.begin());
                     static_cast<std::vector<int32_t>*>(context)->push_back(place);
-                    if (place == count - 1) made[size_t(current.changed)]->visible = current.show;
+                    if (place == count - 1 && mode != CHANGED_AFTER_SURVEY)
+                        made[size_t(current.changed)]->visible = current.show;
                 },
                 &drawn);
             EXPECT_EQ(drawn, c.show ? (std::vector<int32_t>{count - 1, c.changed}) : std::vector<int32_t>{count - 1});

@@ -25,6 +25,12 @@
 #include <utility>
 
 uint32_t Instance_MarksSinceSweep = 0;
+uint64_t Instance_MotionWakes = 0;
+uint64_t Instance_DrawFlagChanges = 0;
+std::vector<CInstance*> Instance_Zeroed;
+namespace {
+constexpr size_t kMostZeroed = 4096;
+} // namespace
 const InstanceExtras kInstanceExtrasStart{};
 
 namespace {
@@ -98,6 +104,26 @@ void CInstance::MarkBoxDirty() {
     boxDirty = 1;
     if (gridState && !gridQueue) InstanceGrid_BoxChanged(this);
     PlaceChanged();
+}
+
+void CInstance::Moved(float nx, float ny) {
+    if (gridState && !gridQueue)
+        MarkBoxDirty();
+    else
+        boxDirty = 1, PlaceChanged();
+    // Adding a zero speed turns a negative zero positive and leaves no NaN equal to itself, so
+    // the motion pass must look at an instance standing at one even at rest. From an ordinary
+    // place only a move brings it there (a zero or a NaN compares unequal with the place), and
+    // from a positive zero to a negative one no move at all: a move to either zero is noted.
+    // A NaN's sum is a move of its own, which the pass must make in its order: a wake.
+    if (std::isnan(nx) || std::isnan(ny)) {
+        ++Instance_MotionWakes;
+    } else if ((nx == 0 && x != 0) || (ny == 0 && y != 0)) {
+        if (Instance_Zeroed.size() < kMostZeroed)
+            Instance_Zeroed.push_back(this);
+        else
+            ++Instance_MotionWakes;
+    }
 }
 
 void CInstance::PlaceChanged() {
@@ -472,6 +498,7 @@ void CInstance::CopyFrom(const CInstance* src, bool join) {
     marked = src->marked;
     Instance_MarksSinceSweep += marked;
     deactivated = src->deactivated;
+    ++Instance_MotionWakes; // a position, speeds and a path taken over at once
     if (src->extras || extras) {
         // Where path_start left it, a pending change and the physics body stay the copy's own.
         InstanceExtras taken = src->Extras();
@@ -500,12 +527,12 @@ void CInstance::Serialise(IBuffer* b) {
     Buffer_Put(b, S, mask_index);
     Buffer_Put(b, F, depth);
     Buffer_Put(b, S, precise ? 1 : 0);
-    for (float f : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravity_direction,
-                    gravity, hspeed, vspeed})
+    for (float f : {x, y, xstart, ystart, xprevious, yprevious, direction, float(speed), float(friction),
+                    gravity_direction, float(gravity), float(hspeed), float(vspeed)})
         Buffer_Put(b, F, f);
     for (int32_t i : {bbox_left, bbox_right, bbox_top, bbox_bottom})
         Buffer_Put(b, S, i);
-    for (uint8_t f : {visible, solid, persistent})
+    for (uint8_t f : {uint8_t(visible), solid, persistent})
         Buffer_Put(b, S, f ? 1 : 0);
     for (int32_t i = 0; i < 12; ++i)
         Buffer_Put(b, S, GetAlarm(i));
@@ -555,17 +582,20 @@ bool CInstance::Deserialise(IBuffer* b) {
     mask_index = r.Int();
     depth = r.Float();
     precise = r.Flag();
-    for (float* f : {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, &speed, &friction,
-                     &gravity_direction, &gravity, &hspeed, &vspeed})
+    // Read field by field past the counting setters: the record as a whole is counted below.
+    for (float* f : {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, speed.Address(),
+                     friction.Address(), &gravity_direction, gravity.Address(), hspeed.Address(), vspeed.Address()})
         *f = r.Float();
     for (int32_t* i : {&bbox_left, &bbox_right, &bbox_top, &bbox_bottom})
         *i = r.Int();
-    for (uint8_t* f : {&visible, &solid, &persistent})
+    visible = r.Flag();
+    for (uint8_t* f : {&solid, &persistent})
         *f = r.Flag();
     for (int32_t i = 0; i < 12; ++i)
         SetAlarm(i, r.Int());
     marked = r.Flag();
     Instance_MarksSinceSweep += marked;
+    ++Instance_MotionWakes;
     // Each value goes through SetExtra: a record of an instance that followed no path and ran
     // no time line makes no block.
     using E = InstanceExtras;

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 class CCode;
+class CInstance;
 class CObject;
 class CVariableList;
 class IBuffer;
@@ -75,6 +77,64 @@ struct InstanceExtras {
 };
 extern const InstanceExtras kInstanceExtrasStart;
 
+// Counts of the writes that can make an instance look otherwise to the step's later passes
+// than it did to the animation pass (Run_Walk's RoomSurvey). Motion: a speed, the friction or
+// the gravity leaving zero, a move to a NaN, a path begun, a whole record copied or read in.
+// Drawing: any change of whether an instance is marked, deactivated or visible.
+extern uint64_t Instance_MotionWakes;
+extern uint64_t Instance_DrawFlagChanges;
+// Instances moved to a zero coordinate since the survey (which empties it): at rest, the
+// motion pass still turns a negative zero there positive, so it looks at these. Past a few
+// thousand in a step such moves count as wakes instead.
+extern std::vector<CInstance*> Instance_Zeroed;
+
+// A real the motion pass reads to tell whether an instance is at rest: a write that takes it
+// from zero (either sign) to anything else is counted in Instance_MotionWakes.
+class MotionReal {
+  public:
+    MotionReal() = default;
+    MotionReal(const MotionReal&) = default;
+    MotionReal& operator=(float v) {
+        if (Zero(m_value) && !Zero(v)) ++Instance_MotionWakes;
+        m_value = v;
+        return *this;
+    }
+    MotionReal& operator=(const MotionReal& other) { return *this = other.m_value; }
+    MotionReal& operator+=(float v) { return *this = m_value + v; }
+    MotionReal& operator-=(float v) { return *this = m_value - v; }
+    operator float() const { return m_value; }
+    float* Address() { return &m_value; } // for a reader that fills the record field by field
+
+  private:
+    static bool Zero(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return (bits & 0x7FFFFFFFu) == 0;
+    }
+    float m_value = 0;
+};
+
+// A flag the drawing's walk reads to tell a hidden instance: every change is counted in
+// Instance_DrawFlagChanges.
+class DrawFlag {
+  public:
+    DrawFlag() = default;
+    DrawFlag(const DrawFlag&) = default;
+    DrawFlag& operator=(uint8_t v) {
+        if (v != m_value) {
+            m_value = v;
+            ++Instance_DrawFlagChanges;
+        }
+        return *this;
+    }
+    DrawFlag& operator=(const DrawFlag& other) { return *this = other.m_value; }
+    DrawFlag& operator^=(uint8_t v) { return *this = uint8_t(m_value ^ v); }
+    operator uint8_t() const { return m_value; }
+
+  private:
+    uint8_t m_value = 0;
+};
+
 class CInstance {
   public:
     // On cache lines of its own (see the fields), from a pool of records side by side in
@@ -105,12 +165,7 @@ class CInstance {
     // when a value changes (always by SetSpriteIndex). A move tells the collision grid only
     // when the instance is in it and not yet queued there, out of line.
     void SetPosition(float nx, float ny) {
-        if (nx != x || ny != y) {
-            if (gridState && !gridQueue)
-                MarkBoxDirty();
-            else
-                boxDirty = 1, PlaceChanged();
-        }
+        if (nx != x || ny != y) Moved(nx, ny);
         x = nx;
         y = ny;
     }
@@ -220,12 +275,12 @@ class CInstance {
 
     InstanceExtras* extras = nullptr; // see InstanceExtras; null until first written
     float x = 0, y = 0, xprevious = 0, yprevious = 0;
-    float hspeed = 0, vspeed = 0, speed = 0, friction = 0, gravity = 0;
+    MotionReal hspeed, vspeed, speed, friction, gravity;
     float image_index = 0, image_speed = 0;
     int32_t sprite_index = 0;
-    uint8_t marked = 0; // destroyed; removed from the room later in the step
-    uint8_t deactivated = 0;
-    uint8_t visible = 0;
+    DrawFlag marked; // destroyed; removed from the room later in the step
+    DrawFlag deactivated;
+    DrawFlag visible;
     uint8_t destroyDone = 0;  // the Destroy event was raised
     uint8_t carriedOver = 0;  // took a carried persistent copy at room entry
     uint8_t leaving = 0;      // being removed from the room (CRoom::RemoveMarkedInstances)
@@ -278,6 +333,10 @@ class CInstance {
 
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
+    // What a move to (nx, ny) tells, before the position is stored: the box, the grid, the
+    // place stamp and, for a move to a zero or a NaN, the motion pass (Instance_Zeroed,
+    // Instance_MotionWakes).
+    void Moved(float nx, float ny);
     // Moves the place stamp of the instance's object (and its ancestors) on: anything a
     // collision query over them sees may have changed (CObject::m_placeStamp).
     void PlaceChanged();

@@ -32,20 +32,20 @@ int32_t AlarmIndex(int32_t index) {
 }
 
 // Plain single-precision fields: stored as given, no range checks.
-template <float CInstance::*F> bool GetFloat(CInstance* self, int32_t, ScriptValue* out) {
+template <auto F> bool GetFloat(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, double(self->*F));
 }
-template <float CInstance::*F> bool SetFloat(CInstance* self, int32_t, const ScriptValue* in) {
+template <auto F> bool SetFloat(CInstance* self, int32_t, const ScriptValue* in) {
     self->*F = Code_ArgFloat(*in);
     return true;
 }
 template <int32_t CInstance::*F> bool GetInt(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, double(self->*F));
 }
-template <uint8_t CInstance::*F> bool GetFlag(CInstance* self, int32_t, ScriptValue* out) {
+template <auto F> bool GetFlag(CInstance* self, int32_t, ScriptValue* out) {
     return Code_SetReal(out, self->*F ? 1.0 : 0.0);
 }
-template <uint8_t CInstance::*F> bool SetFlagNonZero(CInstance* self, int32_t, const ScriptValue* in) {
+template <auto F> bool SetFlagNonZero(CInstance* self, int32_t, const ScriptValue* in) {
     self->*F = NonZero(in);
     return true;
 }

@@ -32,6 +32,7 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
     }
     InstanceExtras& e = ExtrasToWrite();
     e.path_index = path;
+    ++Instance_MotionWakes; // the motion pass follows it from this step on
     const CPath* p = Path_Data(path);
     if (!p || !(p->GetLength() > 0)) {
         e.path_index = -1;

@@ -194,7 +194,11 @@ void Run_MergeByDepth(CRoom* room, void (*draw)(const RoomDrawItem& item, void* 
         __builtin_prefetch(&i->marked);
         __builtin_prefetch(&i->depth);
     };
-    RoomWalkBack walk(&room->m_active, prefetch);
+    // The instances the step's survey found drawn, while that holds; else the whole list.
+    RoomSurvey::Set shown;
+    RoomWalkBack walk = Run_Survey.Shown(&room->m_active, &shown)
+                            ? RoomWalkBack(&room->m_active, shown, &Instance_DrawFlagChanges, prefetch)
+                            : RoomWalkBack(&room->m_active, prefetch);
     double particles = Particles_TopDepth();
     for (;;) {
         // Re-read every time round: a Draw event may add or delete tiles.

@@ -48,32 +48,44 @@ void PrefetchMoving(const CInstance* inst) {
     __builtin_prefetch(&inst->extras, 1);
 }
 
+// A real is zero (either sign) when its bits besides the sign are.
+uint32_t Magnitude(float f) {
+    return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu;
+}
+
+// True when the motion pass would move the instance by zero speeds and no path.
+bool Unmoved(const CInstance* inst) {
+    uint32_t moving = Magnitude(inst->hspeed) | Magnitude(inst->vspeed) | Magnitude(inst->gravity);
+    moving |= uint32_t(Magnitude(inst->friction) != 0) & uint32_t(Magnitude(inst->speed) != 0);
+    const InstanceExtras* e = inst->extras;
+    return moving == 0 && (!e || e->path_index < 0);
+}
+
 // True when the motion pass would change nothing on the instance: no friction acting, no
 // gravity, no path and no speed, and a position that adding a zero speed keeps as it is (not
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
 // Tested on the bits, so that an instance at rest costs no branch but the last.
 bool AtRest(const CInstance* inst) {
-    // A real is zero (either sign) when its bits besides the sign are.
-    auto magnitude = [](float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; };
-    uint32_t moving = magnitude(inst->hspeed) | magnitude(inst->vspeed) | magnitude(inst->gravity);
-    moving |= uint32_t(magnitude(inst->friction) != 0) & uint32_t(magnitude(inst->speed) != 0);
+    uint32_t moving = Magnitude(inst->hspeed) | Magnitude(inst->vspeed) | Magnitude(inst->gravity);
+    moving |= uint32_t(Magnitude(inst->friction) != 0) & uint32_t(Magnitude(inst->speed) != 0);
     // Neither zero nor a NaN: a magnitude from the smallest real up to infinity.
-    auto ordinary = [&](float f) { return uint32_t(magnitude(f) - 1u < 0x7F800000u); };
+    auto ordinary = [](float f) { return uint32_t(Magnitude(f) - 1u < 0x7F800000u); };
     uint32_t still = ordinary(inst->x) & ordinary(inst->y);
     const InstanceExtras* e = inst->extras;
     return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
 }
 
-// The animation pass over the room's list. With events (an object handles Animation End) a
-// handler may run at any instance and change sprites, the extras or the list; without, nothing
-// runs inside the pass, so what it found out of one instance's extras holds to the end.
+// The animation pass over the room's list, which surveys the room for the later passes as it
+// goes (Run_Survey). With events (an object handles Animation End) a handler may run at any
+// instance and change sprites, the extras or the list; without, nothing runs inside the pass,
+// so what it found out of one instance's extras holds to the end.
 template <bool kEvents> AnimationSummary AnimateWalk() {
     AnimationSummary seen;
     // The frame count of the sprite the last instance showed: neighbours mostly share a
     // sprite, and only a handler run from here can change a sprite's frames.
     int32_t lastSprite = -1;
     float lastFrames = 0;
-    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [&](CInstance* inst) {
+    auto animate = [&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         if (const InstanceExtras* e = inst->extras) [[unlikely]] {
@@ -114,11 +126,22 @@ template <bool kEvents> AnimationSummary AnimateWalk() {
                 if (e->path_index >= 0) seen.pathFollowed = true;
             }
         }
-    });
+        Run_Survey.Add<kEvents>(inst, !AtRest(inst), (inst->marked | inst->deactivated | !inst->visible) == 0);
+    };
+    if constexpr (kEvents) {
+        RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, animate);
+    } else {
+        // Nothing here depends on the order, so the pass goes from the back, where the step's
+        // last walks ended: on a list too long for the caches, the records those walks left
+        // there are still in them, and the Step walk after it starts where it ends.
+        RoomWalkBack(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, animate);
+        Run_Survey.Reverse();
+    }
     return seen;
 }
 
 AnimationSummary AnimateInstances() {
+    Run_Survey.Begin(&Run_Room->m_active);
     // Animation End is raised for every instance whose image wraps (each step for one without
     // a sprite); when no object handles it there is nothing to look up.
     int32_t handlers = 0;
@@ -194,13 +217,32 @@ void Run_FlushPending() {
 bool Run_MotionStep(bool hasPath) {
     if (Run_Room->m_world) return Physics_StepWorld(Run_Room, hasPath);
     uint64_t pass = EventPassStamp++;
-    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, [pass](CInstance* inst) {
+    auto move = [pass](CInstance* inst) {
         if (AtRest(inst)) return;
         inst->ApplyFrictionGravity();
         if (inst->FollowPath() && inst->creationPass <= pass)
             PerformInstanceEvent(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
         inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
-    });
+    };
+    // With no path followed no event runs in the pass, so nothing in it changes the list or
+    // wakes an instance: those the animation pass found moving are all there is to move.
+    RoomSurvey::Set moving;
+    if (!hasPath && Run_Survey.Moving(&Run_Room->m_active, &moving)) {
+        for (size_t i = 0; i < moving.count; ++i) {
+            if (i + kWalkAhead < moving.count) PrefetchMoving(moving.items[i + kWalkAhead]);
+            move(moving.items[i]);
+        }
+        // Those moved to a zero since the survey: at rest, the zero speeds' sum still turns a
+        // negative zero positive. It changes nothing else (a zero equals its sum, so nothing
+        // is told of a move), and for one already moved above it gives what it gave there.
+        for (CInstance* inst : Instance_Zeroed)
+            if (Unmoved(inst) && !std::isnan(inst->x) && !std::isnan(inst->y))
+                inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+        Instance_Zeroed.clear();
+        return false;
+    }
+    Instance_Zeroed.clear();
+    RoomWalk(&Run_Room->m_active, PrefetchMoving).ForEach(PrefetchMoving, move);
     return false;
 }
 

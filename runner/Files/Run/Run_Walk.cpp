@@ -104,8 +104,71 @@ CInstance* RoomWalk::TakeSlow() {
     return inst;
 }
 
+namespace {
+const uint64_t kNoFlags = 0;
+} // namespace
+
+RoomSurvey Run_Survey;
+bool Run_SurveyPasses = true;
+
+void RoomSurvey::Begin(const InstanceList* list) {
+    m_list = list;
+    m_stamp = list->stamp;
+    m_front = list->first;
+    m_back = list->last;
+    m_count = list->count;
+    m_motionWakes = Instance_MotionWakes;
+    m_drawFlagChanges = Instance_DrawFlagChanges;
+    m_movingCount = m_shownCount = 0;
+    Instance_Zeroed.clear(); // the survey sees where they stand
+    // Room for every instance at once: the sets are written without a look at their size.
+    size_t room = size_t(list->count) + 1;
+    if (m_moving.size() < room) m_moving.resize(room);
+    if (m_shown.size() < room) m_shown.resize(room);
+}
+
+void RoomSurvey::Grow() {
+    m_moving.resize(m_moving.size() * 2 + 16);
+    m_shown.resize(m_shown.size() * 2 + 16);
+}
+
+void RoomSurvey::Reverse() {
+    std::reverse(m_moving.begin(), m_moving.begin() + ptrdiff_t(m_movingCount));
+    std::reverse(m_shown.begin(), m_shown.begin() + ptrdiff_t(m_shownCount));
+}
+
+bool RoomSurvey::Holds(const InstanceList* list) const {
+    return Run_SurveyPasses && list == m_list && list->stamp == m_stamp && list->first == m_front &&
+           list->last == m_back && list->count == m_count;
+}
+
+bool RoomSurvey::Moving(const InstanceList* list, Set* set) const {
+    if (!Holds(list) || Instance_MotionWakes != m_motionWakes) return false;
+    *set = {m_moving.data(), m_movingCount};
+    return true;
+}
+
+bool RoomSurvey::Shown(const InstanceList* list, Set* set) const {
+    if (!Holds(list) || Instance_DrawFlagChanges != m_drawFlagChanges) return false;
+    *set = {m_shown.data(), m_shownCount};
+    return true;
+}
+
+RoomWalkBack::RoomWalkBack(InstanceList* list, RoomSurvey::Set items, const uint64_t* flagStamp,
+                           RoomWalk::Prefetch prefetch)
+    : m_listStamp(&list->stamp), m_flagStamp(flagStamp), m_flags(*flagStamp), m_prefetch(prefetch) {
+    m_stamp = list->stamp;
+    if (items.count == 0) return; // nothing to hand out, m_current null
+    m_items = items.items;
+    m_index = items.count;
+    m_current = m_items[m_index - 1];
+    if (m_prefetch)
+        for (size_t i = 1; i <= kAhead && i <= m_index; ++i)
+            m_prefetch(m_items[m_index - i]);
+}
+
 RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
-    : m_listStamp(&list->stamp), m_prefetch(prefetch) {
+    : m_listStamp(&list->stamp), m_flagStamp(&kNoFlags), m_prefetch(prefetch) {
     const std::vector<CInstance*>* items = ClaimRoom(list);
     m_owner = items != nullptr;
     m_stamp = list->stamp;
@@ -123,6 +186,10 @@ RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
 
 RoomWalkBack::~RoomWalkBack() {
     if (m_owner) g_room.busy = false;
+}
+
+CInstance* RoomWalkBack::Before(const CInstance* inst) {
+    return inst->prev;
 }
 
 void RoomWalkBack::BackSlow() {

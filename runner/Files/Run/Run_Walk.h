@@ -8,6 +8,7 @@
 #pragma once
 #include "Platform/SLinkedList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -74,17 +75,91 @@ class RoomWalk {
     bool m_owner = false;
 };
 
+// What the animation pass found of the room's instances, for the passes after it in the same
+// step: those the motion pass must look at (not at rest) and those the drawing must (live and
+// visible), each in list order. A pass takes its set only while the list is as it was when
+// the survey began and no write since could have changed what it found (Instance_MotionWakes,
+// Instance_DrawFlagChanges); else it walks the whole list. So a room of instances at rest, or
+// hidden, costs those passes nothing an instance.
+class RoomSurvey {
+  public:
+    // Part of the list in its order.
+    struct Set {
+        CInstance* const* items;
+        size_t count;
+    };
+    // Starts a survey of list, forgetting the last one.
+    void Begin(const InstanceList* list);
+    // Adds an instance as the pass finds it. Begin leaves room for the instances the list held
+    // then; a pass in which a handler may make more adds with kGrow.
+    template <bool kGrow = false> void Add(CInstance* inst, bool moving, bool shown) {
+        if constexpr (kGrow) {
+            if (std::max(m_movingCount, m_shownCount) == m_moving.size()) Grow();
+        }
+        // Stored either way, kept when the count moves on: no branch on what it found.
+        m_moving[m_movingCount] = inst;
+        m_movingCount += moving;
+        m_shown[m_shownCount] = inst;
+        m_shownCount += shown;
+    }
+    // Turns the sets round, for a pass that went from the back.
+    void Reverse();
+    // The instances found moving, or shown; false when that may no longer hold for list.
+    bool Moving(const InstanceList* list, Set* set) const;
+    bool Shown(const InstanceList* list, Set* set) const;
+
+  private:
+    bool Holds(const InstanceList* list) const;
+    void Grow();
+
+    const InstanceList* m_list = nullptr;
+    uint64_t m_stamp = 0;
+    const void *m_front = nullptr, *m_back = nullptr;
+    int32_t m_count = 0;
+    uint64_t m_motionWakes = 0, m_drawFlagChanges = 0;
+    // Room for the sets; only the first m_movingCount and m_shownCount entries are theirs.
+    std::vector<CInstance*> m_moving, m_shown;
+    size_t m_movingCount = 0, m_shownCount = 0;
+};
+extern RoomSurvey Run_Survey;
+// Off, the passes after the animation pass walk the whole list (tests set it to compare).
+extern bool Run_SurveyPasses;
+
 // The room's list back to front, the predecessor read after the current one is handled
 // (Current, then Back).
 class RoomWalkBack {
   public:
     explicit RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch = nullptr);
+    // Over items, a part of the list in its order (those of a survey), for as long as neither
+    // the list's stamp nor *flagStamp changes; then on by the links from the one handled last.
+    RoomWalkBack(InstanceList* list, RoomSurvey::Set items, const uint64_t* flagStamp, RoomWalk::Prefetch prefetch);
     ~RoomWalkBack();
     RoomWalkBack(const RoomWalkBack&) = delete;
     RoomWalkBack& operator=(const RoomWalkBack&) = delete;
     CInstance* Current() const { return m_current; }
+    // The rest of the walk, f(instance) for each, the walk's state kept in registers across
+    // the calls; prefetch(instance) asks for what f reads (in place of the constructor's).
+    template <class P, class F> void ForEach(P&& prefetch, F&& f) {
+        CInstance* inst = m_current;
+        if (CInstance* const* items = m_items; items && inst && Holds()) {
+            size_t i = m_index; // inst is items[i - 1]
+            while (inst) {
+                if (i > kWalkAhead) prefetch(items[i - kWalkAhead - 1]);
+                f(inst);
+                if (!Holds()) { // on by the links from the one handled last
+                    inst = Before(inst);
+                    break;
+                }
+                inst = --i ? items[i - 1] : nullptr;
+            }
+        }
+        for (; inst; inst = Before(inst))
+            f(inst);
+        m_items = nullptr;
+        m_current = nullptr;
+    }
     void Back() {
-        if (m_items && m_current && *m_listStamp == m_stamp) {
+        if (m_items && m_current && Holds()) {
             // m_current is m_items[m_index - 1].
             --m_index;
             if (m_prefetch && m_index > kWalkAhead) m_prefetch(m_items[m_index - kWalkAhead - 1]);
@@ -100,7 +175,7 @@ class RoomWalkBack {
     // when that has arrived, near(instance) for what the caller reads of one skip passes.
     template <class P, class N, class S> CInstance* BackWhile(P&& prefetch, N&& near, S&& skip) {
         CInstance* inst = m_current;
-        if (m_items && inst && *m_listStamp == m_stamp) {
+        if (m_items && inst && Holds()) {
             size_t i = m_index; // inst is m_items[i - 1]
             while (skip(inst)) {
                 if (--i == 0) {
@@ -124,8 +199,12 @@ class RoomWalkBack {
 
   private:
     void BackSlow();
+    static CInstance* Before(const CInstance* inst); // its predecessor in the list now
+    bool Holds() const { return *m_listStamp == m_stamp && *m_flagStamp == m_flags; }
 
     const uint64_t* m_listStamp;
+    const uint64_t* m_flagStamp;
+    uint64_t m_flags = 0;
     RoomWalk::Prefetch m_prefetch;
     CInstance* const* m_items = nullptr; // null: walking the links
     uint64_t m_stamp = 0;
