@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ void Disturb(CInstance* self) {
         break;
     case 12:
         if (other) other->SetVSpeed(float(Next() % 2));
+        break;
+    case 13: // never equal to its sum: the motion pass moves it, in its order
+        if (Next() % 4 == 0) self->SetPosition(self->x, std::numeric_limits<float>::quiet_NaN());
         break;
     default:
         break;

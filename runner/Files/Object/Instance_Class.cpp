@@ -106,7 +106,7 @@ void CInstance::MarkBoxDirty() {
     PlaceChanged();
 }
 
-void CInstance::Moved(float nx, float ny) {
+void CInstance::Moved() {
     if (gridState && !gridQueue)
         MarkBoxDirty();
     else
@@ -116,9 +116,9 @@ void CInstance::Moved(float nx, float ny) {
     // place only a move brings it there (a zero or a NaN compares unequal with the place), and
     // from a positive zero to a negative one no move at all: a move to either zero is noted.
     // A NaN's sum is a move of its own, which the pass must make in its order: a wake.
-    if (std::isnan(nx) || std::isnan(ny)) {
+    if (std::isnan(x) || std::isnan(y)) {
         ++Instance_MotionWakes;
-    } else if ((nx == 0 && x != 0) || (ny == 0 && y != 0)) {
+    } else if (x == 0 || y == 0) {
         if (Instance_Zeroed.size() < kMostZeroed)
             Instance_Zeroed.push_back(this);
         else

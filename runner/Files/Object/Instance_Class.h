@@ -165,9 +165,10 @@ class CInstance {
     // when a value changes (always by SetSpriteIndex). A move tells the collision grid only
     // when the instance is in it and not yet queued there, out of line.
     void SetPosition(float nx, float ny) {
-        if (nx != x || ny != y) Moved(nx, ny);
+        bool moved = nx != x || ny != y;
         x = nx;
         y = ny;
+        if (moved) Moved();
     }
     // The new sprite's frame count (0 for none); image_index goes back to 0 when it is not
     // below that count.
@@ -333,10 +334,9 @@ class CInstance {
 
     // Marks the box for recomputation and tells the collision grid.
     void MarkBoxDirty();
-    // What a move to (nx, ny) tells, before the position is stored: the box, the grid, the
-    // place stamp and, for a move to a zero or a NaN, the motion pass (Instance_Zeroed,
-    // Instance_MotionWakes).
-    void Moved(float nx, float ny);
+    // What a move tells, the new position stored: the box, the grid, the place stamp and, for
+    // a move to a zero or a NaN, the motion pass (Instance_Zeroed, Instance_MotionWakes).
+    void Moved();
     // Moves the place stamp of the instance's object (and its ancestors) on: anything a
     // collision query over them sees may have changed (CObject::m_placeStamp).
     void PlaceChanged();
