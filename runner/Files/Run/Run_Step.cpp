@@ -53,12 +53,16 @@ uint32_t Magnitude(float f) {
     return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu;
 }
 
+// Not zero when a speed or the gravity moves the instance, or the friction acts on a speed.
+uint32_t Motion(const CInstance* inst) {
+    uint32_t moving = Magnitude(inst->hspeed) | Magnitude(inst->vspeed) | Magnitude(inst->gravity);
+    return moving | (uint32_t(Magnitude(inst->friction) != 0) & uint32_t(Magnitude(inst->speed) != 0));
+}
+
 // True when the motion pass would move the instance by zero speeds and no path.
 bool Unmoved(const CInstance* inst) {
-    uint32_t moving = Magnitude(inst->hspeed) | Magnitude(inst->vspeed) | Magnitude(inst->gravity);
-    moving |= uint32_t(Magnitude(inst->friction) != 0) & uint32_t(Magnitude(inst->speed) != 0);
     const InstanceExtras* e = inst->extras;
-    return moving == 0 && (!e || e->path_index < 0);
+    return Motion(inst) == 0 && (!e || e->path_index < 0);
 }
 
 // True when the motion pass would change nothing on the instance: no friction acting, no
@@ -66,13 +70,11 @@ bool Unmoved(const CInstance* inst) {
 // a negative zero, which the sum makes positive, nor a NaN, which always reads as moved).
 // Tested on the bits, so that an instance at rest costs no branch but the last.
 bool AtRest(const CInstance* inst) {
-    uint32_t moving = Magnitude(inst->hspeed) | Magnitude(inst->vspeed) | Magnitude(inst->gravity);
-    moving |= uint32_t(Magnitude(inst->friction) != 0) & uint32_t(Magnitude(inst->speed) != 0);
     // Neither zero nor a NaN: a magnitude from the smallest real up to infinity.
     auto ordinary = [](float f) { return uint32_t(Magnitude(f) - 1u < 0x7F800000u); };
     uint32_t still = ordinary(inst->x) & ordinary(inst->y);
     const InstanceExtras* e = inst->extras;
-    return (moving == 0) & (still != 0) && (!e || e->path_index < 0);
+    return (Motion(inst) == 0) & (still != 0) && (!e || e->path_index < 0);
 }
 
 // The animation pass over the room's list, which surveys the room for the later passes as it
