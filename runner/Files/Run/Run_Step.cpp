@@ -237,8 +237,8 @@ bool Run_MotionStep(bool hasPath) {
         // Those moved to a zero since the survey: at rest, the zero speeds' sum still turns a
         // negative zero positive. It changes nothing else (a zero equals its sum, so nothing
         // is told of a move), and for one already moved above it gives what it gave there.
-        for (CInstance* inst : Instance_Zeroed)
-            if (Unmoved(inst) && !std::isnan(inst->x) && !std::isnan(inst->y))
+        for (size_t i = 0; i < Instance_Zeroed.size(); ++i) // by place: a move here would add to it
+            if (CInstance* inst = Instance_Zeroed[i]; Unmoved(inst) && !std::isnan(inst->x) && !std::isnan(inst->y))
                 inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
         Instance_Zeroed.clear();
         return false;
