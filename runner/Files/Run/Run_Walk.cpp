@@ -1,4 +1,5 @@
-// Run_Walk: the room's and the objects' lists walked through arrays copied from them.
+// Run_Walk: the room's and the objects' lists walked through arrays copied from them, and the
+// room's survey.
 #include "Files/Run/Run_Walk.h"
 #include "Files/Object/Instance_Class.h"
 

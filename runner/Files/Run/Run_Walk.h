@@ -4,7 +4,9 @@
 // the one it handles. The copy is taken again when the list changed since it was taken, and a
 // change during a walk (an event that made, moved or removed an instance) hands the rest of
 // that walk back to the links, from the instance the list held next at that moment, so every
-// walk visits exactly what a walk of the links visits, in the same order.
+// walk visits exactly what a walk of the links visits, in the same order. And the room's
+// survey (RoomSurvey), with which the motion pass and the drawing's walk visit only the
+// instances they can change or draw.
 #pragma once
 #include "Platform/SLinkedList.h"
 
