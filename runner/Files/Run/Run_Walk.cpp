@@ -32,26 +32,22 @@ void Fill(const SLinkedList<CInstance>* l, std::vector<ObjectWalk::Item>* items)
         items->push_back({node, node->data});
 }
 
+template <class List> ListMark MarkOf(const List* l) {
+    return {l, l->stamp, Front(l), Back(l), l->count};
+}
+
 // The copy of one list, with what the list was when it was taken. A walk that starts while
 // another walk of the copy runs (an event handled inside a walk) walks the links, so a copy
 // never changes under a walk.
 template <class List, class Item> struct ListCopy {
-    const List* list = nullptr;
-    uint64_t stamp = 0;
-    const void *front = nullptr, *back = nullptr;
-    int32_t count = 0;
+    ListMark mark;
     std::vector<Item> items;
     bool busy = false;
 
     // The copy of l, taken again when l changed since.
     const std::vector<Item>& Of(const List* l) {
-        if (list == l && stamp == l->stamp && front == Front(l) && back == Back(l) && count == l->count)
-            return items;
-        list = l;
-        stamp = l->stamp;
-        front = Front(l);
-        back = Back(l);
-        count = l->count;
+        if (mark == MarkOf(l)) return items;
+        mark = MarkOf(l);
         items.clear();
         items.reserve(size_t(l->count));
         Fill(l, &items);
@@ -113,11 +109,7 @@ RoomSurvey Run_Survey;
 bool Run_SurveyPasses = true;
 
 void RoomSurvey::Begin(const InstanceList* list) {
-    m_list = list;
-    m_stamp = list->stamp;
-    m_front = list->first;
-    m_back = list->last;
-    m_count = list->count;
+    m_mark = MarkOf(list);
     m_motionWakes = Instance_MotionWakes;
     m_drawFlagChanges = Instance_DrawFlagChanges;
     m_movingCount = m_shownCount = 0;
@@ -139,8 +131,7 @@ void RoomSurvey::Reverse() {
 }
 
 bool RoomSurvey::Holds(const InstanceList* list) const {
-    return Run_SurveyPasses && list == m_list && list->stamp == m_stamp && list->first == m_front &&
-           list->last == m_back && list->count == m_count;
+    return Run_SurveyPasses && m_mark == MarkOf(list);
 }
 
 bool RoomSurvey::Moving(const InstanceList* list, Set* set) const {
@@ -159,13 +150,7 @@ RoomWalkBack::RoomWalkBack(InstanceList* list, RoomSurvey::Set items, const uint
                            RoomWalk::Prefetch prefetch)
     : m_listStamp(&list->stamp), m_flagStamp(flagStamp), m_flags(*flagStamp), m_prefetch(prefetch) {
     m_stamp = list->stamp;
-    if (items.count == 0) return; // nothing to hand out, m_current null
-    m_items = items.items;
-    m_index = items.count;
-    m_current = m_items[m_index - 1];
-    if (m_prefetch)
-        for (size_t i = 1; i <= kAhead && i <= m_index; ++i)
-            m_prefetch(m_items[m_index - i]);
+    if (items.count > 0) Start(items.items, items.count); // else nothing to hand out, m_current null
 }
 
 RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
@@ -177,8 +162,12 @@ RoomWalkBack::RoomWalkBack(InstanceList* list, RoomWalk::Prefetch prefetch)
         m_current = list->last;
         return;
     }
-    m_items = items->data();
-    m_index = items->size();
+    Start(items->data(), items->size());
+}
+
+void RoomWalkBack::Start(CInstance* const* items, size_t count) {
+    m_items = items;
+    m_index = count;
     m_current = m_items[m_index - 1];
     if (m_prefetch)
         for (size_t i = 1; i <= kAhead && i <= m_index; ++i)

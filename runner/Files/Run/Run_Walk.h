@@ -77,6 +77,15 @@ class RoomWalk {
     bool m_owner = false;
 };
 
+// What a list was at one moment: a copy of it, or a survey, holds while it still is so.
+struct ListMark {
+    const void* list = nullptr;
+    uint64_t stamp = 0; // of its last link or unlink
+    const void *front = nullptr, *back = nullptr;
+    int32_t count = 0;
+    bool operator==(const ListMark&) const = default;
+};
+
 // What the animation pass found of the room's instances, for the passes after it in the same
 // step: those the motion pass must look at (not at rest) and those the drawing must (live and
 // visible), each in list order. A pass takes its set only while the list is as it was when
@@ -114,10 +123,7 @@ class RoomSurvey {
     bool Holds(const InstanceList* list) const;
     void Grow();
 
-    const InstanceList* m_list = nullptr;
-    uint64_t m_stamp = 0;
-    const void *m_front = nullptr, *m_back = nullptr;
-    int32_t m_count = 0;
+    ListMark m_mark;
     uint64_t m_motionWakes = 0, m_drawFlagChanges = 0;
     // Room for the sets; only the first m_movingCount and m_shownCount entries are theirs.
     std::vector<CInstance*> m_moving, m_shown;
@@ -201,6 +207,8 @@ class RoomWalkBack {
 
   private:
     void BackSlow();
+    // Hands out items (count of them, at least one) from the last.
+    void Start(CInstance* const* items, size_t count);
     static CInstance* Before(const CInstance* inst); // its predecessor in the list now
     bool Holds() const { return *m_listStamp == m_stamp && *m_flagStamp == m_flags; }
 
