@@ -3,6 +3,7 @@
 // with their instances, and hostile calls that end in a script error instead of the
 // library's abort.
 #include "Compiler_Test.h"
+#include "Files/Language/Code_VMDebug.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Physics/Physics_Body.h"
@@ -395,4 +396,222 @@ TEST_F(Physics, AnObjectThatUsesPhysicsGivesItsInstancesBodies) {
     ASSERT_NE(Physics_InstanceBody(wide), nullptr);
     EXPECT_FLOAT_EQ(Physics_InstanceBody(wide)->m_body->GetFixtureList()->GetShape()->m_radius, 0.5f);
     delete wide;
+}
+
+// The phy_ variables of a falling box, read in its own code and in another instance's: pixels
+// by the world's scale (10 a metre), per-step speeds by the room speed (60), degrees.
+TEST_F(Physics, ThePhysicsVariablesReadAFallingBody) {
+    CInstance* box = FloorAndBox(100);
+    Step(29);
+    const float before = box->y;
+    Step(1);
+    // Half a second of gravity (10 metres per second squared) from rest: 5 metres per second.
+    struct Row {
+        const char* variable;
+        double value;
+    };
+    const Row rows[] = {
+        {"phy_position_x", 320},
+        {"phy_position_y", box->y},
+        {"phy_position_xprevious", 320},
+        {"phy_position_yprevious", before},
+        {"phy_linear_velocity_x", 0},
+        {"phy_linear_velocity_y", 50},
+        {"phy_speed_x", 0},
+        {"phy_speed_y", 50.0 / 60},
+        {"phy_speed", 50.0 / 60},
+        {"phy_rotation", 0},
+        {"phy_angular_velocity", 0},
+        {"phy_mass", 1.6 * 1.6},                           // 16 pixels square, density 1
+        {"phy_inertia", 1.6 * 1.6 * (2 * 1.6 * 1.6) / 12}, // about its centre, its origin
+        {"phy_com_x", 320},
+        {"phy_com_y", box->y},
+        {"phy_dynamic", 1},
+        {"phy_kinematic", 0},
+        {"phy_sleeping", 0},
+        {"phy_active", 1},
+        {"phy_bullet", 0},
+        {"phy_fixed_rotation", 0},
+        {"phy_linear_damping", 0},
+        {"phy_angular_damping", 0},
+        {"phy_collision_points", 0}, // no collision is being handled
+    };
+    EXPECT_GT(box->y, before);
+    ASSERT_TRUE(Run(floor, "box = 100001"));
+    for (const Row& r : rows) {
+        EXPECT_NEAR(Eval(box, r.variable), r.value, 1e-3) << r.variable;
+        EXPECT_NEAR(Eval(floor, ("box." + std::string(r.variable)).c_str()), r.value, 1e-3) << r.variable;
+    }
+    EXPECT_EQ(Eval(floor, "phy_dynamic"), 0);
+    EXPECT_EQ(Eval(floor, "phy_mass"), 0);
+    EXPECT_NEAR(Eval(floor, "phy_position_y"), 410, 1e-3);
+    // A body at rest on the floor falls asleep.
+    Step(300);
+    EXPECT_EQ(Eval(box, "phy_sleeping"), 1);
+    EXPECT_EQ(Eval(box, "phy_speed"), 0);
+}
+
+// Writes go into the body; the instance follows at the next step.
+TEST_F(Physics, ThePhysicsVariablesWriteTheBody) {
+    CInstance* box = FloorAndBox(100);
+    b2Body* b = Physics_InstanceBody(box)->m_body;
+    ASSERT_TRUE(Run(box, "phy_position_x = 200; phy_position_y = 50; phy_rotation = 90"));
+    EXPECT_NEAR(b->GetPosition().x, 20, 1e-5);
+    EXPECT_NEAR(b->GetPosition().y, 5, 1e-5);
+    EXPECT_NEAR(b->GetAngle(), b2_pi / 2, 1e-5); // the body's sign: image_angle is its opposite
+    ASSERT_TRUE(Run(box, "physics_pause_enable(1)"));
+    Step(1); // paused: nothing moves, nothing is written back
+    EXPECT_EQ(box->x, 320);
+    ASSERT_TRUE(Run(box, "physics_pause_enable(0)"));
+    Step(1);
+    EXPECT_NEAR(box->x, 200, 1e-3);
+    EXPECT_NEAR(box->image_angle, -90, 1e-3);
+    EXPECT_NEAR(Eval(box, "phy_rotation"), 90, 1e-3);
+
+    // 120 pixels a second at a room speed of 60 is 2 pixels a step.
+    ASSERT_TRUE(Run(box, "phy_linear_velocity_x = 120; phy_speed_y = -1; phy_angular_velocity = 180"));
+    EXPECT_NEAR(b->GetLinearVelocity().x, 12, 1e-5);
+    EXPECT_NEAR(b->GetLinearVelocity().y, -6, 1e-5);
+    EXPECT_NEAR(b->GetAngularVelocity(), b2_pi, 1e-5);
+    EXPECT_NEAR(Eval(box, "phy_speed_x"), 2, 1e-5);
+    EXPECT_NEAR(Eval(box, "phy_linear_velocity_y"), -60, 1e-4);
+    EXPECT_NEAR(Eval(box, "phy_speed"), std::sqrt(5.0), 1e-5);
+
+    ASSERT_TRUE(Run(box, "phy_linear_damping = 0.5; phy_angular_damping = 2; phy_bullet = 0.7"));
+    EXPECT_FLOAT_EQ(b->GetLinearDamping(), 0.5f);
+    EXPECT_FLOAT_EQ(b->GetAngularDamping(), 2);
+    EXPECT_TRUE(b->IsBullet());
+    ASSERT_TRUE(Run(box, "phy_bullet = 0.5"));
+    EXPECT_FALSE(b->IsBullet());
+
+    // A fixed rotation stops the turning and takes the inertia away.
+    ASSERT_TRUE(Run(box, "phy_fixed_rotation = 1"));
+    EXPECT_TRUE(b->IsFixedRotation());
+    EXPECT_NEAR(Eval(box, "phy_inertia"), 0, 1e-6);
+    EXPECT_EQ(Eval(box, "phy_angular_velocity"), 0);
+    // Written again with the same value, the mass is made again from the fixtures.
+    ASSERT_TRUE(Run(box, "physics_mass_properties(5, 0, 0, 1)"));
+    EXPECT_FLOAT_EQ(b->GetMass(), 5);
+    ASSERT_TRUE(Run(box, "phy_fixed_rotation = 1"));
+    EXPECT_NEAR(b->GetMass(), 2.56, 1e-5);
+
+    // An inactive body stays where it is.
+    ASSERT_TRUE(Run(box, "phy_active = 0"));
+    EXPECT_FALSE(b->IsEnabled());
+    const float y = box->y;
+    Step(5);
+    EXPECT_EQ(box->y, y);
+    ASSERT_TRUE(Run(box, "phy_active = 1"));
+    Step(5);
+    EXPECT_NE(box->y, y);
+
+    // A static body given a speed becomes kinematic.
+    ASSERT_TRUE(Run(floor, "phy_speed_x = 1"));
+    EXPECT_EQ(Eval(floor, "phy_kinematic"), 1);
+    EXPECT_NEAR(Physics_InstanceBody(floor)->m_body->GetLinearVelocity().x, 6, 1e-5);
+
+    // Values the library cannot take are reported; a damping becomes 0, the rest stays.
+    Forget();
+    ASSERT_TRUE(Run(box, "phy_position_x = nan(); phy_rotation = inf(); phy_linear_damping = -1"));
+    EXPECT_TRUE(Reported("phy_position_x: the value must be a finite number"));
+    EXPECT_TRUE(Reported("phy_rotation: the value must be a finite number"));
+    EXPECT_TRUE(Reported("phy_linear_damping: the value must be a finite number of 0 or more; 0 is used"));
+    EXPECT_TRUE(std::isfinite(b->GetPosition().x));
+    EXPECT_TRUE(std::isfinite(b->GetAngle()));
+    EXPECT_EQ(b->GetLinearDamping(), 0);
+}
+
+// In a collision event the contact variables read the contact being handled: its points
+// (on the floor's top, under the box's corners) and normals, for the instance itself and for
+// the other one; outside it there is no contact.
+TEST_F(Physics, InACollisionEventThePhysicsVariablesReadTheContact) {
+    On(boxObject, EVENT_COLLISION, floorObject,
+       "hits += 1; n = phy_collision_points; rot = phy_rotation; dyn = phy_dynamic;"
+       "for (i = 0; i < n; i += 1) {"
+       "  cx[i] = phy_collision_x[i]; cy[i] = phy_collision_y[i];"
+       "  nx[i] = phy_col_normal_x[i]; ny[i] = phy_col_normal_y[i];"
+       "}");
+    On(floorObject, EVENT_COLLISION, boxObject,
+       "own = phy_collision_points; theirs = other.phy_collision_points; theirs_y = other.phy_collision_y[1]");
+    CInstance* box = FloorAndBox(380, false); // with the events above
+    // Three sub-steps a game step: one record with a manifold of two points from each.
+    ASSERT_TRUE(Run(floor, "physics_world_update_speed(180)"));
+    for (int i = 0; i < 60 && Eval(box, "hits") < 3; ++i) Step(1);
+    ASSERT_GE(Eval(box, "hits"), 3);
+    EXPECT_EQ(Eval(box, "n"), 6);
+    EXPECT_EQ(Eval(box, "dyn"), 1);
+    EXPECT_NEAR(Eval(box, "rot"), 0, 1e-3);
+    for (int i = 0; i < 6; ++i) {
+        auto at = [&](const char* array) { return Eval(box, (array + ("[" + std::to_string(i) + "]")).c_str()); };
+        EXPECT_NEAR(at("cy"), 400, 0.1) << i;
+        EXPECT_NEAR(std::fabs(at("cx") - 320), 8, 0.1) << i;
+        EXPECT_NEAR(at("nx"), 0, 1e-5) << i;
+        EXPECT_NEAR(std::fabs(at("ny")), 1, 1e-5) << i;
+    }
+    EXPECT_NE(Eval(box, "cx[0]"), Eval(box, "cx[1]"));
+    EXPECT_EQ(Eval(floor, "own"), 6);
+    EXPECT_EQ(Eval(floor, "theirs"), 6);
+    EXPECT_NEAR(Eval(floor, "theirs_y"), 400, 0.1);
+
+    // Outside the event: no points, and a point cannot be read.
+    EXPECT_EQ(Eval(box, "phy_collision_points"), 0);
+    OwnedValue out(42.0);
+    EXPECT_FALSE(Variable_GetValue(box, Variable_FindBuiltIn("phy_collision_x"), 0, &out.v));
+    EXPECT_EQ(out.v.real, 42.0);
+}
+
+// Without a body every phy_ variable fails, the result and the instance as they were; with a
+// body in a room without a world, those in pixels and of the contact fail.
+TEST_F(Physics, ThePhysicsVariablesFailWithoutABodyOrAWorld) {
+    CInstance* box = FloorAndBox(100);
+    CInstance* plain = Make(0, 0, AddObject());
+    const char* names[] = {"phy_rotation", "phy_position_x", "phy_speed", "phy_mass", "phy_collision_points",
+                           "phy_col_normal_y"};
+    for (const char* name : names) {
+        OwnedValue out(42.0);
+        EXPECT_FALSE(Variable_GetValue(plain, Variable_FindBuiltIn(name), 0, &out.v)) << name;
+        EXPECT_EQ(out.v.real, 42.0) << name;
+    }
+    OwnedValue ninety(90.0);
+    EXPECT_FALSE(Variable_SetValue(plain, Variable_FindBuiltIn("phy_rotation"), 0, &ninety.v));
+
+    CPhysicsWorld* world = room.m_world;
+    room.m_world = nullptr; // as in a room without one
+    OwnedValue out(42.0);
+    EXPECT_TRUE(Variable_GetValue(box, Variable_FindBuiltIn("phy_mass"), 0, &out.v));
+    EXPECT_NEAR(out.v.real, 2.56, 1e-5);
+    for (const char* name : {"phy_position_x", "phy_speed", "phy_com_y", "phy_collision_points"}) {
+        out.v.real = 42;
+        EXPECT_FALSE(Variable_GetValue(box, Variable_FindBuiltIn(name), 0, &out.v)) << name;
+        EXPECT_EQ(out.v.real, 42.0) << name;
+    }
+    EXPECT_TRUE(Variable_SetValue(box, Variable_FindBuiltIn("phy_rotation"), 0, &ninety.v));
+    EXPECT_FALSE(Variable_SetValue(box, Variable_FindBuiltIn("phy_position_x"), 0, &ninety.v));
+    room.m_world = world;
+    EXPECT_NEAR(Physics_InstanceBody(box)->m_body->GetPosition().x, 32, 1e-5);
+}
+
+// The debugger's view of an instance carries its body's values.
+TEST_F(Physics, TheDebuggerStateCarriesTheBody) {
+    CInstance* box = FloorAndBox(100);
+    Step(30);
+    DebugBuffer state;
+    VM_WriteInstanceState(&state, box);
+    ASSERT_EQ(state.bytes.size(), 64u * 4);
+    auto f32 = [&](int field) {
+        float v;
+        std::memcpy(&v, state.bytes.data() + 4 * (field - 1), 4);
+        return v;
+    };
+    auto u32 = [&](int field) {
+        uint32_t v;
+        std::memcpy(&v, state.bytes.data() + 4 * (field - 1), 4);
+        return v;
+    };
+    EXPECT_EQ(u32(42), 1u);                // active
+    EXPECT_NEAR(f32(46), 50, 1e-3);        // linear velocity y, pixels a second
+    EXPECT_NEAR(f32(48), 50.0 / 60, 1e-4); // speed y, pixels a step
+    EXPECT_NEAR(f32(50), box->y, 1e-3);
+    EXPECT_EQ(u32(55), 1u); // dynamic
+    EXPECT_NEAR(f32(58), 2.56, 1e-5);
 }

@@ -592,7 +592,7 @@ constexpr InstanceField kInstanceFields[] = {
 static_assert(sizeof kInstanceFields / sizeof kInstanceFields[0] == 64);
 
 double ReadField(CInstance* instance, const InstanceField& field, bool physics) {
-    // Without a body the physics fields are zeros (their getters would report errors).
+    // Without a body the physics fields are zeros (their getters would fail).
     if (!physics && std::strncmp(field.name, "phy_", 4) == 0) return 0;
     const BuiltinVariableEntry* entry = Variable_BuiltInEntry(Variable_FindBuiltIn(field.name));
     if (!entry || !entry->getter) return 0;

@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/TextureM.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_PendingLists.h"
@@ -209,14 +210,14 @@ bool GetWebGLEnabled(CInstance*, int32_t, ScriptValue* out) {
     return Code_SetReal(out, 1);
 }
 
-// The physics variables live on the instance's body and the room's world. No instance has
-// a body until the physics world exists, so each fails quietly, leaving the result and the
-// instance untouched.
-bool GetPhysics(CInstance*, int32_t, ScriptValue*) {
-    return false;
+// The physics variables live on the instance's body and the room's world. Without them each
+// fails quietly, leaving the result and the instance untouched.
+template <PhysicsVariable V> bool GetPhysics(CInstance* self, int32_t index, ScriptValue* out) {
+    double value;
+    return Physics_GetVariable(V, self, index, &value) && Code_SetReal(out, value);
 }
-bool SetPhysics(CInstance*, int32_t, const ScriptValue*) {
-    return false;
+template <PhysicsVariable V> bool SetPhysics(CInstance* self, int32_t, const ScriptValue* in) {
+    return Physics_SetVariable(V, self, in->real);
 }
 
 // Every variable needs its instance; without one nothing is read or written.
@@ -250,6 +251,7 @@ bool Variable_GetInstanceCount(CInstance*, int32_t, ScriptValue* out) {
 void Variable_BuiltIn_RegisterInstance() {
     using I = CInstance;
     using E = InstanceExtras;
+    using P = PhysicsVariable;
     struct Entry {
         const char* name;
         BuiltinVariableGetter get;
@@ -317,34 +319,34 @@ void Variable_BuiltIn_RegisterInstance() {
         {"timeline_loop", Checked<GetExtraFlag<&E::timeline_loop>>,
          Checked<SetExtraFlagAtLeastOne<&E::timeline_loop>>},
         {"async_load", Checked<GetAsyncLoad>, nullptr},
-        {"phy_rotation", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_position_x", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_position_y", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_angular_velocity", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_linear_velocity_x", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_linear_velocity_y", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_speed_x", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_speed_y", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_angular_damping", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_linear_damping", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_bullet", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_fixed_rotation", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_active", Checked<GetPhysics>, Checked<SetPhysics>},
-        {"phy_mass", Checked<GetPhysics>, nullptr},
-        {"phy_inertia", Checked<GetPhysics>, nullptr},
-        {"phy_com_x", Checked<GetPhysics>, nullptr},
-        {"phy_com_y", Checked<GetPhysics>, nullptr},
-        {"phy_speed", Checked<GetPhysics>, nullptr},
-        {"phy_dynamic", Checked<GetPhysics>, nullptr},
-        {"phy_kinematic", Checked<GetPhysics>, nullptr},
-        {"phy_sleeping", Checked<GetPhysics>, nullptr},
-        {"phy_position_xprevious", Checked<GetPhysics>, nullptr},
-        {"phy_position_yprevious", Checked<GetPhysics>, nullptr},
-        {"phy_collision_points", Checked<GetPhysics>, nullptr},
-        {"phy_collision_x", Checked<GetPhysics>, nullptr},
-        {"phy_collision_y", Checked<GetPhysics>, nullptr},
-        {"phy_col_normal_x", Checked<GetPhysics>, nullptr},
-        {"phy_col_normal_y", Checked<GetPhysics>, nullptr},
+        {"phy_rotation", Checked<GetPhysics<P::Rotation>>, Checked<SetPhysics<P::Rotation>>},
+        {"phy_position_x", Checked<GetPhysics<P::PositionX>>, Checked<SetPhysics<P::PositionX>>},
+        {"phy_position_y", Checked<GetPhysics<P::PositionY>>, Checked<SetPhysics<P::PositionY>>},
+        {"phy_angular_velocity", Checked<GetPhysics<P::AngularVelocity>>, Checked<SetPhysics<P::AngularVelocity>>},
+        {"phy_linear_velocity_x", Checked<GetPhysics<P::LinearVelocityX>>, Checked<SetPhysics<P::LinearVelocityX>>},
+        {"phy_linear_velocity_y", Checked<GetPhysics<P::LinearVelocityY>>, Checked<SetPhysics<P::LinearVelocityY>>},
+        {"phy_speed_x", Checked<GetPhysics<P::SpeedX>>, Checked<SetPhysics<P::SpeedX>>},
+        {"phy_speed_y", Checked<GetPhysics<P::SpeedY>>, Checked<SetPhysics<P::SpeedY>>},
+        {"phy_angular_damping", Checked<GetPhysics<P::AngularDamping>>, Checked<SetPhysics<P::AngularDamping>>},
+        {"phy_linear_damping", Checked<GetPhysics<P::LinearDamping>>, Checked<SetPhysics<P::LinearDamping>>},
+        {"phy_bullet", Checked<GetPhysics<P::Bullet>>, Checked<SetPhysics<P::Bullet>>},
+        {"phy_fixed_rotation", Checked<GetPhysics<P::FixedRotation>>, Checked<SetPhysics<P::FixedRotation>>},
+        {"phy_active", Checked<GetPhysics<P::Active>>, Checked<SetPhysics<P::Active>>},
+        {"phy_mass", Checked<GetPhysics<P::Mass>>, nullptr},
+        {"phy_inertia", Checked<GetPhysics<P::Inertia>>, nullptr},
+        {"phy_com_x", Checked<GetPhysics<P::ComX>>, nullptr},
+        {"phy_com_y", Checked<GetPhysics<P::ComY>>, nullptr},
+        {"phy_speed", Checked<GetPhysics<P::Speed>>, nullptr},
+        {"phy_dynamic", Checked<GetPhysics<P::Dynamic>>, nullptr},
+        {"phy_kinematic", Checked<GetPhysics<P::Kinematic>>, nullptr},
+        {"phy_sleeping", Checked<GetPhysics<P::Sleeping>>, nullptr},
+        {"phy_position_xprevious", Checked<GetPhysics<P::PositionXPrevious>>, nullptr},
+        {"phy_position_yprevious", Checked<GetPhysics<P::PositionYPrevious>>, nullptr},
+        {"phy_collision_points", Checked<GetPhysics<P::CollisionPoints>>, nullptr},
+        {"phy_collision_x", Checked<GetPhysics<P::CollisionX>>, nullptr},
+        {"phy_collision_y", Checked<GetPhysics<P::CollisionY>>, nullptr},
+        {"phy_col_normal_x", Checked<GetPhysics<P::ColNormalX>>, nullptr},
+        {"phy_col_normal_y", Checked<GetPhysics<P::ColNormalY>>, nullptr},
         {"display_aa", Checked<GetDisplayAA>, nullptr},
         {"delta_time", Checked<GetDeltaTime>, nullptr},
         {"webgl_enabled", Checked<GetWebGLEnabled>, nullptr},

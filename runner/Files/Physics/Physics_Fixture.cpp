@@ -182,6 +182,18 @@ bool Physics_PolygonUsable(const b2Vec2* points, int32_t count) {
     return std::fabs(area) > 4.0f * b2_epsilon;
 }
 
+void Physics_Report(const char* name, const char* what) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: %s", name, what);
+    Code_Error_ShowRuntime(text, false);
+}
+
+float Physics_NotNegative(const char* name, float v) {
+    if (Physics_Finite(v) && v >= 0) return v;
+    Physics_Report(name, "the value must be a finite number of 0 or more; 0 is used");
+    return 0;
+}
+
 PhysicsFixture* PhysicsFixture_Create() {
     auto* f = new PhysicsFixture(++g_lastId);
     Fixtures().Insert(f->m_id, f);

@@ -26,6 +26,11 @@ inline uint32_t Physics_FixtureMask(b2Fixture* f) {
 inline bool Physics_Finite(float v) {
     return v - v == 0.0f;
 }
+// Reports "name: what" as a non-fatal runtime error.
+void Physics_Report(const char* name, const char* what);
+// A density or damping the library takes: v when it is finite and not negative; otherwise the
+// report with the name, and 0 in its place.
+float Physics_NotNegative(const char* name, float v);
 
 class PhysicsFixture {
   public:

@@ -38,9 +38,7 @@ void Report(const char* text) {
     Code_Error_ShowRuntime(text, false);
 }
 void Report(const char* name, const char* what) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%s: %s", name, what);
-    Report(text);
+    Physics_Report(name, what);
 }
 
 int32_t Nearest(const ScriptValue& v) {
@@ -80,13 +78,6 @@ bool Finite(const char* name, std::initializer_list<float> values) {
             return false;
         }
     return true;
-}
-// A density or damping the library takes: finite and not negative; otherwise the report,
-// and 0 in its place.
-float NotNegative(const char* name, float v) {
-    if (Physics_Finite(v) && v >= 0) return v;
-    Report(name, "the value must be a finite number of 0 or more; 0 is used");
-    return 0;
 }
 
 // Built-in signature shorthand.
@@ -206,7 +197,7 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetAwake) {
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetDensity) {
     if (PhysicsFixture* f = FixtureOf(result, count, args, 2))
-        f->Definition().density = NotNegative("physics_fixture_set_density", F(args[1]));
+        f->Definition().density = Physics_NotNegative("physics_fixture_set_density", F(args[1]));
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetRestitution) {
@@ -230,12 +221,12 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetSensor) {
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetLinearDamping) {
     if (PhysicsFixture* f = FixtureOf(result, count, args, 2))
-        f->m_linearDamping = NotNegative("physics_fixture_set_linear_damping", F(args[1]));
+        f->m_linearDamping = Physics_NotNegative("physics_fixture_set_linear_damping", F(args[1]));
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetAngularDamping) {
     if (PhysicsFixture* f = FixtureOf(result, count, args, 2))
-        f->m_angularDamping = NotNegative("physics_fixture_set_angular_damping", F(args[1]));
+        f->m_angularDamping = Physics_NotNegative("physics_fixture_set_angular_damping", F(args[1]));
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetCircleShape) {
@@ -416,7 +407,8 @@ PHYSICS_BUILTIN(F_PhysicsSetFriction) {
 }
 PHYSICS_BUILTIN(F_PhysicsSetDensity) {
     if (!Code_ArgsGiven(result, count, args, 2)) return;
-    if (PhysicsBody* b = BodyOf(self)) b->SetDensity(Nearest(args[0]), NotNegative("physics_set_density", F(args[1])));
+    if (PhysicsBody* b = BodyOf(self))
+        b->SetDensity(Nearest(args[0]), Physics_NotNegative("physics_set_density", F(args[1])));
 }
 PHYSICS_BUILTIN(F_PhysicsSetRestitution) {
     if (!Code_ArgsGiven(result, count, args, 2)) return;
