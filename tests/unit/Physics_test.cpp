@@ -248,6 +248,7 @@ TEST_F(Physics, HostileCallsEndInAScriptError) {
     CInstance* box = FloorAndBox(100);
     ASSERT_TRUE(Run(box, "rev = physics_joint_revolute_create(id, 100000, 320, 100, -10, 10, 1, 0, 0, 0, 0);"
                          "dis = physics_joint_distance_create(id, 100000, 320, 100, 320, 400, 0)"));
+    ASSERT_EQ(Make(0, 0, AddObject())->id, 100002); // no body
     struct Row {
         const char* call;
         const char* report;
@@ -286,6 +287,10 @@ TEST_F(Physics, HostileCallsEndInAScriptError) {
         {"physics_joint_set_value(rev, 20, -90)", "lower angle limit is above"},
         {"physics_joint_set_value(dis, 15, nan())", "finite"},
         {"physics_joint_gear_create(id, 100000, rev, rev, 1)", "different joints"},
+        {"physics_joint_distance_create(id, 100002, 0, 0, 1, 1, 0)",
+         "physics_joint_distance_create: An instance does not have an associated physics representation"},
+        {"physics_joint_gear_create(100002, id, rev, dis, 1)",
+         "physics_joint_gear_create: An instance does not have an associated physics representation"},
         {"physics_joint_get_value(-5, 0)", "A joint does not exist"},
         {"physics_fixture_bind(12345678, id)", "The physics fixture does not exist"},
         {"physics_fixture_bind(f, 123456)", "  is not valid."},

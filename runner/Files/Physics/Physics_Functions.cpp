@@ -26,6 +26,8 @@ const char* const kNoRoom = "No room is available to create a physics world for"
 const char* const kNoWorld = "The current room does not have a physics world representation";
 const char* const kNoFixture = "The physics fixture does not exist";
 const char* const kNoBody = "The instance does not have an associated physics representation";
+// A joint creator's, after its name: either of its two instances may be the one.
+const char* const kNoJointBody = "An instance does not have an associated physics representation";
 const char* const kNoJoint = "A joint does not exist";
 const char* const kNoBindWorld = "Cannot bind a fixture if no physics world exists for the current room";
 const char* const kNotValid = "  is not valid.";
@@ -449,7 +451,7 @@ bool JointBodies(const char* name, ScriptValue* args, CInstance* self, CInstance
     *b2 = Physics_InstanceBody(i2);
     if (!*b1 || !*b2 || !(*b1)->m_body || !(*b2)->m_body) {
         if (World())
-            Report(name, kNoBody);
+            Report(name, kNoJointBody);
         else
             Report(kNoWorld);
         return false;
@@ -521,7 +523,7 @@ PHYSICS_BUILTIN(F_PhysicsJointGearCreate) {
     b1 = Physics_InstanceBody(i1);
     b2 = Physics_InstanceBody(i2);
     if (!b1 || !b2 || !b1->m_body || !b2->m_body)
-        return World() ? Report("physics_joint_gear_create", kNoBody) : Report(kNoWorld);
+        return World() ? Report("physics_joint_gear_create", kNoJointBody) : Report(kNoWorld);
     PhysicsJoint* j1 = PhysicsJoint_Find(Nearest(args[2]));
     PhysicsJoint* j2 = PhysicsJoint_Find(Nearest(args[3]));
     if (!j1 || !j2) return Report(kNoJoint);
