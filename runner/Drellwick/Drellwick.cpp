@@ -183,16 +183,16 @@ int DebuggerPort() {
     long port = std::strtol(text, &end, 10);
     return *end == 0 && port >= 0 && port <= 65535 ? int(port) : 6502;
 }
+} // namespace
 
-// The game's name and version for the debug overlay.
-DebugOverlayGameInfo OverlayGameInfo() {
+DebugOverlayGameInfo Runner_OverlayGameInfo() {
     DebugOverlayGameInfo info;
     info.headerLoaded = Runner_Header.present;
     info.fileName = Runner_Header.fileName ? Runner_Header.fileName : "";
     info.versionMajor = Option_VersionMajor, info.versionMinor = Option_VersionMinor;
+    info.flaggedObject = ObjectMarkerFlag != 0;
     return info;
 }
-} // namespace
 
 bool Runner_InitOnce() {
     Graphics_SetEmbeddedImages(nullptr);
@@ -204,7 +204,7 @@ bool Runner_InitOnce() {
     Code_Constant_InitBuiltins();
     Graphics_InitViewMappings();
     Graphics_ViewInfo = Run_ViewInfo;
-    DebugOverlay_GameInfo = OverlayGameInfo;
+    DebugOverlay_GameInfo = Runner_OverlayGameInfo;
     IO_ConstantLookup = Code_Constant_Lookup;
     Particles_Init();
     RunGlobal_Init();

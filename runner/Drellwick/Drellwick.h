@@ -15,6 +15,11 @@ extern int Runner_ExitCode;
 int CommandLine_NextToken(int position, const char* line);
 void ParseCommandLine(const char* line);
 
+struct DebugOverlayGameInfo;
+// What the debug overlay's band shows of the loaded game: its file name and version, and
+// whether an object record carried the marker bit.
+DebugOverlayGameInfo Runner_OverlayGameInfo();
+
 bool Runner_InitOnce();
 void Runner_StartUp();
 bool DoTheWork();

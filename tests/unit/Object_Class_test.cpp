@@ -1,5 +1,7 @@
 // Objects: the OBJT reader, handlers through the parent chain, the per-event lists and the
 // collision pairs, loops in the parent chain, and objects added and deleted at run time.
+#include "Drellwick/Drellwick.h"
+#include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Language/Code_Execute.h"
 #include "Files/Language/Code_Services.h"
 #include "World_Test.h"
@@ -103,6 +105,17 @@ TEST_F(Objects, ObjtEntriesLoadEveryField) {
     EXPECT_EQ(Object_Find("obj_wall"), 5);
     EXPECT_EQ(Object_Find("OBJ_WALL"), -1);
     EXPECT_EQ(Object_Find("nothing"), -1);
+}
+
+// The overlay's version line ends in '*' for a game whose object records carried the marker;
+// a sprite word of -1 has its top bit set too but is no marker.
+TEST_F(Objects, TheOverlayMarksAGameWithAMarkedObject) {
+    ASSERT_TRUE(LoadObjects()) << Trace();
+    EXPECT_TRUE(Runner_OverlayGameInfo().flaggedObject);
+    Runner_FreeGameData();
+    ASSERT_TRUE(LoadObjects("objects_v8.kxr")) << Trace();
+    EXPECT_EQ(VM_FindObject(0)->m_sprite, -1);
+    EXPECT_FALSE(Runner_OverlayGameInfo().flaggedObject);
 }
 
 TEST_F(Objects, OlderFormatsTakeTheirDefaults) {

@@ -146,6 +146,49 @@ TEST_F(Particles, StepAndDeathParticlesAreAgedInTheSamePass) {
     EXPECT_EQ(ParticleSystem_CountParticles(other), 8);
 }
 
+// Step and death particles made in an update make their own in it, down a chain of types; a
+// chain that comes round to a type it passed through stops there until the next update.
+TEST_F(Particles, MadeParticlesMakeTheirOwnInTheSameUpdateUntilAChainComesRound) {
+    auto type = [](int32_t life) {
+        int32_t t = ParticleType_Create();
+        ParticleType_SetLife(t, life, life);
+        return t;
+    };
+    const int32_t a = type(10), b = type(10), c = type(10);
+    ParticleType_SetStep(a, 1, b);
+    ParticleType_SetStep(b, 1, c);
+    const int32_t d = type(1), e = type(1), f = type(10);
+    ParticleType_SetDeath(d, 1, e);
+    ParticleType_SetDeath(e, 1, f);
+    const int32_t g = type(10), h = type(10);
+    ParticleType_SetStep(g, 1, h);
+    ParticleType_SetStep(h, 1, g);
+    const int32_t k = type(1);
+    ParticleType_SetDeath(k, 2, k);
+    struct Case {
+        const char* what;
+        int32_t first;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"a steps b, b steps c", a, {a, b, c}},
+        {"d dies into e, e dies into f, both in their first update", d, {f}},
+        {"g and h step into each other", g, {g, h, g}},
+        {"k dies into two of itself", k, {}},
+    };
+    for (const Case& x : cases) {
+        SCOPED_TRACE(x.what);
+        int32_t sys = ParticleSystem_Create();
+        ParticleSystem_CreateParticles(sys, 0, 0, x.first, 1);
+        Update(sys, 1);
+        std::vector<int32_t> types;
+        for (const Particle& p : ParticleSystem_Get(sys)->particles) {
+            types.push_back(p.type);
+            EXPECT_EQ(p.age, 1);
+        }
+        EXPECT_EQ(types, x.after);
+    }
+}
+
 TEST_F(Particles, MotionDeflectorsAndAttractors) {
     int32_t t = ParticleType_Create(), sys = ParticleSystem_Create();
     struct Case {

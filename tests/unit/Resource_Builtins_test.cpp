@@ -250,6 +250,19 @@ TEST_F(ResourceBuiltins, RoomsAddedAtRunTimeAreEnteredWithTheirInstances) {
     EXPECT_NE(Errors().find("Error assigning a room."), std::string::npos);
 }
 
+// Games calling the cache and page-item stubs compile with their fixed counts and run: the
+// "none" stubs answer 0 whatever they are given, the unsupported ones -1 with a trace line.
+TEST_F(ResourceBuiltins, StubsCompileWithTheirCountsAndAnswerFixedResults) {
+    EXPECT_EQ(Run("trace(font_set_cache_size(0, 64), font_set_cache_size('x', -1), sprite_set_cache_size(0, 8),"
+                  "sprite_set_cache_size_ext(0, 1, 8), sprite_get_tpe(0, 0))"),
+              "0 0 0 0 0");
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Run("trace(sprite_add_sprite('a.png'), background_replace_background(0, 'b.png'))"), "-1 -1");
+    EXPECT_EQ(Errors(), "unsupported functionunsupported function");
+    for (const char* text : {"font_set_cache_size(0)", "font_set_cache_size(0, 1, 2)", "sprite_get_tpe(0)"})
+        EXPECT_EQ(Run(text).rfind("error ", 0), 0u) << text;
+}
+
 TEST_F(ResourceBuiltins, AssetsAreFoundByName) {
     EXPECT_EQ(Run("trace(asset_get_index('shared'), asset_get_type('shared'), asset_get_type('scr_greet'),"
                   "asset_get_type('room_second'), asset_get_type('bg_plain'), asset_get_type('tl_steps'),"

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
@@ -12,6 +13,7 @@
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/IO/IO_Services.h"
 #include "Files/IO/Run_Score.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Linux/IO_WindowM.h"
 #include "Platform/MemoryManager.h"
 #include "d3d9/testing.h"
@@ -217,6 +219,56 @@ TEST_F(Text, ColourFormsBlendTheCornerColours) {
     });
     EXPECT_EQ(Mismatches(turned, 'A', [](int i, int j, int* x, int* y) { *x = 10 + 2 * i, *y = 10 + 2 * j; }, 0x00FF00),
               0);
+}
+
+// A font from a sprite of two white 8 x 8 frames ('A' and 'B', 8 wide each): the colour forms
+// blend the four corner colours over each frame, the horizontal blend running across the line.
+TEST_F(Text, SpriteFontsBlendTheCornerColoursAcrossTheLine) {
+    const int32_t view[4] = {0, 0, W, H};
+    std::memcpy(Draw_CurrentViewArea, view, sizeof view);
+    const int32_t sprite = Sprite_CreateEmpty();
+    CSprite* s = Sprite_Data(sprite);
+    s->width = s->height = 8;
+    s->numFrames = s->numBitmaps = 2;
+    s->bitmaps = (CBitmap32**)MM_ALLOC(2 * sizeof(CBitmap32*), true);
+    for (int i = 0; i < 2; ++i) s->bitmaps[i] = CBitmap32::InitColour(8, 8, 0xFFFFFF);
+    s->InitTextures();
+    s->InitLocalTPE();
+    s->ComputeBoundingBox();
+    const int32_t font = Font_AddSpriteExt(sprite, "AB", false, 0);
+    ASSERT_TRUE(Font_Exists(font));
+    Graphics_SetFont(font);
+    // Red top-left, green top-right, blue bottom-right, black bottom-left.
+    const int32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, black = 0;
+    struct Case {
+        const char* form;
+        int scale;
+        std::function<void()> draw;
+    } cases[] = {
+        {"colour", 1, [&] { Graphics_DrawTextColour(10, 10, "AB", -1, -1, red, green, blue, black, 1); }},
+        {"transformed", 2,
+         [&] { Graphics_DrawTextTransformedColour(10, 10, "AB", -1, -1, 2, 2, 0, red, green, blue, black, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        Picture p = Frame(c.draw);
+        const int right = 10 + 16 * c.scale - 1, bottom = 10 + 8 * c.scale - 1;
+        auto channels = [&](int x, int y) {
+            const uint32_t v = p.At(x, y);
+            return std::vector<int>{int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+        };
+        const std::vector<int> tl = channels(10, 10), tr = channels(right, 10), br = channels(right, bottom),
+                               bl = channels(10, bottom);
+        EXPECT_GT(tl[0], 200) << tl[1] << " " << tl[2];
+        EXPECT_GT(tr[1], 200) << tr[0] << " " << tr[2];
+        EXPECT_GT(br[2], 200) << br[0] << " " << br[1];
+        EXPECT_LT(*std::max_element(bl.begin(), bl.end()), 40);
+        for (const auto& k : {tl, tr, br})
+            EXPECT_LT(k[0] + k[1] + k[2] - *std::max_element(k.begin(), k.end()), 60);
+    }
+    Graphics_SetFont(-1);
+    Font_Clear();
+    Sprite_End();
 }
 
 TEST_F(Text, DrawingAllocatesNothingPerCharacter) {

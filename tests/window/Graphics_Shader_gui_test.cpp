@@ -55,6 +55,27 @@ uniform vec4 _u_tint;
 uniform vec4 u_add;
 void main() { gl_FragColor = v_colour * _u_tint + u_add; }
 )";
+// The built-in light uniforms, one band of 8 pixels each across the window: light 2's colour,
+// light 3's colour, light 3's direction, light 2's position (/ 255), the ambient colour and the
+// lighting switch.
+const char* const kLights = R"(#version 120
+uniform vec4 qv_Lights_Colour[8];
+uniform vec4 qv_Lights_Direction[8];
+uniform vec4 qv_Lights_PosRange[8];
+uniform vec4 qv_AmbientColour;
+uniform bool qv_LightingEnabled;
+void main() {
+    int band = int(gl_FragCoord.x) / 8;
+    vec4 c = vec4(0.0);
+    if (band == 0) c = qv_Lights_Colour[2];
+    else if (band == 1) c = qv_Lights_Colour[3];
+    else if (band == 2) c = qv_Lights_Direction[3];
+    else if (band == 3) c = qv_Lights_PosRange[2] / 255.0;
+    else if (band == 4) c = qv_AmbientColour;
+    else if (band == 5) c = qv_LightingEnabled ? vec4(1.0) : vec4(0.0);
+    gl_FragColor = vec4(c.rgb, 1.0);
+}
+)";
 // The error is on line 3 of the vertex text.
 const char* const kBroken = "#version 120\nvoid main() {\n    gl_Position = undefined_thing;\n}\n";
 
@@ -67,7 +88,7 @@ std::string ReadFile(const std::string& path) {
 
 struct Shaders : BuiltinTest {
     static inline bool ready = false;
-    static inline int32_t invert = -1, tint = -1, broken = -1, game = -1;
+    static inline int32_t invert = -1, tint = -1, broken = -1, game = -1, lights = -1;
     static inline std::string gameVertex, gameFragment;
     static inline std::string brokenTrace;
 
@@ -85,9 +106,11 @@ struct Shaders : BuiltinTest {
         int32_t id;
         if (!Code_Function_Find("draw_rectangle", &id)) Primitive_RegisterFunctions();
         if (!Code_Function_Find("shader_set", &id)) Shader_RegisterFunctions();
+        if (!Code_Function_Find("d3d_light_enable", &id)) D3D_RegisterFunctions();
         Shader_FreeAll();
         invert = Add("sh_invert", kVertex, kInvert)->index;
         tint = Add("sh_tint", kVertex, kTint)->index;
+        lights = Add("sh_lights", kVertex, kLights)->index;
         TraceCapture trace;
         broken = Add("sh_broken", kBroken, kInvert)->index;
         brokenTrace = trace.Take();
@@ -167,6 +190,32 @@ TEST_F(Shaders, UniformsByNameTintWhatIsDrawn) {
     });
     EXPECT_EQ(p.At(15, 15), 0x00FF00u);
     EXPECT_TRUE(Quiet());
+}
+
+TEST_F(Shaders, TheLightsReachTheShaderWhenItIsSet) {
+    CallNamed("d3d_light_define_point", {2, 51, 102, 153, 204, 0x336699});
+    CallNamed("d3d_light_enable", {2, 1});
+    CallNamed("d3d_light_define_direction", {3, -2, 0, 0, 0xFFFFFF}); // defined, not enabled
+    CallNamed("d3d_light_define_ambient", {0x102030});
+    CallNamed("d3d_set_lighting", {1});
+    auto bands = [](const Picture& p) {
+        std::vector<uint32_t> out;
+        for (int k = 0; k < 6; ++k) out.push_back(p.At(8 * k + 4, 15));
+        return out;
+    };
+    auto strip = [] {
+        CallNamed("shader_set", {lights});
+        Graphics_SetColour(0xFFFFFF);
+        CallNamed("draw_rectangle", {0, 10, W, 20, 0});
+    };
+    EXPECT_EQ(bands(Frame(strip)), (std::vector<uint32_t>{0x996633, 0, 0xFF0000, 0x336699, 0x302010, 0xFFFFFF}));
+    // Lights changed afterwards reach the shader the next time it becomes current.
+    CallNamed("d3d_light_enable", {3, 1});
+    CallNamed("d3d_set_lighting", {0});
+    EXPECT_EQ(bands(Frame(strip)), (std::vector<uint32_t>{0x996633, 0xFFFFFF, 0xFF0000, 0x336699, 0x302010, 0}));
+    EXPECT_TRUE(Quiet());
+    for (int i = 2; i < 4; ++i) CallNamed("d3d_light_enable", {i, 0});
+    D3D_Lights = D3DLightTable();
 }
 
 TEST_F(Shaders, TheGameShaderDrawsWhatPlainDrawingDraws) {

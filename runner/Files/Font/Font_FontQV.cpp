@@ -379,18 +379,27 @@ void CFontQV::DrawTransformed(float x, float y, const char16_t* line, float xsca
 
 void CFontQV::DrawColour(float x, float y, const char16_t* line, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
                          float alpha) const {
-    DrawTransformedColour(x, y, line, sprite >= 0 ? 1.0f : scaleX, sprite >= 0 ? 1.0f : scaleY, 0, c1, c2, c3, c4,
-                          alpha);
+    // A sprite font's own scale is never applied here; its spaces move the gradient on.
+    const int32_t corners[4] = {c1, c2, c3, c4};
+    const bool own = sprite < 0;
+    DrawColourLine(x, y, line, own ? scaleX : 1.0f, own ? scaleY : 1.0f, 0, true, corners, alpha);
 }
 
 void CFontQV::DrawTransformedColour(float x, float y, const char16_t* line, float xscale, float yscale, float angle,
                                     int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) const {
+    const int32_t corners[4] = {c1, c2, c3, c4};
+    DrawColourLine(x, y, line, xscale, yscale, angle, false, corners, alpha);
+}
+
+void CFontQV::DrawColourLine(float x, float y, const char16_t* line, float xscale, float yscale, float angle,
+                             bool spacesShade, const int32_t corners[4], float alpha) const {
     const float width = float(TextWidth(line));
     const float t = angle * kDegreesToRadians, c = std::cos(t), s = std::sin(t);
     CSprite* spr = sprite >= 0 ? Sprite_Data(sprite) : nullptr;
     if (sprite >= 0 && !spr) return;
     TexturePageEntry item;
     const bool withItem = sprite < 0 && PageItem(&item);
+    const int32_t c1 = corners[0], c2 = corners[1], c3 = corners[2], c4 = corners[3];
     float u = 0;
     for (int32_t i = 0, n = Length(line); i < n; ++i) {
         const FontGlyph* g = FindGlyph(line[i]);
@@ -400,11 +409,13 @@ void CFontQV::DrawTransformedColour(float x, float y, const char16_t* line, floa
         const int32_t br = Colour_Merge(c4, c3, a1), bl = Colour_Merge(c4, c3, a0);
         const float px = x + c * g->offset * xscale, py = y - s * g->offset * xscale;
         if (spr) {
-            // The sprite door draws a frame in one colour: the glyph's top-left one.
-            if (g->code != 32) spr->DrawExt(g->width, px, py, xscale, yscale, angle, uint32_t(tl), alpha);
+            // The whole frame from its top-left corner (the sprite's origin plays no part).
+            if (g->code != 32)
+                spr->DrawGeneral(g->width, 0, 0, float(spr->width), float(spr->height), px, py, xscale, yscale, angle,
+                                 tl, tr, br, bl, alpha);
             x += c * g->advance * xscale;
             y -= s * g->advance * xscale;
-            if (g->code != 32 || angle == 0) u += g->advance;
+            if (g->code != 32 || spacesShade) u += g->advance;
             continue;
         }
         if (withItem)

@@ -89,6 +89,10 @@ class CFontQV {
                    float alpha, bool giveBack) const;
     void DrawSpriteLine(float x, float y, const char16_t* line, float xscale, float yscale, float angle,
                         int32_t colour, float alpha) const;
+    // The colour forms: corners top-left, top-right, bottom-right, bottom-left blended across
+    // the line by the advances passed; spacesShade: a sprite font's spaces count as passed.
+    void DrawColourLine(float x, float y, const char16_t* line, float xscale, float yscale, float angle,
+                        bool spacesShade, const int32_t corners[4], float alpha) const;
     void SetGlyphs(FontGlyph* owned, int32_t count);
 
     char* face = nullptr; // memory-manager block

@@ -79,6 +79,6 @@ struct DebugOverlayGameInfo {
     bool headerLoaded = false;
     const char* fileName = "";
     int32_t versionMajor = 0, versionMinor = 0;
-    bool flaggedObject = false; // an object record had the top bit of its second word set
+    bool flaggedObject = false; // an object record's sprite word carried the marker bit
 };
 extern DebugOverlayGameInfo (*DebugOverlay_GameInfo)();

@@ -3,14 +3,13 @@
 #include "Files/Base/Runner_Block.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Frame.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
-
-void (*Shader_ReadLights)(ShaderLightValues* out) = nullptr;
 
 namespace {
 std::vector<std::unique_ptr<ShaderEntry>> g_shaders;
@@ -174,15 +173,19 @@ void Shader_Apply() {
     }
     Shader_PushMatrices();
     Graphics_BaseTextureStage = g_current->baseTextureRegister < 0 ? 0 : g_current->baseTextureRegister;
-    ShaderLightValues lights;
-    if (Shader_ReadLights) Shader_ReadLights(&lights);
-    Shader_SetUniformFArray(g_current->lightsColour, lights.colour, 32);
+    // The lights as the 3-D built-ins left them: a light's colour reaches the shader only
+    // while the light is enabled; the ambient word's bytes from the lowest (red) up.
+    const D3DLightTable& lights = D3D_Lights;
+    float colours[32];
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 4; ++k) colours[4 * i + k] = lights.colour[i][k] * lights.enabled[i];
+    Shader_SetUniformFArray(g_current->lightsColour, colours, 32);
     float ambient[4];
-    for (int i = 0; i < 4; ++i) ambient[i] = float((lights.ambient >> (8 * i)) & 0xFF) / 255.0f;
+    for (int i = 0; i < 4; ++i) ambient[i] = float((uint32_t(lights.ambient) >> (8 * i)) & 0xFF) / 255.0f;
     Shader_SetUniformF(g_current->ambientColour, 4, ambient);
-    Shader_SetUniformFArray(g_current->lightsDirection, lights.direction, 32);
-    Shader_SetUniformFArray(g_current->lightsPosRange, lights.posRange, 32);
-    const bool on[4] = {lights.enabled, false, false, false};
+    Shader_SetUniformFArray(g_current->lightsDirection, &lights.direction[0][0], 32);
+    Shader_SetUniformFArray(g_current->lightsPosRange, &lights.positionRange[0][0], 32);
+    const bool on[4] = {lights.shaderLighting, false, false, false};
     Shader_SetUniformB(g_current->lightingEnabled, 1, on);
 }
 

@@ -28,17 +28,6 @@ struct ShaderEntry {
     bool HasError() const { return !errorText.empty(); }
 };
 
-// The 3-D lights as a shader reads them when it becomes current: eight float4 colours (each
-// already times its light's enable factor), directions and positions with ranges, the ambient
-// colour word (0xAABBGGRR as scripts give it) and the lighting switch. Set by the lighting
-// module; null gives no lights (all zero).
-struct ShaderLightValues {
-    float colour[32] = {}, direction[32] = {}, posRange[32] = {};
-    uint32_t ambient = 0;
-    bool enabled = false;
-};
-extern void (*Shader_ReadLights)(ShaderLightValues* out);
-
 // The "SHDR" chunk: every record added and compiled. False (refusing the file) only for a
 // record that does not fit in the file.
 bool Shader_LoadChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);

@@ -69,22 +69,41 @@ void RemoveDead(std::vector<Particle>& v) {
     v.resize(out);
 }
 
-// Particles made during an ageing pass are aged in it, but make their own step and death
-// particles only from the next update: a type that steps or dies into itself would otherwise
-// keep one pass making particles without end.
+// The maker of each particle made during the current ageing pass, by its place after the
+// particles the pass began with (kept between passes so that a pass allocates only when it
+// makes more particles than any before).
+std::vector<size_t> g_makers;
+
+// Whether particle i, made during this pass, has a type that one of its makers in this pass
+// has: the chain of step and death particles has come round to a type again.
+bool ClosesAChain(const std::vector<Particle>& v, size_t i, size_t before) {
+    const int32_t type = v[i].type;
+    for (size_t k = g_makers[i - before];; k = g_makers[k - before]) {
+        if (v[k].type == type) return true;
+        if (k < before) return false;
+    }
+}
+
+// Particles made during an ageing pass are aged in it and make their own step and death
+// particles in it too, down a chain of types, until a chain comes round to a type it has
+// already passed through (a type that steps or dies into itself, or A into B into A): that
+// particle is aged but makes nothing until the next pass, where it starts a chain of its own.
+// So a chain passes through each type once at most in one pass, and every pass ends.
 void AgeParticles(int32_t id, ParticleSystem& s) {
     const size_t before = s.particles.size();
+    g_makers.clear();
     for (size_t i = 0; i < s.particles.size(); ++i) {
         Particle& p = s.particles[i];
         ++p.age;
         const ParticleType* t = ParticleType_Get(p.type);
         if (p.age >= p.life) p.alive = false;
-        if (!t || i >= before) continue;
+        if (!t || (i >= before && ClosesAChain(s.particles, i, before))) continue;
         float x = p.x, y = p.y;
         int32_t n = p.alive ? t->stepNumber : t->deathNumber;
         int32_t type = p.alive ? t->stepType : t->deathType;
         if (n > 0) ParticleSystem_CreateParticles(id, x, y, type, n);
         else if (n < 0 && ChanceOne(n)) ParticleSystem_CreateParticles(id, x, y, type, 1);
+        g_makers.resize(s.particles.size() - before, i);
     }
     RemoveDead(s.particles);
 }

@@ -395,6 +395,7 @@ void Sprite_RegisterFunctions() {
         {"sprite_collision_mask", F_SpriteCollisionMask, 9},
         {"sprite_set_cache_size", F_SpriteNothing, 2},
         {"sprite_set_cache_size_ext", F_SpriteNothing, 3},
+        {"font_set_cache_size", F_SpriteNothing, 2},
         {"sprite_get_tpe", F_SpriteNothing, 2},
         {"sprite_set_offset", F_SpriteSetOffset, 3},
         {"sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2},
