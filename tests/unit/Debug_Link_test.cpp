@@ -261,6 +261,22 @@ TEST_F(DebugLink, MalformedMessagesCostOnlyTheConnection) {
     }
 }
 
+// Debuggers that reset before the game can greet them take nothing: the one place stays
+// free for the next debugger.
+TEST_F(DebugLink, DebuggersThatResetBeforeTheirGreetingLeaveThePlaceFree) {
+    peer.Close();
+    Serve();
+    for (int i = 0; i < 3; ++i) {
+        NetPeer gone;
+        ASSERT_TRUE(gone.Connect(port));
+        gone.Reset();
+        Serve(); // accepted; the greeting finds the connection reset
+    }
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(peer.Handshake(Serve));
+    EXPECT_EQ(Status(), 0u);
+}
+
 TEST_F(DebugLink, OneDebuggerAtATimeOnTheLoopbackOnly) {
     NetPeer second;
     ASSERT_TRUE(second.Connect(port));

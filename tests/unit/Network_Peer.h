@@ -62,6 +62,12 @@ struct NetPeer {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+    // Closes with a reset instead of an orderly end: the other side's next send fails.
+    void Reset() {
+        linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        Close();
+    }
     bool Send(const std::string& bytes) {
         size_t at = 0;
         while (at < bytes.size()) {
