@@ -194,6 +194,29 @@ TEST_F(DebugLink, BreakpointStopsTheGameAtItsLineAndStepGoesToTheNext) {
     delete code;
 }
 
+// A debugger that asks for a step and leaves before any code has run takes the step with it:
+// the game runs on.
+TEST_F(DebugLink, AStepLeftBehindByADebuggerStopsNothing) {
+    auto* code = new CCode("global.a = 1", false);
+    ASSERT_TRUE(code->Compile("after"));
+    CInstance* self = new CInstance(0, 0, 100001, 0, false);
+    for (uint32_t step : {5u, 6u}) { // an instruction, a line
+        SCOPED_TRACE(step);
+        peer.Send(Message(3) + Message(step));
+        EXPECT_EQ(Status(), step == 5 ? 1u : 0u);
+        peer.Close();
+        Serve();
+        ScriptValue result{};
+        Code_Execute(self, self, code, &result);
+        EXPECT_EQ(RunGlobal.paused, 0);
+        RunGlobal.paused = 0;
+        ASSERT_TRUE(peer.Connect(port));
+        ASSERT_TRUE(peer.Handshake(Serve));
+    }
+    delete self;
+    delete code;
+}
+
 TEST_F(DebugLink, BreakpointOnAStatementOfTreeCode) {
     Runner_Switches.newExecutionEngine = false;
     const char* text = "global.a = 1;\nglobal.b = 2";
@@ -259,6 +282,22 @@ TEST_F(DebugLink, MalformedMessagesCostOnlyTheConnection) {
         ASSERT_TRUE(peer.Handshake(Serve));
         EXPECT_EQ(Status(), 0u);
     }
+}
+
+// Debuggers that reset before the game can greet them take nothing: the one place stays
+// free for the next debugger.
+TEST_F(DebugLink, DebuggersThatResetBeforeTheirGreetingLeaveThePlaceFree) {
+    peer.Close();
+    Serve();
+    for (int i = 0; i < 3; ++i) {
+        NetPeer gone;
+        ASSERT_TRUE(gone.Connect(port));
+        gone.Reset();
+        Serve(); // accepted; the greeting finds the connection reset
+    }
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_TRUE(peer.Handshake(Serve));
+    EXPECT_EQ(Status(), 0u);
 }
 
 TEST_F(DebugLink, OneDebuggerAtATimeOnTheLoopbackOnly) {

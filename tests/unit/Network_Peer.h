@@ -62,6 +62,12 @@ struct NetPeer {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+    // Closes with a reset instead of an orderly end: the other side's next send fails.
+    void Reset() {
+        linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        Close();
+    }
     bool Send(const std::string& bytes) {
         size_t at = 0;
         while (at < bytes.size()) {
@@ -85,16 +91,31 @@ struct NetPeer {
         }
         return got;
     }
-    // The greeting read and the hello sent; the reply read (serve runs the server meanwhile).
+    // Whatever has arrived, read and dropped without waiting.
+    void Drain() {
+        char b[4096];
+        while (::recv(fd, b, sizeof b, MSG_DONTWAIT) > 0) {
+        }
+    }
+    // The greeting read (serve runs the server meanwhile).
+    bool Greeted(void (*serve)(), int waitMs = 5000) {
+        return Receive(NETWORK_GREETING_SIZE, waitMs, serve) ==
+               std::string(Network_Greeting, NETWORK_GREETING_SIZE);
+    }
+    // The hello sent and the reply read.
+    bool Hello(void (*serve)(), int waitMs = 5000) {
+        if (!Send(HelloBytes())) return false;
+        return Receive(NETWORK_REPLY_SIZE, waitMs, serve).size() == size_t(NETWORK_REPLY_SIZE);
+    }
     bool Handshake(void (*serve)(), int waitMs = 5000) {
-        if (Receive(NETWORK_GREETING_SIZE, waitMs, serve) !=
-            std::string(Network_Greeting, NETWORK_GREETING_SIZE))
-            return false;
+        return Greeted(serve, waitMs) && Hello(serve, waitMs);
+    }
+
+    // The 16 bytes a client answers the greeting with.
+    static std::string HelloBytes() {
         std::string hello(NETWORK_HELLO_SIZE, '\0');
         uint32_t words[3] = {NETWORK_HELLO_WORD0, NETWORK_HELLO_WORD1, uint32_t(NETWORK_HELLO_SIZE)};
         std::memcpy(hello.data(), words, sizeof words);
-        if (!Send(hello)) return false;
-        std::string reply = Receive(NETWORK_REPLY_SIZE, waitMs, serve);
-        return reply.size() == size_t(NETWORK_REPLY_SIZE);
+        return hello;
     }
 };

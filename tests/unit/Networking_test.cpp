@@ -324,6 +324,37 @@ TEST_F(Network, AFullServerAndAWrongHelloCloseTheConnection) {
     EXPECT_FALSE(Network_LiveSlot(1));
 }
 
+// A peer that resets before the server can greet it has vanished like any peer that leaves:
+// its slot and its place under the limit come back and its disconnect is raised. Past the
+// limit a good peer is still served, and destroying the server before the slots is clean.
+TEST_F(Network, PeersThatResetBeforeTheirGreetingLeaveNothingBehind) {
+    int port = 0;
+    const int server = Server(&port, 2);
+    for (int i = 0; i < 4; ++i) {
+        NetPeer gone;
+        ASSERT_TRUE(gone.Connect(port));
+        gone.Reset();
+        Serve(); // accepted; the greeting finds the connection reset
+    }
+    EXPECT_EQ(g_seen.size(), 4u);
+    for (const Seen& s : g_seen) {
+        EXPECT_EQ(s.type, NETWORK_EVENT_DISCONNECT);
+        EXPECT_EQ(s.id, server);
+        EXPECT_EQ(s.socket, server + 1); // the lowest free slot, free again each time
+    }
+    EXPECT_EQ(Network_Slots[server].server->clientCount, 0);
+    EXPECT_FALSE(Network_LiveSlot(server + 1));
+    g_seen.clear();
+
+    NetPeer good;
+    ASSERT_TRUE(good.Connect(port));
+    ASSERT_TRUE(good.Handshake(Serve));
+    ASSERT_TRUE(StepUntil(1));
+    EXPECT_EQ(g_seen[0].type, NETWORK_EVENT_CONNECT);
+    Run("network_destroy", {server}); // its client keeps its slot until the end of the test
+    EXPECT_TRUE(Network_LiveSlot(g_seen[0].socket));
+}
+
 // A client socket of the built-ins against this program's own server, against peers of other
 // protocols and against one that says nothing; the client reads what the server sends it.
 TEST_F(Network, ClientSocketsConnectWithAndWithoutTheHandshake) {

@@ -362,6 +362,8 @@ void OnGone(kxSocket* client) {
     }
     if (client == g_drop) g_drop = nullptr;
     VM_ClearBreakpoints();
+    // A step it asked for would stop the game again with nobody left to let it go on.
+    VM_BreakRequest = false;
     SetPaused(false);
 }
 } // namespace

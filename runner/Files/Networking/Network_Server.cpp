@@ -213,11 +213,9 @@ kxServer::kxServer() : receiveBuffer(65536) {
 }
 
 kxServer::~kxServer() {
-    for (kxSocket* s : watchSet.sockets)
-        if (s && s != listenSocket) s->server = nullptr; // they stay in their slots, unread
-    for (kxSocket* s : debuggerClients) {
+    for (kxSocket* s : clients) {
         s->server = nullptr;
-        delete s;
+        if (s->isDebugger) delete s;
     }
     if (listenSocket) {
         listenSocket->CloseAll();
@@ -278,7 +276,7 @@ int kxServer::BoundPort() const {
 }
 
 void kxServer::DropDebugger(kxSocket* client) {
-    if (std::find(debuggerClients.begin(), debuggerClients.end(), client) != debuggerClients.end())
+    if (client->isDebugger && std::find(clients.begin(), clients.end(), client) != clients.end())
         Disconnect(client);
 }
 
@@ -288,9 +286,15 @@ void kxServer::SetId(int32_t id) {
 }
 
 void kxServer::Forget(kxSocket* client) {
-    if (client == listenSocket || !watchSet.Holds(client)) return;
+    if (std::find(clients.begin(), clients.end(), client) != clients.end()) Release(client);
+}
+
+void kxServer::Release(kxSocket* client) {
+    --clientCount;
     watchSet.Remove(client);
-    if (client->state != SOCKET_CLOSED) --clientCount;
+    std::erase(clients, client);
+    client->Close();
+    client->state = SOCKET_CLOSED;
     client->server = nullptr;
 }
 
@@ -335,7 +339,6 @@ void kxServer::AcceptClient() {
     int32_t slot = -1;
     if (listenSocket->isDebugger) {
         client->isDebugger = true;
-        debuggerClients.push_back(client);
     } else {
         slot = Network_AllocSlot();
         if (slot < 0) {
@@ -351,17 +354,20 @@ void kxServer::AcceptClient() {
     ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ++clientCount;
     watchSet.Add(client);
+    clients.push_back(client);
     client->server = this;
+    client->replyBuffer = new Buffer_Standard(replyBufferSize, BUFFER_GROW, 1);
+    client->networkId = slot;
     const auto* b = (const uint8_t*)&client->peerAddress.sin_addr.s_addr;
     std::snprintf(client->addressText, sizeof client->addressText, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     TraceConsole->Output("Client(%d) Conected: %s\n", slot, client->addressText);
     client->state = SOCKET_GREETED;
     if (client->Send(Network_Greeting, NETWORK_GREETING_SIZE) < NETWORK_GREETING_SIZE) {
-        watchSet.Remove(client);
+        // The peer is gone before it could be greeted (it reset the connection): it leaves as
+        // any peer that vanishes, or its slot and its place under the limit would stay taken.
         TraceConsole->Output("send error");
+        Disconnect(client);
     }
-    client->replyBuffer = new Buffer_Standard(replyBufferSize, BUFFER_GROW, 1);
-    client->networkId = slot;
 }
 
 void kxServer::ReadClient(kxSocket* client) {
@@ -391,13 +397,8 @@ void kxServer::ReadClient(kxSocket* client) {
 
 void kxServer::Disconnect(kxSocket* client) {
     TraceConsole->Output("Client(%d) Disconnected: %s\n", client->networkId, client->addressText);
-    --clientCount;
-    watchSet.Remove(client);
-    client->Close();
-    client->state = SOCKET_CLOSED;
-    client->server = nullptr;
+    Release(client);
     if (client->isDebugger) {
-        std::erase(debuggerClients, client);
         if (DebuggerGone) DebuggerGone(client);
         delete client;
         return;
@@ -431,18 +432,12 @@ void kxServer::HandleData(kxSocket* client, const uint8_t* bytes, int32_t length
         bool matches = std::memcmp(got.data(), hello, compared) == 0;
         if (matches && got.size() < size_t(NETWORK_HELLO_SIZE)) return; // the rest is on its way
         client->pending.clear();
-        if (!matches) {
-            client->Close();
-            client->state = SOCKET_CLOSED;
-            watchSet.Remove(client);
-            --clientCount;
-            client->server = nullptr;
-            if (client->isDebugger) {
-                std::erase(debuggerClients, client);
+        if (!matches) { // closed without a word
+            Release(client);
+            if (client->isDebugger)
                 delete client;
-            } else {
+            else
                 Network_FreeSlotOfSocket(client);
-            }
             return;
         }
         IBuffer* reply = client->replyBuffer;

@@ -169,7 +169,9 @@ struct SocketSet {
 class kxServer {
   public:
     kxServer();
-    ~kxServer(); // the listening socket closed; admitted clients stay in their slots
+    // The listening socket closed; admitted clients stay in their slots, unread (a debugger
+    // server's, which have none, go with it).
+    ~kxServer();
     kxServer(const kxServer&) = delete;
     kxServer& operator=(const kxServer&) = delete;
 
@@ -206,9 +208,13 @@ class kxServer {
     void AcceptClient();
     void ReadClient(kxSocket* client);
     void Disconnect(kxSocket* client);
+    // An admitted client let go: counted out, unwatched and closed; the caller frees it.
+    void Release(kxSocket* client);
     void ReadDatagrams();
-    std::vector<kxSocket*> debuggerClients; // owned: they have no slot
-    bool busy = false;                      // in Process: a nested call does nothing
+    // Every client admitted and not let go yet (each points back here); a debugger server's
+    // are owned here, having no slot.
+    std::vector<kxSocket*> clients;
+    bool busy = false; // in Process: a nested call does nothing
     // Process's lists, kept between steps so that a step allocates nothing.
     std::vector<pollfd> pollList;
     std::vector<kxSocket*> pollSockets, readySockets;
