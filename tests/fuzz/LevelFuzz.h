@@ -69,7 +69,8 @@ inline bool Start() {
         Common_SetClockSource(&kClock);
         Runner_SetEmbeddedData(warpline_data_start, size_t(warpline_data_end - warpline_data_start));
         Game_Install();
-        const std::string line = "warpline -output \"" + folder + "/out.txt\" -debugoutput \"" + folder + "/trace.txt\"";
+        // The trace goes nowhere: with nothing to draw into, every sprite drawn is a line of it.
+        const std::string line = "warpline -output \"" + folder + "/out.txt\" -debugoutput /dev/null";
         std::snprintf(CommandLine_Buffer, sizeof CommandLine_Buffer, "%s", line.c_str());
         ParseCommandLine(CommandLine_Buffer);
         Runner_ResetFolderCache();
