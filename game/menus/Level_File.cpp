@@ -17,3 +17,17 @@ bool LevelFile_IsName(const std::string& name) {
             return false;
     return true;
 }
+
+bool LevelFile_Cut(const ScriptValue& text, size_t characters, std::string* cut) {
+    if (Value_Kind(&text) != VALUE_STRING) return false;
+    const char* p = Game_Text(text);
+    size_t seen = 0;
+    for (const char* c = p; *c; ++c) {
+        if ((uint8_t(*c) & 0xC0) == 0x80) continue;
+        if (seen++ == characters) {
+            cut->assign(p, size_t(c - p));
+            return true;
+        }
+    }
+    return false;
+}

@@ -12,6 +12,13 @@ std::string LevelFile_Key(const char* letters, double entry);
 // Whether a level name is one the save page accepts: letters, digits, spaces, '_' and '-' only
 // (ASCII). Only such names reach the file system.
 bool LevelFile_IsName(const std::string& name);
+// The longest name a level can be saved under as a whole: its file name (the name and ".dat")
+// and the name of the temporary file the crash-safe write makes beside it (7 bytes more) must
+// each fit the file system's 255 bytes, a byte a character of a name that passes the test above.
+constexpr size_t kLongestLevelName = 255 - 4 - 7;
+// A string value's first `characters` characters (code points) into *cut; false, and *cut
+// untouched, for a value that is no string or no longer than that.
+bool LevelFile_Cut(const ScriptValue& text, size_t characters, std::string* cut);
 // Empties the room but for the caller, the level menu and the palette too when they have slid
 // away and deactivated themselves; the level menu's lists are freed.
 void Level_Clear(CInstance* self, CInstance* other);

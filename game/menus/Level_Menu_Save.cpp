@@ -1,11 +1,13 @@
 // The level menu's pages "Download levels", which only says that there is none, and "Save/Upload
 // level": the level being edited is saved under the name typed into the field when SAVE is
-// clicked. A name holds only letters, digits, spaces, "_" and "-"; the message under the field
-// says how the last attempt went.
+// clicked. A name holds only letters, digits, spaces, "_" and "-", and no more of them than a
+// file name can hold; the message under the field says how the last attempt went.
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_File.h"
 #include "menus/Level_Menu.h"
+
+#include <string>
 
 void LevelMenu_SaveStep(const LevelMenu& m) {
     m.Set(IV_levelName, m.Typed());
@@ -22,7 +24,12 @@ void LevelMenu_SaveStep(const LevelMenu& m) {
     m.Set(IV_check, check);
     if (name.empty()) {
         m.Set(IV_saveMessage, "Name your level, please!");
-    } else if (LevelFile_IsName(name)) {
+    } else if (!LevelFile_IsName(name)) {
+        m.Set(IV_saveMessage, "Use only letters and numbers!");
+    } else if (name.size() > kLongestLevelName) {
+        // Cut, it would be another level's name: nothing is written, the typed name stays.
+        m.Set(IV_saveMessage, "Use at most " + std::to_string(kLongestLevelName) + " characters!");
+    } else {
         GameValue saved;
         ScriptValue* argument = Game_Slot(m.self, IV_levelName);
         GameValue copy;
@@ -36,8 +43,6 @@ void LevelMenu_SaveStep(const LevelMenu& m) {
         } else {
             m.Set(IV_saveMessage, "Could not save the level!");
         }
-    } else {
-        m.Set(IV_saveMessage, "Use only letters and numbers!");
     }
 }
 

@@ -2,13 +2,16 @@
 // the controller: it clears the room, makes the shell anew and creates each piece of the file
 // with its stored values. Only the 34 piece kinds are made from a file, and a damaged or
 // hostile file (an entry count far beyond its entries, zero start values that pieces divide
-// by, a text that is no level at all) gives what it holds, or an empty level, and never a
-// freeze or a crash.
+// by, lengths, sizes, speeds and texts far beyond any the editor gives, a text that is no level
+// at all) gives what it holds, held to what a level built by hand holds, or an empty level,
+// and never a freeze or a crash.
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_File.h"
 #include "menus/Level_Menu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,12 +86,35 @@ const Kind kKinds[] = {
     {"obj_switch", true, {{IV_isPowered, POWERED}}},
 };
 
-// The least start tightness of ice and start endurance of the wearing blocks, the editor's own
-// minimum: the pieces divide by them every step, so a file's 0 becomes this.
-constexpr double kLeastStartValue = 0.5;
-double NotBelowLeast(double v) {
-    return v >= kLeastStartValue ? v : kLeastStartValue; // a NaN too
+// A file's values are held to what a level built in the editor can hold: the editor's own
+// limits (the least start tightness and endurance, 0.5, which the pieces divide by every step;
+// a saw blade's least size; a whip's length and a spring's force from 0), and for values the
+// editor leaves open, bounds that no hand-built level comes near. The pieces work per unit of
+// these every step (a lift or a rider moves a pixel at a time, a whip draws a ball per unit of
+// its length, a saw blade kills within its size), so a file's 1e9 would hang the first frame.
+// A value that is no number at all counts as 0 first. Anything within the bounds loads as
+// stored.
+struct Range {
+    int32_t target;
+    double least, most;
+};
+constexpr double kUnbounded = HUGE_VAL;
+constexpr Range kRanges[] = {
+    {IV_start_rSpeed, -100, 100}, {IV_start_spd, -100, 100},       {IV_spd, -100, 100},
+    {IV_startSpeed, -100, 100},   {IV_start_length, 0, 100},       {IV_size, 0.1, 10},
+    {IV_force, 0, 100},           {IV_startTight, 0.5, kUnbounded}, {IV_startEndurance, 0.5, kUnbounded},
+};
+double Bounded(int32_t target, double v) {
+    for (const Range& r : kRanges) {
+        if (r.target != target) continue;
+        if (std::isnan(v)) v = 0;
+        return std::clamp(v, r.least, r.most);
+    }
+    return v;
 }
+
+// A sign holds at most what the game lets a player type into it (keyboard_string's length).
+constexpr size_t kLongestText = 1024;
 
 void Say(CInstance* self, const std::string& line) {
     Game_Call(B_show_debug_message, self, nullptr, {line});
@@ -124,8 +150,8 @@ double Value(const Entry& e, CInstance* caller, Source from) {
     case POWERED: return e.isPowered;
     case TIME: return e.time;
     case CONNECTIONS: return e.connections;
-    case TIGHT: return NotBelowLeast(e.tight);
-    case ENDURANCE: return NotBelowLeast(e.endurance);
+    case TIGHT: return e.tight;
+    case ENDURANCE: return e.endurance;
     case EFFICIENCY: return e.efficiency;
     case SIZE: return e.size;
     case IMAGE: return e.image;
@@ -151,8 +177,14 @@ void Create(CInstance* self, CInstance* other, const Entry& e) {
         Game_With(self, other, int32_t(id), [&](CInstance* piece, CInstance*) {
             for (const Store& s : kind.stores) {
                 const ScriptValue* stored = s.from == COLOUR ? &e.colour : s.from == TEXT ? &e.text : nullptr;
-                GameValue number(Value(e, self, s.from));
+                GameValue number(Bounded(s.target, Value(e, self, s.from)));
                 if (!stored) stored = &number;
+                std::string cut;
+                GameValue shortened;
+                if (s.from == TEXT && LevelFile_Cut(e.text, kLongestText, &cut)) {
+                    Game_AssignString(&shortened, cut.c_str());
+                    stored = &shortened;
+                }
                 if (s.target == kImageBlend)
                     Game_SetVariable(piece, BV_image_blend, *stored);
                 else if (s.target == kImageSingle)

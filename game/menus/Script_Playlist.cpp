@@ -7,6 +7,7 @@
 // levels_on_playlist.
 #include "Game_Functions.h"
 #include "Game_Services.h"
+#include "menus/Level_File.h"
 
 #include <string>
 
@@ -81,6 +82,9 @@ ScriptValue* dwl_Script_create_playlist(CInstance* self, CInstance*, ScriptValue
 
 // open_playlist(position): the playlist listed there becomes the open one. Its entries are read
 // by number, "playlist0" up to the map's member count, whatever order the text holds them in.
+// An entry longer than any level name names no level: it is kept to one character more than
+// the longest name, so that it still names none and costs the menu, which draws it in every
+// frame, no more than any other (a hand-edited file's entry of megabytes).
 ScriptValue* dwl_Script_open_playlist(CInstance* self, CInstance*, ScriptValue* result, int32_t argumentCount,
                                       ScriptValue** arguments) {
     ScriptValue* list = Game_Slot(self, IV_levels_on_playlist);
@@ -102,6 +106,8 @@ ScriptValue* dwl_Script_open_playlist(CInstance* self, CInstance*, ScriptValue* 
     for (Game_AssignReal(i, 0); Game_Less(i->real, Call(B_ds_map_size, self, {map}).real);
          Game_AssignReal(i, i->real + 1)) {
         GameValue entry = Call(B_ds_map_find_value, self, {map, "playlist" + Game_String(*i)});
+        std::string cut;
+        if (LevelFile_Cut(entry, kLongestLevelName + 1, &cut)) Game_AssignString(&entry, cut.c_str());
         Game_Assign(Game_Slot(self, IV_lop), &entry);
         Call(B_ds_list_add, self, {*list, entry});
     }

@@ -10,8 +10,10 @@
 #include "dialogs/Dialogs.h"
 #include "win32/Win32.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,45 @@ namespace {
 // of them, which is not the program losing focus.
 int g_dialogsSeen = 0;
 bool FocusWentToOwnDialog() { return host::Dialog_ShownCount() != g_dialogsSeen; }
+
+// A quit request (SIGTERM, SIGINT) is taken by the pump's handler and seen by the main loop at
+// its next frame, so a frame that never ends never sees it. The second request since the pump
+// started ends the process at once, by that signal's own default action; the first goes on to
+// the pump's handler. Ours is put in front of the pump's when the pump starts and goes when the
+// pump puts back what it found.
+// Counted atomically: a process-wide signal may reach a handler on any thread.
+std::atomic<int> g_quitRequests{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+struct sigaction g_pumpTerm {}, g_pumpInt {};
+
+void OnQuitRequest(int sig) {
+    if (g_quitRequests.fetch_add(1) > 0) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(sig, &fallback, nullptr);
+        raise(sig); // delivered when this handler returns and the signal is unblocked
+        return;
+    }
+    const struct sigaction& pump = sig == SIGTERM ? g_pumpTerm : g_pumpInt;
+    if (pump.sa_handler != SIG_DFL && pump.sa_handler != SIG_IGN && !(pump.sa_flags & SA_SIGINFO))
+        pump.sa_handler(sig);
+}
+
+void WatchQuitRequests() {
+    struct sigaction current {};
+    sigaction(SIGTERM, nullptr, &current);
+    if (current.sa_handler == OnQuitRequest) return;
+    struct sigaction ours {};
+    ours.sa_handler = OnQuitRequest;
+    sigemptyset(&ours.sa_mask);
+    sigaddset(&ours.sa_mask, SIGTERM); // one request handled at a time, whichever signal
+    sigaddset(&ours.sa_mask, SIGINT);
+    ours.sa_flags = SA_RESTART;
+    g_quitRequests.store(0);
+    sigaction(SIGTERM, &ours, &g_pumpTerm);
+    sigaction(SIGINT, &ours, &g_pumpInt);
+}
 } // namespace
 
 int PumpMessages() {
@@ -201,7 +242,9 @@ void Runner_StopGdiplus() {}
 bool Runner_StartEventPump() {
     host::EventPump_SetOwnWindowQuery(FocusWentToOwnDialog);
     DebugView_Install();
-    return host::EventPump_Start();
+    if (!host::EventPump_Start()) return false;
+    WatchQuitRequests();
+    return true;
 }
 void Runner_StopEventPump() { host::EventPump_Stop(); }
 

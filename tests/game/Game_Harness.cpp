@@ -22,6 +22,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_Main.h"
 #include "Game_Functions.h"
+#include "Game_Run.h"
 #include "Linux/DrellwickM.h"
 #include "Platform/StaticTables.h"
 #include "dialogs/Dialogs.h"
@@ -91,15 +92,7 @@ Game::Game() = default;
 
 Game::~Game() {
     if (!started_) return;
-    EndGame();
-    Runner_Shutdown();
-    PostQuit();
-    Runner_FreeAll();
-    StaticTables_Free();
-    Game_FreeGlobals();
-    Code_SetNativeFunctions(nullptr, 0);
-    Runner_SetEmbeddedData(nullptr, 0);
-    Common_SetClockSource(nullptr);
+    Game_EndRun();
     g_running = false;
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);

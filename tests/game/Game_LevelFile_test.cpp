@@ -329,6 +329,73 @@ TEST_F(LevelFiles, BadFilesLoadWithoutHangOrCrash) {
     }
 }
 
+// Values no editor gives (a whip of length 1e9, a saw blade of size 1e30, speeds and a spring's
+// force of 1e9 and more, sign texts longer than a player can type, of 1,500 characters and of
+// 10 MB) load held to the bounds of a level built by hand, and the level's first frames are
+// stepped and drawn, in the editor and in play; values on the bounds load as stored. The file's
+// JSON text lies beside it in tests/game/levels/hostile.json.
+TEST_F(LevelFiles, HostileValuesLoadHeldToTheEditorsBounds) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    std::ifstream in(fs::path(WARPLINE_SOURCE_DIR) / "tests/game/levels/hostile.dat", std::ios::binary);
+    WriteLevel("hostile.dat", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::ifstream json(fs::path(WARPLINE_SOURCE_DIR) / "tests/game/levels/hostile.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+    const std::string key = "\"t13\": \"";
+    const size_t t = text.find(key) + key.size();
+    const std::string signText = text.substr(t, text.find('"', t) - t);
+    ASSERT_EQ(signText.size(), 1500u);
+
+    Load("Hostile");
+    // The piece of a kind that stands at x.
+    auto at = [&](const char* kind, double x) {
+        for (int32_t id : game.Instances(kind))
+            if (game.Var(id, "xstart").real == x) return id;
+        ADD_FAILURE() << "no " << kind << " at " << x;
+        return -1;
+    };
+    struct Want {
+        const char* kind;
+        double x;
+        const char* name;
+        double value;
+    } wants[] = {
+        {"obj_whip", 320, "start_length", 100},          {"obj_whip", 320, "start_rSpeed", 100},
+        {"obj_whip", 640, "start_length", 100},          {"obj_whip", 640, "start_rSpeed", -100},
+        {"obj_sawblade", 960, "size", 10},               {"obj_sawblade", 960, "startSpeed", -100},
+        {"obj_sawblade", 1280, "size", 10},              {"obj_sawblade", 1280, "startSpeed", 100},
+        {"obj_lift_horizontal", 1600, "start_spd", 100}, {"obj_lift_vertical", 1664, "start_spd", -100},
+        {"obj_assy_line", 1728, "spd", 100},             {"obj_mechanic_base", 1792, "startSpeed", 100},
+        {"obj_lazer", 1856, "start_rSpeed", -100},       {"obj_mechanics", 1920, "start_rSpeed", 100},
+        {"obj_spring", 2048, "force", 100},
+    };
+    for (const Want& w : wants) ExpectVar(game, at(w.kind, w.x), w.kind, w.name, w.value);
+    ExpectVar(game, at("obj_sign", 2112), "obj_sign", "text", signText.substr(0, 1024));
+
+    // The editor's first frames, the whip's value boxes shown, then play.
+    game.Step(3);
+    game.KeyDown(VK_RETURN);
+    game.Step();
+    game.KeyUp(VK_RETURN);
+    game.Step(30);
+    EXPECT_TRUE(game.Running());
+    EXPECT_EQ(game.Instances("obj_whip").size(), 2u);
+
+    // A sign of 10 MB keeps the first 1,024 characters (an accented letter is one).
+    GameBuiltin encode{"base64_encode"};
+    std::string huge;
+    while (huge.size() < (10u << 20)) huge += "word \xC3\xA4 ";
+    const std::string json10 = R"({ "ic": "1", "n0": "obj_sign", "x0": "64", "y0": "2368", "t0": ")" + huge + "\" }";
+    WriteLevel("long sign.dat", std::string("[level]\r\nlevel_data=") +
+                                    Game_Text(Game_Call(encode, nullptr, nullptr, {json10})) + "\r\n");
+    Load("long sign");
+    std::string kept;
+    for (int k = 0; k < 146; ++k) kept += "word \xC3\xA4 "; // 7 characters each
+    kept += "wo";
+    ExpectVar(game, game.Instances("obj_sign").at(0), "obj_sign", "text", kept);
+    game.Step(3);
+    EXPECT_TRUE(game.Running());
+}
+
 // Zero or missing start values of ice and the wearing blocks load as the editor's least, 0.5;
 // values the game wrote come back as they were.
 TEST_F(LevelFiles, ZeroStartValuesLoadAsTheLeast) {

@@ -380,6 +380,38 @@ TEST_F(LevelMenu, PlaylistsAreMadeAndEditedOnTheirPage) {
 
 // ---- Saving ---------------------------------------------------------------------------------------
 
+// A name is saved whole or not at all: the longest that a file name holds is saved, and a
+// longer one that begins with it is refused with a message, writes nothing and leaves the
+// other level's file as it was.
+TEST_F(LevelMenu, ANameTooLongForAFileIsRefusedAndOverwritesNothing) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    Page(4);
+    const std::string longest = "Level " + std::string(238, 'x'); // 244 characters
+    game.Type(longest.c_str());
+    ClickAt(617, 79);
+    ASSERT_EQ(M("saveMessage").text, "Level succesfully saved!");
+    const fs::path file = Save() / "levels" / ("level " + std::string(238, 'x') + ".dat");
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(saved.empty());
+
+    for (size_t length : {245, 1000}) {
+        SCOPED_TRACE(length);
+        Page(4); // empties the field
+        const std::string longer = longest + std::string(length - longest.size(), 'y');
+        game.Type(longer.c_str());
+        ClickAt(617, 79);
+        EXPECT_EQ(M("saveMessage").text, "Use at most 244 characters!");
+        EXPECT_EQ(M("levelName").text, longer) << "a refused name stays to be mended";
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(Save() / "levels")) ++files, (void)e;
+        EXPECT_EQ(files, 1u);
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
+    }
+}
+
 TEST_F(LevelMenu, TheLevelIsSavedUnderAGoodNameOnly) {
     if (!Begin()) GTEST_SKIP() << "no X display";
     Open();

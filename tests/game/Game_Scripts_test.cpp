@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,82 @@ TEST(GameScripts, TextWrapBreaksLinesAsTheGameDrawsThem) {
         // Positions count characters, not bytes.
         {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4 \xC3\xA4\xC3\xA4", 30, "#", 1,
          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4 #\xC3\xA4\xC3\xA4"},
+        // A '#' after a backslash is one character of the line; CR and LF end a line as '#' does.
+        {"ab\\#cd", 24, "|", 1, "ab\\#c|d"},
+        {"ab\\#c", 24, "|", 1, "ab\\#c"},
+        {"abcd\r\nefgh", 30, "|", 1, "abcd\r\nefgh"},
     };
     for (const Case& c : cases) {
         GameValue wrapped = game.Call("text_wrap", Controller(game), {c.text, c.width, c.separator, c.forced});
         EXPECT_EQ(Game_Text(wrapped), std::string(c.wrapped))
             << "\"" << c.text << "\" in " << c.width << ", forced " << c.forced;
     }
+}
+
+// The wrap against the loop as written, measuring the whole line so far at every position, on
+// random texts of the characters that matter: spaces, '#', backslashes, line ends and an
+// accented letter among plain ones, in several widths, forced and not.
+TEST(GameScripts, TextWrapMeasuresTheLineAsTheFontDoes) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    Draw_SetFont(0);
+    GameBuiltin width{"string_width"};
+    auto reference = [&](const std::vector<std::string>& text, double limit, bool forced) {
+        std::vector<std::string> rest = text;
+        std::string out;
+        size_t position = 1;
+        long lastSpace = -1;
+        while (position <= rest.size()) {
+            std::string line;
+            for (size_t k = 0; k < position; ++k) line += rest[k];
+            if (Game_Call(width, nullptr, nullptr, {line}).real - limit > 1e-5 && (lastSpace != -1 || forced)) {
+                const size_t cut = lastSpace != -1 ? size_t(lastSpace) : position - 1;
+                for (size_t k = 0; k < cut; ++k) out += rest[k];
+                out += "|";
+                rest.erase(rest.begin(), rest.begin() + long(cut));
+                position = 1;
+                lastSpace = -1;
+            }
+            if (position <= rest.size() && rest[position - 1] == " ") lastSpace = long(position);
+            ++position;
+        }
+        for (const std::string& c : rest) out += c;
+        return out;
+    };
+    const std::vector<std::string> alphabet = {"a", "b", "W", " ", " ", "#", "\\", "\n", "\xC3\xA4", "."};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> text(random() % 40);
+        std::string joined;
+        for (std::string& c : text) joined += c = alphabet[random() % alphabet.size()];
+        const double limit = double(random() % 60);
+        const bool forced = random() % 2;
+        GameValue wrapped = game.Call("text_wrap", Controller(game), {joined, limit, "|", forced ? 1 : 0});
+        ASSERT_EQ(Game_Text(wrapped), reference(text, limit, forced))
+            << "\"" << joined << "\" in " << limit << (forced ? ", forced" : "");
+    }
+}
+
+// Ten megabytes wrap within the test's run: a text of words, and one whose lines (ended by '#')
+// never fill the width, so that the line measured grows to the whole text.
+TEST(GameScripts, TextWrapTakesTimeInProportionToTheText) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    Draw_SetFont(0);
+    std::string words, lines;
+    while (words.size() < (10u << 20)) words += "lorem ipsum dolor sit amet ";
+    while (lines.size() < (10u << 20)) lines += "short#";
+
+    GameValue wrapped = game.Call("text_wrap", Controller(game), {words, 248, "|", 1});
+    std::string out = Game_Text(wrapped), first = out.substr(0, out.find('|') + 1);
+    EXPECT_EQ(first, "lorem ipsum dolor sit amet lorem ipsum |"); // 40 characters of 6 pixels fit
+    std::string joined;
+    for (char c : out)
+        if (c != '|') joined += c;
+    EXPECT_EQ(joined, words);
+
+    GameValue unbroken = game.Call("text_wrap", Controller(game), {lines, 248, "|", 1});
+    EXPECT_EQ(Game_Text(unbroken), lines);
 }
 
 TEST(GameScripts, ScreenScalingOnA1920By1080Display) {

@@ -3,6 +3,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
 
 using namespace itest;
 
@@ -92,5 +95,37 @@ TEST(Startup, QuitRequestEndsAnOpenErrorForm) {
         ASSERT_EQ(found, 0) << ReadFile(box.dir / "trace.txt");
         ::kill(pid, sig);
         EXPECT_EQ(Wait(pid), 1) << ReadFile(box.dir / "stderr.txt");
+    }
+}
+
+// A frame that never ends never reaches the main loop's next look at the quit request; a second
+// request ends the program at once, by the signal's own action. The first request is waited
+// for until it has been taken (no longer pending), so that the second is a signal of its own
+// and not merged into the first. The wait for the end has no limit of its own: ctest's timeout
+// guards a program that never ends.
+TEST(Startup, ASecondQuitRequestEndsAFrameThatNeverEnds) {
+    const std::pair<int, int> cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGTERM, SIGINT}};
+    for (auto [first, second] : cases) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        Sandbox box("hang-" + std::to_string(first) + "-" + std::to_string(second));
+        pid_t pid = Spawn(WARPLINE_BINARY, box.dir, {"-game", (kGames / "hang.kxr").string(), "-output", "out.txt"});
+        ASSERT_GT(pid, 0);
+        const bool hung = WaitForText(box.dir / "out.txt", "hanging\n");
+        ::kill(pid, first);
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        auto pending = [&](int sig) {
+            // ShdPnd: the signals pending for the whole process, a hexadecimal mask.
+            std::string text = ReadFile(status);
+            size_t at = text.find("ShdPnd:");
+            if (at == std::string::npos) return false; // the process has ended
+            return ((std::strtoull(text.c_str() + at + 7, nullptr, 16) >> (sig - 1)) & 1) != 0;
+        };
+        while (pending(first)) std::this_thread::yield();
+        ::kill(pid, second);
+        int end = 0;
+        ASSERT_EQ(::waitpid(pid, &end, 0), pid);
+        ASSERT_TRUE(hung) << ReadFile(box.dir / "stderr.txt");
+        ASSERT_TRUE(WIFSIGNALED(end)) << "exit code " << WEXITSTATUS(end);
+        EXPECT_EQ(WTERMSIG(end), second);
     }
 }
