@@ -389,12 +389,18 @@ void ApplyTextures(State& s) {
     s.textureDirty = s.samplerDirty = 0;
 }
 
-// A point lights the pixel its square covers from the top-left edge in; GL takes the pixel that
-// the point's position falls in, which for a point lying exactly between two pixel centres is the
-// one right of and below it. Points therefore move a hair less than half a pixel.
-constexpr float kPointShift = 1.0f - 1.0f / 64;
+// Every vertex moves a hair (1/128 of a pixel) less than half a pixel right and down. Where an
+// edge or a point lies exactly on a pixel centre or between two, as a camera without the engine's
+// own half-pixel shift puts every whole-pixel edge, the device it stands in for decides with
+// exact arithmetic: a left or top edge takes the pixel, and the texture is read exactly at the
+// image's edge, the first texel. GL interpolates in floats, so there a texture coordinate may fall
+// a rounding error outside the image and read the texel beside it on the page (a seam between
+// joined tiles, a column of the neighbour); a point lying between two pixel centres would take
+// the one right of and below it. Moved by the hair, the edge lies just up and left of the centre:
+// the same pixel is drawn, and from the first texel.
+constexpr float kPixelShift = 1.0f - 1.0f / 64;
 
-bool ApplyProgram(Device9* d, State& s, bool points) {
+bool ApplyProgram(Device9* d, State& s) {
     ProgramSlots* slots;
     uint32_t key = 0;
     if (s.program) {
@@ -408,8 +414,7 @@ bool ApplyProgram(Device9* d, State& s, bool points) {
     if (!slots->program) return false;
     if (s.gl.program != slots->program) glUseProgram(s.gl.program = slots->program);
     ApplyFixedUniforms(s, *slots, key);
-    const float k = points ? kPointShift : 1.0f;
-    const float sx = k / static_cast<float>(s.vp.Width), sy = -k / static_cast<float>(s.vp.Height);
+    const float sx = kPixelShift / static_cast<float>(s.vp.Width), sy = -kPixelShift / static_cast<float>(s.vp.Height);
     if (slots->shiftX != sx || slots->shiftY != sy) {
         glUniform2f(slots->pixelShift, sx, sy);
         slots->shiftX = sx;
@@ -487,13 +492,13 @@ void CopyTargetsSampled(Device9* d, State& s) {
 }
 
 // Everything but the vertices: targets, viewport, states, program, textures.
-bool PrepareDraw(Device9* d, State& s, PrimitiveType type) {
+bool PrepareDraw(Device9* d, State& s) {
     if (s.owedFills != 0) Surface_SettleSampledFills(d);
     CopyTargetsSampled(d, s);
     Device_ApplyTargets(d);
     ApplyViewport(s);
     ApplyRenderStates(s);
-    if (!ApplyProgram(d, s, type == D3DPT_POINTLIST)) return false;
+    if (!ApplyProgram(d, s)) return false;
     ApplyTextures(s);
     s.gl.valid = true;
     return true;
@@ -810,7 +815,7 @@ HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primit
         (uint64_t(startVertex) + n) * stride > vb->size_ - s.streamOffset)
         DRAW_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) DRAW_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s, type)) DRAW_RETURN(D3DERR_INVALIDCALL);
+    if (!PrepareDraw(this, s)) DRAW_RETURN(D3DERR_INVALIDCALL);
     GLint first = 0;
     if (vb->buffer_) {
         ApplyAttributes(s, *l, vb->buffer_, s.streamOffset, stride);
@@ -836,7 +841,7 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     s.stream = nullptr;
     s.streamOffset = s.streamStride = 0;
     if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s, type)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
+    if (!PrepareDraw(this, s)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
     ApplyAttributes(s, *l, 0, reinterpret_cast<uintptr_t>(vertices), stride);
     glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));
     CountDraw(primitiveCount);

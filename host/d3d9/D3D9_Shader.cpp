@@ -14,10 +14,11 @@ namespace {
 using State = Device9::State;
 State& S(Device9* d) { return DeviceAccess::S(d); }
 
-// The user's main runs first; then every vertex moves half a pixel right and down (pixel
-// centres on integers) and y turns over, so that row 0 of every target is the top while GL keeps
-// its own rule for pixels whose centre lies exactly on an edge (the left and top edges are in,
-// as on Direct3D; an upper-left clip origin would move the top edge's pixels one row down).
+// The user's main runs first; then every vertex moves (a hair less than) half a pixel right and
+// down (pixel centres on integers; the hair: see ApplyProgram) and y turns over, so that row 0 of
+// every target is the top while GL keeps its own rule for pixels whose centre lies exactly on an
+// edge (the left and top edges are in, as on Direct3D; an upper-left clip origin would move the
+// top edge's pixels one row down).
 // Without clip control depth also goes from 0..1 to GL's -1..1.
 const char* const kEpilogue =
     "\n#undef main\n"

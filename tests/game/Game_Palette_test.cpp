@@ -107,6 +107,20 @@ TEST_F(Palette, SlidesInWithAnEntryPerKindAndTakesThemAlongWhenItGoes) {
     OpenPalette();
     EXPECT_EQ(game.Instances("obj_select_block").size(), 34u);
     EXPECT_EQ(Selected(), std::vector<double>{23});
+
+    // Its empty cells (rows 3 to 9) join without a line between them: the picture repeats every
+    // 48 pixels across and down.
+    const Picture p = game.Grab();
+    const int left = int(game.Global("block_menu_xx").real - game.Global("view_xview").real);
+    const int top = int(game.Global("block_menu_yy").real - game.Global("view_yview").real);
+    int across = 0, down = 0;
+    for (int y = top + 3 * 48; y < top + 480; ++y)
+        for (int x = left; x < left + 720; ++x) {
+            if (x + 48 < left + 720) across += p.At(x, y) != p.At(x + 48, y);
+            if (y + 48 < top + 480) down += p.At(x, y) != p.At(x, y + 48);
+        }
+    EXPECT_EQ(across, 0);
+    EXPECT_EQ(down, 0);
 }
 
 TEST_F(Palette, EachEntryShowsItsDescriptionAndGivesTheCursorItsKind) {

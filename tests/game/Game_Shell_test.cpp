@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -310,6 +311,66 @@ TEST(Cursor, ShiftPaintsOneAttemptPerStep) {
     game.MouseUp(MB_LEFT);
     game.KeyUp(VK_SHIFT);
     game.Step();
+}
+
+// A laser is aimed by holding the button: from the tenth held step the aim follows the mouse
+// while the cursor stays on its cell, and the laser is made there on the release. A quicker click
+// makes it with the aim left from before (0 at first). Where the button is held does not matter:
+// held as long on the open palette it aims too.
+TEST(Cursor, AHeldButtonAimsALaserAndAQuickClickKeepsTheLastAim) {
+    Editor game;
+    if (!game.Start({})) GTEST_SKIP() << "no X display";
+    game.Hold(9);
+    // The aim from the cursor's cell to the mouse, as the editor takes it: whole degrees, y down.
+    auto aimFrom = [&](int column, int row) {
+        const double dx = game.Global("mouse_x").real - RoomX(column), dy = game.Global("mouse_y").real - RoomY(row);
+        double degrees = std::atan2(-dy, dx) * 180 / M_PI;
+        if (degrees < 0) degrees += 360;
+        return std::floor(degrees);
+    };
+    auto press = [&](int column, int row, int steps) {
+        game.MouseMove(CellX(column), CellY(row));
+        game.Step();
+        game.MouseDown(MB_LEFT);
+        game.Step();
+        game.MouseMove(CellX(2), CellY(1)); // away, up and left
+        game.Step(steps - 1);
+    };
+    auto release = [&] {
+        game.MouseUp(MB_LEFT);
+        game.Step();
+    };
+    game.ClickAt(4, 8);
+    press(8, 8, 9);
+    EXPECT_EQ(game.Var(game.Cursor(), "x").real, RoomX(8)) << "held, the cursor stays on its cell";
+    release();
+    press(12, 8, 10);
+    const double aim = aimFrom(12, 8);
+    EXPECT_GT(aim, 90);
+    EXPECT_LT(aim, 180);
+    EXPECT_EQ(game.Var(game.Cursor(), "direction").real, aim);
+    release();
+    game.ClickAt(16, 8);
+    const struct {
+        int column;
+        double direction;
+    } lasers[] = {{4, 0}, {8, 0}, {12, aim}, {16, aim}};
+    for (const auto& l : lasers) {
+        const int32_t id = game.At("obj_lazer", l.column, 8);
+        ASSERT_GE(id, 0) << l.column;
+        EXPECT_EQ(game.Var(id, "start_direction").real, l.direction) << l.column;
+    }
+
+    // On the open palette: the press picks nothing new but aims all the same.
+    game.SetGlobal("menuPhase", -1);
+    game.SetGlobal("menu", 1);
+    CInstance* controller = game.Instance(game.Instances("obj_controller")[0]);
+    Game_Call(B_instance_activate_object, controller, controller, {OBJ_block_menu});
+    game.Step(11);
+    press(13, 12, 10);
+    EXPECT_EQ(game.Var(game.Cursor(), "direction").real, aimFrom(13, 12));
+    EXPECT_NE(game.Var(game.Cursor(), "direction").real, aim);
+    release();
 }
 
 // The play key starts and stops play, Escape always stops it and asks whether to leave; the

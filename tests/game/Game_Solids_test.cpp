@@ -157,3 +157,35 @@ TEST(TileEdges, AWallPicture) {
     game.Step(2);
     ExpectMatchesReference(game.Grab(), WARPLINE_SOURCE_DIR, "tiled_wall");
 }
+
+// Joined tiles make one wall: wherever the view stands, a long band repeats every 32 pixels
+// across and a tall column every 32 pixels down, with no seam between two tiles.
+TEST(TileEdges, AJoinedWallShowsNoSeamWhereverTheViewStands) {
+    std::vector<GamePiece> level;
+    constexpr int kBandLeft = 160, kBandRight = 928, kBandTop = 1888, kColumnLeft = 992, kColumnBottom = 2272;
+    for (int y = kBandTop; y < kBandTop + 96; y += 32)
+        for (int x = kBandLeft; x < kBandRight; x += 32) level.push_back({"obj_solid", float(x), float(y)});
+    for (int y = kBandTop; y < kColumnBottom; y += 32)
+        for (int x = kColumnLeft; x < kColumnLeft + 64; x += 32) level.push_back({"obj_solid", float(x), float(y)});
+    Editor game;
+    if (!game.Open(level)) GTEST_SKIP() << "no X display";
+    game.MouseMove(600, 560);
+    // The inner tiles only: the ends have frames of their own.
+    for (int offset : {0, 1, 5, 16, 27, 31}) {
+        SCOPED_TRACE("view moved by " + std::to_string(offset));
+        const int viewX = offset, viewY = kViewTop + offset;
+        game.SetGlobal("view_xview", viewX);
+        game.SetGlobal("view_yview", viewY);
+        game.Step();
+        const Picture p = game.Grab();
+        int across = 0, down = 0;
+        for (int y = kBandTop; y < kBandTop + 96; ++y)
+            for (int x = kBandLeft + 32; x < kBandRight - 64; ++x)
+                across += p.At(x - viewX, y - viewY) != p.At(x + 32 - viewX, y - viewY);
+        for (int y = kBandTop + 32; y < kColumnBottom - 64; ++y)
+            for (int x = kColumnLeft; x < kColumnLeft + 64; ++x)
+                down += p.At(x - viewX, y - viewY) != p.At(x - viewX, y + 32 - viewY);
+        EXPECT_EQ(across, 0);
+        EXPECT_EQ(down, 0);
+    }
+}

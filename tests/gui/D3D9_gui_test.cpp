@@ -276,6 +276,43 @@ TEST_P(Pixels, TexelsMapOneToOneTopRowFirst) {
     }
 }
 
+// A camera without the half-pixel shift puts every whole-pixel edge on a pixel centre. There the
+// left and top edges take the pixel and read the image's first texel, never the texel beside
+// the image on its page: joined images, a viewport of any size, show each texel once.
+TEST_P(Pixels, JoinedImagesWithEdgesOnPixelCentresShowEachTexelOnce) {
+    Texture9* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    FillTexels(tex);
+    Textured(true);
+    // The image: the page's texels 0..2 across and 0..2 down; column and row 3 lie beside it.
+    const float part = 0.75f;
+    for (DWORD size : {27u, 29u, 31u}) {
+        const Viewport vp{0, 0, size, size, 0, 1};
+        ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+        Matrix p = Ortho(float(size), float(size), false);
+        dev->SetTransform(D3DTS_PROJECTION, &p);
+        if (prog) {
+            ASSERT_EQ(prog->SetMatrix(prog->FindConstant("u_WVP"), &p.m[0][0], 1), D3D_OK);
+        }
+        ClearTo(0xFF000000);
+        dev->SetTexture(0, tex);
+        dev->SetFVF(0x142);
+        for (float y = 0; y + 3 <= float(size); y += 3)
+            for (float x = 0; x + 3 <= float(size); x += 3) {
+                V142 v[4] = {{x, y, 0, 0xFFFFFFFF, 0, 0}, {x + 3, y, 0, 0xFFFFFFFF, part, 0},
+                             {x + 3, y + 3, 0, 0xFFFFFFFF, part, part}, {x, y + 3, 0, 0xFFFFFFFF, 0, part}};
+                ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V142)), D3D_OK);
+            }
+        dev->SetTexture(0, nullptr);
+        Image img = ReadBack();
+        int wrong = 0;
+        for (int y = 0; y + 3 <= int(size); ++y)
+            for (int x = 0; x + 3 <= int(size); ++x) wrong += img.At(x, y) != Texel(x % 3, y % 3);
+        EXPECT_EQ(wrong, 0) << "viewport " << size;
+    }
+    tex->Release();
+}
+
 // Making a texture or a render target between two draws binds GL objects of its own; the
 // stage's texture, set once, still draws the second quad.
 TEST_P(Pixels, ATextureSetOnceSurvivesResourcesMadeBetweenDraws) {
