@@ -7,7 +7,6 @@
 #include "play/Play.h"
 #include "shell/Controller.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -48,25 +47,6 @@ bool Exists(CInstance* self, const ScriptValue& surface) {
     return Game_True(Game_Call(B_surface_exists, self, self, {surface}).real);
 }
 
-// Draws a surface placed at (left, top) in the room, only the part the view can show: the
-// view's rectangle, or, while the view is turned, the circle round it.
-void DrawSurfaceInView(CInstance* self, const ScriptValue& surface, double left, double top) {
-    const double w = Game_Call(B_surface_get_width, self, self, {surface}).real;
-    const double h = Game_Call(B_surface_get_height, self, self, {surface}).real;
-    const double vw = View(self, BV_view_wview), vh = View(self, BV_view_hview);
-    const double cx = View(self, BV_view_xview) + vw / 2, cy = View(self, BV_view_yview) + vh / 2;
-    double reachX = vw / 2 + 2, reachY = vh / 2 + 2;
-    if (!Game_Equal(View(self, BV_view_angle), 0)) reachX = reachY = std::ceil(std::sqrt(vw * vw + vh * vh) / 2) + 2;
-    const double x0 = std::floor(left), y0 = std::floor(top);
-    const double fromX = std::clamp(std::floor(cx - reachX) - x0, 0.0, w);
-    const double fromY = std::clamp(std::floor(cy - reachY) - y0, 0.0, h);
-    const double toX = std::clamp(std::ceil(cx + reachX) - x0, 0.0, w);
-    const double toY = std::clamp(std::ceil(cy + reachY) - y0, 0.0, h);
-    if (toX <= fromX || toY <= fromY) return;
-    Game_Call(B_draw_surface_part, self, self,
-              {surface, fromX, fromY, toX - fromX, toY - fromY, x0 + fromX, y0 + fromY});
-}
-
 void Hud(CInstance* self, double xv, double yv) {
     Game_Call(B_draw_set_halign, self, self, {0});
     Game_Call(B_draw_set_font, self, self, {0});
@@ -86,7 +66,7 @@ void Surfaces(CInstance* self) {
     const double roomWidth = Game_GetVariable(self, BV_room_width).real;
     const double roomHeight = Game_GetVariable(self, BV_room_height).real;
     if (Exists(self, *Game_Global(GV_surf))) {
-        DrawSurfaceInView(self, *Game_Global(GV_surf), 0, 0);
+        Game_Call(B_draw_surface, self, self, {*Game_Global(GV_surf), 0, 0});
     } else {
         SetGlobal(GV_surf, Game_Call(B_surface_create, self, self, {roomWidth, roomHeight}).real);
         Game_Call(B_surface_set_target, self, self, {*Game_Global(GV_surf)});
@@ -94,7 +74,7 @@ void Surfaces(CInstance* self) {
         Game_Call(B_surface_reset_target, self, self);
     }
     if (Exists(self, *Game_Global(GV_light))) {
-        DrawSurfaceInView(self, *Game_Global(GV_light), -roomWidth / 2, -roomHeight / 2);
+        Game_Call(B_draw_surface, self, self, {*Game_Global(GV_light), -roomWidth / 2, -roomHeight / 2});
     } else {
         SetGlobal(GV_light, Game_Call(B_surface_create, self, self, {roomWidth * 2, roomHeight * 2}).real);
         Game_Call(B_surface_set_target, self, self, {*Game_Global(GV_light)});

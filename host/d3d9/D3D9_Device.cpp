@@ -148,7 +148,7 @@ Device9* CurrentDevice() { return g_current; }
 // Reference counts
 
 Resource::Resource(Device9* device, Pool pool, const char* kind, Resource* owner, bool deviceOwned)
-    : device_(device), pool_(pool), kind_(kind) {
+    : device_(device), pool_(pool), id_(Repeat_NewId()), kind_(kind) {
     if (owner) {
         owner_ = owner;
         refs_ = 0;
@@ -362,6 +362,7 @@ ULONG Device9::Release() {
     if (n > 0) return n;
     // The last reference: resources are all gone (each held one), only the device's own remain.
     s.refs = 1; // keep the count above zero while the device's own objects let go of it
+    Repeat_Drop(this);
     Device_FreeBackBuffer(this);
     Device_FreePrograms(this);
     Device_FreeSampledCopies(this);
@@ -384,8 +385,11 @@ bool Device_BuildBackBuffer(Device9* d) {
     auto* bb = new Surface9(d, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "BackBuffer", nullptr, true);
     bb->desc_ = {pp.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                  pp.MultiSampleType, 0, pp.BackBufferWidth, pp.BackBufferHeight};
+    // A single-sampled back buffer and the automatic depth surface take their storage when first
+    // attached (the software driver fills storage when it is made, and a frame that is a copy of
+    // a whole surface never needs the back buffer's own pixels); the back buffer owes black.
     if (samples > 0) bb->renderbuffer_ = NewRenderbuffer(GL_RGBA8, pp.BackBufferWidth, pp.BackBufferHeight, samples);
-    else bb->colourTexture_ = ColourStorage_New(d, pp.BackBufferWidth, pp.BackBufferHeight);
+    else bb->storageOwed_ = true;
     s.backBuffer = bb;
     if (samples > 0) s.resolveRb = NewRenderbuffer(GL_RGBA8, pp.BackBufferWidth, pp.BackBufferHeight, 0);
     if (pp.EnableAutoDepthStencil) {
@@ -394,8 +398,24 @@ bool Device_BuildBackBuffer(Device9* d) {
         auto* ds = new Surface9(d, D3DPOOL_DEFAULT, Surface9::Kind::Depth, "AutoDepthStencil", nullptr, true);
         ds->desc_ = {f, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, pp.MultiSampleType, 0,
                      pp.BackBufferWidth, pp.BackBufferHeight};
-        ds->renderbuffer_ = NewRenderbuffer(internal, pp.BackBufferWidth, pp.BackBufferHeight, samples);
+        if (samples > 0) {
+            ds->renderbuffer_ = NewRenderbuffer(internal, pp.BackBufferWidth, pp.BackBufferHeight, samples);
+        } else {
+            glGenRenderbuffers(1, &ds->renderbuffer_);
+            ds->storageOwed_ = true;
+        }
         s.autoDepth = ds;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    s.gl.valid = false;
+    s.gl.drawFbo = s.drawFbo;
+    s.fboDirty = true;
+    if (samples == 0) {
+        s.owed = State::Owed::Fill;
+        s.owedSource = nullptr;
+        const GLfloat black[4] = {0, 0, 0, 1};
+        std::copy(black, black + 4, s.owedFill);
+        return true;
     }
     // Check the pair once; start from black.
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
@@ -478,6 +498,10 @@ HRESULT Device9::Reset(PresentParameters* params) {
         RESET_RETURN(D3DERR_INVALIDCALL);
     if (HRESULT hr; TakeResetFailure(&hr)) RESET_RETURN(hr);
     if (!s.extended && s.loss == State::Loss::Lost) RESET_RETURN(D3DERR_DEVICELOST);
+    // The plain interface's targets lose their pixels in a reset: a recorded pass is let go of
+    // (before the check of what is still held) rather than made.
+    if (s.extended) Repeat_Settle(this);
+    else Repeat_Drop(this);
     if (!s.extended) {
         std::vector<std::string> held = testing::LiveDefaultResources();
         if (!held.empty()) {
@@ -521,6 +545,7 @@ HRESULT Device9::Present(const Rect* src, const Rect* dst, WindowHandle override
     State& s = *s_;
     if (src || dst || override || dirty) D3D_RETURN("Present", D3DERR_INVALIDCALL, "%p, %p, %p, %p", src, dst, override, dirty);
     if (s.loss != State::Loss::Ok) D3D_RETURN("Present", D3DERR_DEVICELOST, "%s", "");
+    Repeat_Settle(this);
     GLint w = static_cast<GLint>(s.pp.BackBufferWidth), h = static_cast<GLint>(s.pp.BackBufferHeight);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(s.window, &dw, &dh);

@@ -8,7 +8,9 @@
 #include <epoxy/gl.h>
 
 #include <cstdarg>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace host::d3d9 {
 
@@ -52,6 +54,49 @@ struct Program9::Data {
     ProgramSlots slots;
     GLuint vs = 0, ps = 0;
     std::vector<ConstantDesc> constants;
+};
+
+// The frame repeat (D3D9_Repeat.cpp): the draws and clears into a target from a whole clear of
+// it on are recorded, not made, until something needs the target's pixels or changes what the
+// recorded work reads; then, when they repeat those of the last pass into the same target and
+// nothing has written the target since, they are left out (the target holds their picture
+// already), else they are made in order.
+struct RepeatDrawState {
+    DWORD rs[RenderStateCount];
+    DWORD samp[MaxTextureStages][SamplerStateCount];
+    DWORD tss[MaxTextureStages][TextureStageStateCount];
+    Matrix world, view, proj;
+    Viewport vp;
+    Light lights[MaxLights];
+    bool lightDefined[MaxLights], lightEnabled[MaxLights];
+    Material material;
+    Texture9* textures[MaxTextureStages];
+    VertexLayout layout;
+};
+struct RepeatCommand {
+    bool draw = false;
+    // A clear: its arguments and viewport.
+    std::vector<Rect> rects;
+    DWORD flags = 0, stencil = 0;
+    Color colour = 0;
+    float z = 0;
+    Viewport vp{};
+    // A draw: its primitives, a copy of its vertices, and the states it was made with.
+    PrimitiveType type = D3DPT_TRIANGLELIST;
+    UINT primitives = 0, stride = 0;
+    std::vector<uint8_t> vertices;
+    std::unique_ptr<RepeatDrawState> state;
+};
+struct RepeatPass {
+    bool recording = false;
+    Surface9* target = nullptr; // rt[0] while recording (bound: the pass holds it)
+    Surface9* depth = nullptr;
+    std::vector<RepeatCommand> commands; // the first is the whole clear that began the pass
+    std::vector<uint8_t> key;            // everything the commands do and read, as bytes
+    // The last pass made or left out: its target and depth surface, their stamps after it, its key.
+    bool last = false;
+    uint64_t lastTarget = 0, lastTargetWritten = 0, lastDepth = 0, lastDepthWritten = 0;
+    std::vector<uint8_t> lastKey;
 };
 
 struct Device9::State {
@@ -123,6 +168,8 @@ struct Device9::State {
     std::unordered_map<uint32_t, GLuint> samplers;
 
     Resource* resources = nullptr; // every live resource, newest first
+
+    RepeatPass repeat;
 };
 
 // A colour 0xAARRGGBB as GL's red, green, blue and alpha in 0..1.
@@ -186,6 +233,25 @@ void Surface_SettleSampledFills(Device9* device);
 // A clear of the bound depth surface is coming: a whole one is owed until a draw tests depth
 // against it. Returns the depth and stencil bits the clear must still make now.
 DWORD Depth_OweClear(Device9* device, DWORD count, DWORD flags, float z, DWORD stencil);
+// The frame repeat (D3D9_Repeat.cpp). Repeat_Clear and Repeat_Draw take a clear or a draw into
+// the pass being recorded (true) or let it be made now (false, after the pass is settled when it
+// must come first). Repeat_Settle makes or leaves out the pass being recorded: called before
+// anything reads the target's pixels or writes what a recorded draw reads. Repeat_Written marks
+// an object's pixels as changed (before they change).
+bool Repeat_Clear(Device9* device, DWORD count, const Rect* rects, DWORD flags, Color colour, float z, DWORD stencil);
+bool Repeat_Draw(Device9* device, PrimitiveType type, UINT primitives, const void* vertices, UINT stride);
+void Repeat_Settle(Device9* device);
+// Forgets the pass being recorded and the last one, making nothing: a reset loses every target's
+// pixels anyway, and a device going away needs none.
+void Repeat_Drop(Device9* device);
+void Repeat_Written(Resource* resource);
+uint64_t Repeat_NewId();
+// The work of Clear and of the draws once they are to be made (D3D9_Pipeline.cpp).
+HRESULT Device_ClearNow(Device9* device, DWORD count, const Rect* rects, DWORD flags, Color colour, float z,
+                        DWORD stencil);
+// A draw's vertices from `buffer` at offset `base`, or with buffer 0 from memory at address `base`.
+HRESULT Device_DrawNow(Device9* device, PrimitiveType type, UINT primitives, const VertexLayout& layout,
+                       GLuint buffer, uintptr_t base, UINT stride, GLint first);
 void Device_ApplyDefaults(Device9* device);     // every state back to its default
 void Device_InvalidateGL(Device9* device);
 bool Device_BuildBackBuffer(Device9* device);
@@ -193,6 +259,9 @@ void Device_FreeBackBuffer(Device9* device);
 void Device_FreePrograms(Device9* device);
 bool Layout_FromFVF(DWORD fvf, VertexLayout* layout);
 GLuint Device_BindTextureForUpload(Device9* device, Texture9* texture);
+// Gives a texture's levels their GL storage (filled from the pixel copy where there is one);
+// a render target's or a managed texture's is made here on its first use (Texture9::storageOwed_).
+void Texture_MakeStorage(Device9* device, Texture9* texture);
 // A new texture holding a copy of the texture's level 0, sampled in its place by a draw into it.
 GLuint Texture_CopyForSampling(Device9* device, Texture9* texture);
 void Device_FreeSampledCopies(Device9* device);

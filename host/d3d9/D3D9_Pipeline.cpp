@@ -39,6 +39,14 @@ GLenum BlendEquation(DWORD v) {
     }
 }
 
+// The GL blend factors of the render states (source, destination).
+void BlendFactors(const DWORD* rs, GLenum* src, GLenum* dst) {
+    *src = BlendFactor(rs[D3DRS_SRCBLEND], GL_ONE);
+    *dst = BlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO);
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) *src = GL_SRC_ALPHA, *dst = GL_ONE_MINUS_SRC_ALPHA;
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) *src = GL_ONE_MINUS_SRC_ALPHA, *dst = GL_SRC_ALPHA;
+}
+
 void Toggle(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
 
 void Multiply(const Matrix& a, const Matrix& b, Matrix& out) {
@@ -295,9 +303,8 @@ void ApplyRenderStates(State& s) {
     if (all || af != g.alphaFunc || ar != g.alphaRef) glAlphaFunc(g.alphaFunc = af, g.alphaRef = ar);
 
     flag(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0, g.blend);
-    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND], GL_ONE), dst = BlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO);
-    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
-    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) src = GL_ONE_MINUS_SRC_ALPHA, dst = GL_SRC_ALPHA;
+    GLenum src, dst;
+    BlendFactors(rs, &src, &dst);
     if (all || src != g.blendSrc || dst != g.blendDst) glBlendFunc(g.blendSrc = src, g.blendDst = dst);
     if (GLenum eq = BlendEquation(rs[D3DRS_BLENDOP]); all || eq != g.blendEq) glBlendEquation(g.blendEq = eq);
     if (DWORD bc = rs[D3DRS_BLENDFACTOR]; all || bc != g.blendColour) {
@@ -491,9 +498,40 @@ void CopyTargetsSampled(Device9* d, State& s) {
     }
 }
 
+// Whether a draw can change no pixel: the device's own program reads stage 0's texture, which
+// holds nothing but a whole clear at alpha 0 that it still owes, and takes the pixel's alpha
+// from it (alone or times the vertex's); the blend then keeps the target's colour and alpha
+// whenever the source alpha is 0, and no depth is written. Such a draw is left out, so the
+// texture's clear stays owed and its pixels need not exist. A surface that holds only its
+// clear colour at alpha 0 costs nothing to draw in the usual blend modes (normal, additive).
+bool DrawChangesNothing(const State& s) {
+    const Texture9* t = s.textures[0];
+    if (!t || s.program || !(t->usage_ & D3DUSAGE_RENDERTARGET)) return false;
+    for (UINT l = 0; l < t->levels_; ++l)
+        if (!t->surfaces_[l]->owedFill_ || t->surfaces_[l]->owedRgba_[3] != 0) return false;
+    const DWORD* tss = s.tss[0];
+    const DWORD alphaOp = tss[D3DTSS_COLOROP] == D3DTOP_DISABLE ? D3DTOP_DISABLE : tss[D3DTSS_ALPHAOP];
+    const bool a1 = StageArg(tss[D3DTSS_ALPHAARG1]), a2 = StageArg(tss[D3DTSS_ALPHAARG2]);
+    switch (StageOp(alphaOp)) {
+    case OpSelect1: if (!a1) return false; break;
+    case OpSelect2: if (!a2) return false; break;
+    case OpModulate: if (!a1 && !a2) return false; break;
+    default: return false;
+    }
+    const DWORD* rs = s.rs;
+    if (!rs[D3DRS_ALPHABLENDENABLE] || (rs[D3DRS_ZENABLE] && s.depth && rs[D3DRS_ZWRITEENABLE])) return false;
+    GLenum src, dst;
+    BlendFactors(rs, &src, &dst);
+    const GLenum eq = BlendEquation(rs[D3DRS_BLENDOP]);
+    return (src == GL_ZERO || src == GL_SRC_ALPHA || src == GL_SRC_ALPHA_SATURATE) &&
+           (dst == GL_ONE || dst == GL_ONE_MINUS_SRC_ALPHA) && (eq == GL_FUNC_ADD || eq == GL_FUNC_REVERSE_SUBTRACT);
+}
+
 // Everything but the vertices: targets, viewport, states, program, textures.
 bool PrepareDraw(Device9* d, State& s) {
     if (s.owedFills != 0) Surface_SettleSampledFills(d);
+    for (Texture9* t : s.textures)
+        if (t && t->storageOwed_) Texture_MakeStorage(d, t);
     CopyTargetsSampled(d, s);
     Device_ApplyTargets(d);
     ApplyViewport(s);
@@ -716,14 +754,25 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     if ((count > 0 && !rects) || (flags & ~7u) || flags == 0 || ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !s.depth))
         CLEAR_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) CLEAR_RETURN(D3D_OK);
+    if (Repeat_Clear(this, count, rects, flags, colour, z, stencil)) CLEAR_RETURN(D3D_OK);
+    CLEAR_RETURN(Device_ClearNow(this, count, rects, flags, colour, z, stencil));
+#undef CLEAR_RETURN
+}
+
+HRESULT Device_ClearNow(Device9* d, DWORD count, const Rect* rects, DWORD flags, Color colour, float z, DWORD stencil) {
+    State& s = S(d);
+    if (flags & D3DCLEAR_TARGET)
+        for (Surface9* rt : s.rt)
+            if (rt) Repeat_Written(rt);
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && s.depth) Repeat_Written(s.depth);
     // A whole clear of a colour target or of the depth surface is made when it is needed.
     DWORD now = flags;
-    if (BackBuffer_OweClear(this, count, flags, colour) || Surface_OweFill(this, count, flags, colour))
+    if (BackBuffer_OweClear(d, count, flags, colour) || Surface_OweFill(d, count, flags, colour))
         now &= ~DWORD(D3DCLEAR_TARGET);
     if (now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
-        now = (now & D3DCLEAR_TARGET) | Depth_OweClear(this, count, now, z, stencil);
-    if (!now) CLEAR_RETURN(D3D_OK);
-    Device_ApplyTargets(this, false, now & D3DCLEAR_TARGET, now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+        now = (now & D3DCLEAR_TARGET) | Depth_OweClear(d, count, now, z, stencil);
+    if (!now) return D3D_OK;
+    Device_ApplyTargets(d, false, now & D3DCLEAR_TARGET, now & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
     GLCache& g = s.gl;
     GLbitfield mask = 0;
     if (now & D3DCLEAR_TARGET) {
@@ -757,8 +806,7 @@ HRESULT Device9::Clear(DWORD count, const Rect* rects, DWORD flags, Color colour
     };
     if (count == 0) clearIn(port);
     for (DWORD i = 0; i < count; ++i) clearIn(rects[i]);
-    CLEAR_RETURN(D3D_OK);
-#undef CLEAR_RETURN
+    return D3D_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -815,19 +863,32 @@ HRESULT Device9::DrawPrimitive(PrimitiveType type, UINT startVertex, UINT primit
         (uint64_t(startVertex) + n) * stride > vb->size_ - s.streamOffset)
         DRAW_RETURN(D3DERR_INVALIDCALL);
     if (s.loss != State::Loss::Ok) DRAW_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s)) DRAW_RETURN(D3DERR_INVALIDCALL);
-    GLint first = 0;
-    if (vb->buffer_) {
-        ApplyAttributes(s, *l, vb->buffer_, s.streamOffset, stride);
-        first = static_cast<GLint>(startVertex);
-    } else {
-        // System-memory vertices are read where they lie, from the first drawn one.
-        ApplyAttributes(s, *l, 0, reinterpret_cast<uintptr_t>(vb->data_ + s.streamOffset + size_t(startVertex) * stride), stride);
-    }
-    glDrawArrays(DrawMode(type), first, static_cast<GLsizei>(n));
-    CountDraw(primitiveCount);
-    DRAW_RETURN(D3D_OK);
+    // The buffer's own copy of what it holds (every pool keeps one) is what a recorded draw keeps.
+    const uint8_t* from = vb->data_ + s.streamOffset + size_t(startVertex) * stride;
+    if (Repeat_Draw(this, type, primitiveCount, from, stride)) DRAW_RETURN(D3D_OK);
+    // System-memory vertices are read where they lie, from the first drawn one.
+    if (vb->buffer_)
+        DRAW_RETURN(Device_DrawNow(this, type, primitiveCount, *l, vb->buffer_, s.streamOffset, stride,
+                                   static_cast<GLint>(startVertex)));
+    DRAW_RETURN(Device_DrawNow(this, type, primitiveCount, *l, 0, reinterpret_cast<uintptr_t>(from), stride, 0));
 #undef DRAW_RETURN
+}
+
+HRESULT Device_DrawNow(Device9* d, PrimitiveType type, UINT primitives, const VertexLayout& layout, GLuint buffer,
+                       uintptr_t base, UINT stride, GLint first) {
+    State& s = S(d);
+    if (DrawChangesNothing(s)) {
+        ++MutableCounters().unchanged;
+        return D3D_OK;
+    }
+    for (Surface9* rt : s.rt)
+        if (rt) Repeat_Written(rt);
+    if (s.depth && s.rs[D3DRS_ZENABLE] && s.rs[D3DRS_ZWRITEENABLE]) Repeat_Written(s.depth);
+    if (!PrepareDraw(d, s)) return D3DERR_INVALIDCALL;
+    ApplyAttributes(s, layout, buffer, base, stride);
+    glDrawArrays(DrawMode(type), first, static_cast<GLsizei>(VertexCount(type, primitives)));
+    CountDraw(primitives);
+    return D3D_OK;
 }
 
 HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const void* vertices, UINT stride) {
@@ -841,11 +902,8 @@ HRESULT Device9::DrawPrimitiveUP(PrimitiveType type, UINT primitiveCount, const 
     s.stream = nullptr;
     s.streamOffset = s.streamStride = 0;
     if (s.loss != State::Loss::Ok) DRAWUP_RETURN(D3D_OK);
-    if (!PrepareDraw(this, s)) DRAWUP_RETURN(D3DERR_INVALIDCALL);
-    ApplyAttributes(s, *l, 0, reinterpret_cast<uintptr_t>(vertices), stride);
-    glDrawArrays(DrawMode(type), 0, static_cast<GLsizei>(n));
-    CountDraw(primitiveCount);
-    DRAWUP_RETURN(D3D_OK);
+    if (Repeat_Draw(this, type, primitiveCount, vertices, stride)) DRAWUP_RETURN(D3D_OK);
+    DRAWUP_RETURN(Device_DrawNow(this, type, primitiveCount, *l, 0, reinterpret_cast<uintptr_t>(vertices), stride, 0));
 #undef DRAWUP_RETURN
 }
 

@@ -58,17 +58,18 @@ Rect WholeOf(const Surface9* surface) {
     return {0, 0, static_cast<int32_t>(surface->desc_.Width), static_cast<int32_t>(surface->desc_.Height)};
 }
 
+bool SameRect(const Rect& x, const Rect& y) {
+    return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+}
+
 // Whether a copy of sr from src over the whole back buffer can be owed: a single-sampled 32-bit
 // picture of the back buffer's size, taken whole, onto a single-sampled back buffer.
 bool Owable(const State& s, const Surface9* src, const Rect& sr, const Rect& dr) {
     const SurfaceDesc& b = s.backBuffer->desc_;
     const SurfaceDesc& d = src->desc_;
     Rect all = WholeOf(s.backBuffer);
-    auto same = [](const Rect& x, const Rect& y) {
-        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
-    };
     return !s.resolveRb && d.MultiSampleType <= 1 && d.Width == b.Width && d.Height == b.Height &&
-           (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8) && same(sr, all) && same(dr, all);
+           (d.Format == D3DFMT_A8R8G8B8 || d.Format == D3DFMT_X8R8G8B8) && SameRect(sr, all) && SameRect(dr, all);
 }
 
 // Clears a colour attachment of the scratch framebuffer (dst) or of the window's (null) whole.
@@ -260,6 +261,22 @@ GLuint Device_BindTextureForUpload(Device9* d, Texture9* t) {
     return t->texture_;
 }
 
+void Texture_MakeStorage(Device9* d, Texture9* t) {
+    FormatInfo fi{};
+    Format_Lookup(t->format_, &fi);
+    const bool rt = t->usage_ & D3DUSAGE_RENDERTARGET;
+    if (rt) ++MutableCounters().storages;
+    t->storageOwed_ = false;
+    BindOnUnitZero(d, t->texture_);
+    // A render-target texture keeps the colour surfaces' storage (ColourStorage_New), so that a
+    // copy between it and one of them is a plain memory copy.
+    const GLint internal = rt && fi.internal == GL_RGBA8 ? GL_RGBA : static_cast<GLint>(fi.internal);
+    for (UINT l = 0; l < t->levels_; ++l)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal, static_cast<GLsizei>(LevelSize(t->width_, l)),
+                     static_cast<GLsizei>(LevelSize(t->height_, l)), 0, fi.format, fi.type,
+                     t->copy_ ? t->copy_ + LevelOffset(t->width_, t->height_, fi.bytes, l) : nullptr);
+}
+
 GLuint Texture_CopyForSampling(Device9* d, Texture9* t) {
     State& s = S(d);
     FormatInfo fi{};
@@ -342,18 +359,28 @@ void MakeOwedStorage(Surface9* ds) {
     const SurfaceDesc& d = ds->desc_;
     glBindRenderbuffer(GL_RENDERBUFFER, ds->renderbuffer_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, StorageSamples(S(ds->device_), d.MultiSampleType),
-                                     DepthInternal(d.Format), static_cast<GLsizei>(d.Width),
+                                     DepthInternal(d.Format) ? DepthInternal(d.Format) : GL_DEPTH24_STENCIL8,
+                                     static_cast<GLsizei>(d.Width),
                                      static_cast<GLsizei>(d.Height));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 } // namespace
 
 void Surface_Attach(GLenum target, GLenum attachment, Surface9* surface) {
+    if (surface && surface->kind_ == Surface9::Kind::Colour && surface->storageOwed_) {
+        // Making the storage binds a texture on unit 0; the framebuffers stay as they are.
+        surface->storageOwed_ = false;
+        surface->colourTexture_ = ColourStorage_New(surface->device_, surface->desc_.Width, surface->desc_.Height);
+    }
     if (!surface) {
         glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
     } else if (surface->colourTexture_) {
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->colourTexture_, 0);
     } else if (surface->kind_ == Surface9::Kind::Level) {
+        if (surface->texture_->storageOwed_) {
+            // Making the storage binds the texture on unit 0; the framebuffers stay as they are.
+            Texture_MakeStorage(surface->device_, surface->texture_);
+        }
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, surface->texture_->texture_,
                                static_cast<GLint>(surface->level_));
     } else {
@@ -390,6 +417,7 @@ HRESULT Surface9::LockRect(LockedRect* locked, const Rect* rect, DWORD flags) {
         desc_.MultiSampleType > 1 || !ResolveRect(rect, desc_.Width, desc_.Height, &r))
         D3D_RETURN("Surface::LockRect", D3DERR_INVALIDCALL, "0x%x", flags);
     State& s = S(device_);
+    Repeat_Settle(device_);
     if (this == s.backBuffer) BackBuffer_Settle(device_);
     Surface_SettleFill(device_, this);
     size_t pitch = size_t(desc_.Width) * 4;
@@ -464,13 +492,12 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     if (pool != D3DPOOL_SYSTEMMEM) {
         glGenTextures(1, &t->texture_);
         Device_BindTextureForUpload(this, t);
-        // A render-target texture keeps the colour surfaces' storage (ColourStorage_New), so that
-        // a copy between it and one of them is a plain memory copy.
-        const GLint internal = rt && fi.internal == GL_RGBA8 ? GL_RGBA : static_cast<GLint>(fi.internal);
-        for (UINT l = 0; l < levels; ++l)
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), internal,
-                         static_cast<GLsizei>(LevelSize(width, l)), static_cast<GLsizei>(LevelSize(height, l)), 0,
-                         fi.format, fi.type, t->copy_ ? t->copy_ + LevelOffset(width, height, fi.bytes, l) : nullptr);
+        // The GL storage waits for the texture's first use: the software driver takes (and
+        // touches) the whole storage when it is made. A render target that only ever holds a
+        // whole clear owes the clear instead (Surface_OweFill); a managed texture is made from
+        // its pixel copy when first unlocked, in one upload instead of zeros and then the copy.
+        if (rt || pool == D3DPOOL_MANAGED) t->storageOwed_ = true;
+        else Texture_MakeStorage(this, t);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -514,6 +541,7 @@ HRESULT Texture9::LockRect(UINT level, LockedRect* locked, const Rect* rect, DWO
     // DEFAULT textures live only on the GL side and cannot be locked.
     if (!locked || level >= levels_ || pool_ == D3DPOOL_DEFAULT || lockedLevel_ >= 0 || !ResolveRect(rect, lw, lh, &r))
         D3D_RETURN("Texture::LockRect", D3DERR_INVALIDCALL, "%u, 0x%x", level, flags);
+    if (!(flags & D3DLOCK_READONLY)) Repeat_Written(this);
     size_t pitch = size_t(lw) * fi.bytes;
     locked->Pitch = static_cast<int32_t>(pitch);
     locked->pBits = copy_ + LevelOffset(width_, height_, fi.bytes, level) + size_t(r.top) * pitch + size_t(r.left) * fi.bytes;
@@ -526,7 +554,9 @@ HRESULT Texture9::LockRect(UINT level, LockedRect* locked, const Rect* rect, DWO
 HRESULT Texture9::UnlockRect(UINT level) {
     if (lockedLevel_ != static_cast<int>(level)) D3D_RETURN("Texture::UnlockRect", D3DERR_INVALIDCALL, "%u", level);
     lockedLevel_ = -1;
-    if (pool_ == D3DPOOL_MANAGED && !lockReadOnly_) {
+    if (pool_ == D3DPOOL_MANAGED && !lockReadOnly_ && storageOwed_) {
+        Texture_MakeStorage(device_, this); // from the copy, which holds what was written
+    } else if (pool_ == D3DPOOL_MANAGED && !lockReadOnly_) {
         FormatInfo fi{};
         Format_Lookup(format_, &fi);
         UINT lw = LevelSize(width_, level);
@@ -563,6 +593,7 @@ HRESULT Device9::UpdateTexture(BaseTexture9* src, BaseTexture9* dst) {
     if (!src || !dst || src->pool_ != D3DPOOL_SYSTEMMEM || dst->pool_ != D3DPOOL_DEFAULT || src->format_ != dst->format_ ||
         src->width_ != dst->width_ || src->height_ != dst->height_ || (dst->usage_ & D3DUSAGE_RENDERTARGET))
         D3D_RETURN("UpdateTexture", D3DERR_INVALIDCALL, "%p, %p", static_cast<void*>(src), static_cast<void*>(dst));
+    Repeat_Written(dst);
     FormatInfo fi{};
     Format_Lookup(src->format_, &fi);
     Device_BindTextureForUpload(this, dst);
@@ -590,7 +621,7 @@ HRESULT Device9::CreateRenderTarget(UINT width, UINT height, Format format, Mult
     auto* surf = new Surface9(this, D3DPOOL_DEFAULT, Surface9::Kind::Colour, "RenderTarget");
     GLsizei n = StorageSamples(s, samples);
     if (n == 0 && fi.internal == GL_RGBA8) {
-        surf->colourTexture_ = ColourStorage_New(this, width, height);
+        surf->storageOwed_ = true; // ColourStorage_New at the first attachment
     } else {
         glGenRenderbuffers(1, &surf->renderbuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, surf->renderbuffer_);
@@ -741,11 +772,22 @@ HRESULT Device9::StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, 
     if (multisampled && (sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top)) ok = false;
     if (!ok) D3D_RETURN("StretchRect", D3DERR_INVALIDCALL, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
     if (s.loss == State::Loss::Ok) {
+        Repeat_Settle(this); // the source's pixels are read
+        Repeat_Written(dst);
         if (src == s.backBuffer) BackBuffer_Settle(this);
         if (dst == s.owedSource) BackBuffer_SourceChanging(this, dst);
         if (src->owedFill_ && dst == s.backBuffer && src->desc_.Format == D3DFMT_A8R8G8B8 && Owable(s, src, sr, dr)) {
             // A whole copy of a surface that owes a clear: the back buffer owes the same clear.
             OweBackBufferFill(s, src->owedRgba_);
+            D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
+        }
+        if (src->owedFill_ && dst != s.backBuffer && src->desc_.Format == dst->desc_.Format &&
+            SameRect(sr, WholeOf(src)) && SameRect(dr, WholeOf(dst)) && SameRect(sr, dr)) {
+            // A whole copy (a multisampled target resolved into its texture) of a surface that
+            // owes a clear: the destination owes the same clear.
+            if (!dst->owedFill_) ++s.owedFills;
+            dst->owedFill_ = true;
+            std::copy(src->owedRgba_, src->owedRgba_ + 4, dst->owedRgba_);
             D3D_RETURN("StretchRect", D3D_OK, "%p, %p, %u", static_cast<void*>(src), static_cast<void*>(dst), filter);
         }
         Surface_SettleFill(this, src);

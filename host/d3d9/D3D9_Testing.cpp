@@ -110,6 +110,7 @@ bool ReadBackBuffer(std::vector<uint8_t>& bgra, int& width, int& height) {
     Device9::State& s = DeviceAccess::S(d);
     width = static_cast<int>(s.pp.BackBufferWidth);
     height = static_cast<int>(s.pp.BackBufferHeight);
+    Repeat_Settle(d);
     BackBuffer_Settle(d);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
     Surface_Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, s.backBuffer);

@@ -231,6 +231,9 @@ public:
     Resource* owner_ = this; // whose count this object uses (a texture level uses its texture's)
     ULONG refs_ = 1;  // the references callers hold (what AddRef/Release answer)
     ULONG binds_ = 0; // the device's own: bound as a texture, target, stream, or a device surface
+    // For the frame repeat (D3D9_Repeat.cpp): an id no other object of the process has, and a
+    // stamp that changes whenever the object's pixels are written.
+    uint64_t id_ = 0, written_ = 0;
     const char* kind_;
     Resource* prev_ = nullptr;
     Resource* next_ = nullptr;
@@ -254,7 +257,7 @@ public:
     UINT level_ = 0;
     SurfaceDesc desc_{};
     uint32_t renderbuffer_ = 0; // Colour and Depth
-    bool storageOwed_ = false;  // Depth: the renderbuffer gets its storage when first attached
+    bool storageOwed_ = false;  // Depth, and single-sampled Colour: the storage is made when first attached
     uint32_t colourTexture_ = 0; // Colour kept in a texture instead (see ColourStorage_New)
     bool lockable_ = false;
     uint8_t* lockCopy_ = nullptr;
@@ -287,6 +290,7 @@ public:
     Format format_ = D3DFMT_UNKNOWN;
     DWORD priority_ = 0;
     uint32_t texture_ = 0;       // GL texture (MANAGED and DEFAULT)
+    bool storageOwed_ = false;   // GL storage not made yet (render targets, managed textures): made on first use
     uint8_t* copy_ = nullptr;    // the pixels of every level, level 0 first (MANAGED, SYSTEMMEM)
     Surface9** surfaces_ = nullptr;
     int lockedLevel_ = -1;

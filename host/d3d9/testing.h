@@ -39,6 +39,9 @@ void SetCallLog(std::function<void(const Call&)> log);
 struct Counters {
     uint64_t frames = 0;        // successful Present calls
     uint64_t draws = 0;         // DrawPrimitive and DrawPrimitiveUP calls that drew
+    uint64_t unchanged = 0;     // draw calls left out because they could change no pixel
+    uint64_t repeated = 0;      // draw calls left out because their pass repeated the last one
+    uint64_t storages = 0;      // render-target textures whose pixels were made (on first use)
     uint64_t primitives = 0;
     uint64_t setRenderState = 0, setSamplerState = 0, setTexture = 0;
     uint64_t preloads = 0, priorities = 0;

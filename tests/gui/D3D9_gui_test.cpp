@@ -1188,6 +1188,160 @@ TEST_F(Device, AWholeClearOfATargetIsSeenByWhatFollows) {
     bb->Release();
 }
 
+// A render target that holds nothing but a whole clear at alpha 0 is drawn only where the
+// draw could change a pixel; its pixels are made only when something needs them, and read back
+// as the clear.
+TEST_F(Device, ATargetHoldingOnlyAClearAtAlphaZeroIsDrawnOnlyWhereItChangesPixels) {
+    constexpr Color Blue = 0xFF0000FF, ClearWhite = 0x00FFFFFF, Red = 0xFFFF0000;
+    enum Before { Cleared, DrawnInto, ClearedOpaque };
+    struct Case {
+        const char* name;
+        Before before;
+        bool blend;
+        DWORD src, dst, op;
+        Color expected; // the back buffer's pixel afterwards
+    };
+    const Case cases[] = {
+        {"normal blend", Cleared, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, Blue},
+        {"additive blend", Cleared, true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD, Blue},
+        {"both source alpha", Cleared, true, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DBLENDOP_ADD, Blue},
+        // Where alpha 0 still changes the picture, the draw is made.
+        {"subtractive blend", Cleared, true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, D3DBLENDOP_ADD, 0xFF000000},
+        {"blending off", Cleared, false, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, ClearWhite},
+        {"source minus target", Cleared, true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_SUBTRACT, 0x00000000},
+        // A target drawn into, or cleared to something seen, is drawn.
+        {"drawn into", DrawnInto, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, Red},
+        {"cleared opaque", ClearedOpaque, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, Red},
+    };
+    Surface9* bb = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+    Surface9* out = nullptr; // where the target is copied to be read
+    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dt::ResetCounters();
+        Texture9* picture = nullptr;
+        Surface9* level = nullptr;
+        ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
+        ASSERT_EQ(picture->GetSurfaceLevel(0, &level), D3D_OK);
+        level->Release(); // the texture keeps it
+        ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+        ClearTo(c.before == ClearedOpaque ? Red : ClearWhite);
+        if (c.before == DrawnInto) Quad(0, 0, W, H, Red);
+        ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+        ClearTo(Blue);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+        dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+        dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
+        dev->SetRenderState(D3DRS_BLENDOP, c.op);
+        ASSERT_EQ(TexturedQuad(picture, 0, 0, W), D3D_OK);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        const bool left = c.expected == Blue;
+        EXPECT_EQ(dt::GetCounters().unchanged, left ? 1u : 0u);
+        EXPECT_EQ(dt::GetCounters().draws, c.before == DrawnInto ? 2u : 1u - (left ? 1u : 0u));
+        // Left out, the target's pixels were never needed, and they read back as its clear.
+        EXPECT_EQ(dt::GetCounters().storages, left ? 0u : 1u);
+        EXPECT_EQ(ReadBack().At(5, 5), c.expected);
+        ASSERT_EQ(dev->StretchRect(level, nullptr, out, nullptr, D3DTEXF_POINT), D3D_OK);
+        LockedRect lr{};
+        ASSERT_EQ(out->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        Color texel = 0;
+        std::memcpy(&texel, static_cast<uint8_t*>(lr.pBits) + 7 * lr.Pitch + 9 * 4, 4);
+        out->UnlockRect();
+        EXPECT_EQ(texel, c.before == Cleared ? ClearWhite : Red);
+        picture->Release();
+    }
+    out->Release();
+    bb->Release();
+}
+
+// From a whole clear of a target on, its draws are recorded; when a pass repeats the last one
+// into the same target and nothing wrote the target since, it is left out and the target keeps
+// the picture. A pass that differs in a vertex, a texture's pixels or what the target held is
+// made, and a texture written while a pass that reads it is recorded is read as it was drawn.
+TEST_F(Device, APassThatRepeatsTheLastIsLeftOutAndAnyChangeIsDrawn) {
+    constexpr Color Black = 0xFF000000, Green = 0xFF00FF00, Red = 0xFFFF0000;
+    Surface9* bb = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+    Surface9* out = nullptr;
+    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+    Texture9* picture = nullptr;
+    Surface9* target = nullptr;
+    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
+    ASSERT_EQ(picture->GetSurfaceLevel(0, &target), D3D_OK);
+    target->Release();
+    Texture9* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    FillTexels(tex);
+    auto setTexel = [&](Color c) {
+        LockedRect lr{};
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+        ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+    };
+    // One picture: black, the texture over (4, 4)..(12, 12), a quad over (20, 20)..(28, 28).
+    auto begin = [&](Color quad) {
+        ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+        ClearTo(Black);
+        ASSERT_EQ(TexturedQuad(tex, 4, 4, 8), D3D_OK);
+        ASSERT_EQ(Quad(20, 20, 28, 28, quad), D3D_OK);
+    };
+    // The target's pixels, copied out (which ends the pass): the texture's corner and the quad.
+    auto end = [&](Color* texel, Color* quad) {
+        ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+        ASSERT_EQ(dev->StretchRect(target, nullptr, out, nullptr, D3DTEXF_POINT), D3D_OK);
+        LockedRect lr{};
+        ASSERT_EQ(out->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::memcpy(texel, static_cast<uint8_t*>(lr.pBits) + 4 * lr.Pitch + 4 * 4, 4);
+        std::memcpy(quad, static_cast<uint8_t*>(lr.pBits) + 24 * lr.Pitch + 24 * 4, 4);
+        out->UnlockRect();
+    };
+    struct Step {
+        const char* name;
+        Color quad;
+        Color newTexel;   // written before the pass (0: none)
+        bool drawOver;    // a red quad drawn into the target after the last pass
+        bool midPass;     // the texel written while the pass is recorded
+        uint64_t repeated, drawn;
+        Color texel;      // the texture's corner in the picture
+    };
+    const Color first = Texel(0, 0);
+    const Step steps[] = {
+        {"the first pass", Green, 0, false, false, 0, 2, first},
+        {"the same again", Green, 0, false, false, 2, 0, first},
+        {"a vertex colour changed", Red, 0, false, false, 0, 2, first},
+        {"the same again", Red, 0, false, false, 2, 0, first},
+        {"the texture written between passes", Red, Green, false, false, 0, 2, Green},
+        {"the target drawn on between passes", Red, 0, true, false, 0, 2, Green},
+        {"the texture written while recorded", Green, 0, false, true, 0, 2, Green},
+        {"after the write", Green, 0, false, false, 0, 2, Red},
+        {"the same again", Green, 0, false, false, 2, 0, Red},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        if (st.newTexel) setTexel(st.newTexel);
+        if (st.drawOver) {
+            ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+            ASSERT_EQ(Quad(0, 0, W, H, Red), D3D_OK);
+        }
+        dt::ResetCounters();
+        begin(st.quad);
+        if (st.midPass) setTexel(Red);
+        Color texel = 0, quad = 0;
+        end(&texel, &quad);
+        EXPECT_EQ(dt::GetCounters().repeated, st.repeated);
+        EXPECT_EQ(dt::GetCounters().draws, st.drawn);
+        EXPECT_EQ(texel, st.texel);
+        EXPECT_EQ(quad, st.quad);
+    }
+    tex->Release();
+    picture->Release();
+    out->Release();
+    bb->Release();
+}
+
 TEST_F(Device, AdapterQueriesAndCaps) {
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     Caps caps{};

@@ -143,6 +143,49 @@ TEST_F(Surfaces, APictureDrawnIntoASurfaceReadsBackSavesAndDrawsTheSame) {
     Call(F_SurfaceFree, {s});
 }
 
+// A surface that holds only its clear at alpha 0 changes no pixel in the normal blend mode: it
+// is not drawn, and its pixels wait until something is drawn into it (they read as the clear).
+// Under a blend mode where alpha 0 still changes the picture, and once drawn into, it is drawn.
+TEST_F(Surfaces, ASurfaceIsDrawnWhereItCanChangeThePicture) {
+    const int32_t s = int32_t(Call(F_SurfaceCreate, {12, 8}).Real());
+    ASSERT_GE(s, 0);
+    dt::ResetCounters();
+    Frame([&] { Call(F_DrawSurface, {s, 10, 20}); });
+    EXPECT_EQ(dt::GetCounters().unchanged, 1u);
+    EXPECT_EQ(dt::GetCounters().storages, 0u);
+    EXPECT_EQ(Graphics_GetPixel(12, 21), 0);
+    EXPECT_EQ(Call(F_SurfaceGetpixel, {s, 3, 3}).Real(), 0);
+
+    // White at alpha 0 subtracted from red leaves black.
+    ASSERT_EQ(Call(F_SurfaceSetTarget, {s}).Real(), 1);
+    Call(F_DrawClearAlpha, {0xFFFFFF, 0});
+    ASSERT_EQ(Call(F_SurfaceResetTarget, {}).Real(), 1);
+    dt::ResetCounters();
+    Frame([&] {
+        Graphics_Clear(0xFF0000FF, 1);
+        Call(F_DrawSetBlendMode, {3}); // bm_subtract
+        Call(F_DrawSurface, {s, 10, 20});
+        Call(F_DrawSetBlendMode, {0});
+    });
+    EXPECT_EQ(dt::GetCounters().unchanged, 0u);
+    EXPECT_EQ(Graphics_GetPixel(12, 21), 0);
+    EXPECT_EQ(Graphics_GetPixel(8, 21), Script(0xFF0000));
+
+    // Drawn into, it is drawn in the normal mode too.
+    Frame([&] {
+        EXPECT_EQ(Call(F_SurfaceSetTarget, {s}).Real(), 1);
+        Call(F_DrawClearAlpha, {0, 0});
+        Texture_Draw(texture, 2, 1);
+        EXPECT_EQ(Call(F_SurfaceResetTarget, {}).Real(), 1);
+        Call(F_DrawSurface, {s, 10, 20});
+    });
+    EXPECT_EQ(Graphics_GetPixel(12, 21), Script(T(0, 0)));
+    EXPECT_EQ(Graphics_GetPixel(10, 20), 0);
+    EXPECT_EQ(Call(F_SurfaceGetpixel, {s, 3, 2}).Real(), Script(T(1, 1)));
+    EXPECT_TRUE(Quiet());
+    Call(F_SurfaceFree, {s});
+}
+
 TEST_F(Surfaces, ErrorsAndIdsFollowTheTable) {
     EXPECT_EQ(Call(F_SurfaceCreate, {0, 10}).Real(), 0);
     EXPECT_TRUE(Reported("Invalid surface dimensions"));

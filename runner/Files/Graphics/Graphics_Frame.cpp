@@ -187,6 +187,7 @@ void Graphics_SetViewProjection(float x, float y, float w, float h, float angle)
     }
     Graphics_SetMatrix(0, &view);
     Graphics_SetMatrix(1, &projection);
+    f.viewProjection = true;
 }
 
 void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
@@ -194,6 +195,7 @@ void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
     GraphicsFrame& f = Graphics_Frame;
     Graphics_FlushBatch();
     f.slots[slot] = *m;
+    if (slot < 2) f.viewProjection = false;
     if (slot == 1) {
         float wr = 640, hr = 480, ox = 1, oy = 1;
         GraphicsViewInfo info = Graphics_ViewInfo ? Graphics_ViewInfo() : GraphicsViewInfo();

@@ -14,6 +14,7 @@ struct GraphicsFrame {
     float depth = 0;
     int32_t viewport[4] = {};
     float viewArea[5] = {};
+    bool viewProjection = false; // the camera is viewArea's own (Graphics_SetViewProjection), not a script's
     bool orthographic = true;
     float fogNear = 1, fogFar = 32000;
     float primitiveOffsetX = 1, primitiveOffsetY = 1;

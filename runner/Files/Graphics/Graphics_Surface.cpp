@@ -17,6 +17,7 @@
 #include "Files/Graphics/TextureM.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -175,9 +176,47 @@ void Surface_EndFrame() {
     Surface_ResetTarget();
 }
 
+namespace {
+bool IsIdentity(const GraphicsMatrix& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// The part of a surface placed at (x, y) that the view being drawn can show, as a rectangle of
+// the surface (left, top, width, height): the view's rectangle, or while the view is turned
+// the circle round it, two pixels more on every side. False when the view's own upright camera
+// is not the one drawing (a 3-D or a script's camera, a world transform): then all of it.
+bool PartInView(const SurfaceEntry& s, float x, float y, double part[4]) {
+    const GraphicsFrame& f = Graphics_Frame;
+    if (!f.viewProjection || f.mode3D || !IsIdentity(f.slots[2]) || Texture_GetCornerId()) return false;
+    const double vw = f.viewArea[2], vh = f.viewArea[3];
+    const double cx = f.viewArea[0] + vw / 2, cy = f.viewArea[1] + vh / 2;
+    double reachX = vw / 2 + 2, reachY = vh / 2 + 2;
+    if (std::fabs(f.viewArea[4]) >= 0.00001) reachX = reachY = std::ceil(std::sqrt(vw * vw + vh * vh) / 2) + 2;
+    const double x0 = std::floor(x), y0 = std::floor(y), w = s.width, h = s.height;
+    const double fromX = std::clamp(std::floor(cx - reachX) - x0, 0.0, w);
+    const double fromY = std::clamp(std::floor(cy - reachY) - y0, 0.0, h);
+    const double toX = std::clamp(std::ceil(cx + reachX) - x0, 0.0, w);
+    const double toY = std::clamp(std::ceil(cy + reachY) - y0, 0.0, h);
+    part[0] = fromX, part[1] = fromY, part[2] = toX - fromX, part[3] = toY - fromY;
+    return true;
+}
+} // namespace
+
+// A room-sized surface is drawn as the part of it that the view shows.
 void Surface_Draw(int32_t id, float x, float y) {
     const SurfaceEntry* s = Find(id);
-    if (s) Texture_Draw(s->textureId, x, y);
+    if (!s) return;
+    double part[4];
+    if (!PartInView(*s, x, y, part)) {
+        Texture_Draw(s->textureId, x, y);
+    } else if (part[2] > 0 && part[3] > 0) {
+        Texture_DrawPart(s->textureId, float(part[0]), float(part[1]), float(part[2]), float(part[3]),
+                         float(std::floor(x) + part[0]), float(std::floor(y) + part[1]), 1, 1, 0, 0xFFFFFF,
+                         Graphics_GetAlpha());
+    }
 }
 
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, int32_t colour,

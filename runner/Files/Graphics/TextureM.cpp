@@ -95,14 +95,18 @@ TextureM* TextureM_Create(int32_t width, int32_t height, int32_t levels, uint32_
     auto* t = new TextureM;
     t->formatCode = formatCode;
     t->packedSize = PackSize(w, h, levels);
-    size_t blockSize = size_t(w) * size_t(h) * 4 + 16;
-    t->pixelBlock = static_cast<uint8_t*>(std::calloc(1, blockSize));
-    if (!t->pixelBlock) {
-        TraceConsole->Output("CreateTexture failed - no memory for %d x %d pixels\n", w, h);
-        delete t;
-        return nullptr;
+    // The pixel copy is what an upload goes through; a render target takes no upload (its
+    // pixels are drawn), so it has none.
+    if (!target) {
+        size_t blockSize = size_t(w) * size_t(h) * 4 + 16;
+        t->pixelBlock = static_cast<uint8_t*>(std::calloc(1, blockSize));
+        if (!t->pixelBlock) {
+            TraceConsole->Output("CreateTexture failed - no memory for %d x %d pixels\n", w, h);
+            delete t;
+            return nullptr;
+        }
+        t->pixels = t->pixelBlock + ((16 - (reinterpret_cast<uintptr_t>(t->pixelBlock) & 15)) & 15);
     }
-    t->pixels = t->pixelBlock + ((16 - (reinterpret_cast<uintptr_t>(t->pixelBlock) & 15)) & 15);
 
     gd::HRESULT hr;
     if (target) {

@@ -14,7 +14,7 @@ struct TextureM {
     gd::Texture* texture = nullptr;
     gd::Surface* surface = nullptr;      // level 0, or a multisampled render target's own surface
     gd::Surface* depthSurface = nullptr; // render targets only
-    uint8_t* pixelBlock = nullptr;       // width x height x 4 + 16 bytes
+    uint8_t* pixelBlock = nullptr;       // width x height x 4 + 16 bytes; none for a render target
     uint8_t* pixels = nullptr;           // 16-byte aligned inside the block
     TextureM* next = nullptr;            // every device texture, newest first
 
