@@ -463,15 +463,31 @@ Texture9::~Texture9() {
 HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, Format format, Pool pool,
                                Texture9** out, void* shared) {
 #define TEX_RETURN(hr) D3D_RETURN("CreateTexture", hr, "%u, %u, %u, 0x%x, %u, %u", width, height, levels, usage, format, pool)
+    if (out) *out = nullptr;
+    if (!out || shared) TEX_RETURN(D3DERR_INVALIDCALL);
+    TEX_RETURN(NewTexture(width, height, levels, usage, format, pool, nullptr, out));
+#undef TEX_RETURN
+}
+
+HRESULT Device9::CreateTextureFromCopy(UINT width, UINT height, Format format, Pool pool, void* pixels,
+                                       Texture9** out) {
+#define TEX_RETURN(hr) D3D_RETURN("CreateTextureFromCopy", hr, "%u, %u, %u, %u", width, height, format, pool)
+    if (out) *out = nullptr;
+    if (!out || !pixels || pool == D3DPOOL_DEFAULT) TEX_RETURN(D3DERR_INVALIDCALL);
+    TEX_RETURN(NewTexture(width, height, 1, 0, format, pool, static_cast<uint8_t*>(pixels), out));
+#undef TEX_RETURN
+}
+
+HRESULT Device9::NewTexture(UINT width, UINT height, UINT levels, DWORD usage, Format format, Pool pool, uint8_t* copy,
+                            Texture9** out) {
     State& s = *s_;
     FormatInfo fi{};
-    if (out) *out = nullptr;
-    if (!out || shared || width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) TEX_RETURN(D3DERR_INVALIDCALL);
-    if (!Format_Lookup(format, &fi)) TEX_RETURN(D3DERR_NOTAVAILABLE);
+    if (width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+    if (!Format_Lookup(format, &fi)) return D3DERR_NOTAVAILABLE;
     bool rt = usage & D3DUSAGE_RENDERTARGET;
     if (width > UINT(s.maxTextureSize) || height > UINT(s.maxTextureSize) || (rt && pool != D3DPOOL_DEFAULT))
-        TEX_RETURN(D3DERR_INVALIDCALL);
-    if (HRESULT hr; TakeCreateFailure(rt ? testing::Kind::RenderTarget : testing::Kind::Texture, &hr)) TEX_RETURN(hr);
+        return D3DERR_INVALIDCALL;
+    if (HRESULT hr; TakeCreateFailure(rt ? testing::Kind::RenderTarget : testing::Kind::Texture, &hr)) return hr;
     UINT chain = 1;
     while ((width >> chain) || (height >> chain)) ++chain;
     levels = (levels == 0 || levels > chain) ? chain : levels;
@@ -482,31 +498,37 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     t->levels_ = levels;
     t->usage_ = usage;
     t->format_ = format;
-    if (pool != D3DPOOL_DEFAULT) {
+    // A texture that fails gives a copy it was handed back to the caller.
+    auto fail = [&](HRESULT hr) {
+        if (copy) t->copy_ = nullptr;
+        t->Release();
+        return hr;
+    };
+    if (copy) {
+        t->copy_ = copy;
+    } else if (pool != D3DPOOL_DEFAULT) {
         t->copy_ = static_cast<uint8_t*>(std::calloc(LevelOffset(width, height, fi.bytes, levels), 1));
-        if (!t->copy_) {
-            t->Release();
-            TEX_RETURN(E_OUTOFMEMORY);
-        }
+        if (!t->copy_) return fail(E_OUTOFMEMORY);
     }
     if (pool != D3DPOOL_SYSTEMMEM) {
         glGenTextures(1, &t->texture_);
         Device_BindTextureForUpload(this, t);
-        // The GL storage waits for the texture's first use: the software driver takes (and
-        // touches) the whole storage when it is made. A render target that only ever holds a
-        // whole clear owes the clear instead (Surface_OweFill); a managed texture is made from
-        // its pixel copy when first unlocked, in one upload instead of zeros and then the copy.
-        if (rt || pool == D3DPOOL_MANAGED) t->storageOwed_ = true;
-        else Texture_MakeStorage(this, t);
+        // The levels and filters first: the driver sizes the storage of a texture whose filter
+        // uses mipmaps for a whole chain of levels.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        if (glGetError() == GL_OUT_OF_MEMORY) {
-            t->Release();
-            TEX_RETURN(D3DERR_OUTOFVIDEOMEMORY);
-        }
+        // The GL storage waits for the texture's first use: the software driver takes (and
+        // touches) the whole storage when it is made. A render target that only ever holds a
+        // whole clear owes the clear instead (Surface_OweFill); a managed texture is made from
+        // its pixel copy when first unlocked, in one upload instead of zeros and then the copy
+        // (one handed its copy is made from it at once, as if it had been written and unlocked).
+        if ((rt || pool == D3DPOOL_MANAGED) && !copy) t->storageOwed_ = true;
+        else Texture_MakeStorage(this, t);
+        if (glGetError() == GL_OUT_OF_MEMORY) return fail(D3DERR_OUTOFVIDEOMEMORY);
     }
+    if (copy) Repeat_Written(t);
     t->surfaces_ = new Surface9*[levels];
     for (UINT l = 0; l < levels; ++l) {
         auto* surf = new Surface9(this, pool, Surface9::Kind::Level, "TextureLevel", t);
@@ -516,8 +538,7 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
         t->surfaces_[l] = surf;
     }
     *out = t;
-    TEX_RETURN(D3D_OK);
-#undef TEX_RETURN
+    return D3D_OK;
 }
 
 HRESULT Texture9::GetSurfaceLevel(UINT level, Surface9** surface) {

@@ -438,6 +438,11 @@ public:
     HRESULT SetDepthStencilSurface(Surface9* surface);
     HRESULT StretchRect(Surface9* src, const Rect* srcRect, Surface9* dst, const Rect* dstRect,
                         TextureFilterType filter);
+    // A one-level MANAGED or SYSTEMMEM texture whose pixel copy is `pixels`: width x height in the
+    // format's bytes, rows packed, a block of std::malloc. The texture takes the block (a MANAGED
+    // one is made on the GL side from it at once, as a lock, write and unlock would); when the
+    // call fails the block stays the caller's.
+    HRESULT CreateTextureFromCopy(UINT width, UINT height, Format format, Pool pool, void* pixels, Texture9** texture);
     // Copies a SYSTEMMEM texture into a DEFAULT one of the same size and format.
     HRESULT UpdateTexture(BaseTexture9* src, BaseTexture9* dst);
 
@@ -484,6 +489,9 @@ private:
     friend struct DeviceAccess;
     Device9();
     ~Device9();
+    // CreateTexture and CreateTextureFromCopy (copy: the pixel copy handed over, or null).
+    HRESULT NewTexture(UINT width, UINT height, UINT levels, DWORD usage, Format format, Pool pool, uint8_t* copy,
+                       Texture9** texture);
     State* s_;
 };
 

@@ -235,6 +235,14 @@ public:
         return hr;
     }
 
+    HRESULT CreateTextureFromCopy(uint32_t width, uint32_t height, uint32_t format, uint32_t pool, void* pixels,
+                                  Texture** texture) override {
+        d3d::Texture9* t = nullptr;
+        HRESULT hr = g_device->CreateTextureFromCopy(width, height, d3d::Format(format), d3d::Pool(pool), pixels, &t);
+        *texture = reinterpret_cast<Texture*>(d3d::Failed(hr) ? nullptr : t);
+        return hr;
+    }
+
     HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples, uint32_t quality,
                                bool lockable, Surface** surface) override {
         d3d::Surface9* s = nullptr;

@@ -821,6 +821,57 @@ TEST_F(Device, TexturePoolsLockAsDirect3DAllows) {
     EXPECT_EQ(none, nullptr);
 }
 
+// A texture handed its pixel copy keeps that block (it frees it when released) and draws it
+// without a lock; a refused call leaves the block with the caller, who frees it here.
+TEST_F(Device, ATextureMadeFromItsCopyTakesTheBlock) {
+    auto block = [] {
+        auto* texels = static_cast<Color*>(std::malloc(4 * 4 * sizeof(Color)));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) texels[y * 4 + x] = Texel(x, y);
+        return texels;
+    };
+    for (Pool pool : {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM}) {
+        SCOPED_TRACE(pool);
+        Texture9* t = nullptr;
+        ASSERT_EQ(dev->CreateTextureFromCopy(4, 4, D3DFMT_A8R8G8B8, pool, block(), &t), D3D_OK);
+        EXPECT_EQ(t->GetLevelCount(), 1u);
+        LockedRect lr{};
+        ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(lr.Pitch, 16);
+        Color c;
+        std::memcpy(&c, static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 3 * 4, 4);
+        EXPECT_EQ(c, Texel(3, 2));
+        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+        Texture9* drawn = t;
+        if (pool == D3DPOOL_SYSTEMMEM) {
+            ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawn), D3D_OK);
+            ASSERT_EQ(dev->UpdateTexture(t, drawn), D3D_OK);
+        }
+        ClearTo(0xFF000000);
+        ASSERT_EQ(TexturedQuad(drawn, 8, 8, 4), D3D_OK);
+        Image img = ReadBack();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(img.At(8 + x, 8 + y), Texel(x, y)) << x << "," << y;
+        if (drawn != t) drawn->Release();
+        EXPECT_EQ(t->Release(), 0u);
+    }
+    std::vector<std::string> log;
+    dt::SetCallLog([&](const dt::Call& c) { log.push_back(std::string(c.name) + "(" + c.args + ") " + std::to_string(c.result)); });
+    Color* kept = block();
+    Texture9* none = nullptr;
+    EXPECT_EQ(dev->CreateTextureFromCopy(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, kept, &none), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateTextureFromCopy(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, &none), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateTextureFromCopy(0, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, kept, &none), D3DERR_INVALIDCALL);
+    dt::FailNextCreates(dt::Kind::Texture, 1);
+    EXPECT_EQ(dev->CreateTextureFromCopy(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, kept, &none), D3DERR_OUTOFVIDEOMEMORY);
+    dt::SetCallLog(nullptr);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(kept[5], Texel(1, 1));
+    std::free(kept);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[3], "CreateTextureFromCopy(4, 4, 21, 1) " + std::to_string(D3DERR_OUTOFVIDEOMEMORY));
+}
+
 TEST_F(Device, ReferenceCountsAsDirect3DKeepsThem) {
     EXPECT_EQ(dev->AddRef(), 2u);
     Texture9* t = nullptr;

@@ -142,6 +142,11 @@ public:
 
     virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                   uint32_t pool, Texture** texture) = 0;
+    // A one-level managed or system-memory texture whose pixel copy is `pixels` (width x height in
+    // the format's bytes, rows packed, a block of std::malloc): the texture takes the block, and a
+    // managed one is uploaded from it at once; when the call fails the block stays the caller's.
+    virtual HRESULT CreateTextureFromCopy(uint32_t width, uint32_t height, uint32_t format, uint32_t pool, void* pixels,
+                                          Texture** texture) = 0;
     virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,
                                        uint32_t quality, bool lockable, Surface** surface) = 0;
     virtual HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t samples,

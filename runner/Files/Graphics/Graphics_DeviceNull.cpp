@@ -40,6 +40,9 @@ public:
     HRESULT CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, Texture** texture) override {
         return None(texture);
     }
+    HRESULT CreateTextureFromCopy(uint32_t, uint32_t, uint32_t, uint32_t, void*, Texture** texture) override {
+        return None(texture);
+    }
     HRESULT CreateRenderTarget(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, bool, Surface** surface) override {
         return None(surface);
     }
