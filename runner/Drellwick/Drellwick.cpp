@@ -248,10 +248,12 @@ void Runner_StartUp() {
     RunnerLoadGame();
     TraceConsole->Output("Get Resolution\n");
     ProcessHeaderChunks();
-    // The sound device opens on a thread of its own while the window and the graphics start; the
-    // display opens first, while this is the only thread: its input method reads the compose
-    // tables a character at a time, and every read takes a lock once a second thread exists.
+    // The texture pages are decoded and the sound device opens on threads of their own while the
+    // window and the graphics start; the display opens first, while this is the only thread: its
+    // input method reads the compose tables a character at a time, and every read takes a lock
+    // once a second thread exists.
     Window_OpenDisplay();
+    Runner_DecodePagesAhead();
     Sound_OpenDeviceAhead();
     TraceConsole->Output("Create Window\n");
     Window_Create((int32_t)Runner_Header.windowWidth, (int32_t)Runner_Header.windowHeight);

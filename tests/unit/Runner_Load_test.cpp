@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_PageDecode.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Shader.h"
@@ -494,4 +495,46 @@ TEST_F(Loader, DebugSideFileBesideTheGame) {
     ASSERT_TRUE(Load(folder / "game"));
     EXPECT_EQ(Runner_DebugBlock().base, nullptr);
     EXPECT_EQ(Runner_DebugList(ChunkTag("DBGI")), 0u);
+}
+
+TEST_F(Loader, TexturePagesAreDecodedAheadWithoutAWordAndThePassLeavesNoneBehind) {
+    const fs::path game = kGames / "room_picture.kxr";
+    auto header = [&](const fs::path& file) {
+        Runner_SetGamePath(file.c_str());
+        RunnerLoadGame();
+        ProcessHeaderChunks();
+    };
+    header(game);
+    const std::string said = Trace();
+    Runner_DecodePagesAhead();
+    EXPECT_TRUE(PageDecode_Pending());
+    EXPECT_EQ(Trace(), said);
+    ASSERT_TRUE(LoadGameData()) << Trace();
+    EXPECT_FALSE(PageDecode_Pending()); // taken by the pass, or dropped when it ended
+    Runner_FreeGameData();
+
+    // Freeing the game's data drops pages still held.
+    header(game);
+    Runner_DecodePagesAhead();
+    EXPECT_TRUE(PageDecode_Pending());
+    Runner_FreeGameData();
+    EXPECT_FALSE(PageDecode_Pending());
+
+    // A texture list that does not hold together starts nothing; the pass says why, as ever.
+    std::string bytes = ReadBytes(game);
+    const ChunkAt txtr = Find(bytes, "TXTR");
+    const uint32_t past = uint32_t(bytes.size()) + 10;
+    PutU32(bytes, U32(bytes, txtr.at + 4) + 4, past); // entry 0's image
+    WriteBytes(dir / "game.kxr", bytes);
+    fs::remove(dir / "trace.txt");
+    header(dir / "game.kxr");
+    const std::string before = Trace();
+    Runner_DecodePagesAhead();
+    EXPECT_FALSE(PageDecode_Pending());
+    EXPECT_EQ(Trace(), before);
+    EXPECT_FALSE(LoadGameData());
+    EXPECT_NE(Trace().find("Resource file error: texture image: offset " + std::to_string(past) +
+                           " lies outside the file\n"),
+              std::string::npos)
+        << Trace();
 }

@@ -2,10 +2,12 @@
 // page item into a frame, and the pixels read back from the window are those expected (point
 // sampling, so each pixel is one texel). The texture table's slots and sizes are checked on the
 // same device.
+#include "Files/Code/Code_Console.h"
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_PageDecode.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
@@ -251,4 +253,57 @@ TEST_F(Quads, ImagePagesOfTheResourceFileBecomeTexturesOfTheirOwnSize) {
     EXPECT_FALSE(Texture_DrawItem(&onBroken, 0, 0));
     Texture_Free(id);
     Texture_Free(broken);
+}
+
+// Pages decoded ahead of the load: the same textures as pages decoded at load, in either pool,
+// and a page that does not decode says so when its texture is made, not before.
+TEST_F(Quads, PagesDecodedAheadMakeTheTexturesAPageDecodedAtLoadMakes) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px.push_back(0xFF000000u | P(x, y));
+    const std::string png = Test_EncodePNGPixels(px, 16, 16, true);
+    std::string corrupt = png;
+    corrupt[corrupt.size() / 2] ^= 0x55;
+    const PageBytes pages[] = {{(const uint8_t*)png.data(), int32_t(png.size())},
+                               {(const uint8_t*)corrupt.data(), int32_t(corrupt.size())}};
+    struct Said {
+        tagIConsole* saved = TraceConsole;
+        TErrStreamConsole console;
+        Said() { TraceConsole = &console; }
+        ~Said() { TraceConsole = saved; }
+        std::string Text() const { return std::string(console.m_text, console.m_length); }
+    };
+    const int32_t managed = Graphics_Device.managedPool;
+    for (int32_t pool : {1, 0}) {
+        SCOPED_TRACE(pool ? "managed pool" : "default pool");
+        Graphics_Device.managedPool = pool;
+        PageDecode_Start(pages, 2);
+        int32_t id, broken;
+        {
+            Said said;
+            id = Texture_CreateFromData(pages[0].bytes, pages[0].size, 0, 0);
+            EXPECT_EQ(said.Text(), "");
+            broken = Texture_CreateFromData(pages[1].bytes, pages[1].size, 0, 0);
+            EXPECT_EQ(said.Text(), "ReadPNG :: a PNG error occured\n");
+        }
+        EXPECT_FALSE(PageDecode_Pending());
+        ASSERT_TRUE(Texture_Exists(id));
+        EXPECT_EQ(Texture_GetWidth(id), 1.0f);
+        TexturePageEntry onPage{8, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(id)};
+        Picture p = Frame([&] { EXPECT_TRUE(Texture_DrawItem(&onPage, 2, 2)); });
+        EXPECT_EQ(p.At(2, 2), P(8, 0));
+        EXPECT_EQ(p.At(5, 5), P(11, 3));
+        EXPECT_TRUE(Texture_Exists(broken));
+        EXPECT_EQ(Texture_GetDeviceTexture(broken), nullptr);
+        Texture_Free(id);
+        Texture_Free(broken);
+    }
+    Graphics_Device.managedPool = managed;
+    // A device that makes no texture for a page decoded ahead: the page has none, and its pixels
+    // are freed (the leak checker sees them otherwise).
+    PageDecode_Start(pages, 1);
+    dt::FailNextCreates(dt::Kind::Texture, 1);
+    const int32_t refused = Texture_CreateFromData(pages[0].bytes, pages[0].size, 0, 0);
+    EXPECT_EQ(Texture_GetDeviceTexture(refused), nullptr);
+    Texture_Free(refused);
 }

@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <gif_lib.h>
@@ -29,14 +30,12 @@ struct PngState {
     const uint8_t* data;
     size_t size;
     size_t position;
-    int32_t width = 0, height = 0;
+    const PngBlocks* blocks;
     png_structp png = nullptr;
     png_infop info = nullptr, endInfo = nullptr;
     uint8_t* pixels = nullptr;
     png_bytep* rows = nullptr;
-    bool failed = false;
 };
-PngState* g_png = nullptr;
 
 // Fails through libpng's error path when the data ends before libpng is satisfied.
 void PngRead(png_structp png, png_bytep out, size_t length) {
@@ -48,29 +47,22 @@ void PngRead(png_structp png, png_bytep out, size_t length) {
 [[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
+// Everything but the pixels, which go to the caller or (after a failure) back to their allocator.
 void PngDestroy(PngState* s) {
     if (s->png) png_destroy_read_struct(&s->png, &s->info, &s->endInfo);
-    MemoryManager_Free(s->pixels);
-    MemoryManager_Free(s->rows);
-    s->pixels = nullptr;
+    std::free(s->rows);
     s->rows = nullptr;
 }
 
 // Every PNG, whatever its colour type and depth, is read as 8-bit B, G, R, A.
-bool ReadPNG(PngState* s) {
-    if (s->size < 8 || png_sig_cmp(s->data, 0, 8) != 0) {
-        TraceConsole->Output("Not a PNG\n");
-        s->failed = true;
-        TraceConsole->Output("ReadPNG :: a PNG error occured\n");
-        return false;
-    }
+bool ReadPNG(PngState* s, PngImage* out) {
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, PngError, PngWarning);
     if (s->png) s->info = png_create_info_struct(s->png);
     if (s->info) s->endInfo = png_create_info_struct(s->png);
     if (!s->endInfo || setjmp(png_jmpbuf(s->png))) {
         PngDestroy(s);
-        s->failed = true;
-        TraceConsole->Output("ReadPNG :: a PNG error occured\n");
+        if (s->pixels) s->blocks->release(s->pixels);
+        s->pixels = nullptr;
         return false;
     }
     s->position = 8;
@@ -97,14 +89,20 @@ bool ReadPNG(PngState* s) {
     png_read_update_info(s->png, s->info);
     if (png_get_rowbytes(s->png, s->info) != size_t(w) * 4) png_error(s->png, "unexpected row size");
 
-    s->width = int32_t(w);
-    s->height = int32_t(h);
-    s->pixels = (uint8_t*)MM_ALLOC(int64_t(w) * h * 4, false);
-    s->rows = (png_bytep*)MM_ALLOC(int64_t(h) * sizeof(png_bytep), false);
+    s->pixels = (uint8_t*)s->blocks->allocate(size_t(w) * h * 4);
+    s->rows = (png_bytep*)std::malloc(size_t(h) * sizeof(png_bytep));
+    if (!s->pixels || !s->rows) png_error(s->png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) s->rows[y] = s->pixels + int64_t(y) * w * 4;
     png_read_image(s->png, s->rows);
+    PngDestroy(s);
+    *out = {(uint32_t*)s->pixels, int32_t(w), int32_t(h)};
     return true;
 }
+
+// The one decoding state of Image_DecodePNG: its image, in a memory-manager block (none while
+// the pixels are null).
+PngImage g_png = {};
+const PngBlocks kManagerBlocks = {[](size_t bytes) { return MM_ALLOC(bytes, false); }, MemoryManager_Free};
 
 // ---- JPEG -----------------------------------------------------------------------------------
 
@@ -153,33 +151,37 @@ int GifRead(GifFileType* gif, GifByteType* out, int length) {
 }
 } // namespace
 
+const PngBlocks PngMallocBlocks = {std::malloc, std::free};
+
+PngResult Image_ReadPNG(const uint8_t* bytes, size_t size, const PngBlocks& blocks, PngImage* image) {
+    *image = {};
+    if (!bytes || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return PngResult::NotPng;
+    PngState state{bytes, size, 0, &blocks};
+    return ReadPNG(&state, image) ? PngResult::Decoded : PngResult::Failed;
+}
+
+void Image_ReportPNG(PngResult result) {
+    if (result == PngResult::NotPng) TraceConsole->Output("Not a PNG\n");
+    if (result != PngResult::Decoded) TraceConsole->Output("ReadPNG :: a PNG error occured\n");
+}
+
 uint32_t* Image_DecodePNG(const uint8_t* bytes, int32_t byteCount, int32_t* width, int32_t* height) {
-    if (!g_png) {
-        if (!bytes || byteCount <= 0) {
-            TraceConsole->Output("Not a PNG\n");
-            TraceConsole->Output("ReadPNG :: a PNG error occured\n");
-            Fail(width, height);
-            return nullptr;
-        }
-        g_png = new PngState{bytes, size_t(byteCount), 0};
-        if (!ReadPNG(g_png)) {
-            PngDestroy(g_png);
-            delete g_png;
-            g_png = nullptr;
+    if (!g_png.pixels) {
+        const PngResult result = Image_ReadPNG(bytes, byteCount > 0 ? size_t(byteCount) : 0, kManagerBlocks, &g_png);
+        Image_ReportPNG(result);
+        if (result != PngResult::Decoded) {
             Fail(width, height);
             return nullptr;
         }
     }
-    if (width) *width = g_png->width;
-    if (height) *height = g_png->height;
-    return (uint32_t*)g_png->pixels;
+    if (width) *width = g_png.width;
+    if (height) *height = g_png.height;
+    return g_png.pixels;
 }
 
 void Image_FreePNG() {
-    if (!g_png) return;
-    PngDestroy(g_png);
-    delete g_png;
-    g_png = nullptr;
+    MemoryManager_Free(g_png.pixels);
+    g_png = {};
 }
 
 uint32_t* JPEG_Decode(const uint8_t* bytes, int32_t byteCount, int32_t* width, int32_t* height) {

@@ -4,9 +4,29 @@
 // Every decoder reads only the bytes it is given and refuses, with null, data that is corrupt or
 // ends early, and any image whose side is 0 or above kImageMaxSide (Graphics_Bitmap.h) or whose
 // size the bytes present could not hold at the format's highest compression; the size is checked
-// before the pixels are allocated. Main thread only.
+// before the pixels are allocated. Main thread only, but for Image_ReadPNG.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+// A decoded image: width x height words, rows packed; null pixels for none.
+struct PngImage {
+    uint32_t* pixels;
+    int32_t width, height;
+};
+enum class PngResult { Decoded, NotPng, Failed };
+// Where the pixels of a PNG go: allocate gives a block of that many bytes (null refuses the
+// image); release takes back a block a failed decode had asked for.
+struct PngBlocks {
+    void* (*allocate)(size_t bytes);
+    void (*release)(void* block);
+};
+extern const PngBlocks PngMallocBlocks; // std::malloc and std::free
+// Decodes a PNG into one block of `blocks`, which then belongs to the caller. Writes nothing on
+// the trace console and keeps no state: any thread may call it.
+PngResult Image_ReadPNG(const uint8_t* bytes, size_t size, const PngBlocks& blocks, PngImage* image);
+// What the trace console says of a PNG that was not decoded (nothing for one that was).
+void Image_ReportPNG(PngResult result);
 
 // The PNG decoder keeps one decoding state: while it exists, Image_DecodePNG gives that state's
 // image again without decoding. The pixels belong to the state; Image_FreePNG drops it. On

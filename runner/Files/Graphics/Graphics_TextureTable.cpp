@@ -5,12 +5,14 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_ImageDecode.h"
+#include "Files/Graphics/Graphics_PageDecode.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_ScreenGrab.h"
 #include "Files/Graphics/TextureM.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -36,43 +38,45 @@ TextureEntry* Fill(int32_t id, TextureM* texture, int32_t width, int32_t height,
     return e;
 }
 
+// A device texture whose pixel copy is the block given (width x height words, a std::malloc
+// block): the texture takes the block; null, with the block freed, when no texture is made.
+// Default-pool textures cannot be locked or take a copy: they are filled from a staging texture.
+gd::Texture* PageTexture(uint32_t* pixels, int32_t w, int32_t h, uint32_t pool) {
+    const uint32_t copyPool = pool == gd::D3DPOOL_DEFAULT ? uint32_t(gd::D3DPOOL_SYSTEMMEM) : pool;
+    gd::Texture* made = nullptr;
+    if (gd::Failed(gd::device->CreateTextureFromCopy(uint32_t(w), uint32_t(h), gd::D3DFMT_A8R8G8B8, copyPool, pixels,
+                                                     &made))) {
+        std::free(pixels);
+        return nullptr;
+    }
+    if (pool != gd::D3DPOOL_DEFAULT) return made;
+    gd::Texture* texture = nullptr;
+    if (!gd::Failed(gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, pool, &texture)))
+        gd::device->UpdateTexture(made, texture);
+    gd::device->Release(made);
+    return texture;
+}
+
 // An image page in memory (PNG, else JPEG) as a device texture of its own size: what the
-// device's image loader does for TextureM. Default-pool textures are filled through a staging
-// texture, as they cannot be locked.
+// device's image loader does for TextureM. A PNG is decoded straight into the texture's pixel
+// copy, or was decoded ahead of the load (Graphics_PageDecode).
 gd::Texture* DecodePageImage(const void* data, int32_t size, int32_t, uint32_t pool, TexturePageInfo* info) {
-    int32_t w = 0, h = 0;
     const uint8_t* bytes = (const uint8_t*)data;
     const bool png = size >= 8 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-    const int32_t imageFormat = png ? 3 : 1;
-    uint32_t* owned = png ? nullptr : JPEG_Decode(bytes, size, &w, &h);
-    const uint32_t* pixels = png ? Image_DecodePNG(bytes, size, &w, &h) : owned;
-    gd::Texture* texture = nullptr;
-    if (pixels) {
-        const uint32_t fillPool = pool == gd::D3DPOOL_DEFAULT ? uint32_t(gd::D3DPOOL_SYSTEMMEM) : pool;
-        gd::Texture* fill = nullptr;
-        if (!gd::Failed(gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, fillPool, &fill))) {
-            void* bits = nullptr;
-            int32_t pitch = 0;
-            if (!gd::Failed(gd::device->Texture_LockRect(fill, 0, &bits, &pitch))) {
-                for (int32_t y = 0; y < h; ++y)
-                    memcpy((uint8_t*)bits + int64_t(y) * pitch, pixels + int64_t(y) * w, size_t(w) * 4);
-                gd::device->Texture_UnlockRect(fill, 0);
-                if (fill && pool == gd::D3DPOOL_DEFAULT) {
-                    if (!gd::Failed(gd::device->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, gd::D3DFMT_A8R8G8B8, pool,
-                                                              &texture)))
-                        gd::device->UpdateTexture(fill, texture);
-                    gd::device->Release(fill);
-                } else {
-                    texture = fill;
-                }
-            } else {
-                gd::device->Release(fill);
-            }
-        }
+    PngImage image = {};
+    if (png) {
+        PngResult result;
+        if (!PageDecode_Take(bytes, size, &result, &image))
+            result = Image_ReadPNG(bytes, size_t(size), PngMallocBlocks, &image);
+        Image_ReportPNG(result);
+    } else if (uint32_t* decoded = JPEG_Decode(bytes, size, &image.width, &image.height)) {
+        const size_t count = size_t(image.width) * size_t(image.height);
+        image.pixels = (uint32_t*)std::malloc(count * 4);
+        if (image.pixels) memcpy(image.pixels, decoded, count * 4);
+        MemoryManager_Free(decoded);
     }
-    if (png) Image_FreePNG();
-    MemoryManager_Free(owned);
-    if (texture && info) *info = {w, h, 1, 1, 6, 3, imageFormat};
+    gd::Texture* texture = image.pixels ? PageTexture(image.pixels, image.width, image.height, pool) : nullptr;
+    if (texture && info) *info = {image.width, image.height, 1, 1, 6, 3, png ? 3 : 1};
     return texture;
 }
 

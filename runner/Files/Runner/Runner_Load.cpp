@@ -10,6 +10,7 @@
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_PageDecode.h"
 #include "Files/Graphics/Graphics_Shader.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/IO/IO_Services.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int32_t Runner_FormatLevel = 0;
 char* Runner_GamePath = nullptr;
@@ -45,6 +47,7 @@ uint32_t g_debugStrings = 0, g_debugInfo = 0, g_debugScripts = 0;
 bool g_refused = false; // the header pass found the file malformed
 IniFile* g_optionsFile = nullptr;
 uint32_t g_pageList = 0, g_pageCount = 0;
+uint32_t g_textureChunk = 0, g_textureChunkSize = 0; // the "TXTR" payload the header pass found
 int32_t* g_textureIds = nullptr;
 int32_t g_textureCount = 0;
 char* g_gameName = nullptr; // the header's game name, kept when the block goes
@@ -55,6 +58,7 @@ bool ReadTexturePageChunk(uint8_t* payload, uint32_t size, const ResourceBlock& 
 bool ReadSoundChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 bool ReadAudioChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
 bool ReadTextureChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block);
+bool ReadDataChunks(const ResourceBlock& block);
 
 // The readers of the chunk pass. A chunk whose payload starts with a counted offset list has
 // the list checked before its reader runs. A null reader reads the chunk past: either the
@@ -295,33 +299,50 @@ bool ReadTexturePageChunk(uint8_t* payload, uint32_t, const ResourceBlock& block
     return true;
 }
 
-bool ReadTextureChunk(uint8_t* payload, uint32_t, const ResourceBlock& block) {
+// Whether every entry of the "TXTR" list lies inside the file with its image offset; says why
+// not when `report` is set.
+bool TextureEntriesInside(const uint8_t* payload, const ResourceBlock& block, bool report) {
     uint32_t count = ReadU32(payload);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t entry = ReadU32(payload + 4 + 4 * i);
         if (entry == 0 || !block.Holds(entry, 8))
-            return Resource_Refuse("texture %u: no entry inside the file", i);
-        if (!FixupOffset(ReadU32(block.base + entry + 4), block, "texture image")) return false;
+            return report && Resource_Refuse("texture %u: no entry inside the file", i);
+        uint32_t image = ReadU32(block.base + entry + 4);
+        if (image >= block.size) return report && FixupOffset(image, block, "texture image");
     }
+    return true;
+}
+
+// The bytes of each "TXTR" entry's image (the entries inside the file): they end where the next
+// image begins, or with the file; never at the chunk's size, which would let a decoder read past
+// the block for the last pages. An entry without an image has none.
+std::vector<PageBytes> TextureImages(const uint8_t* payload, const ResourceBlock& block) {
+    const uint32_t count = ReadU32(payload);
+    auto imageOf = [&](uint32_t i) { return ReadU32(block.base + ReadU32(payload + 4 + 4 * i) + 4); };
+    std::vector<uint32_t> starts(count);
+    for (uint32_t i = 0; i < count; ++i) starts[i] = imageOf(i);
+    std::sort(starts.begin(), starts.end());
+    std::vector<PageBytes> images(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t image = imageOf(i);
+        auto next = std::upper_bound(starts.begin(), starts.end(), image);
+        uint32_t end = next == starts.end() ? block.size : *next;
+        images[i] = {block.Resolve(image), image ? int32_t(end - image) : 0};
+    }
+    return images;
+}
+
+bool ReadTextureChunk(uint8_t* payload, uint32_t, const ResourceBlock& block) {
+    if (!TextureEntriesInside(payload, block, true)) return false;
+    uint32_t count = ReadU32(payload);
     MemoryManager_Free(g_textureIds);
     g_textureIds = count ? (int32_t*)MM_ALLOC(size_t(count) * sizeof(int32_t), true) : nullptr;
     g_textureCount = int32_t(count);
-    // An image's bytes end where the next image begins, or with the file; never at the
-    // chunk's size, which would let a decoder read past the block for the last pages.
-    auto imageOf = [&](uint32_t i) { return ReadU32(block.base + ReadU32(payload + 4 + 4 * i) + 4); };
-    uint32_t* starts = count ? (uint32_t*)MM_ALLOC(size_t(count) * sizeof(uint32_t), false) : nullptr;
-    for (uint32_t i = 0; i < count; ++i)
-        starts[i] = imageOf(i);
-    std::sort(starts, starts + count);
+    const std::vector<PageBytes> images = TextureImages(payload, block);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = block.base + ReadU32(payload + 4 + 4 * i);
-        uint32_t image = imageOf(i);
-        const uint32_t* next = std::upper_bound(starts, starts + count, image);
-        uint32_t end = next == starts + count ? block.size : *next;
-        g_textureIds[i] = Texture_CreateFromData(block.Resolve(image), image ? int32_t(end - image) : 0, 0,
-                                                 int32_t(ReadU32(entry) & 1));
+        g_textureIds[i] = Texture_CreateFromData(images[i].bytes, images[i].size, 0, int32_t(ReadU32(entry) & 1));
     }
-    MemoryManager_Free(starts);
     // Items were checked when TPAG was read, but a page written here may overlap another
     // item's offset in a crafted file: every item is checked again before it is written.
     for (uint32_t i = 0; g_pageList && i < g_pageCount; ++i) {
@@ -412,6 +433,7 @@ bool RunnerLoadGame() {
 
 void ProcessHeaderChunks() {
     g_refused = false;
+    g_textureChunk = g_textureChunkSize = 0;
     if (!Resource_CheckForm(g_block)) return;
     if (!Resource_CheckChunks(g_block)) {
         g_refused = true;
@@ -425,6 +447,10 @@ void ProcessHeaderChunks() {
     at = 8;
     while (Resource_NextChunk(g_block, &at, &chunk, &bad)) {
         if (chunk.size == 0) continue;
+        if (chunk.tag == ChunkTag("TXTR")) {
+            g_textureChunk = g_block.OffsetOf(chunk.payload);
+            g_textureChunkSize = chunk.size;
+        }
         bool ok = true;
         if (IsHeaderTag(chunk.tag))
             ok = ReadHeaderChunk(chunk.payload, chunk.size, g_block);
@@ -441,12 +467,28 @@ void ProcessHeaderChunks() {
     }
 }
 
+void Runner_DecodePagesAhead() {
+    const ResourceBlock& block = g_block;
+    if (g_refused || !g_textureChunk || g_textureChunkSize < 4) return;
+    const uint8_t* payload = block.base + g_textureChunk;
+    if (uint64_t(ReadU32(payload)) * 4 > g_textureChunkSize - 4 || !TextureEntriesInside(payload, block, false)) return;
+    const std::vector<PageBytes> images = TextureImages(payload, block);
+    PageDecode_Start(images.data(), int32_t(images.size()));
+}
+
 bool LoadGameData() {
     TraceConsole->Output("LoadGameData()\n");
     return ProcessDataChunks(g_block);
 }
 
 bool ProcessDataChunks(const ResourceBlock& block) {
+    const bool result = ReadDataChunks(block);
+    PageDecode_Drop(); // pages the pass did not take
+    return result;
+}
+
+namespace {
+bool ReadDataChunks(const ResourceBlock& block) {
     TraceConsole->Output("initialise everything!\n");
     Sound_Clear();
     Sprite_Clear();
@@ -479,6 +521,7 @@ bool ProcessDataChunks(const ResourceBlock& block) {
     }
     return result && !bad && Room_CheckOrder();
 }
+} // namespace
 
 bool ReadGeneralChunk(uint8_t* payload, uint32_t size, const ResourceBlock& block) {
     if (!ReadHeaderFields(payload, size, block)) return false;
@@ -499,6 +542,7 @@ bool ReadGeneralChunk(uint8_t* payload, uint32_t size, const ResourceBlock& bloc
 }
 
 void Runner_FreeGameData() {
+    PageDecode_Drop();
     FreeBlock(g_block);
     FreeBlock(g_debugBlock);
     g_debugStrings = g_debugInfo = g_debugScripts = 0;
@@ -506,6 +550,7 @@ void Runner_FreeGameData() {
     delete g_optionsFile;
     g_optionsFile = nullptr;
     g_pageList = g_pageCount = 0;
+    g_textureChunk = g_textureChunkSize = 0;
     MemoryManager_Free(g_textureIds);
     g_textureIds = nullptr;
     g_textureCount = 0;

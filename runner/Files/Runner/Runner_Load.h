@@ -26,6 +26,11 @@ void InitDWLFunctions();
 bool RunnerLoadGame();
 // The header pass over the loaded block; nothing happens unless the "FORM" size matches.
 void ProcessHeaderChunks();
+// Starts decoding the texture pages the header pass found on a worker thread, to be taken when
+// the chunk pass makes their textures (Graphics_PageDecode); nothing for a file the header pass
+// refused or whose texture list does not hold together (the chunk pass says why). What the chunk
+// pass did not take is dropped when it ends.
+void Runner_DecodePagesAhead();
 // "LoadGameData()\n" and the chunk pass; false when the game cannot be loaded.
 bool LoadGameData();
 // The chunk pass: every chunk to its reader, in file order; false when a chunk was not
