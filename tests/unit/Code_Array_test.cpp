@@ -474,6 +474,7 @@ TEST(Code_ArrayDeathTest, CheckedReadErrors) {
         EXPECT_EXIT(
             {
                 ErrorsToStderr();
+                EndAtExit();
                 ScriptValue v = Real(1);
                 if (c.array) Set(&v, Index(1, 2), 1);
                 ScriptValue out{};

@@ -1,6 +1,7 @@
 // The interpreter's fused runs: the same values, stores and errors as the single instructions
 // they stand for, whatever the locals hold when a run starts.
 #include "Compiler_Test.h"
+#include "Test_Helpers.h"
 #include "Files/Language/Code_VM.h"
 #include "Files/Language/Code_VMBuffer.h"
 #include "Files/Function/Function_Math.h"
@@ -142,7 +143,13 @@ TEST_F(Programs, AnErrorInsideAFusedRunNamesItsLine) {
     for (const Case& c : cases) {
         CCode code(c.text, false);
         ASSERT_TRUE(code.Compile("program")) << c.text;
-        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << c.text;
+        EXPECT_EXIT(
+            {
+                EndAtExit();
+                Code_Execute(self, self, &code, nullptr);
+            },
+            ::testing::ExitedWithCode(255), "")
+            << c.text;
         std::string out = Output();
         EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
         EXPECT_NE(out.find(c.at), std::string::npos) << c.text << "\n" << out;
@@ -160,7 +167,13 @@ TEST_F(Programs, ALocalReadBeforeItIsWrittenIsAnError) {
         CCode code(text, false);
         ASSERT_TRUE(code.Compile("program")) << text;
         size_t before = Output().size();
-        EXPECT_EXIT(Code_Execute(self, self, &code, nullptr), ::testing::ExitedWithCode(255), "") << text;
+        EXPECT_EXIT(
+            {
+                EndAtExit();
+                Code_Execute(self, self, &code, nullptr);
+            },
+            ::testing::ExitedWithCode(255), "")
+            << text;
         std::string out = Output().substr(before);
         EXPECT_NE(out.find("Push :: Execution Error - Variable Get -7.a("), std::string::npos) << text << "\n" << out;
         EXPECT_NE(out.find(std::string(" at program (line ") + (text[5] == ',' ? "2" : "1") + ") - x = a"),

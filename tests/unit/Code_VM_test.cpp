@@ -518,6 +518,7 @@ struct VMScripts : VM {
     }
     void TearDown() override {
         Script_Clear();
+        VM_StackLimit = kVMStackLimit;
         VM::TearDown();
     }
     int32_t Script(const char* name) { return kFirstScriptFunctionId + Script_Find(name); }
@@ -732,10 +733,11 @@ TEST_F(VMScripts, MoreThanSixteenArgumentsAreRefused) {
     for (const ScriptValue& v : ScriptArgumentSlots) EXPECT_EQ(v.kind, VALUE_REAL);
 }
 
+// The cap is lowered here so that a recursion without an end meets it after some hundreds of
+// calls rather than some tens of thousands (each adds a line to the report).
 TEST_F(VMScripts, DeepRecursionGrowsTheStackAndUnboundedRecursionStopsTheRun) {
-    EXPECT_EQ(Call("scr_count", {3000}), "3000");
-    EXPECT_GT(VM_StackHighWater, kVMStackStart);
     // Without an end: the script error "Stack overflow...", and the process goes on.
+    VM_StackLimit = 4 * kVMStackStart;
     ScriptValue result{};
     VMWriteBuffer b;
     Push(b, V(1e9));
@@ -748,8 +750,13 @@ TEST_F(VMScripts, DeepRecursionGrowsTheStackAndUnboundedRecursionStopsTheRun) {
     EXPECT_NE(Output().find("Stack overflow..."), std::string::npos);
     EXPECT_EQ(VM_CurrentContext, nullptr);
     EXPECT_EQ(ScriptArgumentCount, 0);
-    // The next run starts clean.
+    // The next run starts clean, and under the usual cap a deep recursion grows the stack past
+    // the lowered one.
     EXPECT_EQ(Call("scr_add", {1, 1}), "2");
+    VM_StackLimit = kVMStackLimit;
+    VM_StackHighWater = 0;
+    EXPECT_EQ(Call("scr_count", {3000}), "3000");
+    EXPECT_GT(VM_StackHighWater, 4 * kVMStackStart);
 }
 
 TEST_F(VMScripts, QuietErrorsStopTheCodeDeepInsideCalls) {

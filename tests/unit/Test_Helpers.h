@@ -1,5 +1,5 @@
 // Helpers the unit tests share: a folder of their own, whole-file bytes, little-endian words
-// in a byte string, and the error sink sent to stderr in death tests.
+// in a byte string, and the error sink sent to stderr and a prompt end in death tests.
 #pragma once
 #include "Files/Code/Code_Console.h"
 #include "dialogs/Dialogs.h"
@@ -56,6 +56,19 @@ inline uint32_t U32(const std::string& b, uint32_t at) {
 }
 inline void PutU32(std::string& b, uint32_t at, uint32_t v) {
     std::memcpy(b.data() + at, &v, 4);
+}
+
+// For a death test's child that ends through exit(): it ends with exit's status and its
+// output written, but without the rest of exit's work (every module's destructors handing
+// back the checker's records of its globals, and the leak walk of a heap the dying process
+// still holds), which costs the best part of a second there and tells the test nothing.
+inline void EndAtExit() {
+    ::on_exit(
+        [](int status, void*) {
+            std::fflush(nullptr);
+            std::_Exit(status);
+        },
+        nullptr);
 }
 
 // For a death test's child: errors reach stderr through the sink only (no error form on a

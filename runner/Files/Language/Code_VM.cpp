@@ -30,6 +30,7 @@
 VMContext* VM_CurrentContext = nullptr;
 int32_t VM_BranchCounter = 0;
 int64_t VM_StackHighWater = 0;
+int64_t VM_StackLimit = kVMStackLimit;
 
 namespace {
 using namespace vmstack;
@@ -196,7 +197,7 @@ bool Grow(VMContext* ctx, uint8_t** sp, int64_t need) {
     int64_t used = StackTop(ctx) - *sp;
     int64_t size = ctx->stackSize;
     while (size - used < need + kVMStackHeadroom) size *= 2;
-    if (size > kVMStackLimit) return false;
+    if (size > VM_StackLimit) return false;
     uint8_t* block = (uint8_t*)MM_ALLOC(size, false);
     if (g_arguments != ScriptArgumentSlots) // the running call's arguments move with the stack
         g_arguments = reinterpret_cast<ScriptValue*>(block + size - (StackTop(ctx) - reinterpret_cast<uint8_t*>(g_arguments)));

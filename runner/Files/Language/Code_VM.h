@@ -4,7 +4,7 @@
 // keep their instances on the shared instance stack of native `with` statements.
 //
 // The value stack is a heap block per nesting level of VM_Execute, kept for reuse, grown by
-// doubling and capped (kVMStackLimit): a run that needs more ends with the script error
+// doubling and capped (VM_StackLimit): a run that needs more ends with the script error
 // "Stack overflow...". Items take 8 bytes (.d .f .i .l .b .s, and .i for push.e) or 24 (.v),
 // so every item is 8-byte aligned.
 //
@@ -63,6 +63,9 @@ extern VMContext* VM_CurrentContext;
 extern int32_t VM_BranchCounter;
 // The most bytes a stack ever held (diagnostics).
 extern int64_t VM_StackHighWater;
+// The cap on one stack in bytes, kVMStackLimit unless a test lowers it to overflow in fewer
+// calls; a stack already larger keeps its size until it would grow again.
+extern int64_t VM_StackLimit;
 
 // Runs code from its first word for (self, other). result (or null) receives the value of
 // expression code, or of a ret at depth 0; otherwise it is left as it was. The value moves
