@@ -10,11 +10,14 @@ Frames are counted at the window: X damage events on the program's window (one p
 present puts there). Processor time is the whole process's, every thread (the renderer's too),
 from /proc/PID/stat.
 
-usage: rest.py [--rounds R] [--seconds S] [--settle S] [--program WARPLINE] BUILD
+usage: rest.py [--rounds R] [--seconds S] [--settle S] [--program WARPLINE] [--before WARPLINE] BUILD
 BUILD is the Release build folder (build/release): its warpline (or the one --program names,
 such as a build of an earlier commit), its kxrbuild, which makes the test tree's minimal game
 and bench/rest/empty.manifest into BUILD/bench. Run it with DISPLAY set, or under xvfb-run -a -s
-"-screen 0 1920x1080x24 -nolisten tcp" (results: bench/results/cpp-8core/rest.txt)."""
+"-screen 0 1920x1080x24 -nolisten tcp" (results: bench/results/cpp-8core/rest.txt).
+--before names another warpline (a build of an earlier commit) whose starts, the game's and the
+minimal game's, are taken in the same rounds, right before the program's own, so that a change
+to the start is measured against the same load."""
 import argparse, ctypes, ctypes.util, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -226,6 +229,7 @@ def main():
     ap.add_argument('--seconds', type=float, default=10)
     ap.add_argument('--settle', type=float, default=8)
     ap.add_argument('--program', help='another warpline to measure in place of BUILD/warpline (a "before")')
+    ap.add_argument('--before', help='another warpline whose starts are taken in the same rounds')
     ap.add_argument('build')
     a = ap.parse_args()
     build = os.path.abspath(a.build)
@@ -238,9 +242,15 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         for args in ([warpline], [warpline, '-game', empty]):
             at_rest(args, root, damage, 2, 1)  # the shader cache gets what each program draws
-        start_s([warpline, '-game', minimal], root)
+        before = os.path.abspath(a.before) if a.before else None
+        for program in [warpline] + ([before] if before else []):
+            start_s([program, '-game', minimal], root)
         for r in range(a.rounds):
             row = {}
+            if before:
+                row['before: start game s'] = start_s([before], root)
+                row['before: start minimal s'] = start_s([before, '-game', minimal], root)
+                row['before: start game / minimal'] = row['before: start game s'] / row['before: start minimal s']
             row['start game s'] = start_s([warpline], root)
             row['start minimal s'] = start_s([warpline, '-game', minimal], root)
             game = at_rest([warpline], root, damage, a.settle, a.seconds, parts=(r == 0))

@@ -52,6 +52,15 @@ TEST(Graphics, AFailedDeviceFallsBackAndTwoFailuresEndTheProgramWith255) {
     EXPECT_EQ(RunOneFrame(failed.dir, {"WARPLINE_D3D_FAULTS=failcreate=device:2"}), 255);
     EXPECT_EQ(ReadFile(failed.dir / "trace.txt").find("Creating screen render target"), std::string::npos);
 
+    // It ends so while a texture page is being decoded ahead: the worker is joined and the page
+    // freed on the way out (the sanitizers' exit code would show otherwise).
+    Sandbox paged("graphics-failed-page");
+    pid_t pid = Spawn(WARPLINE_BINARY, paged.dir, {"-game", (kGames / "room_picture.kxr").string()},
+                      {"WARPLINE_D3D_FAULTS=failcreate=device:2"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 255) << ReadFile(paged.dir / "stderr.txt");
+    EXPECT_EQ(ReadFile(paged.dir / "stderr.txt").find("Sanitizer"), std::string::npos);
+
     Sandbox target("graphics-no-target");
     EXPECT_EQ(RunOneFrame(target.dir, {"WARPLINE_D3D_FAULTS=failcreate=rendertarget:1"}), 255);
     EXPECT_NE(ReadFile(target.dir / "trace.txt").find("CreateTexture failed - "), std::string::npos);

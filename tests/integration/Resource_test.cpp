@@ -36,6 +36,13 @@ TEST(Resource, BuiltGamesRunFromTheEmbeddedBlockAndFromDisk) {
 }
 
 TEST(Resource, BrokenGamesEndWithExitCodeOne) {
+    // A game whose texture page is being decoded ahead when its sprite list, read before the
+    // page, is refused: the worker is joined and the page freed on the way out.
+    std::string pageAhead = ReadFile(kGames / "room_picture.kxr");
+    const size_t sprites = pageAhead.find("SPRT");
+    ASSERT_NE(sprites, std::string::npos);
+    ASSERT_LT(sprites, pageAhead.find("TXTR"));
+    pageAhead.replace(sprites + 8, 4, std::string("\xff\xff\0\0", 4));
     struct Case {
         const char* name;
         std::string file; // a test game, or bytes written to game.kxr
@@ -53,6 +60,8 @@ TEST(Resource, BrokenGamesEndWithExitCodeOne) {
         {"FORM size off by one", std::string("FORM\x01\0\0\0", 8), true,
          "Resource file error: the FORM size 1 does not match the file's 8 bytes\n", nullptr},
         {"missing file", "no-such-game.kxr", false, "FAILED to load File", nullptr},
+        {"refused while its page decodes", pageAhead, true,
+         "Resource file error: SPRT: 65535 entries do not fit in 120 bytes\n", nullptr},
         {"header too short", std::string("FORM\x10\0\0\0GEN8\x08\0\0\0\x01\x0d\0\0\0\0\0\0", 24), true,
          "Resource file error: the header record needs 44 bytes, the chunk has 8\n", nullptr},
     };

@@ -13,12 +13,13 @@ struct Page {
     std::vector<uint8_t> bytes; // the worker's copy
     PngResult result = PngResult::Failed;
     PngImage image = {};
-    bool done = false; // decoded (or refused) by the worker
+    std::atomic<bool> done{false}; // decoded (or refused) by the worker: the result may be read
     bool taken = false;
 };
 
-// The worker reads only its pages' copies and writes only their results; the main thread reads
-// a result after joining it.
+// The worker reads only its pages' copies and writes only their results, each page's before its
+// `done`; the main thread reads a page's result once that page is done, so it can make the first
+// page's texture while the worker decodes the next.
 struct Ahead {
     std::vector<Page> pages;
     std::thread worker;
@@ -54,21 +55,25 @@ void PageDecode_Start(const PageBytes* pages, int32_t count) {
     Ahead& a = g_ahead;
     a.Drop();
     int64_t budget = kPageDecodeBudget;
+    std::vector<const PageBytes*> chosen;
     for (int32_t i = 0; pages && i < count; ++i) {
         const PageBytes& page = pages[i];
         if (!IsPng(page.bytes, page.size)) continue;
         budget -= ClaimedBytes(page.bytes, page.size);
         if (budget < 0) break;
-        a.pages.emplace_back();
-        a.pages.back().bytes.assign(page.bytes, page.bytes + page.size);
+        chosen.push_back(&page);
     }
-    if (a.pages.empty()) return;
+    if (chosen.empty()) return;
+    a.pages = std::vector<Page>(chosen.size()); // made in place: a page's `done` cannot move
+    for (size_t i = 0; i < chosen.size(); ++i)
+        a.pages[i].bytes.assign(chosen[i]->bytes, chosen[i]->bytes + chosen[i]->size);
     try {
         a.worker = std::thread([&a] {
             for (Page& p : a.pages) {
                 if (a.stop.load()) break;
                 p.result = Image_ReadPNG(p.bytes.data(), p.bytes.size(), PngMallocBlocks, &p.image);
-                p.done = true;
+                p.done.store(true, std::memory_order_release);
+                p.done.notify_one();
             }
         });
     } catch (const std::system_error&) {
@@ -88,8 +93,7 @@ bool PageDecode_Take(const uint8_t* bytes, int32_t size, PngResult* result, PngI
             break;
         }
     if (!found) return false;
-    if (a.worker.joinable()) a.worker.join();
-    if (!found->done) return false;
+    found->done.wait(false, std::memory_order_acquire); // the worker stops early only when dropped
     *result = found->result;
     *image = found->image;
     found->image = {};

@@ -25,8 +25,8 @@ void PageDecode_Start(const PageBytes* pages, int32_t count);
 // Whether the pages started are still held (decoding or decoded, and not all taken or dropped).
 bool PageDecode_Pending();
 // What was decoded ahead for a page of exactly these bytes: true, with the result and (when
-// decoded) a std::malloc block that is now the caller's, once the worker is done; false for a
-// page that was not started, or was taken already.
+// decoded) a std::malloc block that is now the caller's, once the worker has decoded that page
+// (it waits for it); false for a page that was not started, or was taken already.
 bool PageDecode_Take(const uint8_t* bytes, int32_t size, PngResult* result, PngImage* image);
 // Waits for the worker and frees every page not taken. Also done at exit.
 void PageDecode_Drop();
