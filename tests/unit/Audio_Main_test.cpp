@@ -254,7 +254,7 @@ TEST_F(AudioEngineTest, WithoutAudioEveryOperationIsNeutral) {
 // for meanwhile wins over it; one never taken is closed with the rest.
 TEST_F(AudioEngineTest, TheDeviceOpenedAheadIsTheOneTheSoundSystemStartsOn) {
     AudioDevice_UseLoopback(false);
-    Sound_OpenDeviceAhead();
+    openAhead = true;
     ASSERT_TRUE(Start()) << Trace();
     EXPECT_TRUE(AudioDevice_IsOpen());
     EXPECT_GE(Audio_PlaySound(kTone, 1, 0), kFirstVoiceId);

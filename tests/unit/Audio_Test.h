@@ -88,13 +88,21 @@ struct AudioFixture : ::testing::Test {
         OggAudio_SetManual(true);
         g_Audio.nextVoiceId = kFirstVoiceId;
     }
+    // Set before Start: the default device is opened ahead, at the point of the start where
+    // start-up opens it.
+    bool openAhead = false;
+
     // Loads the game, starts the sound systems and prepares the sounds, as start-up does.
     bool Start(const fs::path& game = kGames / "audio.kxr", const char* commandLine = "") {
         ParseCommandLine(commandLine); // sets the log files from the switches
         Console_SetLogFiles((dir / "out.txt").c_str(), (dir / "trace.txt").c_str());
         Runner_SetGamePath(game.c_str());
         RunnerLoadGame();
+        // The header starts the gamepad layer, whose start may fork this process (to launch a
+        // session bus); the thread that opens the device ahead must not exist yet: a child forked
+        // while that thread holds an allocator lock waits for it forever, and so does this process.
         ProcessHeaderChunks();
+        if (openAhead) Sound_OpenDeviceAhead();
         if (!LoadGameData()) return false;
         Sound_InitSystem();
         Sound_Prepare();
