@@ -36,6 +36,7 @@ void WithPush(CInstance* instance) {
         g_withCapacity = capacity;
     }
     g_withStack[g_withTop++] = instance;
+    ++Instance_Visits;
 }
 
 // Lays out the live instances collected so far above start as the walk reads them: the first

@@ -20,6 +20,7 @@ template <class Test> CInstance* Walk(CInstance* self, int32_t target, bool notm
     if (target == -3) {
         if (!Run_Room) return nullptr;
         for (CInstance* inst = Run_Room->m_active.first; inst; inst = inst->next) {
+            ++Instance_Visits;
             if ((notme && inst == self) || !inst->IsLive()) continue;
             if (test(inst)) return inst;
         }
@@ -34,6 +35,7 @@ template <class Test> CInstance* Walk(CInstance* self, int32_t target, bool notm
     if (!object) return nullptr;
     for (auto* node = object->m_recursiveInstances.head; node && node->data; node = node->next) {
         CInstance* inst = node->data;
+        ++Instance_Visits;
         if ((notme && inst == self) || !inst->IsLive()) continue;
         if (test(inst)) return inst;
     }

@@ -27,6 +27,7 @@
 uint32_t Instance_MarksSinceSweep = 0;
 uint64_t Instance_MotionWakes = 0;
 uint64_t Instance_DrawFlagChanges = 0;
+uint64_t Instance_Visits = 0;
 std::vector<CInstance*> Instance_Zeroed;
 namespace {
 constexpr size_t kMostZeroed = 4096;
@@ -649,8 +650,10 @@ CInstance* InstanceList::InsertByDepth(CInstance* inst) {
     if (last && last->listDepth <= inst->depth)
         at = nullptr;
     else
-        while (at && !(at->listDepth > inst->depth))
+        while (at && !(at->listDepth > inst->depth)) {
             at = at->next;
+            ++Instance_Visits;
+        }
     return InsertBefore(inst, at);
 }
 

@@ -173,6 +173,7 @@ bool ReadyToCollect(InstanceList* list, int64_t walked, int64_t* maxCells) {
 }
 
 void Take(CInstance* inst, uint32_t stamp, std::vector<CInstance*>* out) {
+    ++Instance_Visits;
     if (inst->gridVisit == stamp) return;
     inst->gridVisit = stamp;
     out->push_back(inst);
@@ -186,6 +187,7 @@ bool InstanceGrid_Visit(InstanceList* list, const int32_t box[4], bool (*visit)(
     Flush();
     const uint32_t stamp = NewVisit();
     auto take = [&](CInstance* inst) {
+        ++Instance_Visits;
         if (inst->gridVisit == stamp) return false;
         inst->gridVisit = stamp;
         return visit(inst, context);

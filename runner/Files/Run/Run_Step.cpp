@@ -198,8 +198,10 @@ void Run_ApplyDepthChanges() {
             });
             CInstance* at = list.first;
             for (const Moved& m : moved) {
-                while (at && !(at->listDepth > m.depth))
+                while (at && !(at->listDepth > m.depth)) {
                     at = at->next;
+                    ++Instance_Visits;
+                }
                 list.InsertBefore(m.inst, at);
             }
         }
