@@ -1393,6 +1393,71 @@ TEST_F(Device, APassThatRepeatsTheLastIsLeftOutAndAnyChangeIsDrawn) {
     bb->Release();
 }
 
+// However much a frame draws into a target, what the device holds for the draws it puts off
+// stays within its limit: the pass is made where it stands and the rest is drawn as it comes,
+// to the picture the same draws make when none is put off (after a clear of part of the target,
+// which begins no pass). A small pass after it is left out again when it repeats.
+TEST_F(Device, AFrameDrawingMoreThanTheDeviceHoldsKeepsItsPicture) {
+    Surface9* bb = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+    Surface9* out = nullptr;
+    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+    Texture9* picture = nullptr;
+    Surface9* target = nullptr;
+    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
+    ASSERT_EQ(picture->GetSurfaceLevel(0, &target), D3D_OK);
+    target->Release();
+    // Each draw: an 8 x 8 square over the last one's corner, in a colour of its own, then
+    // triangles that light no pixel, to 20,000 triangles (320 KB of vertices).
+    constexpr int kTriangles = 20000;
+    std::vector<V42> v(3 * kTriangles);
+    auto draw = [&](int k) {
+        const float x = float(k % 6 * 4), y = float(k / 6 % 6 * 4);
+        const Color c = 0xFF000000u | (Color(k) * 0x3B2F17u & 0xFFFFFF);
+        const V42 quad[6] = {{x, y, 0, c}, {x + 8, y, 0, c}, {x + 8, y + 8, 0, c},
+                             {x, y, 0, c}, {x + 8, y + 8, 0, c}, {x, y + 8, 0, c}};
+        std::copy(quad, quad + 6, v.begin());
+        std::fill(v.begin() + 6, v.end(), V42{float(k), 1, 0, c});
+        dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kTriangles, v.data(), sizeof(V42)), D3D_OK);
+    };
+    auto frame = [&](bool whole, int draws) {
+        ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+        const Rect all{0, 0, W, H};
+        ASSERT_EQ(dev->Clear(whole ? 0 : 1, whole ? nullptr : &all, D3DCLEAR_TARGET, 0xFF202020, 1.0f, 0), D3D_OK);
+        for (int k = 0; k < draws; ++k) draw(k);
+        ASSERT_EQ(dev->SetRenderTarget(0, bb), D3D_OK);
+        ASSERT_EQ(dev->StretchRect(target, nullptr, out, nullptr, D3DTEXF_POINT), D3D_OK);
+    };
+    auto pixels = [&] {
+        std::vector<Color> px(size_t(W) * H);
+        LockedRect lr{};
+        EXPECT_EQ(out->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&px[size_t(y) * W], static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, W * 4);
+        out->UnlockRect();
+        return px;
+    };
+    const int many = int(2 * dt::HeldBytesLimit / (v.size() * sizeof(V42))) + 1;
+    frame(false, many);
+    const std::vector<Color> expected = pixels();
+    dt::ResetCounters();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame(true, many);
+        EXPECT_EQ(pixels(), expected);
+    }
+    EXPECT_GT(dt::GetCounters().heldBytesPeak, dt::HeldBytesLimit / 2);
+    EXPECT_LE(dt::GetCounters().heldBytesPeak, dt::HeldBytesLimit);
+    frame(true, 3);
+    dt::ResetCounters();
+    frame(true, 3);
+    EXPECT_EQ(dt::GetCounters().repeated, 3u);
+    picture->Release();
+    out->Release();
+    bb->Release();
+}
+
 TEST_F(Device, AdapterQueriesAndCaps) {
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     Caps caps{};
