@@ -287,6 +287,27 @@ TEST_F(Text, DrawingAllocatesNothingPerCharacter) {
     EXPECT_EQ(allocations(longText), allocations(shortText));
 }
 
+// A line is given its room in the vertex batch a piece at a time; the glyphs on either side of
+// a piece's end stand where they belong, also where a glyph the font lacks is left out just before it.
+TEST_F(Text, AVeryLongLineDrawsEveryGlyphAcrossItsPieces) {
+    // Glyphs 0 .. 2729 fill the first piece: 'A' (11 wide) up to a 'B' that ends it, then 'g', 'A'.
+    std::string line(2732, 'A');
+    line[2729] = 'B', line[2730] = 'g';
+    const float before = -2729.0f * 11;
+    Picture plain = Frame([&] { Graphics_DrawText(10 + before, 20, line.c_str(), -1, -1); });
+    const int b = Cell('B').width, g = Cell('g').width;
+    EXPECT_EQ(Mismatches(plain, 'B', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 20 + j; }), 0);
+    EXPECT_EQ(Mismatches(plain, 'g', [&](int i, int j, int* x, int* y) { *x = 10 + b + i, *y = 20 + j; }), 0);
+    EXPECT_EQ(Mismatches(plain, 'A', [&](int i, int j, int* x, int* y) { *x = 10 + b + g + i, *y = 20 + j; }),
+              0);
+    // The turned form gives a missing glyph's room back (and does not move on): one in the first
+    // piece leaves every glyph of the second in place.
+    line[2728] = '\x01';
+    Picture turned =
+        Frame([&] { Graphics_DrawTextTransformed(21 + before, 20, line.c_str(), -1, -1, 1, 1, 0); });
+    EXPECT_EQ(turned, plain);
+}
+
 // The highscore table: one row per place, the name at the left edge and the score ending at x2.
 TEST_F(Text, HighscoreTableRowsEndAtTheRightEdge) {
     int32_t id = -1;
