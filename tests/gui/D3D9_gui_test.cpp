@@ -1307,21 +1307,36 @@ TEST_F(Device, ATargetHoldingOnlyAClearAtAlphaZeroIsDrawnOnlyWhereItChangesPixel
     bb->Release();
 }
 
+// The back buffer, a render-target texture of its size that passes are drawn into (`target`,
+// its level 0), and a plain render target that its picture is copied into to be read.
+struct PassTargets {
+    Surface9* bb = nullptr;
+    Surface9* out = nullptr;
+    Texture9* picture = nullptr;
+    Surface9* target = nullptr;
+    explicit PassTargets(Device9* dev) {
+        EXPECT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
+        EXPECT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
+        EXPECT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture),
+                  D3D_OK);
+        if (picture && picture->GetSurfaceLevel(0, &target) == D3D_OK) target->Release();
+    }
+    ~PassTargets() {
+        if (picture) picture->Release();
+        if (out) out->Release();
+        if (bb) bb->Release();
+    }
+};
+
 // From a whole clear of a target on, its draws are recorded; when a pass repeats the last one
 // into the same target and nothing wrote the target since, it is left out and the target keeps
 // the picture. A pass that differs in a vertex, a texture's pixels or what the target held is
 // made, and a texture written while a pass that reads it is recorded is read as it was drawn.
 TEST_F(Device, APassThatRepeatsTheLastIsLeftOutAndAnyChangeIsDrawn) {
     constexpr Color Black = 0xFF000000, Green = 0xFF00FF00, Red = 0xFFFF0000;
-    Surface9* bb = nullptr;
-    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
-    Surface9* out = nullptr;
-    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
-    Texture9* picture = nullptr;
-    Surface9* target = nullptr;
-    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
-    ASSERT_EQ(picture->GetSurfaceLevel(0, &target), D3D_OK);
-    target->Release();
+    PassTargets t(dev);
+    ASSERT_NE(t.target, nullptr);
+    Surface9 *bb = t.bb, *out = t.out, *target = t.target;
     Texture9* tex = nullptr;
     ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
     FillTexels(tex);
@@ -1388,9 +1403,6 @@ TEST_F(Device, APassThatRepeatsTheLastIsLeftOutAndAnyChangeIsDrawn) {
         EXPECT_EQ(quad, st.quad);
     }
     tex->Release();
-    picture->Release();
-    out->Release();
-    bb->Release();
 }
 
 // However much a frame draws into a target, what the device holds for the draws it puts off
@@ -1398,15 +1410,9 @@ TEST_F(Device, APassThatRepeatsTheLastIsLeftOutAndAnyChangeIsDrawn) {
 // to the picture the same draws make when none is put off (after a clear of part of the target,
 // which begins no pass). A small pass after it is left out again when it repeats.
 TEST_F(Device, AFrameDrawingMoreThanTheDeviceHoldsKeepsItsPicture) {
-    Surface9* bb = nullptr;
-    ASSERT_EQ(dev->GetRenderTarget(0, &bb), D3D_OK);
-    Surface9* out = nullptr;
-    ASSERT_EQ(dev->CreateRenderTarget(W, H, D3DFMT_A8R8G8B8, 0, 0, 1, &out), D3D_OK);
-    Texture9* picture = nullptr;
-    Surface9* target = nullptr;
-    ASSERT_EQ(dev->CreateTexture(W, H, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &picture), D3D_OK);
-    ASSERT_EQ(picture->GetSurfaceLevel(0, &target), D3D_OK);
-    target->Release();
+    PassTargets t(dev);
+    ASSERT_NE(t.target, nullptr);
+    Surface9 *bb = t.bb, *out = t.out, *target = t.target;
     // Each draw: an 8 x 8 square over the last one's corner, in a colour of its own, then
     // triangles that light no pixel, to 20,000 triangles (320 KB of vertices).
     constexpr int kTriangles = 20000;
@@ -1453,9 +1459,6 @@ TEST_F(Device, AFrameDrawingMoreThanTheDeviceHoldsKeepsItsPicture) {
     dt::ResetCounters();
     frame(true, 3);
     EXPECT_EQ(dt::GetCounters().repeated, 3u);
-    picture->Release();
-    out->Release();
-    bb->Release();
 }
 
 TEST_F(Device, AdapterQueriesAndCaps) {
