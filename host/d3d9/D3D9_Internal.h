@@ -60,7 +60,8 @@ struct Program9::Data {
 // it on are recorded, not made, until something needs the target's pixels or changes what the
 // recorded work reads; then, when they repeat those of the last pass into the same target and
 // nothing has written the target since, they are left out (the target holds their picture
-// already), else they are made in order.
+// already), else they are made in order. What a pass holds is bounded (testing::HeldBytesLimit):
+// a frame that draws more has the pass made where it stands and the rest drawn as it comes.
 struct RepeatDrawState {
     DWORD rs[RenderStateCount];
     DWORD samp[MaxTextureStages][SamplerStateCount];
@@ -81,10 +82,11 @@ struct RepeatCommand {
     Color colour = 0;
     float z = 0;
     Viewport vp{};
-    // A draw: its primitives, a copy of its vertices, and the states it was made with.
+    // A draw: its primitives, where the copy of its vertices lies in the pass's key, and the
+    // states it was made with.
     PrimitiveType type = D3DPT_TRIANGLELIST;
     UINT primitives = 0, stride = 0;
-    std::vector<uint8_t> vertices;
+    size_t vertexAt = 0;
     std::unique_ptr<RepeatDrawState> state;
 };
 struct RepeatPass {
@@ -93,6 +95,7 @@ struct RepeatPass {
     Surface9* depth = nullptr;
     std::vector<RepeatCommand> commands; // the first is the whole clear that began the pass
     std::vector<uint8_t> key;            // everything the commands do and read, as bytes
+    size_t commandBytes = 0;             // what the commands hold besides the key (their states, rects)
     // The last pass made or left out: its target and depth surface, their stamps after it, its key.
     bool last = false;
     uint64_t lastTarget = 0, lastTargetWritten = 0, lastDepth = 0, lastDepthWritten = 0;

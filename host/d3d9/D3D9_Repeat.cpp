@@ -8,6 +8,9 @@
 // and the ids and write stamps of every texture read), is that of the last pass into the same
 // target, and nothing has written the target or its depth surface since, the target holds the
 // picture already and the pass is left out; else it is made in order.
+// A pass holds at most testing::HeldBytesLimit (with the last pass's key): one that would hold
+// more is settled where it stands and the rest of its frame is drawn as it comes, so that a
+// frame's drawing holds a bounded amount of memory however much it draws.
 #include "d3d9/D3D9_Internal.h"
 
 #include <algorithm>
@@ -61,14 +64,25 @@ void PutLayout(std::vector<uint8_t>& key, const VertexLayout& l) {
     }
 }
 
-void PutDraw(std::vector<uint8_t>& key, const RepeatCommand& c) {
+// The key's bytes for a draw besides its vertices, at most, and for a clear besides its rects.
+constexpr size_t kDrawKeyBytes = 32 + sizeof(RepeatDrawState::rs) + sizeof(RepeatDrawState::samp) +
+                                 sizeof(RepeatDrawState::tss) + 3 * sizeof(Matrix) + sizeof(Viewport) +
+                                 sizeof(RepeatDrawState::lights) + MaxLights + sizeof(Material) +
+                                 MaxTextureStages * 2 * sizeof(uint64_t) + 3 + 16 * 10;
+constexpr size_t kClearKeyBytes = 64;
+
+// A draw's part of the key; the copy of its vertices there is what the draw is made from.
+void PutDraw(std::vector<uint8_t>& key, RepeatCommand& c, const uint8_t* vertices, size_t size) {
     const RepeatDrawState& d = *c.state;
     Put(key, uint8_t(1));
     Put(key, c.type);
     Put(key, c.primitives);
     Put(key, c.stride);
-    Put(key, uint64_t(c.vertices.size()));
-    PutBytes(key, c.vertices.data(), c.vertices.size());
+    Put(key, uint64_t(size));
+    // On a multiple of 8 from the key's start, as GL may want its attributes aligned.
+    key.resize((key.size() + 7) & ~size_t(7));
+    c.vertexAt = key.size();
+    PutBytes(key, vertices, size);
     PutBytes(key, d.rs, sizeof d.rs);
     PutBytes(key, d.samp, sizeof d.samp);
     PutBytes(key, d.tss, sizeof d.tss);
@@ -168,8 +182,8 @@ void Make(Device9* d, RepeatPass& p) {
             continue;
         }
         Give(s, *c.state);
-        Device_DrawNow(d, c.type, c.primitives, c.state->layout, 0, reinterpret_cast<uintptr_t>(c.vertices.data()),
-                       c.stride, 0);
+        Device_DrawNow(d, c.type, c.primitives, c.state->layout, 0,
+                       reinterpret_cast<uintptr_t>(p.key.data() + c.vertexAt), c.stride, 0);
     }
     Give(s, *live);
     s.program = program;
@@ -179,19 +193,73 @@ void Make(Device9* d, RepeatPass& p) {
     s.fboDirty = true;
 }
 
-void Begin(State& s, RepeatCommand clear) {
+// What the pass holds: its commands with their states and rects, its key, and the last pass's key.
+size_t Held(const RepeatPass& p) {
+    return p.commandBytes + p.commands.capacity() * sizeof(RepeatCommand) + p.key.capacity() +
+           p.lastKey.capacity();
+}
+void Account(const RepeatPass& p) {
+    testing::Counters& c = MutableCounters();
+    c.heldBytes = Held(p);
+    c.heldBytesPeak = std::max(c.heldBytesPeak, c.heldBytes);
+}
+
+void ForgetLast(RepeatPass& p) {
+    p.last = false;
+    std::vector<uint8_t>().swap(p.lastKey);
+}
+
+// Makes room in the pass for one more command holding `commandMore` bytes and adding at most
+// `keyMore` to the key, within the limit (a vector that grows holds its old block and its new
+// one at once); false when there is none. The last pass's key goes first when this pass has
+// outgrown it (it could no longer be left out).
+bool Room(RepeatPass& p, size_t commandMore, size_t keyMore) {
+    constexpr size_t limit = testing::HeldBytesLimit, each = sizeof(RepeatCommand);
+    for (;;) {
+        const size_t commandsOld = p.commands.capacity() * each;
+        const size_t commandsNew =
+            p.commands.size() < p.commands.capacity() ? commandsOld : std::max(2 * commandsOld, each);
+        const size_t keyOld = p.key.capacity(), need = p.key.size() + keyMore;
+        const size_t others = p.commandBytes + commandMore + commandsNew + p.lastKey.capacity();
+        const size_t growing = commandsNew > commandsOld ? commandsOld : 0;
+        if (others + keyOld + growing <= limit) {
+            const size_t room = limit - others; // for the key, with its old block while it grows
+            if (need <= keyOld || need + keyOld <= room) {
+                p.commands.reserve(commandsNew / each);
+                if (need > keyOld) p.key.reserve(std::max(need, std::min(2 * keyOld, room - keyOld)));
+                return true;
+            }
+        }
+        if (p.lastKey.empty() || need <= p.lastKey.size()) return false;
+        ForgetLast(p);
+    }
+}
+
+void Push(RepeatPass& p, RepeatCommand c, size_t bytes) {
+    p.commandBytes += bytes;
+    p.commands.push_back(std::move(c));
+    Account(p);
+}
+
+size_t ClearBytes(const RepeatCommand& c) { return c.rects.size() * sizeof(Rect); }
+
+bool Begin(State& s, RepeatCommand clear) {
     RepeatPass& p = s.repeat;
+    p.commands.clear();
+    p.key.clear();
+    p.commandBytes = 0;
+    const size_t bytes = ClearBytes(clear);
+    if (!Room(p, bytes, 2 * 2 * sizeof(uint64_t) + kClearKeyBytes + bytes)) return false;
     p.recording = true;
     p.target = s.rt[0];
     p.depth = s.depth;
     Hold(p.target);
     Hold(p.depth);
-    p.commands.clear();
-    p.key.clear();
     PutPixels(p.key, p.target);
     PutPixels(p.key, p.depth);
     PutClear(p.key, clear);
-    p.commands.push_back(std::move(clear));
+    Push(p, std::move(clear), bytes);
+    return true;
 }
 
 RepeatCommand ClearCommand(const State& s, DWORD count, const Rect* rects, DWORD flags, Color colour, float z,
@@ -200,6 +268,17 @@ RepeatCommand ClearCommand(const State& s, DWORD count, const Rect* rects, DWORD
     c.rects.assign(rects, rects + count);
     c.flags = flags, c.colour = colour, c.z = z, c.stencil = stencil, c.vp = s.vp;
     return c;
+}
+
+// The pass cannot hold what comes next: it is made (or left out) as it stands, and what follows
+// is drawn as it comes. The targets are written after it, so its key can match no later pass.
+void GiveUp(Device9* d) {
+    Repeat_Settle(d);
+    RepeatPass& p = S(d).repeat;
+    ForgetLast(p);
+    std::vector<uint8_t>().swap(p.key);
+    std::vector<RepeatCommand>().swap(p.commands);
+    Account(p);
 }
 } // namespace
 
@@ -232,6 +311,7 @@ void Repeat_Drop(Device9* d) {
         LetGo(p.depth);
     }
     p = RepeatPass{};
+    Account(p);
 }
 
 void Repeat_Settle(Device9* d) {
@@ -254,19 +334,22 @@ void Repeat_Settle(Device9* d) {
     p.lastTarget = target, p.lastDepth = depth;
     p.lastTargetWritten = stamp(p.target), p.lastDepthWritten = stamp(p.depth);
     // Next time the pass begins with the stamps the targets have now.
-    p.lastKey.clear();
-    PutPixels(p.lastKey, p.target);
-    PutPixels(p.lastKey, p.depth);
-    p.lastKey.insert(p.lastKey.end(), p.key.begin() + 2 * 2 * sizeof(uint64_t), p.key.end());
+    std::vector<uint8_t> head;
+    PutPixels(head, p.target);
+    PutPixels(head, p.depth);
+    std::memcpy(p.key.data(), head.data(), head.size());
+    p.lastKey.swap(p.key);
     for (RepeatCommand& c : p.commands)
         if (c.draw)
             for (Texture9* t : c.state->textures) LetGo(t);
     p.commands.clear();
     p.key.clear();
+    p.commandBytes = 0;
     Surface9 *rt = p.target, *ds = p.depth;
     p.target = p.depth = nullptr;
     LetGo(rt);
     LetGo(ds);
+    Account(p);
 }
 
 bool Repeat_Clear(Device9* d, DWORD count, const Rect* rects, DWORD flags, Color colour, float z, DWORD stencil) {
@@ -280,15 +363,19 @@ bool Repeat_Clear(Device9* d, DWORD count, const Rect* rects, DWORD flags, Color
         // target, its depth, or the clears before the first draw) is made in its turn (the
         // recorded draws write no depth, so what they test is what the pass's own clears left).
         if (!whole || !drawn) {
-            p.commands.push_back(ClearCommand(s, count, rects, flags, colour, z, stencil));
-            PutClear(p.key, p.commands.back());
+            RepeatCommand c = ClearCommand(s, count, rects, flags, colour, z, stencil);
+            const size_t bytes = ClearBytes(c);
+            if (!Room(p, bytes, kClearKeyBytes + bytes)) {
+                GiveUp(d);
+                return false;
+            }
+            PutClear(p.key, c);
+            Push(p, std::move(c), bytes);
             return true;
         }
     }
     Repeat_Settle(d);
-    if (!whole) return false;
-    Begin(s, ClearCommand(s, count, rects, flags, colour, z, stencil));
-    return true;
+    return whole && Begin(s, ClearCommand(s, count, rects, flags, colour, z, stencil));
 }
 
 bool Repeat_Draw(Device9* d, PrimitiveType type, UINT primitives, const void* vertices, UINT stride) {
@@ -305,9 +392,6 @@ bool Repeat_Draw(Device9* d, PrimitiveType type, UINT primitives, const void* ve
         Repeat_Settle(d);
         return false;
     }
-    RepeatCommand c;
-    c.draw = true;
-    c.type = type, c.primitives = primitives, c.stride = stride;
     UINT count = 0;
     switch (type) {
     case D3DPT_POINTLIST: count = primitives; break;
@@ -316,15 +400,20 @@ bool Repeat_Draw(Device9* d, PrimitiveType type, UINT primitives, const void* ve
     case D3DPT_TRIANGLELIST: count = primitives * 3; break;
     default: count = primitives + 2; break;
     }
-    const auto* bytes = static_cast<const uint8_t*>(vertices);
     // The last vertex needs only the bytes its layout reads.
     const size_t size = size_t(count - 1) * stride + std::max<size_t>(layout->stride, 1);
-    c.vertices.assign(bytes, bytes + size);
+    if (!Room(p, sizeof(RepeatDrawState), kDrawKeyBytes + size)) {
+        GiveUp(d);
+        return false;
+    }
+    RepeatCommand c;
+    c.draw = true;
+    c.type = type, c.primitives = primitives, c.stride = stride;
     c.state = std::make_unique<RepeatDrawState>();
     Take(s, *c.state, *layout);
     for (Texture9* t : c.state->textures) Hold(t);
-    PutDraw(p.key, c);
-    p.commands.push_back(std::move(c));
+    PutDraw(p.key, c, static_cast<const uint8_t*>(vertices), size);
+    Push(p, std::move(c), sizeof(RepeatDrawState));
     return true;
 }
 

@@ -82,6 +82,7 @@ const Counters& GetCounters() { return g_counters; }
 void ResetCounters() {
     Counters fresh;
     std::memcpy(fresh.live, g_counters.live, sizeof fresh.live);
+    fresh.heldBytes = fresh.heldBytesPeak = g_counters.heldBytes;
     g_counters = fresh;
 }
 

@@ -46,9 +46,16 @@ struct Counters {
     uint64_t setRenderState = 0, setSamplerState = 0, setTexture = 0;
     uint64_t preloads = 0, priorities = 0;
     uint64_t live[3] = {};      // live resources by pool (DEFAULT, MANAGED, SYSTEMMEM)
+    // Bytes the device holds for draws it has put off (the frame repeat's recorded pass, with
+    // its copies of their vertices and states, and the record of the last pass): now, and the
+    // most since the counters were reset.
+    uint64_t heldBytes = 0, heldBytesPeak = 0;
 };
 const Counters& GetCounters();
-void ResetCounters(); // keeps the live counts
+void ResetCounters(); // keeps the live counts and the bytes held now
+
+// The most the device holds for draws it has put off, however much a frame draws.
+constexpr uint64_t HeldBytesLimit = uint64_t(16) << 20;
 
 // The DEFAULT-pool objects callers still hold ("Texture", "RenderTarget", "BackBuffer", ...),
 // which make a plain Reset fail.

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_3D.h"
+#include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Colour.h"
 #include "Files/Graphics/Graphics_Profiler.h"
@@ -285,6 +286,77 @@ TEST_F(Text, DrawingAllocatesNothingPerCharacter) {
         return after - before;
     };
     EXPECT_EQ(allocations(longText), allocations(shortText));
+}
+
+// Text at alpha 0 costs no drawing where it would change no pixel (the blend keeps the target
+// there): no draw reaches the device. Under any other state it is drawn as ever: it shows, or
+// writes depth.
+TEST_F(Text, TextAtAlphaZeroIsDrawnOnlyWhereItWouldChangePixels) {
+    struct Case {
+        const char* name;
+        std::function<void()> state;
+        std::function<void()> draw;
+        bool drawn, shows;
+    };
+    const auto plain = [] { Graphics_DrawText(10, 20, "AB", -1, -1); };
+    const Case cases[] = {
+        {"normal blend", [] {}, plain, false, false},
+        {"additive blend", [] { Graphics_SetBlendMode(1); }, plain, false, false},
+        {"colour form", [] { Graphics_SetAlpha(1); },
+         [] { Graphics_DrawTextColour(10, 20, "AB", -1, -1, 0xFF, 0xFF00, 0xFF, 0xFF00, 0); }, false, false},
+        {"transformed form", [] {}, [] { Graphics_DrawTextTransformed(10, 20, "AB", -1, -1, 2, 1, 30); },
+         false, false},
+        {"source taken whole", [] { Graphics_SetBlendFactors(2, 1); }, plain, true, true}, // one, zero
+        {"subtracting blend", [] { Graphics_SetBlendMode(3); }, plain, true, true}, // zero, 1 - source
+        {"alpha from the texture", [] { Graphics_SetTextureBlending(false); }, plain, true, true},
+        {"depth written", [] { Graphics_Set3DMode(true); }, plain, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int draws = 0;
+        auto frame = [&](bool text) {
+            return Frame([&] {
+                Graphics_Clear(0xFF808080, 1);
+                Graphics_SetAlpha(0);
+                c.state();
+                Graphics_FlushBatch();
+                host::d3d9::testing::SetCallLog([&](const host::d3d9::testing::Call& call) {
+                    draws += std::strcmp(call.name, "DrawPrimitive") == 0;
+                });
+                if (text) c.draw();
+                Graphics_FlushBatch();
+                host::d3d9::testing::SetCallLog({});
+                Test_PlainDrawingState();
+                Graphics_SetTextureBlending(true);
+                Graphics_Set3DMode(false);
+                Graphics_SetColour(0xFFFFFF);
+            });
+        };
+        const Picture without = frame(false), with = frame(true);
+        EXPECT_EQ(draws, c.drawn ? 1 : 0);
+        EXPECT_EQ(with == without, !c.shows);
+    }
+}
+
+// A line is given its room in the vertex batch a piece at a time; the glyphs on either side of
+// a piece's end stand where they belong, also where a glyph the font lacks is left out just before it.
+TEST_F(Text, AVeryLongLineDrawsEveryGlyphAcrossItsPieces) {
+    // Glyphs 0 .. 2729 fill the first piece: 'A' (11 wide) up to a 'B' that ends it, then 'g', 'A'.
+    std::string line(2732, 'A');
+    line[2729] = 'B', line[2730] = 'g';
+    const float before = -2729.0f * 11;
+    Picture plain = Frame([&] { Graphics_DrawText(10 + before, 20, line.c_str(), -1, -1); });
+    const int b = Cell('B').width, g = Cell('g').width;
+    EXPECT_EQ(Mismatches(plain, 'B', [](int i, int j, int* x, int* y) { *x = 10 + i, *y = 20 + j; }), 0);
+    EXPECT_EQ(Mismatches(plain, 'g', [&](int i, int j, int* x, int* y) { *x = 10 + b + i, *y = 20 + j; }), 0);
+    EXPECT_EQ(Mismatches(plain, 'A', [&](int i, int j, int* x, int* y) { *x = 10 + b + g + i, *y = 20 + j; }),
+              0);
+    // The turned form gives a missing glyph's room back (and does not move on): one in the first
+    // piece leaves every glyph of the second in place.
+    line[2728] = '\x01';
+    Picture turned =
+        Frame([&] { Graphics_DrawTextTransformed(21 + before, 20, line.c_str(), -1, -1, 1, 1, 0); });
+    EXPECT_EQ(turned, plain);
 }
 
 // The highscore table: one row per place, the name at the left edge and the score ending at x2.

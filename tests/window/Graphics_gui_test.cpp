@@ -203,6 +203,34 @@ TEST_F(Graphics, ThePoolKeepsFourBuffersOfAFormatDrawnEveryFrame) {
     EXPECT_EQ(Graphics_LastVertexFormat, 0x142); // the composite's quad came last
 }
 
+// A frame that draws more than the pool holds fills its buffers again rather than making more,
+// each only after what it held was drawn: rounds of one-pixel rectangles over the whole picture,
+// three times the pool's limit in all, leave the last round's colours, and the pool within it.
+TEST_F(Graphics, AFrameDrawingMoreThanThePoolHoldsFillsItsBuffersAgain) {
+    const int rounds = int(3 * VERTEX_POOL_LIMIT / (W * H * 6 * sizeof(VertexPosColour))) + 1;
+    auto colour = [](int round, int x, int y) {
+        return uint32_t(round * 0x10305 + x * 0x400 + y * 0x40000) & 0xFFFFFF;
+    };
+    int64_t most = 0;
+    Frame(0xFF000000, [&] {
+        for (int r = 0; r < rounds; ++r)
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    Rectangle(float(x), float(y), float(x), float(y), 0xFF000000 | colour(r, x, y));
+        most = VertexPool_Bytes();
+    });
+    EXPECT_LE(most, VERTEX_POOL_LIMIT);
+    EXPECT_LE(VertexPool_Bytes(), VERTEX_POOL_LIMIT);
+    const Picture p = BackBuffer();
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            // The picture's colour is 0xRRGGBB, the vertices' 0xAARRGGBB.
+            wrong += p.At(x, y) != colour(rounds - 1, x, y);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Graphics, AForcedLossResetsTheDeviceAndDrawingGoesOn) {
     Graphics_SetRepeatExt(3, true);
     Frame(0xFF0000FF, [] { Rectangle(10, 10, 20, 20, 0xFF00FF00); });

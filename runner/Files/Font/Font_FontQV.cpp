@@ -19,6 +19,9 @@ namespace {
 using V = VertexPosColourUV;
 constexpr int32_t kTriangleList = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
+// The glyphs of a line that take room in the vertex batch at once: as many as one of the
+// batch's smallest buffers holds.
+constexpr int32_t kGlyphsAtOnce = 16384 / 6;
 
 // Record fields in file order.
 enum : uint32_t {
@@ -307,14 +310,23 @@ void CFontQV::DrawQuads(float x, float y, const char16_t* line, float xscale, fl
     if (!tex || !tex->texture) return;
     const uint32_t plain = Graphics_PackColour(colour, alpha);
     const uint32_t corner[4] = {Mark(plain, 0), Mark(plain, 1), Mark(plain, 2), Mark(plain, 3)};
-    auto* v = static_cast<V*>(Graphics_AllocVertices(kTriangleList, tex->texture, sizeof(V), 6 * n));
-    if (!v) return;
     const bool turn = std::fabs(angle) >= 0.001f;
     float c = 1, s = 0;
     if (turn) c = std::cos(angle * kDegreesToRadians), s = std::sin(angle * kDegreesToRadians);
     const float ru = tex->reciprocalWidth, rv = tex->reciprocalHeight;
-    int32_t missing = 0;
+    V* v = nullptr;
+    int32_t room = 0, missing = 0;
     for (int32_t i = 0; i < n; ++i) {
+        // A long line takes its room a piece at a time (the same vertices in the same order):
+        // no line needs a vertex buffer of its own size.
+        if (room == 0) {
+            if (missing) Graphics_ReturnVertices(6 * missing);
+            missing = 0;
+            room = std::min(n - i, kGlyphsAtOnce);
+            v = static_cast<V*>(Graphics_AllocVertices(kTriangleList, tex->texture, sizeof(V), 6 * room));
+            if (!v) return;
+        }
+        --room;
         const FontGlyph* g = FindGlyph(line[i]);
         if (!g) {
             if (giveBack) {

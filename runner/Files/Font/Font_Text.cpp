@@ -6,6 +6,7 @@
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_RenderState.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TStringList.h"
 
@@ -160,9 +161,17 @@ int32_t Graphics_StringHeight(const char* text, int32_t separation, int32_t widt
 }
 
 namespace {
+// Text whose every pixel comes out at alpha 0 where that changes nothing is neither split nor
+// drawn; the font in use is chosen all the same (the splitter measures with it).
+bool Unseen(float alpha) {
+    if (alpha > 0 || !Graphics_AlphaZeroKeepsTarget()) return false;
+    Graphics_FontInUse();
+    return true;
+}
+
 template <class DrawLine> void DrawAligned(float x, float y, const char* text, int32_t separation, int32_t width,
-                                          DrawLine draw) {
-    if (!text) return;
+                                          float alpha, DrawLine draw) {
+    if (!text || Unseen(alpha)) return;
     Lines lines(text, width);
     const int32_t sep = Separation(lines.font, separation), n = lines.list.count;
     if (g_valign == 1) y -= float((sep * n) / 2);
@@ -173,8 +182,8 @@ template <class DrawLine> void DrawAligned(float x, float y, const char* text, i
 
 template <class DrawLine>
 void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t width, float xscale, float yscale,
-                float angle, bool round, DrawLine draw) {
-    if (!text) return;
+                float angle, bool round, float alpha, DrawLine draw) {
+    if (!text || Unseen(alpha)) return;
     Lines lines(text, width);
     const int32_t sep = Separation(lines.font, separation), n = lines.list.count;
     const float t = angle * 3.1415927f / 180.0f, s = std::sin(t), c = std::cos(t);
@@ -206,17 +215,19 @@ void Graphics_DrawText(float x, float y, const char* text, int32_t separation, i
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
     Profiler_Begin(kTextMarkerColour, "Text");
-    DrawAligned(x, y, text, separation, width, [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
-        f->Draw(lx, ly, line, colour, alpha);
-    });
+    DrawAligned(x, y, text, separation, width, alpha,
+                [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
+                    f->Draw(lx, ly, line, colour, alpha);
+                });
     Profiler_End();
 }
 
 void Graphics_DrawTextColour(float x, float y, const char* text, int32_t separation, int32_t width, int32_t c1,
                              int32_t c2, int32_t c3, int32_t c4, float alpha) {
-    DrawAligned(x, y, text, separation, width, [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
-        f->DrawColour(lx, ly, line, c1, c2, c3, c4, alpha);
-    });
+    DrawAligned(x, y, text, separation, width, alpha,
+                [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
+                    f->DrawColour(lx, ly, line, c1, c2, c3, c4, alpha);
+                });
 }
 
 void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t separation, int32_t width,
@@ -224,7 +235,7 @@ void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t se
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
     Profiler_Begin(kTextMarkerColour, "Text");
-    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, false,
+    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, false, alpha,
                [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                    f->DrawTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
                });
@@ -234,7 +245,7 @@ void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t se
 void Graphics_DrawTextTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width,
                                         float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
                                         int32_t c4, float alpha) {
-    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, true,
+    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, true, alpha,
                [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                    f->DrawTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha);
                });

@@ -32,6 +32,7 @@ VertexBatch g_batch;
 
 DeviceVertexBuffer* g_poolFirst = nullptr;
 DeviceVertexBuffer* g_poolLast = nullptr;
+int64_t g_poolBytes = 0;
 uint64_t g_frameNumber = 10;
 gd::Texture* g_lastBound = nullptr;
 
@@ -61,11 +62,14 @@ bool MakeBuffer(DeviceVertexBuffer* b, bool dynamic) {
     return true;
 }
 
+int64_t Bytes(const DeviceVertexBuffer* b) { return int64_t(b->capacity) * b->stride; }
+int32_t Capacity(int32_t count) { return count < 16384 ? 16384 : count; }
+
 DeviceVertexBuffer* VertexPool_NewBuffer(int32_t format, int32_t count) {
     auto* b = new DeviceVertexBuffer;
     b->format = format;
     b->stride = Vertex_FormatStride(format);
-    b->capacity = count < 16384 ? 16384 : count;
+    b->capacity = Capacity(count);
     if (!MakeBuffer(b, true)) {
         delete b;
         VertexBufferFatal();
@@ -74,13 +78,55 @@ DeviceVertexBuffer* VertexPool_NewBuffer(int32_t format, int32_t count) {
     if (g_poolLast) g_poolLast->next = b;
     else g_poolFirst = b;
     g_poolLast = b;
+    g_poolBytes += Bytes(b);
     return b;
+}
+
+// Takes a buffer out of the pool and frees it.
+void VertexPool_Remove(DeviceVertexBuffer* b) {
+    if (g_batch.buffer == b) {
+        g_batch.buffer = nullptr;
+        g_batch.kind = -1;
+    }
+    b->Release();
+    (b->previous ? b->previous->next : g_poolFirst) = b->next;
+    (b->next ? b->next->previous : g_poolLast) = b->previous;
+    g_poolBytes -= Bytes(b);
+    delete b;
+}
+
+// A pool that would pass its limit fills one of its buffers again from the start instead of
+// making another: the batches in it have been drawn (the device has read their vertices), and
+// the first lock discards. The age rule gives way only then, in frames that draw more than the
+// limit.
+DeviceVertexBuffer* VertexPool_Rewind(int32_t count, int32_t format) {
+    const int64_t bytes = int64_t(Capacity(count)) * Vertex_FormatStride(format);
+    if (g_poolBytes + bytes <= VERTEX_POOL_LIMIT) return nullptr;
+    for (DeviceVertexBuffer* b = g_poolFirst; b; b = b->next)
+        if (b->format == format && b->capacity >= count && !(b->flags & VB_LOCKED)) {
+            b->used = b->first = 0;
+            b->flags &= ~uint32_t(VB_LOCKED_THIS_FRAME);
+            return b;
+        }
+    return nullptr;
 }
 
 DeviceVertexBuffer* VertexPool_FindBuffer(int32_t count, int32_t format) {
     for (DeviceVertexBuffer* b = g_poolFirst; b; b = b->next)
         if (b->format == format && b->capacity - b->used >= count && b->lastUseFrame + 3 < g_frameNumber) return b;
+    if (DeviceVertexBuffer* b = VertexPool_Rewind(count, format)) return b;
     return VertexPool_NewBuffer(format, count);
+}
+
+// Past its limit (buffers made for single large requests, or of a format it had none of), the
+// pool lets go of its largest buffers, the newest first among equals.
+void VertexPool_Trim() {
+    while (g_poolBytes > VERTEX_POOL_LIMIT) {
+        DeviceVertexBuffer* largest = g_poolFirst;
+        for (DeviceVertexBuffer* b = g_poolFirst; b; b = b->next)
+            if (Bytes(b) >= Bytes(largest)) largest = b;
+        VertexPool_Remove(largest);
+    }
 }
 
 // Draws n vertices of a buffer from its first vertex.
@@ -276,34 +322,20 @@ void VertexPool_EndFrame() {
     ++g_frameNumber;
     g_batch.buffer = nullptr;
     g_batch.kind = -1;
+    VertexPool_Trim();
 }
 
 void VertexPool_ReleaseDeviceBuffers() {
-    if (g_batch.buffer && !(g_batch.buffer->flags & VB_DYNAMIC)) {
-        g_batch.buffer = nullptr;
-        g_batch.kind = -1;
-    }
     DeviceVertexBuffer* b = g_poolFirst;
     while (b) {
         DeviceVertexBuffer* next = b->next;
-        if (!(b->flags & VB_DYNAMIC)) {
-            b->Release();
-            (b->previous ? b->previous->next : g_poolFirst) = b->next;
-            (b->next ? b->next->previous : g_poolLast) = b->previous;
-            delete b;
-        }
+        if (!(b->flags & VB_DYNAMIC)) VertexPool_Remove(b);
         b = next;
     }
 }
 
 void VertexPool_FreeAll() {
-    while (g_poolFirst) {
-        DeviceVertexBuffer* next = g_poolFirst->next;
-        g_poolFirst->Release();
-        delete g_poolFirst;
-        g_poolFirst = next;
-    }
-    g_poolLast = nullptr;
+    while (g_poolFirst) VertexPool_Remove(g_poolFirst);
     g_batch = VertexBatch();
     g_lastBound = nullptr;
 }
@@ -313,6 +345,8 @@ int32_t VertexPool_CountBuffers(int32_t format) {
     for (DeviceVertexBuffer* b = g_poolFirst; b; b = b->next) n += b->format == format;
     return n;
 }
+
+int64_t VertexPool_Bytes() { return g_poolBytes; }
 
 uint64_t VertexPool_FrameNumber() { return g_frameNumber; }
 

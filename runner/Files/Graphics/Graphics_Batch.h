@@ -1,7 +1,8 @@
 // Graphics_Batch: vertex batching. Every drawing call asks for room for n vertices of one
 // primitive kind, texture and vertex layout, writes them and returns; compatible requests
 // extend one open batch that reaches the device as one draw. Dynamic vertex buffers come from a
-// pool per format and are reused only once the frames that filled them are old enough.
+// pool per format and are reused only once the frames that filled them are old enough, while
+// the pool stays within its limit.
 //
 //   auto* v = static_cast<VertexPosColourUV*>(Graphics_AllocVertices(4, texture, 24, 6));
 //   ... write the six vertices ...            (before any other call into graphics)
@@ -77,6 +78,9 @@ void Graphics_ReturnVertices(int32_t n);
 void Graphics_FlushBatch();
 void Graphics_SubmitVertexBuffer(int32_t kind, int32_t count, int32_t format, TextureM* texture,
                                  DeviceVertexBuffer* buffer);
+// The most the pool of dynamic buffers holds from one frame to the next, and within a frame
+// unless one request alone needs more: a frame that fills it fills its buffers again.
+constexpr int64_t VERTEX_POOL_LIMIT = int64_t(8) << 20;
 void VertexPool_EndFrame();
 // Releases the pool's default-pool buffers (they would stop a reset); new ones are made as needed.
 void VertexPool_ReleaseDeviceBuffers();
@@ -85,6 +89,8 @@ void VertexPool_FreeAll();
 // The pool's buffers of one format and the frame number (tests of the age rule).
 int32_t VertexPool_CountBuffers(int32_t format);
 uint64_t VertexPool_FrameNumber();
+// The bytes of the pool's buffers.
+int64_t VertexPool_Bytes();
 
 void Texture_Bind(int32_t stage, TextureM* texture);
 // The open batch's texture is being freed: the batch is flushed first when it uses it.

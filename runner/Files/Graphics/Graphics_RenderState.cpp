@@ -4,6 +4,7 @@
 #include "Files/Graphics/Graphics_DeviceM.h"
 #include "Files/Graphics/Graphics_Display.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Shader.h"
 
 #include <cstring>
 
@@ -136,6 +137,27 @@ void RenderState_Set(int32_t code, uint32_t value) {
     default: break;
     }
     SetDevice(kDeviceStateOf[code], Convert(code, value));
+}
+
+namespace {
+// A block state as the next draw is made with it: the wanted value when it is still to be sent,
+// else the device's (~0u when not known).
+uint32_t NextValue(int32_t code) {
+    return RenderStates.renderDirty & (1u << code) ? Convert(code, RenderStates.wanted[code])
+                                                   : g_cache[kDeviceStateOf[code]];
+}
+} // namespace
+
+bool Graphics_AlphaZeroKeepsTarget() {
+    enum : uint32_t { ZERO = 1, ONE = 2, SRCALPHA = 5, INVSRCALPHA = 6, SRCALPHASAT = 11 };
+    enum : uint32_t { ADD = 1, REVSUBTRACT = 3 };
+    if (!g_settings.textureBlending || Shader_Current() || Shader_Dirty()) return false;
+    if (NextValue(RS_ALPHABLENDENABLE) != 1 || NextValue(RS_LIGHTING) != 0 || g_cache[STENCILENABLE] != 0)
+        return false;
+    if (NextValue(RS_ZENABLE) != 0 && NextValue(RS_ZWRITEENABLE) != 0) return false;
+    const uint32_t src = NextValue(RS_SRCBLEND), dest = NextValue(RS_DESTBLEND), op = g_cache[BLENDOP];
+    return (src == ZERO || src == SRCALPHA || src == SRCALPHASAT) && (dest == ONE || dest == INVSRCALPHA) &&
+           (op == ADD || op == REVSUBTRACT);
 }
 
 void RenderState_SetFloat(uint32_t deviceState, uint32_t bits) {

@@ -43,6 +43,12 @@ struct RenderStateShadows {
 };
 extern RenderStateShadows RenderState_Shadows;
 
+// Whether a draw whose every pixel comes out at alpha 0 would leave its target as it is, under
+// the states the next draw is made with: the vertex alpha reaches the pixel (texture blending,
+// no shader, no lighting), the blend keeps the target's colour and alpha where the source
+// alpha is 0, and neither depth nor stencil is written.
+bool Graphics_AlphaZeroKeepsTarget();
+
 // Logical setters (the cores of the drawing, texture and 3-D built-ins).
 void Graphics_SetBlendFactors(int32_t src, int32_t dest);
 void Graphics_SetBlendMode(int32_t mode);
