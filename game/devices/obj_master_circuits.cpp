@@ -1,6 +1,7 @@
 // obj_master_circuits: the parent of the circuit family (never placed itself) and what the
 // family's pieces share.
 #include "devices/obj_master_circuits.h"
+#include "devices/Circuit_Networks.h"
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 
@@ -128,6 +129,12 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
 
 CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]) {
+    if (Circuit_LiteralWalks) {
+        const CircuitFinds finds = Find(self, other, object, offset);
+        for (int k = 0; k < 4; ++k)
+            Game_AssignReal(Game_Slot(self, slots[k]), finds.ids[k]);
+        return finds;
+    }
     KeptScans& kept = g_kept.Of(self);
     KeptScan* scan = std::find_if(kept.scans, kept.scans + kept.count,
                                   [&](const KeptScan& k) { return k.object == object && k.offset == offset; });
@@ -163,13 +170,14 @@ void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, dou
     const CircuitFinds finds = Circuit_Scan(self, other, object, offset, slots);
     const double mine = Game_Real(self, IV_myCircuits);
     for (CInstance* found : finds.instances)
-        if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) Game_Set(found, IV_myCircuits, mine);
+        if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) {
+            Game_Set(found, IV_myCircuits, mine);
+            Circuit_Touched(found, object);
+        }
 }
 
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id) {
-    Game_With(self, other, object, [&](CInstance* i, CInstance*) {
-        if (Game_Equal(Game_Real(i, IV_myCircuits), id)) Game_Set(i, IV_holdPower, 2);
-    });
+    Circuit_Refresh(self, other, object, id, CircuitRefresh::Hold);
 }
 
 void Circuit_SetSprite(CInstance* self, int32_t sprite) {

@@ -55,7 +55,8 @@ template <class F> void Circuit_WithId(CInstance* self, CInstance* other, double
     if (!Game_True(id)) return;
     Game_With(self, other, int32_t(id), [&](CInstance* i, CInstance*) { body(i); });
 }
-// Refreshes every instance of an object whose network id equals `id`: a hold of 2.
+// Refreshes every instance of an object (wires or doors) whose network id equals `id`: a hold
+// of 2 (Circuit_Refresh).
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id);
 
 // Gives self a sprite; one it already has is left alone, so that its collision box is not
