@@ -5,12 +5,15 @@
 // not with their square.
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Grid.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Game_Circuits.h"
 #include "Game_Objects.h"
 #include "devices/Circuit_Networks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,3 +192,25 @@ TEST(PowerNetworks, WorkPerStepGrowsWithThePieces) {
     }
 }
 
+// A wire lit or dark and a source on or off stand to the collision queries as they stood, which
+// the kept scans rely on when such a piece changes its picture: the two pictures of each pair
+// have the same size, origin, box and masks.
+TEST(PowerNetworks, LitAndDarkPicturesCollideAlike) {
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    for (auto [a, b] : {std::pair{"spr_circuits_off", "spr_circuits_on"}, std::pair{"spr_lazer_box", "spr_lazer_box_on"}}) {
+        const CSprite *one = Sprite_Data(Sprite_Find(a)), *two = Sprite_Data(Sprite_Find(b));
+        ASSERT_TRUE(one && two) << a;
+        EXPECT_EQ(std::vector<int32_t>({one->numFrames, one->width, one->height, one->xorigin, one->yorigin,
+                                        one->bboxMode, one->bboxLeft, one->bboxTop, one->bboxRight,
+                                        one->bboxBottom, one->precise, one->numMasks}),
+                  std::vector<int32_t>({two->numFrames, two->width, two->height, two->xorigin, two->yorigin,
+                                        two->bboxMode, two->bboxLeft, two->bboxTop, two->bboxRight,
+                                        two->bboxBottom, two->precise, two->numMasks}))
+            << a;
+        ASSERT_EQ(one->masks == nullptr, two->masks == nullptr) << a;
+        if (one->masks) {
+            EXPECT_EQ(std::memcmp(one->masks, two->masks, size_t(one->width) * one->height * one->numMasks), 0) << a;
+        }
+    }
+}
