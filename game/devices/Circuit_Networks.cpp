@@ -173,6 +173,7 @@ class Index {
         }
     }
     void Join(Member* m, int64_t key) {
+        if (m_buckets.size() >= m_sweepAt) Sweep();
         auto [found, made] = m_buckets.try_emplace(key);
         Bucket& b = found->second;
         if (made) b.version = ++g_clock;
@@ -189,7 +190,13 @@ class Index {
         last->at = m->at;
         b->members.pop_back();
         m->bucket = nullptr;
-        if (b->members.empty()) m_buckets.erase(m->key);
+    }
+    // Forgets the buckets left empty; next time when the buckets have doubled. They are kept
+    // until then because the same ids come back: in the editor a source raises the wires
+    // beside it to its id in every step, and their own steps take them back to none.
+    void Sweep() {
+        std::erase_if(m_buckets, [](const auto& entry) { return entry.second.members.empty(); });
+        m_sweepAt = std::max<size_t>(kFirstSweep, 2 * m_buckets.size());
     }
     // Forgets a member whose instance has gone (it may still wait among the touched ones).
     void Drop(Member* m) {
@@ -211,11 +218,11 @@ class Index {
         m_pruneAt = std::max<size_t>(kFirstPrune, 2 * m_members.size());
     }
 
-    static constexpr size_t kFirstPrune = 4096;
+    static constexpr size_t kFirstPrune = 16, kFirstSweep = 16;
     std::unordered_map<int32_t, Member> m_members;
     std::unordered_map<int64_t, Bucket> m_buckets;
     std::vector<Member*> m_dirty, m_gone;
-    size_t m_pruneAt = kFirstPrune;
+    size_t m_pruneAt = kFirstPrune, m_sweepAt = kFirstSweep;
 };
 
 Index g_wires, g_doors;
