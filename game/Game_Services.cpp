@@ -8,7 +8,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_PendingLists.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Variable/Variable_Main.h"
 
@@ -180,6 +182,27 @@ GameValue Game_GetVariable(CInstance* self, GameBuiltinVariable& v, int32_t inde
 
 void Game_SetVariable(CInstance* self, GameBuiltinVariable& v, const GameArg& value, int32_t index) {
     Variable_SetValue(self, Bind(v), index, &value.v);
+}
+
+CInstance* Game_FindInstance(int32_t id) {
+    return VM_FindInstance(id);
+}
+
+int32_t Game_InstanceId(const CInstance* instance) {
+    return instance->id;
+}
+
+bool Game_WithVisits(const CInstance* instance, int32_t object) {
+    if (!instance->IsLive()) return false;
+    // As VM_WithBegin gathers them: the object's recursive list, then the pending changes.
+    if (instance->queuedObjectChange == PendingObjectChangeList.filling && instance->object_index == object)
+        return true;
+    const CObject* o = VM_FindObject(object);
+    return o && instance->ObjectListOrder(&o->m_recursiveInstances) != 0;
+}
+
+uint64_t Game_EventPass() {
+    return EventPassStamp;
 }
 
 uint64_t Game_PlaceStamp(int32_t object) {

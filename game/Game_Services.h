@@ -139,6 +139,22 @@ inline void Game_Set(CInstance* self, int32_t slot, const GameArg& value) {
     Game_Assign(Game_Slot(self, slot), &value.v);
 }
 
+// The instance an id names, live or deactivated; null when it names none (never made, or
+// destroyed and already removed from the room). A kept id is a safe way to come back to an
+// instance that may have gone, where a kept pointer could outlive it.
+CInstance* Game_FindInstance(int32_t id);
+// An instance's id.
+int32_t Game_InstanceId(const CInstance* instance);
+// Whether a `with` over object begun now would visit the instance: it is live (neither
+// destroyed nor deactivated) and stands among the object's instances (its own or a
+// descendant's), or is changing into the object in this step. One activated in this step
+// joins only when the step applies its pending changes.
+bool Game_WithVisits(const CInstance* instance, int32_t object);
+// The number of the event pass running now (the Step events of all objects in a step share
+// one pass, their End step events the next). A pass begun later has a larger number; between
+// two passes the number is still the last one's.
+uint64_t Game_EventPass();
+
 // ---- Built-in variables -------------------------------------------------------------------------
 
 struct GameBuiltinVariable {

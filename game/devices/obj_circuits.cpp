@@ -5,6 +5,7 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
+#include "devices/Circuit_Networks.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {
@@ -50,12 +51,7 @@ void DriveDoors(CInstance* self, CInstance* other, const CircuitFinds& doors) {
     for (CInstance* door : doors.instances) {
         if (!door) continue;
         Game_Set(self, IV_numb, Game_Real(door, IV_myCircuits));
-        const double group = Game_Real(self, IV_numb);
-        Game_With(self, other, OBJ_door, [&](CInstance* d, CInstance*) {
-            if (!Game_Equal(Game_Real(d, IV_myCircuits), group)) return;
-            Game_Set(d, IV_powered, 1);
-            Game_Set(d, IV_holdPower, 2);
-        });
+        Circuit_Refresh(self, other, OBJ_door, Game_Real(self, IV_numb), CircuitRefresh::Open);
     }
 }
 } // namespace
@@ -66,6 +62,7 @@ void dwl_Object_obj_circuits_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_myCircuits, Math_Random(999999) + 1);
     Game_Set(self, IV_powered, 0);
     Game_Set(self, IV_holdPower, 0);
+    Circuit_Touched(self, OBJ_circuits);
 }
 
 void dwl_Object_obj_circuits_Step_0(CInstance* self, CInstance* other) {
@@ -88,6 +85,7 @@ void dwl_Object_obj_circuits_Step_0(CInstance* self, CInstance* other) {
     const double hold = Game_Real(self, IV_holdPower) - 1;
     Game_Set(self, IV_holdPower, hold);
     Game_Set(self, IV_powered, Game_Greater(hold, 0) ? 1 : 0);
+    Circuit_Touched(self, OBJ_circuits);
 
     if (editing || resetting)
         ChooseShape(self, other, Game_GetVariable(self, BV_x).real, Game_GetVariable(self, BV_y).real);

@@ -5,6 +5,7 @@
 // other network that touches it, from its End step.
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "devices/Circuit_Networks.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {
@@ -94,11 +95,8 @@ void dwl_Object_obj_connector_Step_2(CInstance* self, CInstance* other) {
     for (int k = 0; k < 4; ++k) {
         if (!Game_True(Game_Real(self, kWires[k]))) continue;
         const double network = Game_Real(self, kSideIds[k]);
-        Game_With(self, other, OBJ_circuits, [&](CInstance* wire, CInstance*) {
-            if (Game_Equal(Game_Real(self, IV_powered), 1) &&
-                Game_Equal(Game_Real(wire, IV_myCircuits), network) && !Recorded(self, network))
-                Game_Set(wire, IV_holdPower, 2);
-        });
+        if (Game_Equal(Game_Real(self, IV_powered), 1) && !Recorded(self, network))
+            Circuit_Refresh(self, other, OBJ_circuits, network, CircuitRefresh::Hold);
     }
 }
 

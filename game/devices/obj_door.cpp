@@ -5,6 +5,7 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
+#include "devices/Circuit_Networks.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {
@@ -44,6 +45,7 @@ void dwl_Object_obj_door_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_powered, 0);
     Game_Set(self, IV_myCircuits, Math_Random(999999));
     Game_Set(self, IV_holdPower, 0);
+    Circuit_Touched(self, OBJ_door);
 }
 
 void dwl_Object_obj_door_Step_0(CInstance* self, CInstance* other) {
@@ -53,12 +55,16 @@ void dwl_Object_obj_door_Step_0(CInstance* self, CInstance* other) {
     const double hold = Game_Real(self, IV_holdPower) - 1;
     Game_Set(self, IV_holdPower, hold);
     Game_Set(self, IV_powered, Game_Greater(hold, 0) ? 1 : 0);
+    Circuit_Touched(self, OBJ_door);
 
     // The group id: the lower id spreads into the doors beside, so a run settles on its smallest.
     const double mine = Game_Real(self, IV_myCircuits);
     if (!Game_Equal(mine, 0)) {
         for (CInstance* door : Circuit_Scan(self, other, OBJ_door, kGroupOffset, kDoors).instances)
-            if (door && Game_Greater(Game_Real(door, IV_myCircuits), mine)) Game_Set(door, IV_myCircuits, mine);
+            if (door && Game_Greater(Game_Real(door, IV_myCircuits), mine)) {
+                Game_Set(door, IV_myCircuits, mine);
+                Circuit_Touched(door, OBJ_door);
+            }
     }
 
     Circuit_SetSprite(self, Game_Equal(Game_Real(self, IV_powered), 1) ? SPR_door_open : SPR_door_close);

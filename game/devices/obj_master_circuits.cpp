@@ -1,8 +1,10 @@
 // obj_master_circuits: the parent of the circuit family (never placed itself) and what the
 // family's pieces share.
 #include "devices/obj_master_circuits.h"
+#include "devices/Circuit_Networks.h"
 #include "Game_Functions.h"
 #include "Game_Objects.h"
+#include "Game_Sprites.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,10 +19,36 @@ double Position(CInstance* self, GameBuiltinVariable& v) {
     return Game_GetVariable(self, v).real;
 }
 
+// Pictures whose collision masks are the same, frame for frame: a piece that takes one for the
+// other stands to every collision query as it stood (a wire lit or dark, a source on or off).
+constexpr int32_t kSameMasks[][2] = {{SPR_circuits_off, SPR_circuits_on}, {SPR_lazer_box, SPR_lazer_box_on}};
+
+bool SameMasks(int32_t a, int32_t b) {
+    for (const auto& pair : kSameMasks)
+        if ((a == pair[0] && b == pair[1]) || (a == pair[1] && b == pair[0])) return true;
+    return false;
+}
+
+// An object's place stamp as the kept scans see it: a move of it that only such a change of
+// picture made is not counted. Without this a wire lighting anywhere would make every wire
+// scan again, and power spreading along a run lights one wire in every step.
+struct Unmoved {
+    uint64_t place = 0; // the place stamp the change of picture gave the object
+    uint64_t scan = 0;  // the scan stamp it stands for: the one the object had before
+};
+constexpr int32_t kObjectsKept = 128; // the game has 61 objects
+Unmoved g_unmoved[kObjectsKept];
+
+uint64_t ScanStampOf(int32_t object) {
+    const uint64_t place = Game_PlaceStamp(object);
+    if (object >= 0 && object < kObjectsKept && g_unmoved[object].place == place) return g_unmoved[object].scan;
+    return place;
+}
+
 // The stamp a scan by an instance of selfObject over object is kept under: the later of the
-// two objects' place stamps, which moves on when either does (both come from one clock).
+// two objects' scan stamps, which moves on when either does (both come from one clock).
 uint64_t ScanStamp(int32_t selfObject, int32_t object) {
-    return std::max(Game_PlaceStamp(selfObject), Game_PlaceStamp(object));
+    return std::max(ScanStampOf(selfObject), ScanStampOf(object));
 }
 
 // One kept scan of a piece, with the first of the slots it fills. Its slots are written when
@@ -128,6 +156,12 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
 
 CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]) {
+    if (Circuit_LiteralWalks) {
+        const CircuitFinds finds = Find(self, other, object, offset);
+        for (int k = 0; k < 4; ++k)
+            Game_AssignReal(Game_Slot(self, slots[k]), finds.ids[k]);
+        return finds;
+    }
     KeptScans& kept = g_kept.Of(self);
     KeptScan* scan = std::find_if(kept.scans, kept.scans + kept.count,
                                   [&](const KeptScan& k) { return k.object == object && k.offset == offset; });
@@ -163,18 +197,29 @@ void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, dou
     const CircuitFinds finds = Circuit_Scan(self, other, object, offset, slots);
     const double mine = Game_Real(self, IV_myCircuits);
     for (CInstance* found : finds.instances)
-        if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) Game_Set(found, IV_myCircuits, mine);
+        if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) {
+            Game_Set(found, IV_myCircuits, mine);
+            Circuit_Touched(found, object);
+        }
 }
 
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id) {
-    Game_With(self, other, object, [&](CInstance* i, CInstance*) {
-        if (Game_Equal(Game_Real(i, IV_myCircuits), id)) Game_Set(i, IV_holdPower, 2);
-    });
+    Circuit_Refresh(self, other, object, id, CircuitRefresh::Hold);
 }
 
 void Circuit_SetSprite(CInstance* self, int32_t sprite) {
-    if (int32_t(Game_GetVariable(self, BV_sprite_index).real) != sprite)
+    const int32_t was = int32_t(Game_GetVariable(self, BV_sprite_index).real);
+    if (was == sprite) return;
+    const int32_t object = int32_t(Position(self, BV_object_index));
+    if (!SameMasks(was, sprite) || object < 0 || object >= kObjectsKept || Circuit_LiteralWalks) {
         Game_SetVariable(self, BV_sprite_index, sprite);
+        return;
+    }
+    // Read just before and just after: the stamp the change gives is its own, shared with no
+    // other change (a change not read yet would already show in the first reading).
+    const uint64_t scan = ScanStampOf(object);
+    Game_SetVariable(self, BV_sprite_index, sprite);
+    g_unmoved[object] = {Game_PlaceStamp(object), scan};
 }
 
 void Circuit_EditorDelete(CInstance* self, CInstance* other) {

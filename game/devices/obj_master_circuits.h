@@ -47,7 +47,8 @@ void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, dou
 // scans the same sides every step, and pieces do not move: what a scan found is kept (in the
 // slots too, which only the scan writes) and given again for as long as neither self's object
 // nor the scanned one has an instance that moved, changed its look or came or went
-// (Game_PlaceStamp), so a settled network asks the collision queries nothing.
+// (Game_PlaceStamp; a change between two pictures that collide alike does not count), so a
+// settled network asks the collision queries nothing, nor does one whose power is spreading.
 CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]);
 // body(instance) for the instance an id names; nothing for noone or an id that names none.
@@ -55,11 +56,14 @@ template <class F> void Circuit_WithId(CInstance* self, CInstance* other, double
     if (!Game_True(id)) return;
     Game_With(self, other, int32_t(id), [&](CInstance* i, CInstance*) { body(i); });
 }
-// Refreshes every instance of an object whose network id equals `id`: a hold of 2.
+// Refreshes every instance of an object (wires or doors) whose network id equals `id`: a hold
+// of 2 (Circuit_Refresh).
 void Circuit_Feed(CInstance* self, CInstance* other, int32_t object, double id);
 
 // Gives self a sprite; one it already has is left alone, so that its collision box is not
-// worked out again for the thousands of wires that keep their picture from step to step.
+// worked out again for the thousands of wires that keep their picture from step to step. A
+// wire that lights or goes dark, or a source that turns on or off, keeps the family's kept
+// scans: its two pictures collide alike.
 void Circuit_SetSprite(CInstance* self, int32_t sprite);
 
 // Editor conveniences every placeable piece shares: the right-button delete (while the

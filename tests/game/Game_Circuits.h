@@ -3,6 +3,7 @@
 #pragma once
 #include "Game_Harness.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,6 +59,51 @@ inline bool Circuit_Load(Game& game, const std::vector<StoredPiece>& pieces) {
     if (!game.Start()) return false;
     Circuit_LoadBytes(game, Circuit_LevelFile(pieces));
     return true;
+}
+
+// Layouts of many pieces, from cell (2, 2) of the room. A piece's stored values are those that
+// make it work on its own: sources, buttons and switches start on, connectors pass one input.
+inline StoredPiece Circuit_Piece(const std::string& object, int column, int row) {
+    StoredPiece piece{object, 32 * column, 32 * row};
+    if (object == "obj_lazer_box" || object == "obj_button" || object == "obj_switch") piece.values = {{"p", 1}};
+    if (object == "obj_connector") piece.values = {{"c", 1}};
+    return piece;
+}
+// n cells of a square block, row by row; pattern names the object of a cell by its column and
+// row ("" leaves it empty).
+using CircuitPattern = const char* (*)(int column, int row);
+inline std::vector<StoredPiece> Circuit_Square(int n, CircuitPattern pattern) {
+    int side = 1;
+    while (side * side < n) ++side;
+    std::vector<StoredPiece> pieces;
+    for (int k = 0; k < n; ++k)
+        if (const char* object = pattern(k % side, k / side); *object)
+            pieces.push_back(Circuit_Piece(object, 2 + k % side, 2 + k / side));
+    return pieces;
+}
+// One run of wires winding down the room in rows of 60 (each row joined to the next by one wire
+// at its end), from a source on its left to a door at its end: n pieces in all, stored row by
+// row from the left as a level drawn that way would be, so that every other row runs against
+// the order in which the wires step.
+inline std::vector<StoredPiece> Circuit_Chain(int n) {
+    constexpr int kRow = 60;
+    std::vector<StoredPiece> pieces = {Circuit_Piece("obj_lazer_box", 1, 2)};
+    int column = 0, row = 0, direction = 1;
+    for (int k = 0; k < n - 2; ++k) {
+        pieces.push_back(Circuit_Piece("obj_circuits", 2 + column, 2 + row));
+        if (row % 2 == 1) {
+            ++row;
+            direction = -direction;
+        } else if (direction > 0 ? column == kRow - 1 : column == 0) {
+            ++row;
+        } else {
+            column += direction;
+        }
+    }
+    pieces.push_back(Circuit_Piece("obj_door", 2 + column, 2 + row));
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const StoredPiece& a, const StoredPiece& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    return pieces;
 }
 
 // The value of a variable of each instance of an object, in the room's order.
