@@ -47,7 +47,8 @@ ScriptValue* dwl_Script_scr_smooth_edges(CInstance* self, CInstance*, ScriptValu
 ScriptValue* dwl_Script_scr_shadow_calculate(CInstance* self, CInstance*, ScriptValue* result, int32_t,
                                              ScriptValue**) {
     if (!EditingOrResetting()) return result;
-    const bool below = play::Place(self, play::X(self), play::Y(self) + 8, OBJ_solid_master) > 0.5;
+    // Only whether a solid is there counts, not which one: the yes-or-no query stops at any.
+    const bool below = play::Solid(self, play::X(self), play::Y(self) + 8);
     Game_Set(self, IV_shadow_y, below ? 0 : 1);
     return result;
 }

@@ -2,7 +2,8 @@
 // masks, scaled and rotated, some far outside the room or very large: the same answers from
 // the place tests, the same first hit from the ordered queries, and the same collision events
 // in the same order, while instances move, turn, change depth, object and mask, are destroyed,
-// made, deactivated and activated between the queries.
+// made, deactivated and activated between the queries; also once a room has outgrown the place
+// where its grid was made. And the work of the queries, counted, against the level's size.
 #include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Instance_Grid.h"
@@ -28,9 +29,27 @@ struct GridWorld : MotionTest {
     std::vector<int32_t> objects; // every sprite plain and solid, under one parent, and the parent
     std::vector<CInstance*> made; // the room's instances, active and deactivated
 
+    // Besides, when set, the corners of far places where half the points fall: a room grown far
+    // beyond where its grid was made. With odd set, one in ten of those is not a number,
+    // infinite or beyond the range of a box.
+    std::vector<float> far;
+    bool odd = true;
+
     uint32_t Next() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; }
     float Coordinate() {
         return farAway && Next() % 16 == 0 ? float(int32_t(Next() % 20000) - 10000) : float(Next() % uint32_t(span));
+    }
+    std::pair<float, float> Point() {
+        if (!far.empty() && Next() % 2 == 0) {
+            const uint32_t pick = Next() % 30;
+            if (odd && pick == 0) return {std::numeric_limits<float>::quiet_NaN(), Coordinate()};
+            if (odd && pick == 1) return {Coordinate(), std::numeric_limits<float>::infinity()};
+            if (odd && pick == 2) return {-1e30f, Coordinate()};
+            const float corner = far[pick % far.size()];
+            return {corner + Coordinate(), corner / 2 + Coordinate()};
+        }
+        const float x = Coordinate();
+        return {x, Coordinate()};
     }
     void Shape(CInstance* inst) {
         inst->SetImageXScale(Next() % 4 == 0 ? -1.5f : 1.0f + float(Next() % 3) * 0.5f);
@@ -49,7 +68,8 @@ struct GridWorld : MotionTest {
     }
     void Populate(int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
-            made.push_back(Make(Coordinate(), Coordinate(), objects[Next() % objects.size()]));
+            const auto [x, y] = Point();
+            made.push_back(Make(x, y, objects[Next() % objects.size()]));
             Shape(made.back());
         }
     }
@@ -58,7 +78,11 @@ struct GridWorld : MotionTest {
         for (int32_t k = 0; k < count; ++k) {
             CInstance* inst = made[Next() % made.size()];
             switch (Next() % 10) {
-            case 0: inst->SetPosition(Coordinate(), Coordinate()); break;
+            case 0: {
+                const auto [x, y] = Point();
+                inst->SetPosition(x, y);
+                break;
+            }
             case 1: Shape(inst); break;
             case 2: inst->SetSpeed(float(Next() % 9)), inst->SetPosition(inst->x + inst->hspeed, inst->y); break;
             case 3:
@@ -75,7 +99,11 @@ struct GridWorld : MotionTest {
             case 7:
                 if (inst->IsLive()) inst->ChangeObject(objects[Next() % objects.size()]);
                 break;
-            default: made.push_back(Make(Coordinate(), Coordinate(), objects[Next() % objects.size()])); break;
+            default: {
+                const auto [x, y] = Point();
+                made.push_back(Make(x, y, objects[Next() % objects.size()]));
+                break;
+            }
             }
         }
     }
@@ -100,18 +128,117 @@ struct GridWorld : MotionTest {
         made.clear();
     }
 
-    // The walk the grid stands in for: the room's list for all, else the object's list with
-    // its descendants.
+    // The walk the grid stands in for: the room's list for all, one instance for an id, else the
+    // object's list with its descendants.
     CInstance* FirstOf(CInstance* self, int32_t target, bool notme, const std::function<bool(CInstance*)>& test) {
         std::vector<CInstance*> walk;
-        if (target == -3)
+        if (target == -3) {
             for (CInstance* inst = room.m_active.first; inst; inst = inst->next) walk.push_back(inst);
-        else
+        } else if (target >= kFirstInstanceId) {
+            if (CInstance* inst = VM_FindInstance(target)) walk.push_back(inst);
+        } else {
             for (auto* node = VM_FindObject(target)->m_recursiveInstances.head; node; node = node->next)
                 walk.push_back(node->data);
+        }
         for (CInstance* inst : walk)
             if (!(notme && inst == self) && inst->IsLive() && test(inst)) return inst;
         return nullptr;
+    }
+    // The first instance the walk finds meeting self placed at (x, y); all: any instance of the
+    // active list meeting it, live or not (as place_free and place_empty look), solid alone.
+    CInstance* MeetingAt(CInstance* self, float x, float y, int32_t target) {
+        const float sx = self->x, sy = self->y;
+        self->SetPosition(x, y);
+        CInstance* met =
+            FirstOf(self, target, false, [&](CInstance* i) { return self->CollideInstance(i, true); });
+        self->SetPosition(sx, sy);
+        return met;
+    }
+    bool AnyMeetingAt(CInstance* self, float x, float y, bool solidOnly) {
+        const float sx = self->x, sy = self->y;
+        self->SetPosition(x, y);
+        bool any = false;
+        for (CInstance* inst = room.m_active.first; inst && !any; inst = inst->next)
+            any = (!solidOnly || inst->solid) && self->CollideInstance(inst, true);
+        self->SetPosition(sx, sy);
+        return any;
+    }
+    // instance_nearest or instance_furthest by the walk.
+    CInstance* ExtremeOf(float x, float y, int32_t target, bool furthest) {
+        float best = furthest ? -1.0f : 100000000.0f;
+        CInstance* found = nullptr;
+        FirstOf(nullptr, target, false, [&](CInstance* inst) {
+            double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
+            double d = dx * dx + dy * dy;
+            if (furthest ? d > best : d < best) best = float(d), found = inst;
+            return false;
+        });
+        return found;
+    }
+
+    // One query of a random kind with random arguments over the target, asked of the grid and of
+    // the walk: the answers, and what was asked. The ordered kinds (the first six) give the
+    // instance found; the others whether one was.
+    struct Asked {
+        const char* what;
+        CInstance* got;
+        CInstance* expected;
+    };
+    static constexpr uint32_t kOrderedKinds = 6, kKinds = 12;
+    Asked Ask(uint32_t kind, CInstance* self, int32_t target) {
+        const auto [x1, y1] = Point();
+        float x2 = x1 + float(int32_t(Next() % 81) - 40), y2 = y1 + float(int32_t(Next() % 81) - 40);
+        if (Next() % 8 == 0) std::tie(x2, y2) = Point(); // long lines and large boxes
+        const bool precise = Next() % 2, notme = Next() % 2;
+        auto first = [&](const std::function<bool(CInstance*)>& test) {
+            return FirstOf(self, target, notme, test);
+        };
+        // A yes or no as an instance: any one for yes.
+        auto yes = [&](bool b) { return b ? self : nullptr; };
+        switch (kind) {
+        case 0:
+            return {"point", Collision_Point(self, x1, y1, target, precise, notme),
+                    first([&](CInstance* i) { return i->CollidePoint(x1, y1, precise); })};
+        case 1:
+            return {"rectangle", Collision_Rectangle(self, x1, y1, x2, y2, target, precise, notme),
+                    first([&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); })};
+        case 2:
+            return {"ellipse", Collision_Ellipse(self, x1, y1, x2, y2, target, precise, notme),
+                    first([&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); })};
+        case 3:
+            return {"line", Collision_Line(self, x1, y1, x2, y2, target, precise, notme),
+                    first([&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); })};
+        case 4:
+            return {
+                "instance_position", Instance_Position(x1, y1, target),
+                FirstOf(nullptr, target, false, [&](CInstance* i) { return i->CollidePoint(x1, y1, true); })};
+        case 5: {
+            CInstance* got = Instance_Place(self, x1, y1, target);
+            return {"instance_place", got, MeetingAt(self, x1, y1, target)};
+        }
+        case 6: {
+            const bool got = Collision_PlaceFree(self, x1, y1);
+            return {"place_free", yes(!got), yes(AnyMeetingAt(self, x1, y1, true))};
+        }
+        case 7: {
+            const bool got = Collision_PlaceEmpty(self, x1, y1);
+            return {"place_empty", yes(!got), yes(AnyMeetingAt(self, x1, y1, false))};
+        }
+        case 8: {
+            const bool got = Collision_PlaceMeeting(self, target, x1, y1);
+            return {"place_meeting", yes(got), yes(MeetingAt(self, x1, y1, target) != nullptr)};
+        }
+        case 9:
+            return {"position_meeting", yes(Collision_PositionMeeting(x1, y1, target)),
+                    yes(FirstOf(nullptr, target, false,
+                                [&](CInstance* i) { return i->CollidePoint(x1, y1, true); }))};
+        case 10:
+            return {"nearest", target >= kFirstInstanceId ? nullptr : Instance_Nearest(x1, y1, target),
+                    target >= kFirstInstanceId ? nullptr : ExtremeOf(x1, y1, target, false)};
+        default:
+            return {"furthest", target >= kFirstInstanceId ? nullptr : Instance_Furthest(x1, y1, target),
+                    target >= kFirstInstanceId ? nullptr : ExtremeOf(x1, y1, target, true)};
+        }
     }
 };
 using Grid = GridWorld;
@@ -122,21 +249,12 @@ TEST_F(Grid, PlaceTestsAnswerAsTheFullWalk) {
     AddObjects();
     seed = 2024;
     Populate(300);
-    auto walk = [&](CInstance* self, float x, float y, bool solidOnly) {
-        float sx = self->x, sy = self->y;
-        self->SetPosition(x, y);
-        bool any = FirstOf(self, -3, false, [&](CInstance* inst) {
-            return (!solidOnly || inst->solid) && self->CollideInstance(inst, true);
-        });
-        self->SetPosition(sx, sy);
-        return any;
-    };
     int32_t met = 0;
     for (int32_t round = 0; round < 12; ++round) {
         for (int32_t q = 0; q < 60; ++q) {
             CInstance* self = made[Next() % made.size()];
             float x = Coordinate(), y = Coordinate();
-            const bool solid = walk(self, x, y, true), any = walk(self, x, y, false);
+            const bool solid = AnyMeetingAt(self, x, y, true), any = AnyMeetingAt(self, x, y, false);
             ASSERT_EQ(Collision_PlaceFree(self, x, y), !solid) << round << " " << q;
             ASSERT_EQ(Collision_PlaceEmpty(self, x, y), !any) << round << " " << q;
             ASSERT_EQ(Collision_PlaceMeeting(self, -3, x, y), any) << round << " " << q;
@@ -187,58 +305,10 @@ TEST_F(Grid, OrderedQueriesGiveTheWalksFirstHit) {
         auto query = [&](int32_t round) {
             for (int32_t q = 0; q < 120; ++q) {
                 CInstance* self = made[Next() % made.size()];
-                int32_t target = targets[Next() % targets.size()];
-                float x1 = Coordinate(), y1 = Coordinate();
-                float x2 = x1 + float(int32_t(Next() % 81) - 40), y2 = y1 + float(int32_t(Next() % 81) - 40);
-                if (Next() % 8 == 0) x2 = Coordinate(), y2 = Coordinate(); // long lines and large boxes
-                bool precise = Next() % 2, notme = Next() % 2;
-                std::function<bool(CInstance*)> test;
-                CInstance* got = nullptr;
-                const char* what = "";
-                switch (Next() % 6) {
-                case 0:
-                    what = "point";
-                    test = [&](CInstance* i) { return i->CollidePoint(x1, y1, precise); };
-                    got = Collision_Point(self, x1, y1, target, precise, notme);
-                    break;
-                case 1:
-                    what = "rectangle";
-                    test = [&](CInstance* i) { return i->CollideRectangle(x1, y1, x2, y2, precise); };
-                    got = Collision_Rectangle(self, x1, y1, x2, y2, target, precise, notme);
-                    break;
-                case 2:
-                    what = "ellipse";
-                    test = [&](CInstance* i) { return i->CollideEllipse(x1, y1, x2, y2, precise); };
-                    got = Collision_Ellipse(self, x1, y1, x2, y2, target, precise, notme);
-                    break;
-                case 3:
-                    what = "line";
-                    test = [&](CInstance* i) { return i->CollideLine(x1, y1, x2, y2, precise); };
-                    got = Collision_Line(self, x1, y1, x2, y2, target, precise, notme);
-                    break;
-                case 4:
-                    what = "instance_position";
-                    notme = false;
-                    test = [&](CInstance* i) { return i->CollidePoint(x1, y1, true); };
-                    got = Instance_Position(x1, y1, target);
-                    break;
-                default: {
-                    what = "instance_place";
-                    got = Instance_Place(self, x1, y1, target);
-                    float sx = self->x, sy = self->y;
-                    self->SetPosition(x1, y1);
-                    CInstance* expected = FirstOf(self, target, false, [&](CInstance* i) {
-                        return self->CollideInstance(i, true);
-                    });
-                    self->SetPosition(sx, sy);
-                    ASSERT_EQ(got, expected) << what << " round " << round << " query " << q;
-                    hits += got != nullptr;
-                    ++checked;
-                    continue;
-                }
-                }
-                ASSERT_EQ(got, FirstOf(self, target, notme, test)) << what << " round " << round << " query " << q;
-                hits += got != nullptr;
+                const int32_t target = targets[Next() % targets.size()];
+                const Asked a = Ask(Next() % kOrderedKinds, self, target);
+                ASSERT_EQ(a.got, a.expected) << a.what << " round " << round << " query " << q;
+                hits += a.got != nullptr;
                 ++checked;
             }
         };
@@ -251,6 +321,98 @@ TEST_F(Grid, OrderedQueriesGiveTheWalksFirstHit) {
         EXPECT_EQ(checked, 8 * 2 * 120);
         EXPECT_GT(hits, checked / 4);
         Clear();
+    }
+}
+
+// A room whose grid was made over a small place, then grown far beyond it: half the instances
+// moved and made from then on stand at far places (a hundred thousand pixels away, millions,
+// beyond the range of a box, infinite or not a number), and half the queries are asked there.
+// Every query, yes-or-no and ordered, over all, an object, or one instance by id, answers as
+// the walk does, with changes pending and applied.
+TEST_F(Grid, EveryQueryAnswersAsTheWalkOnceTheRoomOutgrowsItsGrid) {
+    AddObjects();
+    span = 200;
+    farAway = false;
+    int32_t checked = 0, found[kKinds] = {};
+    for (uint32_t start : {11u, 2718u, 4242u}) {
+        SCOPED_TRACE(start);
+        seed = start;
+        Populate(300);
+        Collision_PlaceEmpty(made[0], made[0]->x, made[0]->y); // the grid made here
+        ASSERT_NE(InstanceGrid_Generation(), 0u);
+        far = {1e5f, -2.5e6f, 1e9f, 3e9f};
+        auto query = [&](int32_t round) {
+            for (int32_t q = 0; q < 150; ++q) {
+                CInstance* self = made[Next() % made.size()];
+                const int32_t target = Next() % 8 == 0   ? made[Next() % made.size()]->id
+                                       : Next() % 4 == 0 ? -3
+                                                         : objects[Next() % objects.size()];
+                const uint32_t kind = Next() % kKinds;
+                const Asked a = Ask(kind, self, target);
+                ASSERT_EQ(a.got, a.expected)
+                    << a.what << " target " << target << " round " << round << " query " << q;
+                found[kind] += a.got != nullptr;
+                ++checked;
+            }
+        };
+        for (int32_t round = 0; round < 8; ++round) {
+            Mutate(100);
+            query(round);
+            EndRound();
+            query(round);
+        }
+        far.clear();
+        Clear();
+    }
+    EXPECT_EQ(checked, 3 * 8 * 2 * 150);
+    for (uint32_t kind = 0; kind < kKinds; ++kind)
+        EXPECT_GT(found[kind], 10) << "kind " << kind;
+}
+
+// The queries that the pieces of a level ask every step (a tile's tests beside and below it,
+// one ordered, a point at its middle), counted in instances looked at, grow with the pieces and
+// not with their square wherever they stand: on distinct cells far from where the grid was made
+// (loaded into a room that had a small level), made one by one outwards with a query after
+// each, or all on one spot, where the yes-or-no queries stop at the first they meet.
+TEST_F(Grid, QueriesLookAtAFewInstancesWhereverThePiecesStand) {
+    const int32_t tile = AddSolid(box16);
+    struct Layout {
+        const char* what;
+        bool stacked, oneByOne;
+    };
+    auto run = [&](const Layout& l, int32_t count) {
+        Clear();
+        for (int32_t i = 0; i < 20; ++i)
+            Make(16 * float(i), 0, tile);
+        EXPECT_TRUE(Collision_PlaceMeeting(room.m_active.first, tile, 8, 0)); // the grid made here
+        const uint64_t before = Instance_Visits;
+        std::vector<CInstance*> pieces;
+        auto add = [&](int32_t i) {
+            const float x = 100000 + (l.stacked ? 0 : 16 * float(i % 500)),
+                        y = 50000 + (l.stacked ? 0 : 16 * float(i / 500));
+            pieces.push_back(Make(x, y, tile));
+        };
+        auto ask = [&](CInstance* p) {
+            Collision_PlaceMeeting(p, tile, p->x - 1, p->y);
+            Collision_PlaceMeeting(p, -3, p->x + 1, p->y);
+            Collision_PlaceFree(p, p->x, p->y + 8);
+            Collision_PositionMeeting(p->x + 8, p->y + 8, tile);
+            if (!l.stacked) Instance_Place(p, p->x, p->y - 8, tile);
+        };
+        for (int32_t i = 0; i < count; ++i) {
+            add(i);
+            if (l.oneByOne) ask(pieces.back());
+        }
+        if (!l.oneByOne)
+            for (CInstance* p : pieces)
+                ask(p);
+        return Instance_Visits - before;
+    };
+    for (const Layout& l : {Layout{"spread far away", false, false},
+                            Layout{"one by one outwards", false, true}, Layout{"stacked", true, false}}) {
+        const uint64_t small = run(l, 1000), large = run(l, 4000);
+        EXPECT_LT(small, 1000u * 40) << l.what;
+        EXPECT_LT(large, 5 * small) << l.what << ": " << small << " then " << large;
     }
 }
 
@@ -285,27 +447,18 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
     objects.push_back(AddObject(AddSprite(8, 8, -40, 30), 0, objects.back()));
     std::vector<int32_t> targets = objects;
     targets.push_back(-3);
-    auto walk = [&](float x, float y, int32_t target, bool furthest) {
-        float best = furthest ? -1.0f : 100000000.0f;
-        CInstance* found = nullptr;
-        FirstOf(nullptr, target, false, [&](CInstance* inst) {
-            double dx = double(inst->x) - double(x), dy = double(inst->y) - double(y);
-            double d = dx * dx + dy * dy;
-            if (furthest ? d > best : d < best) best = float(d), found = inst;
-            return false;
-        });
-        return found;
-    };
-    // Seed, whether some lie far away, lattice span, instances: the larger worlds are where
-    // furthest goes through the grid.
+    // Seed, whether some lie far away, lattice span, instances, whether the changes take
+    // instances far beyond where the grid was made: the larger worlds are where furthest goes
+    // through the grid.
     struct World {
         uint32_t seed;
         bool far;
         float span;
         int32_t count;
+        bool outgrown = false;
     };
     for (const World& w : {World{5, true, 48, 500}, {1234, true, 48, 500}, {777777, false, 48, 500},
-                           {31, false, 400, 3000}, {8080, false, 640, 4000}}) {
+                           {31, false, 400, 3000}, {8080, false, 640, 4000}, {8081, false, 48, 2000, true}}) {
         SCOPED_TRACE(w.seed);
         seed = w.seed;
         farAway = w.far;
@@ -313,6 +466,13 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
         Populate(w.count);
         for (CInstance* inst : made) // onto a lattice of 4 pixels
             inst->SetPosition(std::floor(inst->x / 4) * 4 * 5, std::floor(inst->y / 4) * 4 * 5);
+        if (w.outgrown) { // at ordinary far places, whose positions stand near their boxes
+            Instance_Furthest(0, 0, -3); // the grid made here
+            far = {1e5f, -2.5e6f, 1e9f};
+            odd = false;
+            // A room larger than the grid, so that furthest goes through it from the start.
+            room.m_width = room.m_height = 8000;
+        }
         int32_t found = 0;
         auto query = [&](int32_t round) {
             for (int32_t q = 0; q < 100; ++q) {
@@ -320,7 +480,7 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
                 float x = Coordinate() * 5 + float(Next() % 4) * 0.25f, y = Coordinate() * 5;
                 bool furthest = Next() % 2;
                 CInstance* got = furthest ? Instance_Furthest(x, y, target) : Instance_Nearest(x, y, target);
-                ASSERT_EQ(got, walk(x, y, target, furthest))
+                ASSERT_EQ(got, ExtremeOf(x, y, target, furthest))
                     << (furthest ? "furthest" : "nearest") << " round " << round << " query " << q;
                 found += got != nullptr;
             }
@@ -332,6 +492,10 @@ TEST_F(Grid, NearestAndFurthestGiveTheWalksAnswer) {
             query(round);
         }
         EXPECT_GT(found, 6 * 2 * 100 / 2);
+        far.clear();
+        odd = true;
+        room.m_width = 640;
+        room.m_height = 480;
         Clear();
     }
 }

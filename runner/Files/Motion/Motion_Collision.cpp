@@ -93,6 +93,9 @@ struct Candidate {
     float depth;
     uint64_t order;
 };
+bool Later(const Candidate& a, const Candidate& b) {
+    return a.depth > b.depth || (a.depth == b.depth && a.order > b.order);
+}
 
 // How a query over target goes: through the grid, or (false) by Walk: instance ids and
 // negative targets other than -3 are walked. A target naming no object is found in neither.
@@ -118,50 +121,93 @@ bool GridTarget(int32_t target, Target* out) {
     return true;
 }
 
+// The live candidate's place in the walk over the target: 1 with *out set, 0 when the walk
+// does not take it (not in the object's list, or self skipped), -1 when a depth that is not a
+// number leaves the room's list without an order to go by.
+int32_t PlaceInWalk(CInstance* inst, CInstance* self, bool notme, const Target& t, Candidate* out) {
+    if ((notme && inst == self) || !inst->IsLive()) return 0;
+    if (t.objectList) {
+        const uint64_t order = inst->ObjectListOrder(t.objectList);
+        *out = {inst, 0, order};
+        return order ? 1 : 0;
+    }
+    if (std::isnan(inst->listDepth)) return -1;
+    *out = {inst, inst->listDepth, inst->listOrder};
+    return 1;
+}
+
 // The live instances of the target that the grid gives (collect fills a vector from it, or
-// returns false when the walk is cheaper) and that keep accepts, in the order Walk takes
-// them. False when the walk is cheaper, or when a depth that is not a number leaves the
-// room's list without an order to sort by: Walk answers then. The queries run no scripts, so
-// no query starts inside another: the one buffer returned serves all.
+// returns false when the walk is cheaper) and that keep accepts, sorted in the order Walk takes
+// them. False when the walk is cheaper, or when a depth that is not a number leaves the room's
+// list without an order: Walk answers then. The queries run no scripts, so no query starts
+// inside another: the one buffer returned serves all.
 template <class Collect, class Keep>
-bool Candidates(CInstance* self, bool notme, const Target& t, Collect collect, Keep keep,
-                std::vector<Candidate>** out) {
+bool Candidates(const Target& t, Collect collect, Keep keep, std::vector<Candidate>** out) {
     static std::vector<CInstance*> found;
     static std::vector<Candidate> ordered;
     found.clear();
     if (!collect(&found)) return false;
     ordered.clear();
     for (CInstance* inst : found) {
-        if ((notme && inst == self) || !inst->IsLive() || !keep(inst)) continue;
-        if (t.objectList) {
-            if (uint64_t order = inst->ObjectListOrder(t.objectList)) ordered.push_back({inst, 0, order});
-        } else {
-            if (std::isnan(inst->listDepth)) return false;
-            ordered.push_back({inst, inst->listDepth, inst->listOrder});
-        }
+        Candidate c;
+        const int32_t placed = PlaceInWalk(inst, nullptr, false, t, &c);
+        if (placed == 0 || !keep(inst)) continue;
+        if (placed < 0) return false;
+        ordered.push_back(c);
     }
-    std::sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
-        return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
-    });
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Candidate& a, const Candidate& b) { return Later(b, a); });
     *out = &ordered;
     return true;
 }
 
+// Whether the instance's box meets the box {left, top, right, bottom} (edges in either order).
+// Every shape test fails on an instance whose box misses the box around the query's shape, and
+// the grid files instances by the same boxes: this passes over nothing the walk could find.
+bool BoxMeets(CInstance* inst, const int32_t box[4]) {
+    if (inst->boxDirty) inst->ComputeBoundingBox();
+    return std::min(inst->bbox_left, inst->bbox_right) <= std::max(box[0], box[2]) &&
+           std::max(inst->bbox_left, inst->bbox_right) >= std::min(box[0], box[2]) &&
+           std::min(inst->bbox_top, inst->bbox_bottom) <= std::max(box[1], box[3]) &&
+           std::max(inst->bbox_top, inst->bbox_bottom) >= std::min(box[1], box[3]);
+}
+
 // What Walk gives, the candidates taken from the grid cells of the boxes instead of the whole
-// list and tested in the walk's order. Short lists and large regions go to Walk.
+// list. Those whose boxes miss the query's go at once; the rest are tested in the walk's order,
+// taken from a heap, so that a crowd costs its tests only up to the first hit rather than a
+// sort. Short lists and large regions go to Walk.
 template <class Test>
 CInstance* Find(CInstance* self, int32_t target, bool notme, const int32_t (*boxes)[4], int32_t boxCount, Test test) {
     Target t;
     if (boxCount == 0 || !GridTarget(target, &t)) return Walk(self, target, notme, test);
     if (t.none) return nullptr;
-    std::vector<Candidate>* ordered = nullptr;
-    auto inBoxes = [&](std::vector<CInstance*>* found) {
-        return InstanceGrid_Collect(t.list, boxes, boxCount, t.walked, found);
-    };
-    if (!Candidates(self, notme, t, inBoxes, [](CInstance*) { return true; }, &ordered))
+    static std::vector<CInstance*> found;
+    static std::vector<Candidate> heap;
+    found.clear();
+    if (!InstanceGrid_Collect(t.list, boxes, boxCount, t.walked, &found))
         return Walk(self, target, notme, test);
-    for (const Candidate& c : *ordered)
-        if (test(c.inst)) return c.inst;
+    int32_t around[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t b = 0; b < boxCount; ++b) {
+        around[0] = std::min({around[0], boxes[b][0], boxes[b][2]});
+        around[1] = std::min({around[1], boxes[b][1], boxes[b][3]});
+        around[2] = std::max({around[2], boxes[b][0], boxes[b][2]});
+        around[3] = std::max({around[3], boxes[b][1], boxes[b][3]});
+    }
+    heap.clear();
+    for (CInstance* inst : found) {
+        Candidate c;
+        const int32_t placed = PlaceInWalk(inst, self, notme, t, &c);
+        if (placed == 0 || !BoxMeets(inst, around)) continue;
+        if (placed < 0) return Walk(self, target, notme, test);
+        heap.push_back(c);
+    }
+    std::make_heap(heap.begin(), heap.end(), Later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), Later);
+        CInstance* inst = heap.back().inst;
+        heap.pop_back();
+        if (test(inst)) return inst;
+    }
     return nullptr;
 }
 
@@ -184,21 +230,59 @@ class MovedSelf {
     CInstance::Stance m_stance;
 };
 
-// Whether any instance of the active list that passes filter meets self placed at (x, y):
-// the grid gives the instances whose boxes could meet self's, the exact test decides.
+// Whether any instance of the active list passes test, met in any order: the grid gives the
+// instances whose boxes could meet the box, test decides.
+template <class Test> bool AnyInBox(const int32_t box[4], Test test) {
+    if (!Run_Room) return false;
+    return InstanceGrid_Visit(
+        &Run_Room->m_active, box,
+        [](CInstance* inst, void* context) { return (*static_cast<Test*>(context))(inst); }, &test);
+}
+
+// Whether Walk finds a live candidate of target that passes test, for the queries that answer
+// only that (place_meeting, position_meeting): which candidate is met first cannot be seen, so
+// the first met in any order will do, and a crowd in the cells costs no more than its first
+// hit. box (null when a coordinate is not a number) holds every box a hit can have; refused is
+// an instance the test never passes (self, for the place tests), passed over first.
+template <class Test> bool AnyOf(int32_t target, const int32_t* box, const CInstance* refused, Test test) {
+    Target t;
+    if (!box || !GridTarget(target, &t)) return Walk(nullptr, target, false, test) != nullptr;
+    if (t.none) return false;
+    if (!t.objectList)
+        return AnyInBox(box,
+                        [&](CInstance* inst) { return inst != refused && inst->IsLive() && test(inst); });
+    if (!InstanceGrid_Worthwhile(t.walked)) return Walk(nullptr, target, false, test) != nullptr;
+    return AnyInBox(box, [&](CInstance* inst) {
+        return inst != refused && BoxMeets(inst, box) && inst->IsLive() &&
+               inst->ObjectListOrder(t.objectList) != 0 && test(inst);
+    });
+}
+
+// An object with no instances is met nowhere: no need to stand self anywhere.
+bool NothingToMeet(int32_t target) {
+    if (target < 0 || target >= kFirstInstanceId) return false;
+    const CObject* object = VM_FindObject(target);
+    return !object || object->m_recursiveInstances.count == 0;
+}
+
+// Self's box, brought up to date.
+void BoxOf(CInstance* self, int32_t out[4]) {
+    if (self->boxDirty) self->ComputeBoundingBox();
+    out[0] = self->bbox_left;
+    out[1] = self->bbox_top;
+    out[2] = self->bbox_right;
+    out[3] = self->bbox_bottom;
+}
+
+// Whether any instance of the active list that passes filter meets self placed at (x, y).
 template <class Filter> bool PlaceMeetsAny(CInstance* self, float x, float y, Filter filter) {
     if (!self || !Run_Room) return false;
     MovedSelf moved(self, x, y);
-    if (self->boxDirty) self->ComputeBoundingBox();
-    const int32_t box[4] = {self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom};
-    struct Query {
-        CInstance* self;
-        Filter* filter;
-    } query{self, &filter};
-    return InstanceGrid_Visit(&Run_Room->m_active, box, [](CInstance* inst, void* context) {
-        auto* q = static_cast<Query*>(context);
-        return (*q->filter)(inst) && q->self->CollideInstance(inst, true);
-    }, &query);
+    int32_t box[4];
+    BoxOf(self, box);
+    return AnyInBox(box, [&](CInstance* inst) {
+        return inst != self && filter(inst) && self->CollideInstance(inst, true);
+    });
 }
 
 // Nearest or furthest, offered the instances in the walk's order: strict comparisons from
@@ -259,7 +343,7 @@ bool ExtremeByGrid(Extreme& e, int32_t target) {
             double d = e.SquaredDistance(inst);
             return e.furthest ? d > bound : d < bound;
         };
-        if (!Candidates(nullptr, false, t, collect, beyond, &ordered)) return -1;
+        if (!Candidates(t, collect, beyond, &ordered)) return -1;
         for (const Candidate& c : *ordered)
             e.Offer(c.inst, e.SquaredDistance(c.inst));
         return ordered->empty() ? 0 : 1;
@@ -357,15 +441,10 @@ CInstance* Instance_Position(float x, float y, int32_t target) {
 }
 
 CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
-    if (!self) return nullptr;
-    // An object with no instances is met nowhere: no need to stand self anywhere.
-    if (target >= 0 && target < kFirstInstanceId) {
-        const CObject* object = VM_FindObject(target);
-        if (!object || object->m_recursiveInstances.count == 0) return nullptr;
-    }
+    if (!self || NothingToMeet(target)) return nullptr;
     MovedSelf moved(self, x, y);
-    if (self->boxDirty) self->ComputeBoundingBox();
-    const int32_t box[1][4] = {{self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom}};
+    int32_t box[1][4];
+    BoxOf(self, box[0]);
     return Find(self, target, false, box, 1, [&](CInstance* i) { return self->CollideInstance(i, true); });
 }
 
@@ -378,11 +457,19 @@ bool Collision_PlaceEmpty(CInstance* self, float x, float y) {
 }
 
 bool Collision_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
-    if (target == -3) return PlaceMeetsAny(self, x, y, [](const CInstance* i) { return i->IsLive(); });
-    return Instance_Place(self, x, y, target) != nullptr;
+    if (!self || NothingToMeet(target)) return false;
+    MovedSelf moved(self, x, y);
+    int32_t box[4];
+    BoxOf(self, box);
+    return AnyOf(target, box, self, [&](CInstance* i) { return self->CollideInstance(i, true); });
 }
 
-bool Collision_PositionMeeting(float x, float y, int32_t target) { return Instance_Position(x, y, target) != nullptr; }
+bool Collision_PositionMeeting(float x, float y, int32_t target) {
+    int32_t box[4];
+    const bool boxed = BoxAround(x, y, x, y, box);
+    return AnyOf(target, boxed ? box : nullptr, nullptr,
+                 [&](CInstance* i) { return i->CollidePoint(x, y, true); });
+}
 
 CInstance* Instance_Nearest(float x, float y, int32_t target) { return Nearest(x, y, target, false); }
 

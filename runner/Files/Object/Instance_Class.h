@@ -88,9 +88,9 @@ extern uint64_t Instance_DrawFlagChanges;
 // thousand in a step such moves count as wakes instead.
 extern std::vector<CInstance*> Instance_Zeroed;
 // Instances looked at one by one by the walks over the room's instances: `with` statements,
-// the candidates of the collision queries, the places passed by an insertion by depth. Only
-// tests read it, to see that the work of a load or a step grows with the level and not with
-// its square.
+// the candidates of the collision queries and the making of their grid, the places passed by an
+// insertion by depth. Only tests read it, to see that the work of a load or a step grows with
+// the level and not with its square.
 extern uint64_t Instance_Visits;
 
 // A real the motion pass reads to tell whether an instance is at rest: a write that takes it

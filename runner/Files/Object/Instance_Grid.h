@@ -1,11 +1,14 @@
-// Instance_Grid: the broad phase of the collision queries. A uniform grid over the current
-// room holds every instance of the room's active list under the cells its bounding box
-// covers (boxes outside the room fall in the edge cells; a box over very many cells goes to
-// a list that every query takes). It is made by the first query of a room and then kept up
-// to date: the list adds and removes its instances, and an instance whose box may have
-// changed is queued and placed again before the next query. A query gets every instance
-// whose box could meet the given box, each once, in no particular order; the exact tests
-// run on those only.
+// Instance_Grid: the broad phase of the collision queries. A uniform grid holds every instance
+// of the current room's active list under the cells its bounding box covers, wherever it
+// stands: the cells of a home tile laid over the instances have a bucket each, and every cell
+// beyond it shares a bucket with one of them, so a far place costs only the few instances it
+// shares a bucket with (a box over very many cells goes to a list that every query takes). It
+// is made by the first query of a room and then kept up to date: the list adds and removes its
+// instances, and an instance whose box may have changed is queued and placed again before the
+// next query. It is made anew, at a cost that keeps to a constant per change, when the list
+// has doubled or shrunk a lot or many instances have gone beyond the home tile. A query gets
+// every instance whose box could meet the given box, each once, in no particular order; the
+// exact tests run on those only.
 #pragma once
 #include <cstdint>
 #include <vector>
