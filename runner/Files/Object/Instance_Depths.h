@@ -28,8 +28,6 @@ class InstanceDepths {
     // The instance is about to be unlinked: its links still stand. Instances walked past to
     // find the next one of its depth count in Instance_Visits.
     void Leaving(const CInstance* instance);
-    // Depths held (the runs of equal depth).
-    size_t Runs() const { return m_runs.size(); }
 
   private:
     struct Run {
