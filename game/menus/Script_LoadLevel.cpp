@@ -213,10 +213,10 @@ void MakeShell(CInstance* self, CInstance* other) {
 // they have slid away and deactivated themselves, so that the shell made next leaves exactly
 // one of each.
 void Level_Clear(CInstance* self, CInstance* other) {
+    const double levelMenu = Game_ObjectIndex("obj_level_menu");
     auto destroy = [&](CInstance* inst, CInstance* caller) {
         if (inst == self) return;
-        if (Game_GetVariable(inst, BV_object_index).real == Game_ObjectIndex("obj_level_menu"))
-            LevelMenu_FreeLists(inst, caller);
+        if (Game_GetVariable(inst, BV_object_index).real == levelMenu) LevelMenu_FreeLists(inst, caller);
         Game_Call(B_instance_destroy, inst, caller);
     };
     for (const char* panel : {"obj_level_menu", "obj_block_menu"}) {

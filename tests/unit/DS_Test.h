@@ -42,3 +42,18 @@ inline std::string MapValueText(int32_t map, const char* key) {
     const ScriptValue& v = node->pair.value;
     return v.kind == VALUE_STRING ? std::string(v.str ? v.str : "") : "#" + std::to_string(int(v.real));
 }
+
+// A real value, and a text key naming text (which must outlive it), for the containers' own
+// operations.
+inline ScriptValue RealValue(double x) {
+    ScriptValue v{};
+    v.real = x;
+    return v;
+}
+inline ScriptValue TextKey(const std::string& text) {
+    ScriptValue k{};
+    k.kind = VALUE_STRING;
+    k.str = const_cast<char*>(text.c_str());
+    return k;
+}
+ScriptValue TextKey(std::string&&) = delete;

@@ -12,12 +12,6 @@ using DSLists = DSTest;
 using DSQueues = DSTest;
 
 const char kBad[] = "Data structure with index does not exist.";
-
-ScriptValue RealValue(double x) {
-    ScriptValue v{};
-    v.real = x;
-    return v;
-}
 } // namespace
 
 TEST(DS_Registration, AHundredAndTwelveInOrderWithTheirCounts) {

@@ -3,6 +3,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Object/Instance_Command.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_List.h"
 #include "Files/Variable/Variable_Target.h"
 #include "World_Test.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -233,6 +235,137 @@ TEST_F(Instances, EqualDepthsJoinAfterTheOnesAlreadyThere) {
     EXPECT_EQ(Ids(room.m_active), (std::vector<int32_t>{b, a, e, d}));
     EXPECT_EQ(room.m_active.count, 4);
     room.m_active.InsertByDepth(VM_FindInstance(c));
+}
+
+// The list kept by its index of depths stands exactly as the walk from the head would leave
+// it, through insertions, removals (a run's first, last and only instance, with instances of
+// no-number depth between a run's members) and depth changes flushed by the step.
+TEST_F(Instances, DepthOrderMatchesTheWalkFromTheHead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 'i' makes an instance of that depth; 'r' removes the n-th made; 'd' gives the n-th made
+    // a new depth, queued; 'f' flushes the queued depth changes.
+    struct Op {
+        char what;
+        float depth = 0;
+        int n = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+    };
+    std::vector<Case> cases = {
+        {"equal depths in insertion order", {{'i', 5}, {'i', 0}, {'i', 5}, {'i', 10}, {'i', 5}, {'i', 0}, {'i', 10}}},
+        {"-0 and +0 are one depth",
+         {{'i', 0}, {'i', -0.0f}, {'i', 1}, {'i', -0.0f}, {'i', -1}, {'i', 0}, {'i', -0.0f}, {'r', 0, 0}, {'i', 0}}},
+        {"no-number depths go last and are passed over",
+         {{'i', 5}, {'i', nan}, {'i', 3}, {'i', 5}, {'i', nan}, {'i', 7}, {'i', 4}, {'i', nan}, {'i', 6}, {'i', 7}}},
+        {"a run's first goes, no-number depths after it",
+         {{'i', 1}, {'i', nan}, {'i', nan}, {'i', 1}, {'i', 2}, {'r', 0, 0}, {'i', 0.5f}, {'i', 1}, {'r', 3, 0},
+          {'i', 1}, {'r', 7, 0}, {'r', 6, 0}, {'i', 1}}},
+        {"removals of run ends",
+         {{'i', 1}, {'i', 1}, {'i', 1}, {'i', 2}, {'i', 2}, {'i', 2}, {'i', 3}, {'r', 0, 0}, {'r', 5, 0}, {'i', 2},
+          {'i', 1}, {'r', 6, 0}, {'i', 3}, {'i', 2.5f}, {'r', 2, 0}, {'r', 1, 0}, {'r', 7, 0}, {'i', 1}, {'i', 0}}},
+        {"a greater depth standing last",
+         {{'i', 1000000}, {'i', 0}, {'i', 0}, {'i', -5}, {'i', 0}, {'i', 1000000}, {'i', 0}}},
+        {"depth changes, one by one and in a batch",
+         {{'i', 0}, {'i', 1}, {'i', 2}, {'i', 1}, {'i', 0}, {'i', nan}, {'i', 2}, {'d', 1, 0}, {'f'}, {'d', 0, 1},
+          {'d', nan, 2}, {'d', 2, 5}, {'d', -0.0f, 6}, {'d', 1, 3}, {'d', 5, 4}, {'d', 1, 0}, {'d', 1, 1}, {'f'},
+          {'i', 1}, {'i', nan}, {'i', 0}, {'d', 2, 9}, {'d', 2, 8}, {'f'}, {'r', 3, 0}, {'r', 6, 0}, {'i', 2}}},
+    };
+    // A long mix of everything over few depths, so runs empty and come back.
+    uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    const float depths[] = {-1, -0.0f, 0, 1, 2, 2.5f, nan};
+    Case mix{"a seeded mix", {}};
+    for (int k = 0, made = 0; k < 600; ++k) {
+        const uint32_t roll = next() % 10;
+        const float depth = depths[next() % 7];
+        if (roll < 5 || made < 4) {
+            mix.ops.push_back({'i', depth});
+            ++made;
+        } else if (roll < 7) {
+            mix.ops.push_back({'r', 0, int(next() % uint32_t(made))});
+        } else if (roll < 9) {
+            mix.ops.push_back({'d', depth, int(next() % uint32_t(made))});
+        } else {
+            mix.ops.push_back({'f'});
+        }
+    }
+    cases.push_back(mix);
+
+    const int32_t obj = AddObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room.ClearActiveInstances();
+        Run_ClearPendingLists();
+        std::vector<CInstance*> made, model, queued; // model: the list as the walk leaves it
+        std::map<CInstance*, float> modelDepth;       // the depth each stands at in the model
+        auto walkInsert = [&](CInstance* inst) {
+            auto at = model.begin();
+            while (at != model.end() && !(modelDepth[*at] > inst->depth)) ++at;
+            model.insert(at, inst);
+            modelDepth[inst] = inst->depth;
+        };
+        auto inModel = [&model](CInstance* inst) { return std::find(model.begin(), model.end(), inst) != model.end(); };
+        for (size_t k = 0; k < c.ops.size(); ++k) {
+            const Op& op = c.ops[k];
+            CInstance* inst = op.what == 'i' || op.what == 'f' ? nullptr : made[size_t(op.n)];
+            if (op.what == 'i') {
+                inst = new CInstance(0, 0, Instance_NewId(), obj, true);
+                inst->depth = op.depth;
+                InstancesById.Insert(inst);
+                walkInsert(inst);
+                room.m_active.InsertByDepth(inst);
+                made.push_back(inst);
+            } else if (op.what == 'r') {
+                if (!inModel(inst)) continue;
+                model.erase(std::find(model.begin(), model.end(), inst));
+                queued.erase(std::remove(queued.begin(), queued.end(), inst), queued.end());
+                Instance_MarkForRemoval(inst); // the sweep also takes it off the queue
+                room.RemoveMarkedInstances();
+            } else if (op.what == 'd') {
+                if (!inModel(inst)) continue;
+                inst->depth = op.depth;
+                if (std::find(queued.begin(), queued.end(), inst) == queued.end()) queued.push_back(inst);
+                PendingDepthChangeList.AddOnce(inst, inst->queuedDepthChange);
+            } else {
+                for (CInstance* q : queued) model.erase(std::find(model.begin(), model.end(), q));
+                for (CInstance* q : queued) walkInsert(q);
+                queued.clear();
+                Run_ApplyDepthChanges();
+            }
+            std::vector<CInstance*> got;
+            for (CInstance* i = room.m_active.first; i; i = i->next) got.push_back(i);
+            ASSERT_EQ(got, model) << "after step " << k;
+            ASSERT_EQ(room.m_active.count, int32_t(model.size()));
+        }
+    }
+}
+
+// A room filling up while an instance of greater depth stands last (a level's background), and
+// then changing depths a few at a time: the instances looked at grow with the room, not with
+// its square.
+TEST_F(Instances, InsertingAndChangingDepthsBeforeADeeperLastInstanceWalkNoList) {
+    const int32_t piece = AddObject(), background = AddObject(-1, 1000000);
+    auto visits = [&](int32_t n) {
+        room.ClearActiveInstances();
+        Run_ClearPendingLists();
+        Make(0, 0, background);
+        const uint64_t before = Instance_Visits;
+        std::vector<CInstance*> pieces;
+        for (int32_t i = 0; i < n; ++i) pieces.push_back(Make(float(i), 0, piece));
+        for (int32_t i = 0; i + 8 <= n; i += 8) {
+            for (int32_t k = i; k < i + 8; ++k) {
+                pieces[size_t(k)]->depth = float(k % 3);
+                PendingDepthChangeList.AddOnce(pieces[size_t(k)], pieces[size_t(k)]->queuedDepthChange);
+            }
+            Run_ApplyDepthChanges();
+        }
+        EXPECT_EQ(room.m_active.last->object_index, background);
+        return Instance_Visits - before;
+    };
+    const uint64_t small = visits(400), large = visits(4000);
+    EXPECT_LE(large, 10 * small + 4000) << small;
 }
 
 TEST_F(Instances, PointAndBoxTestsAtTheEdges) {

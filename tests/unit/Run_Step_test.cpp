@@ -25,6 +25,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -882,12 +883,14 @@ TEST_F(Step, DepthChangesLandWhereOneByOneInsertionPutsThem) {
     for (const Case& c : {Case{50, 3, false}, Case{300, 120, false}, Case{300, 300, false}, Case{200, 90, true}}) {
         SCOPED_TRACE(c.changes);
         room.ClearActiveInstances();
-        std::vector<CInstance*> model; // the list as one by one insertion leaves it
-        auto insert = [&model](CInstance* inst) {
+        std::vector<CInstance*> model;          // the list as one by one insertion leaves it
+        std::map<CInstance*, float> modelDepth; // the depth each stands at in the model
+        auto insert = [&](CInstance* inst) {
             auto at = model.begin();
-            while (at != model.end() && !((*at)->listDepth > inst->depth))
+            while (at != model.end() && !(modelDepth[*at] > inst->depth))
                 ++at;
             model.insert(at, inst);
+            modelDepth[inst] = inst->depth;
         };
         std::vector<CInstance*> all;
         for (int32_t i = 0; i < c.instances; ++i) {
@@ -910,7 +913,7 @@ TEST_F(Step, DepthChangesLandWhereOneByOneInsertionPutsThem) {
         for (CInstance* inst : queue)
             model.erase(std::find(model.begin(), model.end(), inst));
         for (CInstance* inst : queue)
-            insert(inst), inst->listDepth = inst->depth;
+            insert(inst);
         Run_ApplyDepthChanges();
         std::vector<CInstance*> got;
         for (CInstance* i = room.m_active.first; i; i = i->next)

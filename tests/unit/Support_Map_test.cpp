@@ -3,7 +3,10 @@
 #include "Files/Support/Support_Json.h"
 #include "Files/Support/Support_Map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 using DSMaps = DSTest;
@@ -87,6 +90,98 @@ TEST_F(DSMaps, AddReplaceDeleteAndKeyIdentity) {
     DS("ds_map_destroy", {0});
     DS("ds_map_size", {"text"});
     EXPECT_TRUE(Reported("Data structure with index does not exist."));
+}
+
+// Past as many pairs as buckets a map finds its keys through an index that grows with it; the
+// pairs still come out bucket by bucket in adding order, keys keep their identity, and a key
+// added twice by the text reader is found at its first pair first.
+TEST_F(DSMaps, ALargeMapKeepsItsOrderAndItsKeys) {
+    for (int32_t buckets : {4096, 1000, 8}) {
+        SCOPED_TRACE(buckets);
+        CDS_Map m(buckets);
+        std::vector<std::string> keys; // in adding order
+        for (int i = 0; i < 12000; ++i) keys.push_back((i % 3 ? "x" : "n") + std::to_string(i));
+        keys.push_back("plumless"); // one CRC-32 with "buckeroo"
+        keys.push_back("buckeroo");
+        for (size_t i = 0; i < keys.size(); ++i) {
+            ScriptValue k = TextKey(keys[i]), v = RealValue(double(i));
+            ASSERT_TRUE(m.Add(&k, &v));
+        }
+        // Numbers: -0 and 0 are two keys, and neither is the text "0".
+        ScriptValue zero = RealValue(0), minus = RealValue(-0.0), v = RealValue(-1);
+        ASSERT_TRUE(m.Add(&zero, &v));
+        ASSERT_TRUE(m.Add(&minus, &v));
+        // Every third key goes, then half of those come back at the end of their buckets.
+        std::vector<std::string> order;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            ScriptValue k = TextKey(keys[i]);
+            if (i % 3 == 1) m.Delete(&k);
+            else order.push_back(keys[i]);
+        }
+        for (size_t i = 1; i < keys.size(); i += 6) {
+            ScriptValue k = TextKey(keys[i]), value = RealValue(-2);
+            EXPECT_FALSE(m.Replace(&k, &value));
+            order.push_back(keys[i]);
+        }
+        const std::string zeroText = "0";
+        ScriptValue text0 = TextKey(zeroText);
+        EXPECT_EQ(m.Find(&text0), nullptr);
+        EXPECT_EQ(m.Find(&minus)->pair.key.real, 0.0);
+        EXPECT_TRUE(std::signbit(m.Find(&minus)->pair.key.real));
+        EXPECT_FALSE(std::signbit(m.Find(&zero)->pair.key.real));
+        for (const std::string& key : order) {
+            ScriptValue k = TextKey(key);
+            const DS_MapNode* n = m.Find(&k);
+            ASSERT_NE(n, nullptr) << key;
+            ASSERT_STREQ(n->pair.key.str, key.c_str());
+        }
+        for (size_t i = 1; i < keys.size(); i += 6) {
+            const std::string never = keys[i] + "?";
+            ScriptValue k = TextKey(never);
+            ASSERT_EQ(m.Find(&k), nullptr);
+        }
+        // The order: by bucket, and in adding order within one (the texts; the numbers apart).
+        std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+            return (Crc32_String(a.c_str()) & m.mask) < (Crc32_String(b.c_str()) & m.mask);
+        });
+        std::vector<std::string> got;
+        for (DS_MapNode* n = m.First(); n; n = m.Next(n))
+            if (n->pair.key.kind == VALUE_STRING) got.push_back(n->pair.key.str);
+        EXPECT_EQ(got, order);
+        EXPECT_EQ(m.count, int32_t(order.size()) + 2);
+
+        // The text reader's Append keeps a repeated key: the first pair answers, then the next.
+        ScriptValue dup = TextKey(keys[0]), second = RealValue(99);
+        m.Append(&dup, &second);
+        EXPECT_EQ(m.Find(&dup)->pair.value.real, 0);
+        m.Delete(&dup);
+        EXPECT_EQ(m.Find(&dup)->pair.value.real, 99);
+        m.Clear();
+        EXPECT_EQ(m.count, 0);
+        EXPECT_EQ(m.Find(&dup), nullptr);
+    }
+}
+
+// A look-up in a map of 40,000 pairs looks at about as many pairs as one in a map of 4,000.
+TEST_F(DSMaps, ALookUpCostsTheSameAtAnySize) {
+    auto seen = [](int n) {
+        CDS_Map m;
+        for (int i = 0; i < n; ++i) {
+            const std::string key = "x" + std::to_string(i);
+            ScriptValue k = TextKey(key), v = RealValue(i);
+            m.Add(&k, &v);
+        }
+        const uint64_t before = DS_MapPairsSeen;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string present = "x" + std::to_string(i * 7 % n), absent = "e" + std::to_string(i);
+            ScriptValue hit = TextKey(present), miss = TextKey(absent);
+            EXPECT_NE(m.Find(&hit), nullptr);
+            EXPECT_EQ(m.Find(&miss), nullptr);
+        }
+        return DS_MapPairsSeen - before;
+    };
+    const uint64_t small = seen(4000), large = seen(40000);
+    EXPECT_LE(large, small + small / 2) << small;
 }
 
 TEST_F(DSMaps, DestroyingADecodedMapFreesWhatItOwnsButNotWhatACopyNames) {

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Serialise.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Depths.h"
 #include "Files/Object/Instance_Grid.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Instance_Math.h"
@@ -19,6 +20,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -641,20 +643,32 @@ bool CInstance::Deserialise(IBuffer* b) {
     return true;
 }
 
+InstanceList::~InstanceList() {
+    delete depths;
+}
+
+InstanceList& InstanceList::operator=(InstanceList&& other) noexcept {
+    if (this == &other) return *this;
+    delete depths;
+    first = other.first;
+    last = other.last;
+    count = other.count;
+    gridId = other.gridId;
+    stamp = other.stamp;
+    depths = other.depths;
+    other.depths = nullptr;
+    return *this;
+}
+
 CInstance* InstanceList::InsertByDepth(CInstance* inst) {
-    // Before the first instance of greater list depth. The list depths that are numbers stand
-    // in ascending order, so when the last is a number no greater than the new depth, none is
-    // greater and the walk would end at the end: a room filling up with instances of one
-    // depth appends at once instead of walking the whole list each time.
-    CInstance* at = first;
-    if (last && last->listDepth <= inst->depth)
-        at = nullptr;
-    else
-        while (at && !(at->listDepth > inst->depth)) {
-            at = at->next;
-            ++Instance_Visits;
-        }
-    return InsertBefore(inst, at);
+    // Before the first instance of greater list depth. When the last is a number no greater
+    // than the new depth, none is greater (the numbers stand in ascending order): a room
+    // filling up with one depth appends without looking further.
+    if (!depths) depths = new InstanceDepths;
+    CInstance* at = last && last->listDepth <= inst->depth ? nullptr : depths->FirstAbove(inst->depth);
+    InsertBefore(inst, at);
+    depths->Joined(inst);
+    return inst;
 }
 
 CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
@@ -669,6 +683,16 @@ CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
     return inst;
 }
 
+void InstanceList::Append(CInstance* inst) {
+    assert(!depths); // a list kept by depth takes its instances by InsertByDepth
+    ++count;
+    inst->next = nullptr;
+    inst->prev = last;
+    (last ? last->next : first) = inst;
+    last = inst;
+    stamp = ++Instance_ListStamp;
+}
+
 void InstanceList::Remove(CInstance* inst) {
     // An instance that is not linked into this list is left alone, rather than cutting the
     // list at its (null or foreign) links.
@@ -678,6 +702,7 @@ void InstanceList::Remove(CInstance* inst) {
 }
 
 void InstanceList::Unlink(CInstance* inst) {
+    if (depths) depths->Leaving(inst);
     (inst->prev ? inst->prev->next : first) = inst->next;
     (inst->next ? inst->next->prev : last) = inst->prev;
     --count;

@@ -20,6 +20,7 @@ class CInstance;
 class CObject;
 class CVariableList;
 class IBuffer;
+class InstanceDepths;
 class PhysicsBody;
 class CRoom;
 struct ScriptValue;
@@ -413,24 +414,40 @@ inline void Instance_MarkForRemoval(CInstance* instance) {
     instance->PlaceChanged();
 }
 
-// A room's list of instances in ascending list depth, equal depths in insertion order.
+// A room's list of instances in ascending list depth, equal depths in insertion order (the
+// active list); or, filled by Append alone, in the order its instances came (the deactivated
+// list).
 struct InstanceList {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
     uint32_t gridId = 0; // the collision grid follows the list while this is its id
     uint64_t stamp = 0;  // of the last link or unlink (Instance_ListStamp)
+    // Where each depth goes (Instance_Depths), made by the first insertion by depth; it
+    // follows every link and unlink. Code that drops a list's instances without unlinking them
+    // assigns an empty list, which drops this with them.
+    InstanceDepths* depths = nullptr;
+
+    InstanceList() = default;
+    ~InstanceList();
+    InstanceList(const InstanceList&) = delete;
+    InstanceList& operator=(const InstanceList&) = delete;
+    // Takes the other list's instances and index; its own index goes.
+    InstanceList& operator=(InstanceList&& other) noexcept;
 
     // Links the instance after every instance of its depth or less; its list depth becomes
-    // its depth.
+    // its depth. Costs the logarithm of the depths the list holds, not its length.
     CInstance* InsertByDepth(CInstance* instance);
-    // Links the instance before at (at the end for null); its list depth becomes its depth.
-    CInstance* InsertBefore(CInstance* instance, CInstance* at);
+    // Links the instance at the end of a list that is not kept by depth.
+    void Append(CInstance* instance);
     // Unlinks it (its own links are left as they were).
     void Remove(CInstance* instance);
     // Remove without telling the collision grid, for an instance that leaves the list only to
     // come back at another place in it (a depth change): its cells stay as they are.
     void Unlink(CInstance* instance);
+
+  private:
+    CInstance* InsertBefore(CInstance* instance, CInstance* at);
 };
 
 // The test of a point against the ellipse inscribed in an integer rectangle {left, top,

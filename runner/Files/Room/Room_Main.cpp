@@ -313,11 +313,7 @@ void CRoom::CreateFrom(const CRoom* src, bool create) {
     for (CInstance* s = src->m_deactivated.first; s; s = s->next) {
         auto* inst = new CInstance(0, 0, 0, 0, false);
         inst->CopyFrom(s, false);
-        inst->prev = m_deactivated.last;
-        inst->next = nullptr;
-        (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
-        m_deactivated.last = inst;
-        ++m_deactivated.count;
+        m_deactivated.Append(inst);
         InstancesById.Insert(inst);
     }
 }
@@ -376,11 +372,7 @@ void CRoom::ApplyActivations() {
         CInstance* next = inst->next;
         if (inst->deactivated) {
             m_active.Remove(inst);
-            inst->prev = m_deactivated.last;
-            inst->next = nullptr;
-            (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
-            m_deactivated.last = inst;
-            ++m_deactivated.count;
+            m_deactivated.Append(inst);
             if (inst->object) inst->object->RemoveInstance(inst);
         }
         inst = next;

@@ -146,15 +146,10 @@ bool CRoom::Deserialise(IBuffer* b) {
                 delete inst;
                 return false;
             }
-            if (list == 0) {
+            if (list == 0)
                 m_active.InsertByDepth(inst);
-            } else {
-                inst->prev = m_deactivated.last;
-                inst->next = nullptr;
-                (m_deactivated.last ? m_deactivated.last->next : m_deactivated.first) = inst;
-                m_deactivated.last = inst;
-                ++m_deactivated.count;
-            }
+            else
+                m_deactivated.Append(inst);
         }
     }
     return r.ok;

@@ -29,10 +29,8 @@
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Support/Support_Services.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <vector>
 
 uint64_t Run_DeltaTime = 0;
 
@@ -168,43 +166,15 @@ void Run_ApplyDepthChanges() {
     if (Run_Room) {
         InstanceList& list = Run_Room->m_active;
         // The instances keep their grid cells: they are only unlinked and linked again at
-        // their new places. Each is sorted by a copy of its depth and its place in the queue,
-        // so the sort reads no instance.
-        struct Moved {
-            float depth;
-            int32_t order;
-            CInstance* inst;
-        };
-        std::vector<Moved> moved;
-        moved.reserve(size_t(PendingDepthChangeList.count));
-        bool unordered = false; // a depth that is not a number
-        for (int32_t i = 0; i < PendingDepthChangeList.count; ++i) {
-            auto* inst = (CInstance*)PendingDepthChangeList.items[i];
-            if (inst->deactivated) continue;
-            if (inst->prev ? inst->prev->next == inst : list.first == inst) list.Unlink(inst);
-            moved.push_back({inst->depth, i, inst});
-            if (std::isnan(inst->depth)) unordered = true;
+        // their new places.
+        const int32_t n = PendingDepthChangeList.count;
+        void** queued = PendingDepthChangeList.items;
+        for (int32_t i = 0; i < n; ++i) {
+            auto* inst = (CInstance*)queued[i];
+            if (!inst->deactivated && (inst->prev ? inst->prev->next == inst : list.first == inst)) list.Unlink(inst);
         }
-        // Inserting them one by one in queue order, each after every instance of its depth or
-        // less, gives the same list as sorting them stably by depth and merging them in one
-        // walk, equal depths after the instances already there. A depth that is not a number
-        // goes to the end at its turn, so then they go in one by one.
-        if (unordered || moved.size() < 8) {
-            for (const Moved& m : moved)
-                list.InsertByDepth(m.inst);
-        } else {
-            std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
-                return a.depth < b.depth || (a.depth == b.depth && a.order < b.order);
-            });
-            CInstance* at = list.first;
-            for (const Moved& m : moved) {
-                while (at && !(at->listDepth > m.depth)) {
-                    at = at->next;
-                    ++Instance_Visits;
-                }
-                list.InsertBefore(m.inst, at);
-            }
-        }
+        for (int32_t i = 0; i < n; ++i)
+            if (auto* inst = (CInstance*)queued[i]; !inst->deactivated) list.InsertByDepth(inst);
     }
     PendingDepthChangeList.Clear();
 }

@@ -139,14 +139,16 @@ void ScalarToValue(json_object* j, ScriptValue* out) {
     case json_type_double:
     case json_type_int: out->real = json_object_get_double(j); break;
     case json_type_string:
+        // json-c's own text: the structure it goes into copies it.
         out->kind = VALUE_STRING;
-        out->str = MM_STRDUP(json_object_get_string(j));
+        out->str = const_cast<char*>(json_object_get_string(j));
         break;
     default: break;
     }
 }
 
-// A nested object or array becomes its own structure, owned by the one being filled.
+// A nested object or array becomes its own structure, owned by the one being filled; a text
+// stays json-c's (out is only read, by the Add that copies it).
 void NestedToValue(json_object* j, uint64_t owner, ScriptValue* out) {
     if (json_object_is_type(j, json_type_object)) {
         int32_t id = MapFromObject(j);
@@ -167,15 +169,14 @@ void NestedToValue(json_object* j, uint64_t owner, ScriptValue* out) {
 // lower ids than the one holding them.
 int32_t MapFromObject(json_object* obj) {
     auto* m = new CDS_Map();
+    m->Expect(json_object_object_length(obj));
     json_object_object_foreach(obj, name, member) {
         if (!member) continue; // null members add nothing
         ScriptValue key{}, value{};
         key.kind = VALUE_STRING;
-        key.str = MM_STRDUP(name);
+        key.str = name; // json-c's; Add copies it
         NestedToValue(member, m->serial, &value);
         m->Add(&key, &value);
-        DS_Release(&key);
-        DS_Release(&value);
     }
     return DS_Maps.Store(m);
 }
@@ -188,7 +189,6 @@ int32_t ListFromArray(json_object* arr) {
         ScriptValue value{}; // null is the real 0
         if (e) NestedToValue(e, l->serial, &value);
         l->Add(&value);
-        DS_Release(&value);
     }
     return DS_Lists.Store(l);
 }

@@ -71,6 +71,8 @@ uint32_t Crc32_Bytes(const void* bytes, size_t length) {
     return Crc((const uint8_t*)bytes, length);
 }
 
+uint64_t DS_MapPairsSeen = 0;
+
 uint32_t Crc32_Key(const ScriptValue* key) {
     if (key->kind == VALUE_STRING) return Crc32_String(key->str);
     return Crc32_Bytes(&key->real, sizeof(double));
@@ -90,8 +92,19 @@ CDS_Map::~CDS_Map() {
 
 DS_MapNode* CDS_Map::Find(const ScriptValue* key) const {
     uint32_t h = Crc32_Key(key);
-    for (DS_MapNode* n = buckets[h & mask].first; n; n = n->next)
+    if (m_index) {
+        for (uint32_t i = Home(h);; i = (i + 1) & m_indexMask) {
+            const IndexSlot& slot = m_index[i];
+            if (!slot.node) return nullptr;
+            if (slot.hash != h) continue;
+            ++DS_MapPairsSeen;
+            if (SameKey(&slot.node->pair.key, key)) return slot.node;
+        }
+    }
+    for (DS_MapNode* n = buckets[h & mask].first; n; n = n->next) {
+        ++DS_MapPairsSeen;
         if (n->hash == h && SameKey(&n->pair.key, key)) return n;
+    }
     return nullptr;
 }
 
@@ -105,6 +118,56 @@ void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
     (b.last ? b.last->next : b.first) = node;
     b.last = node;
     ++count;
+    if (m_index) {
+        if (uint32_t(count) > IndexHolds(m_indexMask + 1)) IndexResize(2 * (m_indexMask + 1));
+        else IndexAdd(node);
+    } else if (int64_t(count) > int64_t(mask) + 1) {
+        IndexResize(IndexFor(uint32_t(count) * 2));
+    }
+}
+
+void CDS_Map::Expect(int32_t pairs) {
+    if (int64_t(pairs) <= int64_t(mask) + 1 || pairs > (1 << 28)) return;
+    uint32_t slots = IndexFor(uint32_t(pairs));
+    if (!m_index || slots > m_indexMask + 1) IndexResize(slots);
+}
+
+void CDS_Map::IndexAdd(DS_MapNode* node) {
+    uint32_t i = Home(node->hash);
+    while (m_index[i].node) i = (i + 1) & m_indexMask;
+    m_index[i] = {node, node->hash};
+}
+
+void CDS_Map::IndexRemove(const DS_MapNode* node) {
+    uint32_t hole = Home(node->hash);
+    while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
+    // Every later pair of the run whose probe would pass the hole moves back into it, so no
+    // probe meets an empty slot before its pair and pairs of one home keep their order.
+    for (uint32_t i = (hole + 1) & m_indexMask; m_index[i].node; i = (i + 1) & m_indexMask) {
+        uint32_t home = Home(m_index[i].hash);
+        if (((i - home) & m_indexMask) >= ((i - hole) & m_indexMask)) {
+            m_index[hole] = m_index[i];
+            hole = i;
+        }
+    }
+    m_index[hole] = {nullptr, 0};
+}
+
+void CDS_Map::IndexResize(uint32_t slots) {
+    MemoryManager_Free(m_index);
+    m_index = (IndexSlot*)MM_ALLOC(MemoryManager_ArraySize(slots, sizeof(IndexSlot)), true);
+    m_indexMask = slots - 1;
+    m_indexShift = 32 - std::countr_zero(slots);
+    // In the buckets' order, which is the adding order among pairs of one hash.
+    for (int32_t b = 0; b < bucketCount; ++b)
+        for (DS_MapNode* n = buckets[b].first; n; n = n->next) IndexAdd(n);
+}
+
+void CDS_Map::IndexDrop() {
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexMask = 0;
+    m_indexShift = 0;
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
@@ -130,6 +193,7 @@ bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
 void CDS_Map::Delete(const ScriptValue* key) {
     DS_MapNode* n = Find(key);
     if (!n) return;
+    if (m_index) IndexRemove(n);
     DS_MapBucket& b = buckets[n->hash & mask];
     (n->prev ? n->prev->next : b.first) = n->next;
     (n->next ? n->next->prev : b.last) = n->prev;
@@ -140,19 +204,19 @@ void CDS_Map::Delete(const ScriptValue* key) {
 }
 
 void CDS_Map::Clear() {
-    for (DS_MapNode* n = First(); n; n = Next(n)) {
-        ScriptValue v = n->pair.value;
-        DS_DestroyOwned(&v, serial);
-    }
-    ReleasePairs();
+    ReleasePairs(true);
 }
 
-void CDS_Map::ReleasePairs() {
+void CDS_Map::ReleasePairs(bool destroyOwned) {
+    IndexDrop();
+    // In iteration order, each pair's nested structure destroyed as its pair goes: nothing
+    // they own refers back to this map.
     for (int32_t i = 0; i < bucketCount; ++i) {
         DS_MapNode* n = buckets[i].first;
         buckets[i].first = buckets[i].last = nullptr;
         while (n) {
             DS_MapNode* next = n->next;
+            if (destroyOwned) DS_DestroyOwned(&n->pair.value, serial);
             DS_Release(&n->pair.key);
             DS_Release(&n->pair.value);
             MemoryManager_Free(n);

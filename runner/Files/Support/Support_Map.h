@@ -3,6 +3,7 @@
 #pragma once
 #include "Files/Support/Support_Data_Structures.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,10 +49,13 @@ public:
     void Delete(const ScriptValue* key);
     // Appends without looking for the key (the text form's reader).
     void Append(const ScriptValue* key, const ScriptValue* value);
-    // Destroys the nested structures this map owns, then releases every pair.
+    // Readies the map for that many pairs in all before they are added (a decoder that knows
+    // its count), so that its index is made once instead of grown step by step.
+    void Expect(int32_t pairs);
+    // Destroys the nested structures this map owns and releases every pair.
     void Clear();
-    // Releases every pair; nested structures are left alone.
-    void ReleasePairs();
+    // Releases every pair; nested structures are left alone unless destroyOwned is set.
+    void ReleasePairs(bool destroyOwned = false);
     // The destination's pairs become copies of the source's, marks dropped, in the source's
     // order, into this map's own buckets.
     void CopyFrom(const CDS_Map& source);
@@ -72,7 +76,36 @@ public:
     uint32_t mask;
     int32_t count = 0;
     DS_MapBucket* buckets;
+
+private:
+    // Once the map holds more pairs than buckets, its pairs are also found through an index by
+    // their whole hash that grows with them (open addressing, linear probing), so a look-up
+    // costs the same at any size; the buckets alone still give the order. Pairs of one hash
+    // stand along a probe in the order they were added, as they do in their bucket.
+    // A slot keeps its pair's hash beside it, so a probe reads no pair but the ones it matches.
+    struct IndexSlot {
+        DS_MapNode* node;
+        uint32_t hash;
+    };
+    IndexSlot* m_index = nullptr;
+    uint32_t m_indexMask = 0; // slots - 1: a power of two
+    int32_t m_indexShift = 0; // 32 - log2(slots)
+    uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_indexShift; }
+    // Pairs an index of that many slots holds before it grows (three quarters full: a probe
+    // reads a few neighbouring slots), and the slots for that many pairs.
+    static uint32_t IndexHolds(uint32_t slots) { return slots / 4 * 3; }
+    static uint32_t IndexFor(uint32_t pairs) {
+        uint32_t slots = std::bit_ceil(pairs);
+        return IndexHolds(slots) < pairs ? 2 * slots : slots;
+    }
+    void IndexAdd(DS_MapNode* node);
+    void IndexRemove(const DS_MapNode* node);
+    void IndexResize(uint32_t slots);
+    void IndexDrop();
 };
+
+// Pairs looked at by map look-ups (Find), for tests that compare the work of two map sizes.
+extern uint64_t DS_MapPairsSeen;
 
 // A map of count pairs {text key; number; text or null} with the default buckets: the text
 // when given, else the number; a repeated key keeps its first value. Gives the new map's id.
