@@ -1,7 +1,10 @@
-// The moving devices and lasers in big levels: the devices do step by step what they did when
-// every hand, carried piece and beam walked all the pieces of a kind.
+// The moving devices and lasers in big levels: the work of a step grows with the pieces, not
+// with their square, and the devices do step by step what they did when every hand, carried
+// piece and beam walked all the pieces of a kind.
 #include "Game_DeviceLevels.h"
 #include "Game_Play.h"
+
+#include "Files/Object/Instance_Class.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,61 @@
 namespace {
 const std::filesystem::path kLevels = std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests" / "game" / "levels";
 
+// The instances the room's walks look at in a step (Instance_Visits), as an average over a few.
+double VisitsPerStep(Game& game, int steps) {
+    const uint64_t before = Instance_Visits;
+    game.Step(steps);
+    return double(Instance_Visits - before) / steps;
+}
+
+struct Work {
+    double editor = 0, play = 0;
+};
+// The level of n pieces in the editor, then played. No particle is made: a spark or an exhaust
+// puff is inserted into the room's list by its depth, a walk that is not the devices' own.
+Work Measure(Game& game, const DeviceLevel& level, int n) {
+    DeviceLevel_Load(game, level, n);
+    game.SetGlobal("particles", 0);
+    Work work;
+    work.editor = VisitsPerStep(game, 2);
+    DeviceLevel_Play(game, level);
+    game.Step(2);
+    work.play = VisitsPerStep(game, 2);
+    return work;
+}
+
+class DevicesAtScale : public ::testing::TestWithParam<const char*> {};
+} // namespace
+
+// Eight times the pieces cost at most ten times the work in a step, in the editor and in play:
+// no hand looks at every hand to find those it claims or the one that carries it, and no
+// carried piece looks at every carrier.
+TEST_P(DevicesAtScale, AStepsWorkGrowsWithThePieces) {
+    const DeviceLevel* level = nullptr;
+    for (const DeviceLevel& l : DeviceLevels())
+        if (std::string(l.name) == GetParam()) level = &l;
+    ASSERT_NE(level, nullptr);
+    Game game;
+    if (!game.Start()) GTEST_SKIP() << "no X display";
+    const Work small = Measure(game, *level, 250), large = Measure(game, *level, 2000);
+    RecordProperty("editor", std::to_string(small.editor) + " -> " + std::to_string(large.editor));
+    RecordProperty("play", std::to_string(small.play) + " -> " + std::to_string(large.play));
+    ASSERT_FALSE(game.Instances("obj_player").empty()) << "play began";
+    EXPECT_LE(large.editor, 10 * small.editor) << small.editor << " -> " << large.editor << " in the editor";
+    EXPECT_LE(large.play, 10 * small.play) << small.play << " -> " << large.play << " in play";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DevicesAtScale,
+                         ::testing::Values("hand", "hand+carried", "hand chain", "base on rails", "whip",
+                                           "saw on rails"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += (*c == ' ' || *c == '+') ? '_' : *c;
+                             return name;
+                         });
+
+namespace {
 // FNV-1a over the text of values, one group of pieces at a time.
 struct StateHash {
     uint64_t h = 1469598103934665603ull;
