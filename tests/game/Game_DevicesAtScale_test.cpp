@@ -44,8 +44,12 @@ class DevicesAtScale : public ::testing::TestWithParam<const char*> {};
 } // namespace
 
 // Eight times the pieces cost at most ten times the work in a step, in the editor and in play:
-// no hand looks at every hand to find those it claims or the one that carries it, and no
-// carried piece looks at every carrier.
+// no hand looks at every hand to find those it claims or the one that carries it, no carried
+// piece looks at every carrier, no beam looks at every ice block, power source and portal.
+// Emitters among as many ice blocks are not here: each beam's line test, the runner's collision
+// query, looks at the pieces along the row the beam crosses, more of them in a wider square.
+// The power sources stand for what the beams look for (their survey of the ice, the sources,
+// the portals and the player is one), and drive their networks besides.
 TEST_P(DevicesAtScale, AStepsWorkGrowsWithThePieces) {
     const DeviceLevel* level = nullptr;
     for (const DeviceLevel& l : DeviceLevels())
@@ -63,7 +67,7 @@ TEST_P(DevicesAtScale, AStepsWorkGrowsWithThePieces) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, DevicesAtScale,
                          ::testing::Values("hand", "hand+carried", "hand chain", "base on rails", "whip",
-                                           "saw on rails"),
+                                           "saw on rails", "laser+source", "laser+portals"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c; ++c)
