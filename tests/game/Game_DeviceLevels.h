@@ -23,6 +23,13 @@ struct DeviceLevel {
 namespace device_levels {
 constexpr int kCell = 32, kLeft = 64, kTop = 64;
 
+// The values the editor gives a new piece (a file without them would load zeros: pieces that
+// stand still): hands turn at speed 1, whips turn at 1 with 5 balls, saw blades and bases ride
+// at 4, a saw blade's size is 1.5.
+using Values = std::vector<std::pair<const char*, double>>;
+inline const Values kTurning = {{"s", 1}}, kWhip = {{"s", 1}, {"l", 5}}, kSaw = {{"s", 4}, {"z", 1.5}},
+                    kRider = {{"s", 4}};
+
 // The cells of a square of n, row by row.
 struct Square {
     int n, side;
@@ -37,8 +44,7 @@ inline std::vector<StoredPiece> Each(int n, const std::function<StoredPiece(int 
     for (int i = 0; i < n; ++i) out.push_back(piece(i, s.X(i), s.Y(i)));
     return out;
 }
-inline std::vector<StoredPiece> Alone(const char* object, int n,
-                                      std::vector<std::pair<const char*, double>> values = {}) {
+inline std::vector<StoredPiece> Alone(const char* object, int n, const Values& values = {}) {
     return Each(n, [&](int, int x, int y) { return StoredPiece{object, x, y, values}; });
 }
 // An emitter that points right and stands still: its beam crosses its row and never the floor.
@@ -60,39 +66,40 @@ inline std::vector<StoredPiece> Riders(int n, int m, const std::function<void(in
 inline const std::vector<DeviceLevel>& DeviceLevels() {
     using namespace device_levels;
     static const std::vector<DeviceLevel> levels = {
-        {"hand", [](int n) { return Alone("obj_mechanics", n); }},
+        {"hand", [](int n) { return Alone("obj_mechanics", n, kTurning); }},
         // Each hand's arm reaches the next cell, where a laser, a whip or a saw blade stands.
         {"hand+carried",
          [](int n) {
              return Each(n, [](int i, int x, int y) -> StoredPiece {
-                 if (i % 2 == 0) return {"obj_mechanics", x, y, {{"l", 32}, {"d", 0}}};
+                 if (i % 2 == 0) return {"obj_mechanics", x, y, {{"l", 32}, {"d", 0}, kTurning[0]}};
                  if ((i / 2) % 3 == 0) return Laser(x, y);
-                 return {(i / 2) % 3 == 1 ? "obj_whip" : "obj_sawblade", x, y};
+                 if ((i / 2) % 3 == 1) return {"obj_whip", x, y, kWhip};
+                 return {"obj_sawblade", x, y, kSaw};
              });
          }},
         // Every hand reaches the next one along its row: chains as long as the square is wide.
-        {"hand chain", [](int n) { return Alone("obj_mechanics", n, {{"l", 32}, {"d", 0}}); }},
-        {"base", [](int n) { return Alone("obj_mechanic_base", n); }},
+        {"hand chain", [](int n) { return Alone("obj_mechanics", n, {{"l", 32}, {"d", 0}, kTurning[0]}); }},
+        {"base", [](int n) { return Alone("obj_mechanic_base", n, kRider); }},
         // Bases riding rails, a hand on every fourth base.
         {"base on rails",
          [](int n) {
              return Riders(n, n / 2 + n / 8, [](int i, int x, int y, std::vector<StoredPiece>& out) {
-                 out.push_back({"obj_mechanic_base", x, y});
-                 if (i % 8 == 0) out.push_back({"obj_mechanics", x, y});
+                 out.push_back({"obj_mechanic_base", x, y, kRider});
+                 if (i % 8 == 0) out.push_back({"obj_mechanics", x, y, {{"l", 32}, {"d", 0}, kTurning[0]}});
              });
          }},
-        {"whip", [](int n) { return Alone("obj_whip", n); }},
-        {"saw blade", [](int n) { return Alone("obj_sawblade", n); }},
+        {"whip", [](int n) { return Alone("obj_whip", n, kWhip); }},
+        {"saw blade", [](int n) { return Alone("obj_sawblade", n, kSaw); }},
         {"rails", [](int n) { return Alone("obj_blade_rails", n); }},
         {"saw on rails",
          [](int n) {
              return Riders(n, 2 * n / 3, [](int, int x, int y, std::vector<StoredPiece>& out) {
-                 out.push_back({"obj_sawblade", x, y});
+                 out.push_back({"obj_sawblade", x, y, kSaw});
              });
          }},
-        {"lift horizontal", [](int n) { return Alone("obj_lift_horizontal", n); }},
-        {"lift vertical", [](int n) { return Alone("obj_lift_vertical", n); }},
-        {"conveyor", [](int n) { return Alone("obj_assy_line", n); }},
+        {"lift horizontal", [](int n) { return Alone("obj_lift_horizontal", n, {{"s", 16}}); }},
+        {"lift vertical", [](int n) { return Alone("obj_lift_vertical", n, {{"s", 8}}); }},
+        {"conveyor", [](int n) { return Alone("obj_assy_line", n, {{"s", 4}}); }},
         {"laser", [](int n) { return Each(n, [](int, int x, int y) { return Laser(x, y); }); }},
         // Each emitter shines into the ice block right of it (ice that never melts away).
         {"laser+ice",
