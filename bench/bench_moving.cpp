@@ -32,10 +32,11 @@ void BM_Frame(benchmark::State& state, const DeviceLevel* level, int n, bool pla
         DeviceLevel_Play(*game, *level);
         game->Step(3);
     }
-    for (auto _ : state) game->Step();
+    for (auto _ : state)
+        game->Step();
     state.counters["pieces"] = n;
-    state.counters["us_per_piece"] =
-        benchmark::Counter(n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_piece"] = benchmark::Counter(
+        n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     for (const DeviceLevel& level : DeviceLevels())
         for (bool playing : {false, true})
             for (int n : {250, 2000}) {
-                const std::string name = std::string(level.name) + (playing ? "/play/" : "/editor/") + std::to_string(n);
+                const std::string name =
+                    std::string(level.name) + (playing ? "/play/" : "/editor/") + std::to_string(n);
                 benchmark::RegisterBenchmark(name.c_str(), BM_Frame, &level, n, playing)
                     ->Unit(benchmark::kMillisecond)
                     ->MinTime(0.3);

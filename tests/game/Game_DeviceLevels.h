@@ -41,7 +41,8 @@ struct Square {
 inline std::vector<StoredPiece> Each(int n, const std::function<StoredPiece(int i, int x, int y)>& piece) {
     std::vector<StoredPiece> out;
     const Square s(n);
-    for (int i = 0; i < n; ++i) out.push_back(piece(i, s.X(i), s.Y(i)));
+    for (int i = 0; i < n; ++i)
+        out.push_back(piece(i, s.X(i), s.Y(i)));
     return out;
 }
 inline std::vector<StoredPiece> Alone(const char* object, int n, const Values& values = {}) {
@@ -52,12 +53,14 @@ inline StoredPiece Laser(int x, int y) {
     return {"obj_lazer", x, y, {{"s", 0}, {"d", 0}}};
 }
 // Rails on m cells and riders on every other one of them, until there are n pieces.
-inline std::vector<StoredPiece> Riders(int n, int m, const std::function<void(int i, int x, int y,
-                                                                               std::vector<StoredPiece>&)>& ride) {
+inline std::vector<StoredPiece>
+Riders(int n, int m, const std::function<void(int i, int x, int y, std::vector<StoredPiece>&)>& ride) {
     std::vector<StoredPiece> out;
     const Square s(m);
-    for (int i = 0; i < m; ++i) out.push_back({"obj_blade_rails", s.X(i), s.Y(i)});
-    for (int i = 0; i < m && int(out.size()) < n; i += 2) ride(i, s.X(i), s.Y(i), out);
+    for (int i = 0; i < m; ++i)
+        out.push_back({"obj_blade_rails", s.X(i), s.Y(i)});
+    for (int i = 0; i < m && int(out.size()) < n; i += 2)
+        ride(i, s.X(i), s.Y(i), out);
     out.resize(std::min(out.size(), size_t(n)));
     return out;
 }
@@ -78,7 +81,10 @@ inline const std::vector<DeviceLevel>& DeviceLevels() {
              });
          }},
         // Every hand reaches the next one along its row: chains as long as the square is wide.
-        {"hand chain", [](int n) { return Alone("obj_mechanics", n, {{"l", 32}, {"d", 0}, kTurning[0]}); }},
+        {"hand chain",
+         [](int n) {
+             return Alone("obj_mechanics", n, {{"l", 32}, {"d", 0}, kTurning[0]});
+         }},
         {"base", [](int n) { return Alone("obj_mechanic_base", n, kRider); }},
         // Bases riding rails, a hand on every fourth base.
         {"base on rails",
@@ -97,9 +103,18 @@ inline const std::vector<DeviceLevel>& DeviceLevels() {
                  out.push_back({"obj_sawblade", x, y, kSaw});
              });
          }},
-        {"lift horizontal", [](int n) { return Alone("obj_lift_horizontal", n, {{"s", 16}}); }},
-        {"lift vertical", [](int n) { return Alone("obj_lift_vertical", n, {{"s", 8}}); }},
-        {"conveyor", [](int n) { return Alone("obj_assy_line", n, {{"s", 4}}); }},
+        {"lift horizontal",
+         [](int n) {
+             return Alone("obj_lift_horizontal", n, {{"s", 16}});
+         }},
+        {"lift vertical",
+         [](int n) {
+             return Alone("obj_lift_vertical", n, {{"s", 8}});
+         }},
+        {"conveyor",
+         [](int n) {
+             return Alone("obj_assy_line", n, {{"s", 4}});
+         }},
         {"laser", [](int n) { return Each(n, [](int, int x, int y) { return Laser(x, y); }); }},
         // Each emitter shines into the ice block right of it (ice that never melts away).
         {"laser+ice",
@@ -125,7 +140,8 @@ inline const std::vector<DeviceLevel>& DeviceLevels() {
 // A floor of blocks along the room's bottom with the start on it, where play makes the player.
 inline std::vector<StoredPiece> DeviceLevel_Floor() {
     std::vector<StoredPiece> floor;
-    for (int column = 0; column < 25; ++column) floor.push_back({"obj_solid", column * 32, 2400});
+    for (int column = 0; column < 25; ++column)
+        floor.push_back({"obj_solid", column * 32, 2400});
     floor.push_back({"obj_start", 64, 2368});
     return floor;
 }

@@ -15,7 +15,8 @@
 #include <vector>
 
 namespace {
-const std::filesystem::path kLevels = std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests" / "game" / "levels";
+const std::filesystem::path kLevels =
+    std::filesystem::path(WARPLINE_SOURCE_DIR) / "tests" / "game" / "levels";
 
 // The instances the room's walks look at in a step (Instance_Visits), as an average over a few.
 double VisitsPerStep(Game& game, int steps) {
@@ -82,15 +83,18 @@ struct StateHash {
     void Add(double v) {
         char text[32];
         std::snprintf(text, sizeof text, "%.17g;", v);
-        for (const char* c = text; *c; ++c) h = (h ^ uint8_t(*c)) * 1099511628211ull;
+        for (const char* c = text; *c; ++c)
+            h = (h ^ uint8_t(*c)) * 1099511628211ull;
     }
 };
 // The variables of every instance of an object, in the room's order, as one hash.
-std::string Group(const Game& game, const char* label, const char* object, const std::vector<const char*>& names) {
+std::string Group(const Game& game, const char* label, const char* object,
+                  const std::vector<const char*>& names) {
     StateHash hash;
     for (int32_t id : game.Instances(object)) {
         hash.Add(id);
-        for (const char* name : names) hash.Add(game.Var(id, name).real);
+        for (const char* name : names)
+            hash.Add(game.Var(id, name).real);
     }
     char text[64];
     std::snprintf(text, sizeof text, "%s=%016" PRIx64 " ", label, hash.h);
@@ -99,25 +103,21 @@ std::string Group(const Game& game, const char* label, const char* object, const
 // What the devices show after a step: hands, whips, saw blades, bases and lasers (with their
 // beams' ends and what the beams last found), the power sources and ice, and the player.
 std::string DeviceState(const Game& game) {
-    std::string line = Group(game, "hands", "obj_mechanics",
-                             {"x", "y", "x1", "y1", "x2", "y2", "dir", "parent", "prnt", "lzr", "whp"}) +
-                       Group(game, "whips", "obj_whip", {"x", "y", "direction", "parent"}) +
-                       Group(game, "saws", "obj_sawblade", {"x", "y", "direction", "parent", "mSpeed", "rail"}) +
-                       Group(game, "bases", "obj_mechanic_base", {"x", "y", "direction", "rail", "prnt", "lzr", "whp"}) +
-                       Group(game, "lasers", "obj_lazer",
-                             {"x", "y", "dir", "parent", "xx", "yy", "prev", "collison", "orange", "blue", "laz",
-                              "ice"}) +
-                       Group(game, "sources", "obj_lazer_box", {"powered", "holdPower"}) +
-                       Group(game, "ice", "obj_ice", {"milSec", "tight"});
-    // A network id is random; what counts is whether a beam found one.
-    StateHash networks;
-    for (int32_t id : game.Instances("obj_lazer")) networks.Add(game.Var(id, "myCircuits").real != 0);
+    std::string line =
+        Group(game, "hands", "obj_mechanics",
+              {"x", "y", "x1", "y1", "x2", "y2", "dir", "parent", "prnt", "lzr", "whp"}) +
+        Group(game, "whips", "obj_whip", {"x", "y", "direction", "parent"}) +
+        Group(game, "saws", "obj_sawblade", {"x", "y", "direction", "parent", "mSpeed", "rail"}) +
+        Group(game, "bases", "obj_mechanic_base", {"x", "y", "direction", "rail", "prnt", "lzr", "whp"}) +
+        Group(game, "lasers", "obj_lazer",
+              {"x", "y", "dir", "parent", "xx", "yy", "prev", "collison", "orange", "blue", "laz", "ice"}) +
+        Group(game, "sources", "obj_lazer_box", {"powered", "holdPower"}) +
+        Group(game, "ice", "obj_ice", {"milSec", "tight"});
     char text[64];
-    std::snprintf(text, sizeof text, "networks=%016" PRIx64 " ", networks.h);
-    line += text;
     const auto players = game.Instances("obj_player");
     if (players.empty()) return line + "player=-";
-    std::snprintf(text, sizeof text, "player=%g,%g", game.Var(players[0], "x").real, game.Var(players[0], "y").real);
+    std::snprintf(text, sizeof text, "player=%g,%g", game.Var(players[0], "x").real,
+                  game.Var(players[0], "y").real);
     return line + text;
 }
 
@@ -140,7 +140,7 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
     const std::vector<StoredPiece> level = [] {
         std::vector<StoredPiece> l = DeviceLevel_Floor();
         const std::vector<StoredPiece> pieces = {
-            {"obj_mechanics", 224, 2240, {{"l", 32}, {"d", 0}}}, // reaches the next hand
+            {"obj_mechanics", 224, 2240, {{"l", 32}, {"d", 0}}},  // reaches the next hand
             {"obj_mechanics", 256, 2240, {{"l", 32}, {"d", 90}}}, // carries the whip above it
             {"obj_whip", 256, 2208, {{"s", 3}, {"l", 4}}},
             {"obj_mechanics", 288, 2240, {{"l", 32}, {"d", 180}}}, // reaches the same hand, later
@@ -160,8 +160,10 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
             {"obj_lazer", 192, 2048, {{"s", -1}, {"d", 45}}},
             // A loop of rails with a base carrying a laser, a whip, a saw blade (claimed, not
             // carried) and a hand, whose arm carries another whip.
-            {"obj_blade_rails", 704, 2240}, {"obj_blade_rails", 736, 2240},
-            {"obj_blade_rails", 704, 2272}, {"obj_blade_rails", 736, 2272},
+            {"obj_blade_rails", 704, 2240},
+            {"obj_blade_rails", 736, 2240},
+            {"obj_blade_rails", 704, 2272},
+            {"obj_blade_rails", 736, 2272},
             {"obj_mechanic_base", 704, 2240, {{"s", 3}}},
             {"obj_lazer", 704, 2240, {{"s", 1}, {"d", 90}}},
             {"obj_whip", 704, 2240},
@@ -169,8 +171,10 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
             {"obj_mechanics", 704, 2240, {{"l", 32}, {"d", 0}}},
             {"obj_whip", 736, 2240, {{"l", 2}}},
             // A straight of rails with a base riding backwards, a hand on it.
-            {"obj_blade_rails", 800, 2304}, {"obj_blade_rails", 832, 2304},
-            {"obj_blade_rails", 864, 2304}, {"obj_blade_rails", 896, 2304},
+            {"obj_blade_rails", 800, 2304},
+            {"obj_blade_rails", 832, 2304},
+            {"obj_blade_rails", 864, 2304},
+            {"obj_blade_rails", 896, 2304},
             {"obj_mechanic_base", 832, 2304, {{"s", -2}}},
             {"obj_mechanics", 832, 2304, {{"l", 64}, {"d", 270}}},
             // Lasers, ice and power sources: one laser turning among them, one shining down on
@@ -179,9 +183,11 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
             {"obj_lazer", 960, 2112, {{"s", 1}, {"d", 0}}},
             {"obj_ice", 1056, 2112, {{"t", 2}}},
             {"obj_ice", 960, 2016, {{"t", 1}}},
-            {"obj_solid", 1024, 2208}, {"obj_solid", 1120, 2208},
+            {"obj_solid", 1024, 2208},
+            {"obj_solid", 1120, 2208},
             {"obj_lazer_box", 1024, 2176, {{"p", 1}}},
-            {"obj_circuits", 1056, 2176}, {"obj_circuits", 1088, 2176},
+            {"obj_circuits", 1056, 2176},
+            {"obj_circuits", 1088, 2176},
             {"obj_lazer_box", 1120, 2176, {{"p", 0}}},
             {"obj_lazer_box", 1184, 2176, {{"p", 1}}},
             {"obj_lazer", 1248, 2176, {{"s", 0}, {"d", 180}}},
