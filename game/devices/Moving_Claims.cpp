@@ -40,9 +40,12 @@ class HandIndex {
         if (!m_made || m_stamp != Game_PlaceStamp(OBJ_mechanics)) Make(self);
         // distance_to_point takes the point in single precision: so does the cell.
         const int64_t key = Key(Cell(double(float(x))), Cell(double(float(y))));
-        auto at = std::lower_bound(m_cells.begin(), m_cells.end(), key, [](const Entry& e, int64_t k) { return e.first < k; });
-        for (; at != m_cells.end() && at->first == key; ++at) body(at->second);
-        for (CInstance* hand : m_wide) body(hand);
+        auto at = std::lower_bound(m_cells.begin(), m_cells.end(), key,
+                                   [](const Entry& e, int64_t k) { return e.first < k; });
+        for (; at != m_cells.end() && at->first == key; ++at)
+            body(at->second);
+        for (CInstance* hand : m_wide)
+            body(hand);
     }
 
     // A hand turned (its direction set): a turn leaves its collision box as it was, so an index
@@ -73,16 +76,20 @@ class HandIndex {
         Game_With(self, self, OBJ_mechanics, [&](CInstance* hand, CInstance*) {
             const double left = Bbox(hand, BV_bbox_left), top = Bbox(hand, BV_bbox_top);
             const double right = Bbox(hand, BV_bbox_right), bottom = Bbox(hand, BV_bbox_bottom);
-            const int64_t x0 = Cell(std::min(left, right) - kMargin), x1 = Cell(std::max(left, right) + kMargin);
-            const int64_t y0 = Cell(std::min(top, bottom) - kMargin), y1 = Cell(std::max(top, bottom) + kMargin);
+            const int64_t x0 = Cell(std::min(left, right) - kMargin),
+                          x1 = Cell(std::max(left, right) + kMargin);
+            const int64_t y0 = Cell(std::min(top, bottom) - kMargin),
+                          y1 = Cell(std::max(top, bottom) + kMargin);
             if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
                 m_wide.push_back(hand);
                 return;
             }
             for (int64_t cy = y0; cy <= y1; ++cy)
-                for (int64_t cx = x0; cx <= x1; ++cx) m_cells.push_back({Key(cx, cy), hand});
+                for (int64_t cx = x0; cx <= x1; ++cx)
+                    m_cells.push_back({Key(cx, cy), hand});
         });
-        std::stable_sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
     }
 
     bool m_made = false;
