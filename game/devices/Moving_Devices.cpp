@@ -1,5 +1,5 @@
-// The moving devices' shared rules: value boxes, carrying by claims, and
-// riding the blade rails.
+// The moving devices' shared rules: value boxes and riding the blade rails (carrying by
+// claims is Moving_Claims.cpp's).
 #include "devices/Moving_Devices.h"
 
 #include "Game_Functions.h"
@@ -16,24 +16,6 @@ void ValueBox(CInstance* self, CInstance* other, const std::string& text, const 
 
 double Id(CInstance* self) {
     return Game_GetVariable(self, BV_id).real;
-}
-
-void FollowCarrier(CInstance* self) {
-    WithCarrier(self, OBJ_mechanics, [&](CInstance* arm) {
-        play::SetX(self, Game_Real(arm, IV_x2) + 16);
-        play::SetY(self, Game_Real(arm, IV_y2) + 16);
-    });
-    WithCarrier(self, OBJ_mechanic_base, [&](CInstance* base) {
-        play::SetX(self, play::X(base));
-        play::SetY(self, play::Y(base));
-    });
-}
-
-double Claim(CInstance* self, double x, double y, int32_t object, double carrier) {
-    const double found = play::Place(self, x, y, object);
-    if (Game_True(found))
-        if (CInstance* piece = play::Find(self, found)) Game_Set(piece, IV_parent, carrier);
-    return found;
 }
 
 void CreateRider(CInstance* self) {

@@ -16,19 +16,26 @@ void ValueBox(CInstance* self, CInstance* other, const std::string& text, const 
 
 // An instance's id.
 double Id(CInstance* self);
-// body(carrier) for each instance of `object` whose id equals self's `parent`.
+// The live instance of `object` whose id equals self's `parent`, null for none (a parent of 0,
+// or one that names no such instance). The carrier is found by its id, not among all the
+// instances of its object.
+CInstance* Carrier(CInstance* self, int32_t object);
+// body(carrier) for that carrier, when there is one.
 template <class F> void WithCarrier(CInstance* self, int32_t object, F&& body) {
-    const double parent = Game_Real(self, IV_parent);
-    if (Game_Equal(parent, 0)) return;
-    Game_With(self, self, object, [&](CInstance* carrier, CInstance*) {
-        if (Game_Equal(Id(carrier), parent)) body(carrier);
-    });
+    if (CInstance* carrier = Carrier(self, object)) body(carrier);
 }
 // A carried laser or whip: onto the centre of the cell at its arm's end, or onto its base.
 void FollowCarrier(CInstance* self);
 // The first instance of `object` whose mask meets self's at (x, y), claimed by `carrier`:
 // its `parent` becomes the carrier's id. Its id, or noone.
 double Claim(CInstance* self, double x, double y, int32_t object, double carrier);
+// Every live mechanic hand but `skip` whose collision box comes within 6 pixels of (x, y)
+// (distance_to_point), claimed by `carrier`. Only the hands near the point are looked at.
+void ClaimHands(CInstance* self, double x, double y, double carrier, CInstance* skip);
+// Sets a hand's direction. Every hand turns in every step, which the runner counts as a change
+// of the hands' places; a turn made through here keeps what ClaimHands knows of where the hands
+// stand.
+void TurnHand(CInstance* hand, const GameArg& direction);
 
 // A new rail rider (saw blade, mechanic base): from its cell's corner to its centre, at the
 // default speed 4, standing, facing right.

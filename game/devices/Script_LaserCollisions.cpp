@@ -5,6 +5,10 @@
 #include "devices/Laser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr double kNoone = -4;
@@ -40,8 +44,24 @@ bool HitPlayer(CInstance* self, CInstance* other, const LaserHitRules& rules, co
     return killed;
 }
 
-// The rectangle around the collision boxes of an object's live instances.
+// The rectangle around the collision boxes of an object's live instances, kept from beam to
+// beam while the object's place stamp stands: while none of its instances moved, changed its
+// look, came or went, the rectangle is the same.
+struct KeptReach {
+    int32_t object;
+    bool made;
+    uint64_t stamp;
+    LaserReach reach;
+};
+KeptReach g_reaches[] = {{OBJ_player, false, 0, {}}, {OBJ_ice, false, 0, {}}, {OBJ_lazer_box, false, 0, {}},
+                         {OBJ_portal_blue, false, 0, {}}, {OBJ_portal_orange, false, 0, {}}};
+
 LaserReach Reach(CInstance* self, CInstance* other, int32_t object) {
+    KeptReach* kept = nullptr;
+    for (KeptReach& k : g_reaches)
+        if (k.object == object) kept = &k;
+    const uint64_t stamp = Game_PlaceStamp(object);
+    if (kept && kept->made && kept->stamp == stamp) return kept->reach;
     LaserReach r;
     Game_With(self, other, object, [&](CInstance* i, CInstance*) {
         const double left = Game_GetVariable(i, BV_bbox_left).real, top = Game_GetVariable(i, BV_bbox_top).real;
@@ -53,6 +73,7 @@ LaserReach Reach(CInstance* self, CInstance* other, int32_t object) {
             r.right = std::max(r.right, right), r.bottom = std::max(r.bottom, bottom);
         }
     });
+    if (kept) *kept = {object, true, stamp, r};
     return r;
 }
 
@@ -81,18 +102,65 @@ bool LaserReach::Near(double x1, double y1, double x2, double y2) const {
 }
 
 namespace {
-// Every source of the network is driven against its resting state, held for two steps: first
-// those that rest off are switched on, then those that rest on are switched off.
-void DriveNetwork(CInstance* self, CInstance* other, double network) {
-    for (double resting : {0.0, 1.0})
+// The power sources by network id, for the beams of one drawing: made by the first beam that
+// drives a network after an emitter's step, or after a source moved, came or went. A source's
+// network changes only in the steps (its own, a wire's raise) and when it is made, never while
+// the beams are drawn, so the index holds from one emitter's beam to the next.
+class SourceNetworks {
+  public:
+    // body(source) for every live power source whose network id equals `network`.
+    template <class F> void Each(CInstance* self, CInstance* other, double network, F&& body) {
+        const uint64_t stamp = Game_PlaceStamp(OBJ_lazer_box);
+        if (!m_made || m_stamp != stamp || m_steps != g_emitterSteps) Make(self, other, stamp);
+        // Equal means within the epsilon: every id that may be lies within twice it.
+        const double slack = 2 * Math_Epsilon;
+        auto at = std::lower_bound(m_sources.begin(), m_sources.end(), network - slack,
+                                   [](const Entry& e, double v) { return e.first < v; });
+        for (; at != m_sources.end() && at->first <= network + slack; ++at)
+            if (Game_Equal(Game_Real(at->second, IV_myCircuits), network)) body(at->second);
+    }
+
+    static inline uint64_t g_emitterSteps = 0;
+
+  private:
+    using Entry = std::pair<double, CInstance*>; // a network id and a source that carries it
+
+    void Make(CInstance* self, CInstance* other, uint64_t stamp) {
+        m_sources.clear();
         Game_With(self, other, OBJ_lazer_box, [&](CInstance* box, CInstance*) {
-            if (!Game_Equal(Game_Real(box, IV_myCircuits), network)) return;
-            if (!Game_Equal(Game_Real(box, IV_isPowered), resting)) return;
-            Game_Set(box, IV_powered, resting == 0 ? 1 : 0);
-            Game_Set(box, IV_holdPower, 2);
+            // An id that is not a number equals nothing.
+            const double network = Game_Real(box, IV_myCircuits);
+            if (!std::isnan(network)) m_sources.push_back({network, box});
         });
+        std::stable_sort(m_sources.begin(), m_sources.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        m_made = true;
+        m_stamp = stamp;
+        m_steps = g_emitterSteps;
+    }
+
+    bool m_made = false;
+    uint64_t m_stamp = 0, m_steps = 0;
+    std::vector<Entry> m_sources; // by network id
+};
+SourceNetworks g_networks;
+
+// Every source of the network is driven against its resting state, held for two steps: those
+// that rest off are switched on, those that rest on are switched off. Each source is written
+// once, from its own resting state, so the order they are met in changes nothing.
+void DriveNetwork(CInstance* self, CInstance* other, double network) {
+    g_networks.Each(self, other, network, [](CInstance* box) {
+        const double resting = Game_Real(box, IV_isPowered);
+        if (!Game_Equal(resting, 0) && !Game_Equal(resting, 1)) return;
+        Game_Set(box, IV_powered, Game_Equal(resting, 0) ? 1 : 0);
+        Game_Set(box, IV_holdPower, 2);
+    });
 }
 } // namespace
+
+void Laser_EmitterStepped() {
+    ++SourceNetworks::g_emitterSteps;
+}
 
 void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace) {
     if (!trace->known) Survey(self, other, rules, trace);

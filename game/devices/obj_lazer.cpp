@@ -6,6 +6,8 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
+#include "devices/Laser.h"
+#include "devices/Moving_Devices.h"
 #include "devices/obj_master_circuits.h"
 
 #include <cmath>
@@ -80,6 +82,7 @@ void dwl_Object_obj_lazer_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_lazer_Step_0(CInstance* self, CInstance* other) {
+    Laser_EmitterStepped();
     if (Game_Equal(Global(GV_play), 1)) {
         Game_SetVariable(self, BV_direction, Get(self, BV_direction) + Game_Real(self, IV_rSpeed) * 0.5);
         Game_Set(self, IV_dir, Get(self, BV_direction));
@@ -104,19 +107,8 @@ void dwl_Object_obj_lazer_Step_0(CInstance* self, CInstance* other) {
 }
 
 // A carried emitter stands on its carrier: at the end of a hand's arm, or on a rail base.
-void dwl_Object_obj_lazer_Step_2(CInstance* self, CInstance* other) {
-    const double parent = Game_Real(self, IV_parent);
-    if (Game_Equal(parent, 0)) return;
-    Game_With(self, other, OBJ_mechanics, [&](CInstance* hand, CInstance*) {
-        if (!Game_Equal(Get(hand, BV_id), parent)) return;
-        Game_SetVariable(self, BV_x, Game_Real(hand, IV_x2) + 16);
-        Game_SetVariable(self, BV_y, Game_Real(hand, IV_y2) + 16);
-    });
-    Game_With(self, other, OBJ_mechanic_base, [&](CInstance* base, CInstance*) {
-        if (!Game_Equal(Get(base, BV_id), parent)) return;
-        Game_SetVariable(self, BV_x, Get(base, BV_x));
-        Game_SetVariable(self, BV_y, Get(base, BV_y));
-    });
+void dwl_Object_obj_lazer_Step_2(CInstance* self, CInstance*) {
+    moving::FollowCarrier(self);
 }
 
 void dwl_Object_obj_lazer_Draw_0(CInstance* self, CInstance* other) {

@@ -13,21 +13,17 @@ using namespace play;
 
 namespace {
 constexpr double kDepth = -2, kHoverDepth = -1330;
-constexpr double kArmReach = 6;
 
 bool CentreHovered(CInstance* self) {
     return Editing() && MouseInCell(self, X(self) - 16, Y(self) - 16);
 }
 
-void ClaimAll(CInstance* self, CInstance* other) {
+void ClaimAll(CInstance* self) {
     const double id = moving::Id(self), x = X(self), y = Y(self);
     Game_Set(self, IV_prnt, moving::Claim(self, x, y, OBJ_sawblade, id));
     Game_Set(self, IV_lzr, moving::Claim(self, x, y, OBJ_lazer, id));
     Game_Set(self, IV_whp, moving::Claim(self, x, y, OBJ_whip, id));
-    Game_With(self, other, OBJ_mechanics, [&](CInstance* arm, CInstance*) {
-        if (Game_Less(Game_Call(B_distance_to_point, arm, self, {x, y}).real, kArmReach))
-            Game_Set(arm, IV_parent, id);
-    });
+    moving::ClaimHands(self, x, y, id, nullptr);
 }
 } // namespace
 
@@ -41,7 +37,7 @@ void dwl_Object_obj_mechanic_base_Step_0(CInstance* self, CInstance* other) {
         moving::RideRails(self);
     } else {
         moving::RestoreRider(self, other);
-        ClaimAll(self, other);
+        ClaimAll(self);
     }
     if (play::Resetting()) moving::RestoreRider(self, other);
 

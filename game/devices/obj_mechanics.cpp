@@ -15,7 +15,6 @@ using namespace play;
 namespace {
 constexpr double kTurn = 0.5; // degrees per step and unit of speed
 constexpr double kGrid = 32;
-constexpr double kHandReach = 6; // a hand on the end cell is 5.66 pixels from the end point
 constexpr double kDepth = -3, kHoverDepth = -1330;
 
 double Direction(CInstance* self) {
@@ -32,20 +31,16 @@ double Snap(CInstance* self, double v) {
 }
 void StartAngle(CInstance* self) {
     Game_Assign(Game_Slot(self, IV_rSpeed), Game_Slot(self, IV_start_rSpeed));
-    Game_SetVariable(self, BV_direction, *Game_Slot(self, IV_start_direction));
+    moving::TurnHand(self, *Game_Slot(self, IV_start_direction));
     Game_Set(self, IV_dir, Direction(self));
 }
 
-void ClaimAll(CInstance* self, CInstance* other) {
+void ClaimAll(CInstance* self) {
     const double id = moving::Id(self), x2 = Game_Real(self, IV_x2), y2 = Game_Real(self, IV_y2);
     Game_Set(self, IV_prnt, moving::Claim(self, x2, y2, OBJ_sawblade, id));
     Game_Set(self, IV_lzr, moving::Claim(self, x2, y2, OBJ_lazer, id));
     Game_Set(self, IV_whp, moving::Claim(self, x2, y2, OBJ_whip, id));
-    Game_With(self, other, OBJ_mechanics, [&](CInstance* hand, CInstance*) {
-        if (hand == self) return;
-        if (Game_Less(Game_Call(B_distance_to_point, hand, self, {x2, y2}).real, kHandReach))
-            Game_Set(hand, IV_parent, id);
-    });
+    moving::ClaimHands(self, x2, y2, id, self);
 }
 
 } // namespace
@@ -66,9 +61,9 @@ void dwl_Object_obj_mechanics_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_parent, 0);
 }
 
-void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance* other) {
+void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance*) {
     if (play::Playing()) {
-        Game_SetVariable(self, BV_direction, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
+        moving::TurnHand(self, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
         Game_Set(self, IV_dir, Direction(self));
         Game_Set(self, IV_x2, Game_Real(self, IV_x1) + ReachX(self));
         Game_Set(self, IV_y2, Game_Real(self, IV_y1) + ReachY(self));
@@ -78,7 +73,7 @@ void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance* other) {
         Game_Set(self, IV_y1, Game_GetVariable(self, BV_ystart).real);
         Game_Set(self, IV_x2, Snap(self, Game_Real(self, IV_x1) + ReachX(self)));
         Game_Set(self, IV_y2, Snap(self, Game_Real(self, IV_y1) + ReachY(self)));
-        ClaimAll(self, other);
+        ClaimAll(self);
     }
     if (play::Resetting()) StartAngle(self);
     Game_SetVariable(self, BV_depth, Hovered(self) ? kHoverDepth : kDepth);
