@@ -4,8 +4,10 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Base/IniFile.h"
+#include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -219,6 +221,23 @@ int32_t Game_ObjectIndex(const char* name) {
 
 bool Game_IniClose() {
     bool written = true;
-    MemoryManager_Free(Ini_Close(&written));
+    Ini_Close(&written, false);
     return written;
+}
+
+int64_t Game_SaveFileSize(const char* name) {
+    return LoadSave_SaveFileSize(name);
+}
+
+uint64_t Game_FileFindStamp() {
+    return File_FindStamp();
+}
+
+std::string Game_SaveFileStart(const char* name, int32_t most) {
+    int32_t size = 0;
+    uint8_t* bytes = LoadSave_ReadSaveFileStart(name, most, &size);
+    std::string text(reinterpret_cast<const char*>(bytes ? bytes : reinterpret_cast<const uint8_t*>("")),
+                     bytes ? size_t(size) : 0);
+    MemoryManager_Free(bytes);
+    return text;
 }

@@ -82,6 +82,14 @@ inline bool Game_Less(double a, double b) {
 inline bool Game_True(double a) {
     return a > 0.5;
 }
+// Whether a draw at this alpha can change a pixel. The device takes alpha as a byte: the
+// single precision alpha x 255, truncated by some drawings and rounded to the nearest (ties to
+// even) by others, text among them; and with every blend mode the game uses a byte of 0 adds
+// nothing and takes nothing away. A panel or prompt faded out draws nothing, so its text need
+// not be made at all.
+inline bool Game_AlphaShows(double alpha) {
+    return float(alpha) * 255.0f > 0.5f;
+}
 
 // ---- Built-in functions -------------------------------------------------------------------------
 
@@ -198,3 +206,11 @@ int32_t Game_ObjectIndex(const char* name);
 // ini_close that also tells whether the document reached its file: false when a changed
 // document could not be written (the built-in itself only gives the text back).
 bool Game_IniClose();
+// The size in bytes of the save folder's file of that name (as file_exists names it), -1 when
+// there is none; the file is not read.
+int64_t Game_SaveFileSize(const char* name);
+// At most the first `most` bytes of that file ("" when there is none); the rest is not read.
+std::string Game_SaveFileStart(const char* name, int32_t most);
+// The open file search's list of names (file_find_first): two searches with the same stamp
+// found the same names in the same order. 0 when none is open or it found nothing.
+uint64_t Game_FileFindStamp();

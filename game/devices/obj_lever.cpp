@@ -54,9 +54,12 @@ void dwl_Object_obj_lever_Draw_0(CInstance* self, CInstance* other) {
         if (Game_Less(alpha, 0)) alpha = 0;
     }
     Put(self, IV_alpha, alpha);
-    Game_Call(B_draw_set_halign, self, other, {1});
-    Game_Call(B_draw_text_color, self, other,
-              {x + 16, y - 32, "Use '" + Game_String(*Game_Global(GV_use_label)) + "'", kYellow, kYellow, kYellow,
-               kYellow, alpha});
+    // Only a hint that can be seen is made and drawn.
+    if (Game_AlphaShows(alpha)) {
+        Game_Call(B_draw_set_halign, self, other, {1});
+        Game_Call(B_draw_text_color, self, other,
+                  {x + 16, y - 32, "Use '" + Game_String(*Game_Global(GV_use_label)) + "'", kYellow, kYellow,
+                   kYellow, kYellow, alpha});
+    }
     Game_Call(B_draw_set_halign, self, other, {0});
 }

@@ -73,10 +73,14 @@ void dwl_Object_obj_switch_Draw_0(CInstance* self, CInstance* other) {
     }
     Game_Set(self, IV_alpha, alpha);
 
-    Game_Call(B_draw_set_halign, self, other, {1});
-    const std::string prompt = std::string("Use '") + Game_String(*Game_Global(GV_use_label)) + "'";
-    Game_Call(B_draw_text_color, self, other,
-              {x + 16, y - 32, prompt, kYellow, kYellow, kYellow, kYellow, alpha});
+    // The prompt is made and drawn only while it can be seen: most switches stand far from the
+    // player, their prompt faded out.
+    if (Game_AlphaShows(alpha)) {
+        Game_Call(B_draw_set_halign, self, other, {1});
+        const std::string prompt = std::string("Use '") + Game_String(*Game_Global(GV_use_label)) + "'";
+        Game_Call(B_draw_text_color, self, other,
+                  {x + 16, y - 32, prompt, kYellow, kYellow, kYellow, kYellow, alpha});
+    }
     Game_Call(B_draw_set_halign, self, other, {0});
     if (Circuit_Hovered(self))
         Circuit_ValueBox(self, other, "Start On: " + Game_String(*Game_Slot(self, IV_isPowered)));

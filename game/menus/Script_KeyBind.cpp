@@ -7,6 +7,7 @@
 #include "Game_Services.h"
 #include "shell/Options_File.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -39,6 +40,12 @@ bool Held(CInstance* self, CInstance* other, double code) {
     return Game_True(Game_Call(B_keyboard_check, self, other, {code}).real);
 }
 } // namespace
+
+size_t KeyBind_LongestLabel() {
+    size_t longest = std::string("ID: 255").size();
+    for (const NamedKey& k : kNamedKeys) longest = std::max(longest, std::string(k.label).size());
+    return longest;
+}
 
 ScriptValue* dwl_Script_key_bind(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
                                  ScriptValue** arguments) {

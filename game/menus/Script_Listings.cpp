@@ -1,12 +1,14 @@
 // The level and playlist listings: the names of the saved levels (all, or those whose file
 // names contain a search text) and of the saved playlists, as the level menu shows them. A
 // file's display name is its name without the extension, the first letter upper case
-// ("castle.dat" lists as "Castle"). Each call stores a new list in the caller's variable and
+// ("castle.dat" lists as "Castle"). A call stores a new list in the caller's variable and
 // frees the one it replaces, so that the search, which lists again in every step while the
-// player types, leaves nothing behind.
+// player types, leaves nothing behind; when the folder search finds exactly what it found for
+// the list the variable holds, that list is kept as it is.
 #include "Game_Functions.h"
 #include "Game_Services.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -19,27 +21,70 @@ void FreeList(CInstance* self, CInstance* other, int32_t slot) {
     Game_AssignReal(Game_Slot(self, slot), -1);
 }
 
+// The list a listing last made in a list variable, and the search it was made from. While the
+// instance's variable still holds that list and a search finds the very names again (the same
+// stamp), the list is what a new listing would make, and it is kept: the search of the playlist
+// page runs in every step, over folders of thousands of levels.
+struct Made {
+    double instance = -1, list = -1;
+    uint64_t stamp = 0;
+};
+Made g_made[2]; // the level list, the playlist list
+
+// The display name of a found file name, and the value of `file_length` for it: its length
+// less 3, then the name without its last four characters with the first character upper case.
+// A name of plain ASCII is cut here; any other through the string built-ins, whose counting of
+// characters decides.
+std::string DisplayName(CInstance* self, CInstance* other, const ScriptValue& found, double* fileLength) {
+    const std::string name = Game_Text(found);
+    bool ascii = name.size() >= 4;
+    for (char c : name) ascii = ascii && uint8_t(c) < 0x80;
+    if (ascii) {
+        *fileLength = double(name.size()) - 3;
+        std::string shown = name.substr(0, name.size() - 4);
+        if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z') shown[0] = char(shown[0] - 'a' + 'A');
+        return shown;
+    }
+    *fileLength = Game_Call(B_string_length, self, other, {found}).real - 3;
+    GameValue cut = Game_Call(B_string_delete, self, other, {found, *fileLength, 4});
+    GameValue first = Game_Call(B_string_delete, self, other, {cut, 2, *fileLength});
+    GameValue upper = Game_Call(B_string_upper, self, other, {first});
+    GameValue rest = Game_Call(B_string_delete, self, other, {cut, 1, 1});
+    return std::string(Game_Text(upper)) + Game_Text(rest);
+}
+
 void List(CInstance* self, CInstance* other, int32_t listSlot, int32_t nameSlot, const std::string& pattern) {
+    GameValue folder = Game_GetVariable(self, BV_working_directory);
+    GameValue found = Game_Call(B_file_find_first, self, other, {std::string(Game_Text(folder)) + pattern, 0});
+    const uint64_t stamp = Game_FileFindStamp();
+    Made& made = g_made[listSlot == IV_files ? 0 : 1];
+    const double instance = Game_GetVariable(self, BV_id).real;
+    const ScriptValue& held = *Game_Slot(self, listSlot);
+    if (stamp != 0 && made.stamp == stamp && made.instance == instance && Value_Kind(&held) == VALUE_REAL &&
+        held.real == made.list) {
+        Game_Call(B_file_find_close, self, other);
+        return;
+    }
     FreeList(self, other, listSlot);
     const double list = Game_Call(B_ds_list_create, self, other).real;
     Game_AssignReal(Game_Slot(self, listSlot), list);
-    GameValue folder = Game_GetVariable(self, BV_working_directory);
-    GameValue found = Game_Call(B_file_find_first, self, other, {std::string(Game_Text(folder)) + pattern, 0});
-    ScriptValue* fileLength = Game_Slot(self, IV_file_length);
-    ScriptValue* name = Game_Slot(self, nameSlot);
+    double fileLength = 0;
+    std::string name;
+    bool any = false;
     while (Game_Text(found)[0]) {
-        Game_AssignReal(fileLength, Game_Call(B_string_length, self, other, {found}).real - 3);
-        GameValue cut = Game_Call(B_string_delete, self, other, {found, *fileLength, 4});
-        Game_Assign(name, &cut);
-        GameValue first = Game_Call(B_string_delete, self, other, {*name, 2, *fileLength});
-        GameValue upper = Game_Call(B_string_upper, self, other, {first});
-        GameValue rest = Game_Call(B_string_delete, self, other, {*name, 1, 1});
-        Game_AssignString(name, (std::string(Game_Text(upper)) + Game_Text(rest)).c_str());
-        Game_Call(B_ds_list_add, self, other, {list, *name});
+        name = DisplayName(self, other, found, &fileLength);
+        any = true;
+        Game_Call(B_ds_list_add, self, other, {list, name});
         GameValue next = Game_Call(B_file_find_next, self, other);
         Game_Assign(&found, &next);
     }
+    // The working variables end as the last name left them.
+    if (any) {
+        Game_AssignReal(Game_Slot(self, IV_file_length), fileLength);
+        Game_AssignString(Game_Slot(self, nameSlot), name.c_str());
+    }
     Game_Call(B_file_find_close, self, other);
+    made = {instance, list, stamp};
 }
 } // namespace
 

@@ -238,7 +238,10 @@ ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValu
 
     GameValue data;
     if (LevelFile_IsName(name)) {
-        Game_Call(B_ini_open, self, other, {LevelFile_Path(self, name)});
+        const std::string path = LevelFile_Path(self, name);
+        if (!Game_True(Game_Call(B_file_exists, self, other, {path}).real))
+            Say(self, "Level \"" + name + "\" could not be read: no level file of that name opens; it loads empty");
+        Game_Call(B_ini_open, self, other, {path});
         GameValue read = Game_Call(B_ini_read_string, self, other, {"level", "level_data", ""});
         Game_Assign(&data, &read);
         Game_IniClose();

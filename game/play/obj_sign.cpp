@@ -1,8 +1,8 @@
 // obj_sign: a sign post with the level builder's text. While the player stands at it, a panel
 // with the text fades in above it (below it near the top of the room) and fades out when the
 // player leaves; in the editor the hovered sign shows its panel at full strength, drawn above
-// everything. The text is wrapped to the panel every time it is drawn, in the game's font. The
-// editor delete is in Editor_Delete.cpp.
+// everything. The text is wrapped to the panel every time the panel is drawn, in the game's
+// font. The editor delete is in Editor_Delete.cpp.
 #include "Game_Functions.h"
 #include "Game_Sprites.h"
 #include "play/Play.h"
@@ -41,10 +41,15 @@ void dwl_Object_obj_sign_Draw_0(CInstance* self, CInstance* other) {
     Game_Call(B_draw_set_font, self, other, {0});
     Draw_SetColour(0);
     Game_Call(B_draw_set_valign, self, other, {0});
-    const bool above = Game_Greater(y, kTopRows);
-    const double panelY = above ? y - kPanelHeight : y + 32;
-    Game_Call(B_draw_sprite_ext, self, other, {SPR_signtext, 0, x, panelY, 1, 1, 0, 16777215, alpha});
-    GameValue text = Script(dwl_Script_text_wrap, self, other, {*Game_Slot(self, IV_text), kWrapWidth, "#", 1});
-    Game_Call(B_draw_text_color, self, other, {x + 8, panelY + 3, text, 0, 0, 0, 0, alpha});
+    // A faded-out panel would leave no pixel, and its text, up to a thousand letters wrapped
+    // anew in every frame, is most of what a level of signs costs to draw.
+    if (Game_AlphaShows(alpha)) {
+        const bool above = Game_Greater(y, kTopRows);
+        const double panelY = above ? y - kPanelHeight : y + 32;
+        Game_Call(B_draw_sprite_ext, self, other, {SPR_signtext, 0, x, panelY, 1, 1, 0, 16777215, alpha});
+        GameValue text =
+            Script(dwl_Script_text_wrap, self, other, {*Game_Slot(self, IV_text), kWrapWidth, "#", 1});
+        Game_Call(B_draw_text_color, self, other, {x + 8, panelY + 3, text, 0, 0, 0, 0, alpha});
+    }
     if (Hovered(self)) Put(self, IV_alpha, 1);
 }

@@ -61,35 +61,90 @@ double Sanitised(const NumberOption& o, double v) {
     return v < o.low ? o.low : v > o.high ? o.high : v;
 }
 
-void Write(CInstance* self, CInstance* other) {
-    Game_Call(B_ini_open, self, other, {kFile});
-    for (const NumberOption& o : kKeys)
-        Game_Call(B_ini_write_string, self, other, {o.section, o.key, Game_String(GameValue(o.value))});
-    for (const LabelOption& o : kLabels) Game_Call(B_ini_write_string, self, other, {"controls", o.key, o.value});
-    for (const NumberOption& o : kSettings)
-        Game_Call(B_ini_write_string, self, other, {o.section, o.key, Game_String(GameValue(o.value))});
-    Game_Call(B_ini_close, self, other);
+// The keys of the file in the order it is written, each with its text: the defaults for a new
+// file, or what was read for one written anew.
+std::vector<OptionLine> Defaults() {
+    std::vector<OptionLine> lines;
+    for (const NumberOption& o : kKeys) lines.push_back({o.section, o.key, Game_String(GameValue(o.value))});
+    for (const LabelOption& o : kLabels) lines.push_back({"controls", o.key, o.value});
+    for (const NumberOption& o : kSettings) lines.push_back({o.section, o.key, Game_String(GameValue(o.value))});
+    return lines;
 }
 
-void ReadNumber(CInstance* self, CInstance* other, const NumberOption& o) {
+// False when the file could not be written.
+bool Write(CInstance* self, CInstance* other, const char* file, const std::vector<OptionLine>& lines) {
+    Game_Call(B_ini_open, self, other, {file});
+    for (const OptionLine& l : lines) Game_Call(B_ini_write_string, self, other, {l.section, l.key, l.value});
+    return Game_IniClose();
+}
+
+// The game writes a few hundred bytes, its own keys at the start of the file. A file far
+// larger than that (megabytes of labels, or of sections the game never reads, appended to it)
+// is not the game's as a whole: its settings are read from the part the game would have
+// written, and it is written anew with them, so that neither this start nor the next one, nor
+// a change of an option, reads and writes all of it.
+constexpr int32_t kLargestWritten = 64 * 1024;
+constexpr const char* kNewFile = "options.ini.new";
+
+// Opens the options file as the scripts' document: a file far larger than the game writes
+// only up to the last line break of its first kLargestWritten bytes (as if the file ended
+// there), leaving the rest unread.
+void Open(CInstance* self, CInstance* other, bool oversized) {
+    if (!oversized) {
+        Game_Call(B_ini_open, self, other, {kFile});
+        return;
+    }
+    std::string start = Game_SaveFileStart(kFile, kLargestWritten);
+    const size_t end = start.find_last_of("\r\n");
+    start.resize(end == std::string::npos ? 0 : end + 1);
+    Game_Call(B_ini_open_from_string, self, other, {start});
+}
+
+// Characters (code points) of a UTF-8 text.
+size_t Characters(const char* text) {
+    size_t n = 0;
+    for (const char* p = text; *p; ++p) n += (uint8_t(*p) & 0xC0) != 0x80;
+    return n;
+}
+
+// Reads a number into its global; its text as stored goes to *kept.
+void ReadNumber(CInstance* self, CInstance* other, const NumberOption& o, OptionLine* kept) {
     double v = Game_Call(B_ini_read_real, self, other, {o.section, o.key, o.value}).real;
     Game_AssignReal(Game_Global(o.global), Sanitised(o, v));
+    kept->value = Game_Text(Game_Call(B_ini_read_string, self, other, {o.section, o.key, kept->value}));
 }
 } // namespace
 
 void Options_Load(CInstance* self, CInstance* other) {
-    if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real)) Write(self, other);
+    if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real)) Write(self, other, kFile, Defaults());
+    const bool oversized = Game_SaveFileSize(kFile) > kLargestWritten;
+    std::vector<OptionLine> kept = Defaults();
+    OptionLine* line = kept.data();
     // Read even when the file could not be made: a missing file opens as an empty document,
     // whose every key reads as its default, so no option is left without a value.
-    Game_Call(B_ini_open, self, other, {kFile});
-    for (const NumberOption& o : kKeys) ReadNumber(self, other, o);
+    Open(self, other, oversized);
+    for (const NumberOption& o : kKeys) ReadNumber(self, other, o, line++);
     for (const LabelOption& o : kLabels) {
+        // A label no key binding could give (far longer than any key's name) is not taken: it
+        // would be drawn in every frame.
         GameValue v = Game_Call(B_ini_read_string, self, other, {"controls", o.key, o.value});
+        if (Characters(Game_Text(v)) > KeyBind_LongestLabel()) Game_AssignString(&v, o.value);
         Game_Assign(Game_Global(o.global), &v);
+        (line++)->value = Game_Text(v);
     }
     Game_AssignReal(Game_Global(GV_particlesTotal), 0);
     Game_AssignReal(Game_Global(GV_blood), 50);
-    for (const NumberOption& o : kSettings) ReadNumber(self, other, o);
+    for (const NumberOption& o : kSettings) ReadNumber(self, other, o, line++);
+    Game_IniClose();
+    if (oversized) {
+        // Written beside it and renamed over it: the old file stays whole until the new one is.
+        Game_Call(B_file_delete, self, other, {kNewFile});
+        const bool written = Write(self, other, kNewFile, kept);
+        if (written) Game_Call(B_file_rename, self, other, {kNewFile, kFile});
+        Game_Call(B_show_debug_message, self, other,
+                  {std::string("The options file \"") + kFile + "\" holds far more than the game's settings; " +
+                   (written ? "it is written anew with the settings read from it" : "it could not be written anew")});
+    }
     GameValue none;
     if (Game_Equal(Game_Global(GV_fullscreen)->real, 1)) {
         dwl_Script_scr_scale_screen_full(self, other, &none, 0, nullptr);
@@ -98,7 +153,6 @@ void Options_Load(CInstance* self, CInstance* other) {
         dwl_Script_scr_scale_screen(self, other, &none, 0, nullptr);
         Game_Call(B_window_set_fullscreen, self, other, {0});
     }
-    Game_Call(B_ini_close, self, other);
 }
 
 void Options_Write(CInstance* self, CInstance* other, const std::vector<OptionLine>& lines) {

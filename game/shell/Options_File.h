@@ -7,9 +7,15 @@
 
 // Writes the file with every key at its default when it does not exist, then reads every key
 // into its global and applies the window mode. A file that cannot be written or read gives
-// every option its default, and a hand-edited value is taken back into the range the options
-// page itself produces.
+// every option its default, a hand-edited value is taken back into the range the options page
+// itself produces, and a label longer than any key binding gives is replaced by its default.
+// A file far larger than the game writes is written anew with the keys read from it.
 void Options_Load(CInstance* self, CInstance* other);
+
+// The longest label, in characters, that a key binding gives a key: the longest of the named
+// keys' labels and of "ID: " with a key code (a key that types a character gives one
+// character). Defined beside the table of named keys.
+size_t KeyBind_LongestLabel();
 
 // One key of the file and the text it is given.
 struct OptionLine {

@@ -2,11 +2,14 @@
 // panel's sliding and tabs, picking a level or a playlist with the mouse, managing playlists and
 // saving the level by name. The controller's own Step is not part of these tests: the fixture
 // does what it does for the menu (wanting it, and activating it while it is wanted).
+#include "Game_Circuits.h"
 #include "Game_LevelMenu.h"
+#include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
@@ -95,6 +98,65 @@ TEST_F(LevelMenu, ListingsFreeTheListTheyReplaceAndNoOther) {
     EXPECT_TRUE(Game_True(Game_Call(g_exists, nullptr, nullptr, {playlist, kTypeList}).real));
     const double after = Game_Call(g_create, nullptr, nullptr).real;
     EXPECT_LE(after, probe + 4) << "lists of destroyed menus are left behind";
+}
+
+// The playlist page searches in every step while its search field is active. While the folder
+// and the text stay as they were, a step does no work for each level (it makes as many blocks
+// with thousands of levels as with a few) and keeps its list; a change of the folder shows in
+// the next step.
+TEST_F(LevelMenu, ThePlaylistPagesSearchCostsNothingPerLevelWhileNothingChanges) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    Page(2);
+    auto blocksPerStep = [&](int levels) {
+        Names files;
+        for (int i = 0; i < levels; ++i) files.push_back("level " + std::to_string(10000 + i) + ".dat");
+        fs::remove_all(Save() / "levels");
+        WriteLevels(files);
+        // A folder as a player's is, not changed just now.
+        fs::last_write_time(Save() / "levels", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+        Step();
+        EXPECT_EQ(MenuList("files").size(), size_t(levels));
+        const double list = M("files").real;
+        const uint64_t before = MemoryManager_AllocationCount();
+        Step(5);
+        EXPECT_EQ(M("files").real, list) << "the list is kept";
+        return (MemoryManager_AllocationCount() - before) / 5;
+    };
+    const uint64_t few = blocksPerStep(20), many = blocksPerStep(2000);
+    EXPECT_LT(many, few + 50) << few << " blocks a step with 20 levels, " << many << " with 2,000";
+}
+
+// A shared level whose file name has capitals is listed, and a click on it loads that file.
+// Saved again under the name it shows, it replaces that file: no second file that differs from
+// it only in letter case is left beside it.
+TEST_F(LevelMenu, ALevelFileWithCapitalsLoadsAndIsSavedOverItself) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    fs::create_directories(Save() / "levels");
+    std::ofstream(Save() / "levels" / "Cave-1.dat", std::ios::binary)
+        << Circuit_LevelFile({{"obj_start", 64, 2368}, {"obj_block", 96, 2400}, {"obj_block", 128, 2400}});
+    Open();
+    Page(0);
+    ASSERT_EQ(MenuList("files"), Names{"Cave-1"});
+    ClickAt(216 + 5, 16 + 5);
+    Step();
+    EXPECT_EQ(game.Var(controller, "levelName").text, "cave-1");
+    EXPECT_EQ(game.Var(controller, "level").text, "circuits") << "the file's own name: the file was read";
+    EXPECT_EQ(game.Instances("obj_block").size(), 2u);
+
+    Open();
+    Page(4);
+    game.Type("Cave-1");
+    Step();
+    ClickAt(617, 79);
+    EXPECT_EQ(M("saveMessage").text, "Level succesfully saved!");
+    Names files;
+    for (const fs::directory_entry& e : fs::directory_iterator(Save() / "levels"))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, Names{"Cave-1.dat"});
+    game.Call("load_level", controller, {"cave-1"});
+    EXPECT_EQ(game.Var(controller, "level").text, "Cave-1") << "what loads is what was saved";
+    EXPECT_EQ(game.Instances("obj_block").size(), 2u);
 }
 
 // ---- Playlist files -------------------------------------------------------------------------------

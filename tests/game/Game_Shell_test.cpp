@@ -92,6 +92,15 @@ struct Editor : Game {
         return -1;
     }
 };
+
+// Starts the game on an options file of these bytes; false without a display.
+bool StartOn(Game& game, const std::string& bytes) {
+    game.prepare = [&](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(OptionsFile(folder).parent_path());
+        std::ofstream(OptionsFile(folder), std::ios::binary) << bytes;
+    };
+    return game.Start();
+}
 } // namespace
 
 TEST(OptionsFile, FirstStartWritesTheTwentyKeysAndPlaysWithTheirDefaults) {
@@ -151,6 +160,67 @@ TEST(OptionsFile, AHandEditedFileIsReadWithinTheOptionsRanges) {
     std::stringstream now;
     now << std::ifstream(OptionsFile(game.Folder())).rdbuf();
     EXPECT_EQ(now.str(), text);
+}
+
+// A label longer than any a key binding gives (the longest key name, counted in characters)
+// would be drawn in every frame: its default is taken instead.
+TEST(OptionsFile, LabelsLongerThanAnyKeyNameAreNotTaken) {
+    Game game;
+    std::string e11, e12; // 11 and 12 characters of two bytes each
+    for (int i = 0; i < 11; ++i) e11 += "\xC3\x89";
+    e12 = e11 + "\xC3\x89";
+    const struct {
+        const char* key;
+        std::string written, taken;
+    } table[] = {
+        {"up", "Arrow Right", "Arrow Right"}, {"down", "Arrow Rightx", "S"}, {"left", e11, e11},
+        {"right", e12, "D"},                 {"use", "\"\"", ""},           {"play", "ID: 255", "ID: 255"},
+    };
+    std::string file = "[controls]\r\n";
+    for (const auto& row : table) file += std::string(row.key) + "_label=" + row.written + "\r\n";
+    if (!StartOn(game, file)) GTEST_SKIP() << "no X display";
+    for (const auto& row : table)
+        EXPECT_EQ(game.Global((std::string(row.key) + "_label").c_str()).text, row.taken) << row.key;
+}
+
+// A file far larger than the game writes (what the game wrote, then megabytes it never reads:
+// sections of junk, a label of a megabyte) gives the settings the game wrote, and is written
+// anew with them alone.
+TEST(OptionsFile, AFileFarLargerThanTheGameWritesKeepsItsSettingsAndIsWrittenAnew) {
+    const std::string settings = "[game]\r\nhc=1\r\n[settings]\r\nblood=70\r\nmusic=0.30\r\n";
+    const std::string controls = "[controls]\r\nup=38\r\nup_label=Arrow Up\r\nuse=81\r\n";
+    std::string junk;
+    for (int i = 0; i < 20000; ++i) junk += "[junk" + std::to_string(i) + "]\r\nkey=some value\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* useLabel;
+    } table[] = {
+        {"junk after", controls + "use_label=Q\r\n" + settings + junk, "Q"},
+        {"a label of a megabyte", settings + controls + "use_label=" + std::string(1 << 20, 'Q') + "\r\n", "E"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        Game game;
+        if (!StartOn(game, row.bytes)) GTEST_SKIP() << "no X display";
+        EXPECT_EQ(game.Global("up1").real, 38);
+        EXPECT_EQ(game.Global("up_label").text, "Arrow Up");
+        EXPECT_EQ(game.Global("use1").real, 81);
+        EXPECT_EQ(game.Global("use_label").text, row.useLabel);
+        EXPECT_EQ(game.Global("hcmode").real, 1);
+        EXPECT_EQ(game.Global("blood").real, 70);
+        EXPECT_NEAR(game.Global("musicVolume").real, 0.3, 1e-9);
+        const std::filesystem::path file = OptionsFile(game.Folder());
+        EXPECT_LT(std::filesystem::file_size(file), 1024u);
+        const Ini ini = ReadIni(file);
+        EXPECT_EQ(ini.size(), 20u) << "the game's keys alone";
+        EXPECT_EQ(ini.at("controls/up"), "38");
+        EXPECT_EQ(ini.at("controls/up_label"), "Arrow Up");
+        EXPECT_EQ(ini.at("controls/use_label"), row.useLabel);
+        EXPECT_EQ(ini.at("settings/music"), "0.30");
+        EXPECT_EQ(ini.at("settings/sounds"), "0.80") << "a key the file lacked: its default";
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
+    }
 }
 
 // One of each of the 34 pieces, its values set by the value keys before the click. The values

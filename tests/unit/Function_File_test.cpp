@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +310,50 @@ TEST_F(FileBuiltins, TheSearchListsSaveAreaFirstEachNameOnceSortedIgnoringCase) 
     EXPECT_EQ(Call(F_FileFindFirst, {"levels/*.none", 0.0}).Text(), "");
     EXPECT_EQ(Call(F_FileFindNext, {}).Text(), "");
     EXPECT_EQ(Call(F_FileAttributes, {"levels/b.dat", 0.0}).Real(), 0);
+}
+
+// Thousands of names: the save area's sorted ignoring case, then those of the program folder's
+// that the save area lacks, each once and in order. A search of a folder that has not changed
+// gives the same list again (its stamp stands); a change shows in the next search.
+TEST_F(FileBuiltins, ALargeSearchKeepsItsOrderAndFollowsItsFolder) {
+    std::vector<std::string> expected, extra;
+    for (int i = 0; i < 3000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, i % 2 ? "L%04d.dat" : "l%04d.dat", i);
+        Put(save / "levels" / name, "");
+        expected.push_back(name);
+        if (i % 3 == 0) Put(program / "levels" / name, ""); // the same name in both folders
+        std::snprintf(name, sizeof name, "p%04d.dat", i);
+        if (i % 3 == 1) {
+            Put(program / "levels" / name, "");
+            extra.push_back(name);
+        }
+    }
+    expected.insert(expected.end(), extra.begin(), extra.end());
+    auto list = [](uint64_t* stamp) {
+        std::vector<std::string> names;
+        std::string n = Call(F_FileFindFirst, {"levels/*.dat", 0.0}).Text();
+        *stamp = File_FindStamp();
+        for (; !n.empty(); n = Call(F_FileFindNext, {}).Text()) names.push_back(n);
+        Call(F_FileFindClose, {});
+        return names;
+    };
+    uint64_t first = 0, again = 0, changed = 0;
+    EXPECT_EQ(list(&first), expected);
+    // Folders as a player's are, not changed just now.
+    for (const fs::path& folder : {save / "levels", program / "levels"})
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    list(&first);
+    EXPECT_EQ(list(&again), expected);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(first, 0u);
+
+    fs::remove(save / "levels" / "L0001.dat");
+    Put(save / "levels" / "m.dat", "");
+    expected.erase(expected.begin() + 1);
+    expected.insert(expected.begin() + 2999, "m.dat");
+    EXPECT_EQ(list(&changed), expected);
+    EXPECT_NE(changed, first);
 }
 
 TEST_F(FileBuiltins, FileNamesByTheWindowsRules) {

@@ -51,6 +51,14 @@ TEST(IniParse, ValuesAsTheReaderSeesThem) {
         {"junk before\n[a]\nk=1", "a", "k", "1"},
         {"k=1", "a", "k", nullptr},
         {"", "a", "k", nullptr},
+        // Names and values are ended where they lie in the text: what ends one still ends it.
+        {"[a]k=1", "a", "k", "1"},
+        {"[a]\nk=v#c\nj=2", "a", "j", "2"},
+        {"[a]\nk=v;c\rj=2", "a", "k", "v"},
+        {"[a]\nk='x\nj=1", "a", "j", "1"},
+        {"[a]\nk=\"y\" z;c\r\nj=1", "a", "k", "y"},
+        {"[a]\nk=\"y\" z;c\r\nj=1", "a", "j", "1"},
+        {"[a]\nlast=", "a", "last", ""},
     };
     for (const Case& c : cases) {
         IniFile ini;
@@ -126,6 +134,42 @@ TEST(IniWrite, ValuesThatWouldReadBackDifferentlyAreQuoted) {
         IniFile::Key* k = again.FindKey("s", "k");
         EXPECT_EQ(k && std::string(k->value) == c.value, c.readsBack) << c.value;
     }
+}
+
+// A document of many keys costs a few blocks, not some for each key; its parsed names and
+// values can be replaced and removed like those a change made, and what is written is the same.
+TEST(IniParse, ManyKeysTakeAFewBlocksAndStayEditable) {
+    auto text = [](int keys) {
+        std::string t = "[game]\nopen=1\n[junk]\n";
+        for (int i = 0; i < keys; ++i) t += "key" + std::to_string(i) + "=value number " + std::to_string(i) + "\n";
+        return t + "[settings]\nmusic=0.80 ; a comment\nblood=70\n";
+    };
+    uint64_t blocks[2];
+    const int sizes[2] = {10, 20000};
+    for (int i = 0; i < 2; ++i) {
+        const std::string t = text(sizes[i]);
+        IniFile ini;
+        const uint64_t before = MemoryManager_AllocationCount();
+        ini.OpenFromString(t.c_str());
+        blocks[i] = MemoryManager_AllocationCount() - before;
+        EXPECT_STREQ(ini.ReadString("junk", ("key" + std::to_string(sizes[i] - 1)).c_str(), ""),
+                     ("value number " + std::to_string(sizes[i] - 1)).c_str());
+        EXPECT_STREQ(ini.ReadString("settings", "music", ""), "0.80");
+    }
+    EXPECT_LT(blocks[1], blocks[0] + 20) << "blocks for 10 keys: " << blocks[0] << ", for 20,000: " << blocks[1];
+
+    IniFile ini;
+    ini.OpenFromString(text(3).c_str());
+    EXPECT_TRUE(ini.WriteString("settings", "music", "0.50")); // a parsed value replaced
+    EXPECT_TRUE(ini.WriteString("settings", "music", "0.40")); // and a changed one
+    EXPECT_TRUE(ini.DeleteKey("junk", "key1"));
+    EXPECT_TRUE(ini.WriteString("junk", "new", "n"));
+    EXPECT_TRUE(ini.DeleteSection("game"));
+    EXPECT_EQ(ini.FindSection("game"), nullptr);
+    EXPECT_TRUE(ini.WriteString("game", "open", "0"));
+    EXPECT_EQ(FlushText(ini), "[game]\r\nopen=0\r\n[settings]\r\nblood=70\r\nmusic=0.40\r\n"
+                              "[junk]\r\nnew=n\r\nkey2=value number 2\r\nkey0=value number 0\r\n");
+    EXPECT_TRUE(ini.DeleteSection("junk"));
 }
 
 using IniFiles = FileFoldersT<::testing::Test>;

@@ -69,6 +69,48 @@ TEST_F(LoadSaveTest, HostileNamesNeverLeaveTheRoots) {
     EXPECT_EQ(SaveMap(std::string()), save.string());
 }
 
+// A name not there as given finds an entry that differs only in the letter case of ASCII
+// letters, folder by folder, as on the file system the games were made for; a write to it
+// replaces that file instead of making a second one.
+TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
+    Put(save / "Levels/Cave-1.dat", "shared");
+    Put(save / "Levels/exact.dat", "exact");
+    Put(save / "Levels/EXACT.dat", "upper");
+    Put(save / "Levels/Twin.dat", "T");
+    Put(save / "Levels/twiN.dat", "t");
+    Put(program / "Shipped.TXT", "shipped");
+    const std::string s = save.string(), p = program.string();
+    struct Case {
+        std::string name, saveArea;
+    } cases[] = {
+        {"levels/cave-1.dat", s + "/Levels/Cave-1.dat"},
+        {"LEVELS/CAVE-1.DAT", s + "/Levels/Cave-1.dat"},
+        {"levels/exact.dat", s + "/Levels/exact.dat"},    // there as given: no other is looked for
+        {"levels/twin.dat", s + "/Levels/Twin.dat"},      // the first by name of those that differ in case
+        {"levels/new.dat", s + "/Levels/new.dat"},        // nothing in any case: as given, in the folder found
+        {"levels/sub/new.dat", s + "/Levels/sub/new.dat"},
+        {"levels/*.DAT", s + "/Levels/*.DAT"},            // a search pattern stays as it is
+        {"other/cave-1.dat", s + "/other/cave-1.dat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SaveMap(c.name), c.saveArea) << c.name;
+    EXPECT_EQ(BundleMap("shipped.txt"), p + "/Shipped.TXT");
+
+    int32_t size = 0;
+    uint8_t* block = LoadSave_ReadSaveFile("levels/CAVE-1.dat", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string((char*)block, size_t(size)), "shared");
+    MemoryManager_Free(block);
+    ASSERT_TRUE(LoadSave_WriteFile("levels/cave-1.dat", (const uint8_t*)"saved", 5));
+    EXPECT_EQ(Read(save / "Levels/Cave-1.dat"), "saved");
+    EXPECT_FALSE(fs::exists(save / "levels")) << "no second folder";
+    EXPECT_EQ(std::distance(fs::directory_iterator(save / "Levels"), fs::directory_iterator()), 5);
+
+    // A link found so leads no further out than one named exactly.
+    fs::create_directories(base / "outside");
+    fs::create_directory_symlink(base / "outside", save / "Away");
+    EXPECT_EQ(SaveMap("away/x.txt"), "");
+}
+
 TEST_F(LoadSaveTest, PickedPathsPassOnlyTheirOwnMapping) {
     const std::string picked = (base / "Elsewhere" / "Picked.TXT").string();
     const std::string asked = (base / "elsewhere" / "picked.txt").string();

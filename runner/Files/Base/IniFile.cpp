@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +29,32 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 void FreeKeys(IniFile::Key* k) {
     while (k) {
         IniFile::Key* next = k->next;
-        MemoryManager_Free(k->key);
-        MemoryManager_Free(k->value);
-        MemoryManager_Free(k);
+        if (k->ownValue) MemoryManager_Free(k->value);
+        if (k->ownRecord) {
+            MemoryManager_Free(k->key);
+            MemoryManager_Free(k);
+        }
         k = next;
     }
 }
+void FreeSection(IniFile::Section* s) {
+    FreeKeys(s->keys);
+    if (s->ownRecord) {
+        MemoryManager_Free(s->name);
+        MemoryManager_Free(s);
+    }
+}
+
+// A block of the store: what a parse reads is copied into the newest block while it has room;
+// blocks double from 64 KB up to 16 MB, and a longer string gets a block of its size.
+struct StoreBlock {
+    StoreBlock* previous;
+    size_t size, used;
+};
+constexpr size_t kFirstBlock = 64 * 1024, kLargestBlock = 16 * 1024 * 1024;
+
+// The byte ends an unquoted value.
+bool EndsValue(char c) { return c == '#' || c == ';' || c == '\r' || c == '\n'; }
 
 // Whether the reader gives back exactly value after "key=".
 bool ReadsBackPlain(const char* v) {
@@ -61,13 +82,32 @@ IniFile::IniFile(const char* fileName, bool log) {
 IniFile::~IniFile() {
     while (Section* s = m_sections) {
         m_sections = s->next;
-        FreeKeys(s->keys);
-        MemoryManager_Free(s->name);
-        MemoryManager_Free(s);
+        FreeSection(s);
     }
+    for (auto* b = static_cast<StoreBlock*>(m_store); b;) {
+        StoreBlock* previous = b->previous;
+        MemoryManager_Free(b);
+        b = previous;
+    }
+    for (char* text : m_texts) MemoryManager_Free(text);
     MemoryManager_Free(m_fileName);
     MemoryManager_Free(m_text);
 }
+
+void* IniFile::Store(size_t n) {
+    n = (n + 7) & ~size_t(7);
+    auto* b = static_cast<StoreBlock*>(m_store);
+    if (!b || b->size - b->used < n) {
+        const size_t size = std::max(n, b ? std::min(b->size * 2, kLargestBlock) : kFirstBlock);
+        auto* fresh = static_cast<StoreBlock*>(MM_ALLOC(uint32_t(sizeof(StoreBlock) + size), false));
+        *fresh = StoreBlock{b, size, 0};
+        m_store = b = fresh;
+    }
+    void* p = reinterpret_cast<char*>(b + 1) + b->used;
+    b->used += n;
+    return p;
+}
+
 
 void IniFile::OpenFromString(const char* text) {
     MemoryManager_Free(m_text);
@@ -91,15 +131,24 @@ void IniFile::SkipBlanks() {
     }
 }
 
+namespace {
+// The position of the first c at or after from, or size when there is none.
+int32_t Next(const char* text, int32_t from, int32_t size, char c) {
+    if (from >= size) return size;
+    const void* at = std::memchr(text + from, c, size_t(size - from));
+    return at ? int32_t(static_cast<const char*>(at) - text) : size;
+}
+} // namespace
+
 bool IniFile::ReadHeader(char** name) {
     SkipBlanks();
-    while (m_position < m_size && m_text[m_position] != '[') ++m_position;
+    m_position = Next(m_text, m_position, m_size, '[');
     if (m_position >= m_size) return false;
     int32_t begin = ++m_position;
-    while (m_position < m_size && m_text[m_position] != ']') ++m_position;
+    m_position = Next(m_text, m_position, m_size, ']');
     if (m_position >= m_size) return false;
-    *name = Copy(m_text + begin, size_t(m_position - begin));
-    ++m_position;
+    *name = m_text + begin;
+    m_text[m_position++] = '\0'; // the ']'
     return true;
 }
 
@@ -109,7 +158,7 @@ bool IniFile::ReadKeyLine(char** key, char** value) {
     SkipBlanks();
     if (m_position >= m_size || m_text[m_position] == '[') return false;
     int32_t begin = m_position;
-    while (m_position < m_size && m_text[m_position] != '=') ++m_position;
+    m_position = Next(m_text, m_position, m_size, '=');
     if (m_position >= m_size) return false;
     int32_t end = m_position;
     while (end > begin && IsBlank(m_text[end - 1])) --end;
@@ -117,7 +166,7 @@ bool IniFile::ReadKeyLine(char** key, char** value) {
     int32_t lines = m_lines;
     SkipBlanks();
     if (m_lines != lines) return true;
-    const char* t = m_text;
+    char* t = m_text;
     int32_t vBegin = m_position, vEnd;
     if (m_position < m_size && (t[m_position] == '"' || t[m_position] == '\'')) {
         char quote = t[m_position++];
@@ -128,20 +177,25 @@ bool IniFile::ReadKeyLine(char** key, char** value) {
         if (m_position < m_size && t[m_position] == quote)
             while (m_position < m_size && t[m_position] != '\r' && t[m_position] != '\n') ++m_position;
     } else {
-        while (m_position < m_size && !std::strchr("#;\r\n", t[m_position])) ++m_position;
+        while (m_position < m_size && !EndsValue(t[m_position])) ++m_position;
         vEnd = m_position;
     }
     while (vEnd > vBegin && IsSpace(t[vEnd - 1])) --vEnd;
-    *key = Copy(t + begin, size_t(end - begin));
-    *value = Copy(t + vBegin, size_t(vEnd - vBegin));
+    // The two are ended in place. The bytes that end them (a line break, a comment's '#') are
+    // skipped first, as the next key line would skip them.
+    SkipBlanks();
+    t[end] = '\0';
+    t[vEnd] = '\0';
+    *key = t + begin;
+    *value = t + vBegin;
     return true;
 }
 
-void IniFile::AddSection(char* name) {
-    auto* s = (Section*)MM_ALLOC(sizeof(Section), true);
-    s->name = name;
-    s->next = m_sections;
+void IniFile::AddSection(char* name, bool own) {
+    auto* s = own ? (Section*)MM_ALLOC(sizeof(Section), true) : static_cast<Section*>(Store(sizeof(Section)));
+    *s = Section{m_sections, nullptr, name, own};
     m_sections = s;
+    m_found = nullptr;
 }
 
 void IniFile::ReadText() {
@@ -161,32 +215,32 @@ void IniFile::Parse() {
     m_lines = 0;
     char* name = nullptr;
     if (ReadHeader(&name)) {
-        AddSection(name);
+        AddSection(name, false);
         while (m_position < m_size) {
             char *key, *value;
             if (ReadKeyLine(&key, &value)) {
                 if (!key) continue;
-                auto* k = (Key*)MM_ALLOC(sizeof(Key), true);
-                k->key = key;
-                k->value = value;
-                k->next = m_sections->keys;
+                auto* k = static_cast<Key*>(Store(sizeof(Key)));
+                *k = Key{m_sections->keys, key, value, false, false};
                 m_sections->keys = k;
             } else if (m_position < m_size && m_text[m_position] == '[') {
                 if (!ReadHeader(&name)) break;
-                AddSection(name);
+                AddSection(name, false);
             } else {
                 break;
             }
         }
     }
-    MemoryManager_Free(m_text);
+    // The names and values read lie in the text: it is kept with the document.
+    m_texts.push_back(m_text);
     m_text = nullptr;
 }
 
 IniFile::Section* IniFile::FindSection(const char* section) {
     if (!section) return nullptr;
+    if (m_found && std::strcmp(m_found->name, section) == 0) return m_found;
     for (Section* s = m_sections; s; s = s->next)
-        if (std::strcmp(s->name, section) == 0) return s;
+        if (std::strcmp(s->name, section) == 0) return m_found = s;
     return nullptr;
 }
 
@@ -223,19 +277,18 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
     if (!section || !key) return false;
     if (Key* k = FindKey(section, key)) {
         char* copy = Copy(value);
-        MemoryManager_Free(k->value);
+        if (k->ownValue) MemoryManager_Free(k->value);
         k->value = copy;
+        k->ownValue = true;
         return true;
     }
     Section* s = FindSection(section);
     if (!s) {
-        AddSection(Copy(section));
+        AddSection(Copy(section), true);
         s = m_sections;
     }
     auto* k = (Key*)MM_ALLOC(sizeof(Key), true);
-    k->key = Copy(key);
-    k->value = Copy(value);
-    k->next = s->keys;
+    *k = Key{s->keys, Copy(key), Copy(value), true, true};
     s->keys = k;
     return true;
 }
@@ -261,9 +314,8 @@ bool IniFile::DeleteSection(const char* section) {
         if (std::strcmp((*at)->name, section) == 0) {
             Section* s = *at;
             *at = s->next;
-            FreeKeys(s->keys);
-            MemoryManager_Free(s->name);
-            MemoryManager_Free(s);
+            FreeSection(s);
+            m_found = nullptr;
             m_dirty = true;
             return true;
         }
@@ -271,7 +323,22 @@ bool IniFile::DeleteSection(const char* section) {
 }
 
 char* IniFile::Flush() {
+    const std::string text = Text();
+    return Copy(text.data(), text.size());
+}
+
+void IniFile::FlushQuietly() {
+    if (m_dirty && m_fileName) Text();
+}
+
+std::string IniFile::Text() {
+    size_t size = 0;
+    for (Section* s = m_sections; s; s = s->next) {
+        size += std::strlen(s->name) + 4;
+        for (Key* k = s->keys; k; k = k->next) size += std::strlen(k->key) + std::strlen(k->value) + 5;
+    }
     std::string text;
+    text.reserve(size);
     for (Section* s = m_sections; s; s = s->next) {
         text.append("[").append(s->name).append("]\r\n");
         for (Key* k = s->keys; k; k = k->next) {
@@ -294,7 +361,7 @@ char* IniFile::Flush() {
         else
             TraceConsole->Output("INI file %s could not be written; its changes are kept\n", m_fileName);
     }
-    return Copy(text.data(), text.size());
+    return text;
 }
 
 // ---- The scripts' document -------------------------------------------------------------------
@@ -304,7 +371,7 @@ IniFile* g_current = nullptr;
 
 void Replace(IniFile* next) {
     if (g_current) {
-        MemoryManager_Free(g_current->Flush());
+        g_current->FlushQuietly();
         delete g_current;
     }
     g_current = next;
@@ -335,10 +402,14 @@ IniFile* Ini_OpenFromString(const char* text) {
     return g_current;
 }
 
-char* Ini_Close(bool* written) {
+char* Ini_Close(bool* written, bool wantText) {
     if (written) *written = true;
     if (!g_current) return nullptr;
-    char* text = g_current->Flush();
+    char* text = nullptr;
+    if (wantText)
+        text = g_current->Flush();
+    else
+        g_current->FlushQuietly();
     if (written) *written = !(g_current->Dirty() && g_current->FileName());
     delete g_current;
     g_current = nullptr;

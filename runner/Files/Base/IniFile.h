@@ -12,7 +12,9 @@
 //
 // Sections and keys are held newest first and every look-up takes the first match (names
 // compared byte for byte), so the last of equal keys wins, and writing a document read from a
-// file reverses the order of its sections and of the keys in each.
+// file reverses the order of its sections and of the keys in each. The names and values a
+// parse reads are ended in place in the text, which the document keeps, and its records lie
+// in a few large blocks: a text of millions of keys costs a few allocations, not three a key.
 //
 // Writing. "[name]" CR LF, then key "=" value CR LF for each key, nothing else. A value that
 // would not read back unchanged is written between double quotes when that makes it read
@@ -20,18 +22,25 @@
 // faithfully even so is written as it is and named on the trace console.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class IniFile {
   public:
+    // A record, its name and its value are blocks of their own when a change made them; those
+    // a parse made lie in the document's store and text.
     struct Key {
         Key* next;
         char* key;
         char* value;
+        bool ownRecord; // the record and its key
+        bool ownValue;
     };
     struct Section {
         Section* next;
         Key* keys;
         char* name;
+        bool ownRecord; // the record and its name
     };
 
     // The document of the file name: read from the save area when the file is there, else
@@ -68,6 +77,9 @@ class IniFile {
     // write; when that fails the document stays changed (so the next flush tries again) and
     // one trace line says so.
     char* Flush();
+    // The same write for a caller that has no use for the text: an unchanged document makes
+    // none.
+    void FlushQuietly();
 
     const char* FileName() const { return m_fileName; }
     bool Dirty() const { return m_dirty; }
@@ -78,7 +90,11 @@ class IniFile {
     void SkipBlanks();
     bool ReadHeader(char** name);
     bool ReadKeyLine(char** key, char** value);
-    void AddSection(char* name);
+    void AddSection(char* name, bool own);
+    // Room for n bytes in the store of records, aligned for a record.
+    void* Store(size_t n);
+    // The text Flush returns, written first when changed and named.
+    std::string Text();
 
     char* m_fileName = nullptr;
     int32_t m_size = 0;
@@ -87,6 +103,11 @@ class IniFile {
     char* m_text = nullptr;
     int32_t m_lines = 0;
     bool m_dirty = false;
+    void* m_store = nullptr; // the newest block of the store, each leading to the one before
+    std::vector<char*> m_texts; // the texts parsed, which hold the names and values read
+    // The last section found by name: a look-up of that name again, before any section is added
+    // or removed, finds it without a walk of the list.
+    Section* m_found = nullptr;
 };
 
 // The document scripts work on: one at a time, none at start.
@@ -97,8 +118,9 @@ IniFile* Ini_Open(const char* fileName);
 IniFile* Ini_OpenFromString(const char* text);
 // Flushes and ends the open document: its text (a new block the caller frees), or null when
 // none was open. written (when given) says whether the document is on its file afterwards:
-// false only when it was changed and its write failed.
-char* Ini_Close(bool* written = nullptr);
+// false only when it was changed and its write failed. Without wantText nothing is returned
+// (null), and an unchanged document makes no text at all.
+char* Ini_Close(bool* written = nullptr, bool wantText = true);
 // The stored value read as a real (the longest decimal prefix after leading blanks, 0 when
 // there is none), or fallback when the key is missing. With no open document, the non-fatal
 // error "Trying to read from undefined INI file" and fallback.

@@ -11,6 +11,13 @@
 // mapping, the open dialogs for the bundle mapping. A mapped path whose existing folders lead
 // through a link out of its root is refused too.
 //
+// Names are looked for as a file system that ignores letter case would: a path under a root
+// that is not there as given takes, for each component missing as given, the entry of its
+// folder that differs from it only in the case of ASCII letters (the first by name, byte for
+// byte, when there are several). So a read finds "Cave-1.dat" when "cave-1.dat" is asked for,
+// and a write to that name replaces it rather than making a second file beside it. A component
+// found in no case, and a search pattern ('*', '?'), stay as given.
+//
 // Reads look in the save area first, then in the program's folder; writes go to the save area,
 // whose folders are made on demand.
 #pragma once
@@ -27,11 +34,14 @@ void LoadSave_AddPickedSave(const char* path);
 // Forgets the picked paths (tests).
 void LoadSave_ClearPicked();
 
-// The whole file at path (used unchanged) in a new zero-filled memory-manager block one byte
-// longer than the file (so it always ends in a zero byte); its length in *size when size is
+// The whole file at path (used unchanged) in a new memory-manager block one byte longer than
+// the file, that byte zero (so it always ends in a zero byte); its length in *size when size is
 // given. Null, with *size untouched, when it cannot be opened or read.
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* size);
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size);
+// The same for at most the first `most` bytes of the save area's file (less when it is
+// shorter): for a reader that takes what a file starts with and leaves the rest unread.
+uint8_t* LoadSave_ReadSaveFileStart(const char* name, int32_t most, int32_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 // The mapped name opens for reading as a regular file.
 bool LoadSave_SaveFileExists(const char* name);

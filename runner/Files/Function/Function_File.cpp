@@ -1,5 +1,5 @@
 // Function_File: numbered binary and text files, the legacy file of slot 0, files and folders,
-// the file search, and the registration of the whole file family.
+// and the registration of the whole file family (the file search is Function_FileFind.cpp).
 //
 // Every name a script gives passes through the save-area mappings: reads take the save area's
 // copy, else the program folder's; writes go to the save area only (the program folder is
@@ -18,10 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fnmatch.h>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,12 +45,6 @@ struct TextSlot {
 };
 BinarySlot g_binary[kSlots];
 TextSlot g_text[kSlots];
-
-struct FindList {
-    bool active = false;
-    size_t position = 0;
-    std::vector<std::string> names;
-} g_find;
 
 int32_t Int(const ScriptValue& v) { return Code_TruncToInt(Code_RoundDouble(v.real)); }
 
@@ -170,60 +161,6 @@ int LegacyGetc(TextSlot& s) {
     }
     if (c == EOF) s.legacyEof = true;
     return c;
-}
-
-// Entry attributes as the search reports them: read-only 1, hidden 2, directory 16, archive 32.
-int32_t Attributes(const std::string& folder, const char* name, bool* isFolder) {
-    std::string path = folder + "/" + name;
-    struct stat st;
-    *isFolder = false;
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    int32_t a = 0;
-    if (S_ISDIR(st.st_mode)) {
-        a |= 16;
-        *isFolder = true;
-    } else {
-        a |= 32;
-    }
-    if (::access(path.c_str(), W_OK) != 0) a |= 1;
-    if (name[0] == '.') a |= 2;
-    return a;
-}
-
-// The entries of a mapped wildcard pattern (its last component; '*' and '?', letter case
-// ignored, "*.*" also matching names without a dot) that pass the attribute filter, by name
-// ignoring case.
-std::vector<std::string> Search(const std::string& pattern, int32_t bits) {
-    std::vector<std::string> found;
-    if (pattern.empty()) return found;
-    size_t slash = pattern.rfind('/');
-    // A pattern right under the root keeps "/" as its folder.
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
-    std::string mask = pattern.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (mask == "*.*") mask = "*";
-    if (mask.empty()) return found;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return found;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (::fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
-        bool isFolder;
-        int32_t a = Attributes(folder, e->d_name, &isFolder);
-        bool pass = isFolder ? (bits & 16) != 0 : bits == 0 || bits == 16 || (bits & a & 0x37) != 0;
-        if (pass) found.push_back(e->d_name);
-    }
-    ::closedir(d);
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        int c = ::strcasecmp(a.c_str(), b.c_str());
-        return c != 0 ? c < 0 : a < b;
-    });
-    return found;
-}
-
-void EndSearch() {
-    g_find.active = false;
-    g_find.position = 0;
-    g_find.names.clear();
 }
 } // namespace
 
@@ -653,33 +590,6 @@ FILE_BUILTIN(F_DirectoryCreate) {
     Code_SetReal(result, 0);
     std::string path = SaveMap(Arg(argumentCount, arguments, 0));
     if (!path.empty()) File_CreateDirectoryTree(path.c_str());
-}
-
-FILE_BUILTIN(F_FileFindFirst) {
-    EndSearch();
-    const char* mask = Arg(argumentCount, arguments, 0);
-    int32_t bits = argumentCount > 1 && arguments ? Code_TruncToInt(arguments[1].real) : 0;
-    for (const std::string& pattern : {SaveMap(mask), BundleMap(mask)})
-        for (std::string& name : Search(pattern, bits))
-            if (std::find(g_find.names.begin(), g_find.names.end(), name) == g_find.names.end())
-                g_find.names.push_back(std::move(name));
-    g_find.active = !g_find.names.empty();
-    Code_SetStringCopy(result, g_find.active ? g_find.names[0].c_str() : "");
-}
-
-FILE_BUILTIN(F_FileFindNext) {
-    (void)argumentCount;
-    (void)arguments;
-    const char* name = "";
-    if (g_find.active && ++g_find.position < g_find.names.size()) name = g_find.names[g_find.position].c_str();
-    Code_SetStringCopy(result, name);
-}
-
-FILE_BUILTIN(F_FileFindClose) {
-    (void)argumentCount;
-    (void)arguments;
-    Code_SetReal(result, 0);
-    if (g_find.active) EndSearch();
 }
 
 FILE_BUILTIN(F_FileAttributes) {

@@ -1,5 +1,6 @@
 // Function_File: the file family of built-ins: numbered binary and text files, the legacy file,
-// files and folders, the file search (Function_File.cpp); INI documents (Function_FileIni.cpp);
+// files and folders (Function_File.cpp); the file search (Function_FileFind.cpp); INI documents
+// (Function_FileIni.cpp);
 // file names, programs, parameters, the environment and the registry (Function_FileSystem.cpp);
 // and the registration of the family with the HTTP and JSON built-ins at its end.
 #pragma once
@@ -11,6 +12,10 @@
 void File_RegisterFunctions();
 // Closes every binary file (shut-down).
 void File_CloseAllBinaryFiles();
+// The open search's list of names: two searches with the same stamp found the same names in
+// the same order (a folder that has not changed gives its list again). 0 when no search is
+// open or it found nothing.
+uint64_t File_FindStamp();
 
 BuiltinSignature F_FileBinOpen, F_FileBinRewrite, F_FileBinClose, F_FileBinPosition, F_FileBinSize, F_FileBinSeek,
     F_FileBinReadByte, F_FileBinWriteByte;

@@ -152,6 +152,7 @@ void DrawBuffer(int32_t kind, int32_t n, DeviceVertexBuffer* b) {
     gd::device->SetStreamSource(0, Buf(b), uint32_t(b->first * b->stride), uint32_t(b->stride));
     gd::device->DrawPrimitive(type, 0, uint32_t(primitives));
     ++Graphics_FrameStats.batches;
+    Graphics_FrameStats.vertices += n;
 }
 // Room that is never drawn, for callers that write while there is nothing to draw into.
 void* Scratch(int32_t count, int32_t stride) {

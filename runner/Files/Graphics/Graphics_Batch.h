@@ -104,9 +104,10 @@ uint32_t Graphics_PackColour(int32_t colour, float alpha);
 extern int32_t Graphics_BaseTextureStage;
 // The last vertex format: 0x152 whenever a 36-byte batch opens, 0x142 after the immediate quad.
 extern int32_t Graphics_LastVertexFormat;
-// Batches drawn and texture swaps in this frame (zeroed when a frame begins).
+// Batches drawn, texture swaps and vertices drawn in this frame (zeroed when a frame begins).
 struct GraphicsFrameStats {
     int32_t batches = 0;
     int32_t textureSwaps = 0;
+    int64_t vertices = 0;
 };
 extern GraphicsFrameStats Graphics_FrameStats;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
@@ -95,6 +96,46 @@ char* Put(char* out, int32_t outSize, const std::string& text) {
     return out;
 }
 
+// The entry of folder whose name equals part ignoring the letter case of ASCII letters: the
+// first in the file search's order (ignoring case, then byte for byte) when several do; "" for
+// none.
+std::string EntryIgnoringCase(const std::string& folder, const std::string& part) {
+    std::string best;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return best;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, part.c_str()) != 0) continue;
+        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+// The path of rest (empty, or starting with '/') under root as it stands on disk. The game was
+// made for a file system that ignores letter case: its scripts ask for "levels/cave-1.dat"
+// when a shared level came as "Cave-1.dat". Each component that is not there as given is
+// looked for ignoring case; the first that is not there in any case, and what follows it, stay
+// as given (a file or folder to be made), and so does a component with '*' or '?' (a search
+// pattern).
+std::string OnDisk(const std::string& root, const std::string& rest) {
+    std::string path = root;
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find('/', start + 1);
+        if (end == std::string::npos) end = rest.size();
+        const std::string part = rest.substr(start + 1, end - start - 1);
+        std::string found = part;
+        struct stat st;
+        if (::lstat((path + "/" + part).c_str(), &st) != 0) {
+            if (part.find_first_of("*?") == std::string::npos) found = EntryIgnoringCase(path, part);
+            if (found.empty() || found == part) return path + rest.substr(start);
+        }
+        path += "/" + found;
+        start = end;
+    }
+    return path;
+}
+
 char* Map(char* out, int32_t outSize, const char* name, const char* target, bool saveArea) {
     if (!out || outSize < 1) return nullptr;
     if (!name || !target) return Put(out, outSize, "");
@@ -106,6 +147,8 @@ char* Map(char* out, int32_t outSize, const char* name, const char* target, bool
     if (Under(full, CurrentFolder().c_str(), &rest) || Under(full, Variable_BuiltIn_WorkingDirectory(), &rest) ||
         (saveArea && Under(full, target, &rest))) {
         mapped = root + rest;
+        struct stat st;
+        if (::lstat(mapped.c_str(), &st) != 0) mapped = OnDisk(root, rest);
         if (!StaysInside(mapped, root)) mapped.clear();
     } else if (Picked(saveArea ? g_pickedSave : g_pickedOpen, full)) {
         mapped = full;
@@ -187,26 +230,40 @@ void LoadSave_ClearPicked() {
     g_pickedSave.clear();
 }
 
-uint8_t* LoadSave_ReadFile(const char* path, int32_t* size) {
+namespace {
+// At most `most` bytes of the file (its whole length when most is negative).
+uint8_t* ReadStart(const char* path, int64_t most, int32_t* size) {
     if (!path || !OpensAsFile(path)) return nullptr;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     std::setvbuf(f, nullptr, _IOFBF, 32 * 1024);
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (most >= 0 && length > most) length = long(most);
     if (length < 0 || length >= INT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return nullptr;
     }
-    auto* block = (uint8_t*)MM_ALLOC(size_t(length) + 1, true);
+    // Every byte but the ending zero is read over, so the block is not cleared first (a large
+    // file would be written twice).
+    auto* block = (uint8_t*)MM_ALLOC(size_t(length) + 1, false);
     size_t got = std::fread(block, 1, size_t(length), f);
     std::fclose(f);
     if (got != size_t(length)) {
         MemoryManager_Free(block);
         return nullptr;
     }
+    block[length] = 0;
     if (size) *size = int32_t(length);
     return block;
+}
+} // namespace
+
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* size) {
+    return ReadStart(path, -1, size);
+}
+uint8_t* LoadSave_ReadSaveFileStart(const char* name, int32_t most, int32_t* size) {
+    return most < 0 ? nullptr : ReadStart(SavePath(name).c_str(), most, size);
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size) {
