@@ -3,7 +3,12 @@
 // the player types (one folder search and one new list), beside the engine's folder search
 // alone (file_find_first, then file_find_next to the end). The lists made stay at one: the
 // counter "lists" is the number of lists alive after the run beside the number before.
-#include "Game_Harness.h"
+// The menu's pages with 5,000 and 20,000 level files in the save folder: a click on "Select
+// level"'s next page (the listing it runs), a frame of that page, and a frame of "Manage
+// playlists" with its search field active (it searches in every step). And the options page
+// with the six key labels of options.ini at their default and at 1 MB each, as a frame of the
+// page (they are drawn on it). Target: every page at full frame rate (a frame well under 16 ms).
+#include "Bench_Game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +32,7 @@ double FreeListId() {
 
 // A game whose levels folder holds n matching level files; false without a display.
 bool Begin(Game& game, benchmark::State& state) {
+    bench::EnterProgramFolder();
     if (!game.Start()) {
         state.SkipWithError("no X display");
         return false;
@@ -67,6 +73,72 @@ void BM_FolderSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSearch)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FolderSearch)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A step with the menu open: the controller activates it while it is wanted.
+void MenuStep(Game& game) {
+    CInstance* controller = game.Instance(game.Instances("obj_controller").at(0));
+    Game_Call(B_instance_activate_object, controller, controller, {Game_ObjectIndex("obj_level_menu")});
+    game.Step();
+}
+// The menu opened and slid in, on a page; its id.
+int32_t OpenOn(Game& game, double page) {
+    game.SetGlobal("menuPhase", 1);
+    game.SetGlobal("menu", 1);
+    for (int i = 0; i < 11; ++i) MenuStep(game);
+    const int32_t menu = game.Instances("obj_level_menu").at(0);
+    game.SetVar(menu, "menu", page);
+    return menu;
+}
+
+void BM_SelectLevelNextPage(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state)) return;
+    const int32_t menu = OpenOn(game, 0);
+    for (auto _ : state) {
+        game.SetVar(menu, "selectPage", 1);
+        game.Call("update_level_list", menu);
+    }
+}
+void BM_SelectLevelFrame(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state)) return;
+    const int32_t menu = OpenOn(game, 0);
+    game.SetVar(menu, "selectPage", 1);
+    game.Call("update_level_list", menu);
+    for (auto _ : state) MenuStep(game);
+}
+void BM_ManageSearchFrame(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state)) return;
+    const int32_t menu = OpenOn(game, 2);
+    game.SetVar(menu, "field_to_write", "search");
+    for (auto _ : state) MenuStep(game);
+}
+BENCHMARK(BM_SelectLevelNextPage)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectLevelFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManageSearchFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The options page, its six key labels of the argument's bytes each in options.ini.
+void BM_OptionsPageFrame(benchmark::State& state) {
+    Game game;
+    const size_t bytes = size_t(state.range(0));
+    game.prepare = [bytes](const std::filesystem::path& folder) {
+        const std::filesystem::path save = folder / "data" / "Warpline";
+        std::filesystem::create_directories(save);
+        std::ofstream ini(save / "options.ini", std::ios::binary);
+        ini << "[controls]\r\n";
+        for (const char* key : {"up_label", "down_label", "left_label", "right_label", "use_label", "play_label"})
+            ini << key << "=" << std::string(bytes, 'W') << "\r\n";
+    };
+    bench::EnterProgramFolder();
+    if (!game.Start()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    OpenOn(game, 10);
+    for (auto _ : state) MenuStep(game);
+}
+BENCHMARK(BM_OptionsPageFrame)->Arg(1)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
