@@ -5,21 +5,12 @@
 // main thread's). The collision grid is left as the game leaves it after a load.
 // Targets: the editor's frame with 10,000 blocks over 500 columns under 16 ms of processor
 // time, with 50,000 under 50 ms.
-// A quick run: --benchmark_filter='/10000$'.
+// A quick run: --benchmark_filter='/10000/'.
 #include "Bench_Levels.h"
 
 namespace {
 using Layout = std::vector<StoredPiece> (*)(int n);
 
-std::vector<StoredPiece> BlockRows(int n) {
-    return Level_Rows(Level_Kind("obj_block"), n, 500);
-}
-std::vector<StoredPiece> BlockSquare(int n) {
-    return Level_Square(Level_Kind("obj_block"), n);
-}
-std::vector<StoredPiece> StackedWalls(int n) {
-    return Level_Stacked(Level_Kind("obj_solid"), n);
-}
 struct Case {
     const char* name;
     Layout make;
@@ -27,10 +18,10 @@ struct Case {
     double targetMs; // the editor's frame, processor ms; 0 for none
 };
 const Case kCases[] = {
-    {"blocks over 500 columns", BlockRows, 10000, 16},
-    {"blocks over 500 columns", BlockRows, 50000, 50},
-    {"blocks in a square", BlockSquare, 10000, 0},
-    {"walls stacked on one cell", StackedWalls, 2000, 0},
+    {"blocks over 500 columns", Level_BlockRows, 10000, 16},
+    {"blocks over 500 columns", Level_BlockRows, 50000, 50},
+    {"blocks in a square", Level_BlockSquare, 10000, 0},
+    {"walls stacked on one cell", Level_StackedWalls, 2000, 0},
 };
 
 std::string Row(const Case& c) {

@@ -4,24 +4,18 @@
 // walls stacked on one cell. The time is the process's processor time of the load (the room
 // cleared, the shell made anew, every entry read and its piece made).
 // Targets: 50,000 blocks in under 2 s, and within about 10 times the time of 5,000.
-// A quick run: --benchmark_filter='/(1000|5000)$'.
+// A quick run: --benchmark_filter='/(1000|5000)/'.
 #include "Bench_Levels.h"
 
 namespace {
 using Layout = std::vector<StoredPiece> (*)(int n);
 
-std::vector<StoredPiece> BlockRows(int n) {
-    return Level_Rows(Level_Kind("obj_block"), n, 500);
-}
-std::vector<StoredPiece> StackedWalls(int n) {
-    return Level_Stacked(Level_Kind("obj_solid"), n);
-}
 const struct {
     const char* name;
     Layout make;
     std::vector<int> sizes;
-} kLayouts[] = {{"blocks, 500 to a row", BlockRows, {1000, 5000, 10000, 20000, 50000}},
-                {"walls stacked on one cell", StackedWalls, {1000, 5000, 20000}}};
+} kLayouts[] = {{"blocks, 500 to a row", Level_BlockRows, {1000, 5000, 10000, 20000, 50000}},
+                {"walls stacked on one cell", Level_StackedWalls, {1000, 5000, 20000}}};
 
 std::string Row(const char* layout, int64_t n) {
     return std::string(layout) + "/" + std::to_string(n);

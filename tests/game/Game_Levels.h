@@ -22,6 +22,7 @@ constexpr int kLevelLeft = 64, kLevelTop = 64;
 // connector's inputs, tightness, endurance, a saw's size, a spring's force and frame.
 struct LevelKind {
     const char* object;
+    bool device; // a device (lasers, circuits, moving devices) rather than a block or a play piece
     std::vector<std::pair<const char*, double>> values = {};
     std::vector<std::pair<const char*, std::string>> texts = {};
 };
@@ -32,40 +33,40 @@ inline const char* const kLevelSignText = "Jump over the spikes, then pull the l
 // The 34 kinds a level file brings back, in the loader's order.
 inline const std::vector<LevelKind>& Level_Kinds() {
     static const std::vector<LevelKind> kinds = {
-        {"obj_block"},
-        {"obj_start"},
-        {"obj_exit"},
-        {"obj_spike"},
-        {"obj_jumpthru"},
-        {"obj_solid"},
-        {"obj_blockS", {{"c", 255}}},
-        {"obj_blockT", {{"c", 255}}},
-        {"obj_lever", {{"c", 255}}},
-        {"obj_lazer", {{"c", 255}, {"s", 1}, {"d", 0}}},
-        {"obj_whip", {{"c", 255}, {"s", 1}, {"d", 0}, {"l", 5}}},
-        {"obj_sign", {}, {{"t", kLevelSignText}}},
-        {"obj_lazer_box", {{"p", 1}}},
-        {"obj_door"},
-        {"obj_circuits"},
-        {"obj_button", {{"t", 1}, {"p", 0}}},
-        {"obj_lift_horizontal", {{"s", 2}}},
-        {"obj_lift_vertical", {{"s", 2}}},
-        {"obj_connector", {{"c", 1}}},
-        {"obj_ice", {{"t", 1}}},
-        {"obj_fadeblock", {{"e", 1}}},
-        {"obj_weakblock", {{"e", 1}}},
-        {"obj_sandblock", {{"e", 1}}},
-        {"obj_mindblock", {{"e", 1}}},
-        {"obj_clearblock"},
-        {"obj_vanishblock"},
-        {"obj_blade_rails"},
-        {"obj_sawblade", {{"s", 1}, {"z", 1}}},
-        {"obj_assy_line", {{"s", 2}}},
-        {"obj_mechanic_base", {{"s", 1}}},
-        {"obj_mechanics", {{"s", 1}, {"l", 0}, {"d", 0}}},
-        {"obj_spring", {{"f", 10}, {"i", 0}}},
-        {"obj_checkpoint"},
-        {"obj_switch", {{"p", 0}}},
+        {"obj_block", false},
+        {"obj_start", false},
+        {"obj_exit", false},
+        {"obj_spike", false},
+        {"obj_jumpthru", false},
+        {"obj_solid", false},
+        {"obj_blockS", false, {{"c", 255}}},
+        {"obj_blockT", false, {{"c", 255}}},
+        {"obj_lever", true, {{"c", 255}}},
+        {"obj_lazer", true, {{"c", 255}, {"s", 1}, {"d", 0}}},
+        {"obj_whip", true, {{"c", 255}, {"s", 1}, {"d", 0}, {"l", 5}}},
+        {"obj_sign", false, {}, {{"t", kLevelSignText}}},
+        {"obj_lazer_box", true, {{"p", 1}}},
+        {"obj_door", true},
+        {"obj_circuits", true},
+        {"obj_button", true, {{"t", 1}, {"p", 0}}},
+        {"obj_lift_horizontal", true, {{"s", 2}}},
+        {"obj_lift_vertical", true, {{"s", 2}}},
+        {"obj_connector", true, {{"c", 1}}},
+        {"obj_ice", false, {{"t", 1}}},
+        {"obj_fadeblock", false, {{"e", 1}}},
+        {"obj_weakblock", false, {{"e", 1}}},
+        {"obj_sandblock", false, {{"e", 1}}},
+        {"obj_mindblock", false, {{"e", 1}}},
+        {"obj_clearblock", false},
+        {"obj_vanishblock", false},
+        {"obj_blade_rails", true},
+        {"obj_sawblade", true, {{"s", 1}, {"z", 1}}},
+        {"obj_assy_line", true, {{"s", 2}}},
+        {"obj_mechanic_base", true, {{"s", 1}}},
+        {"obj_mechanics", true, {{"s", 1}, {"l", 0}, {"d", 0}}},
+        {"obj_spring", false, {{"f", 10}, {"i", 0}}},
+        {"obj_checkpoint", false},
+        {"obj_switch", true, {{"p", 0}}},
     };
     return kinds;
 }
@@ -80,7 +81,8 @@ inline const LevelKind& Level_Kind(const std::string& object) {
 // replaced or added by more.
 inline StoredPiece Level_Piece(const LevelKind& kind, int column, int row,
                                std::vector<std::pair<const char*, double>> more = {}) {
-    StoredPiece p{kind.object, kLevelLeft + kLevelCell * column, kLevelTop + kLevelCell * row, kind.values, kind.texts};
+    StoredPiece p{kind.object, kLevelLeft + kLevelCell * column, kLevelTop + kLevelCell * row, kind.values,
+                  kind.texts};
     for (const auto& [key, value] : more) {
         bool replaced = false;
         for (auto& [k, v] : p.values)
@@ -107,6 +109,18 @@ inline std::vector<StoredPiece> Level_Square(const LevelKind& kind, int n) {
 // n pieces of a kind on one cell.
 inline std::vector<StoredPiece> Level_Stacked(const LevelKind& kind, int n) {
     return std::vector<StoredPiece>(size_t(n), Level_Piece(kind, 0, 0));
+}
+
+// The big levels of the loads and frames: portal-surface blocks 500 to a row, in a square, and
+// walls stacked on one cell.
+inline std::vector<StoredPiece> Level_BlockRows(int n) {
+    return Level_Rows(Level_Kind("obj_block"), n, 500);
+}
+inline std::vector<StoredPiece> Level_BlockSquare(int n) {
+    return Level_Square(Level_Kind("obj_block"), n);
+}
+inline std::vector<StoredPiece> Level_StackedWalls(int n) {
+    return Level_Stacked(Level_Kind("obj_solid"), n);
 }
 
 // A unit of a mix: pieces on cells counted from the unit's corner, in a box of so many cells.
