@@ -45,24 +45,31 @@ inline void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Frames timed: ms a frame of the process's processor time, the main thread's and the wall's.
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Frames timed: the median frame's ms of the process's processor time, the main thread's and
+// the wall's (on a shared machine a frame now and then takes far longer).
 struct FrameTimes {
     double cpu = 0, main = 0, wall = 0;
     int frames = 0;
 };
 // Runs frames until the main thread has spent budgetMs on them or `most` have run (at least
-// one), and gives their mean.
+// one).
 inline FrameTimes TimeFrames(Game& game, double budgetMs, int most) {
-    FrameTimes t;
-    const double cpu = ProcessCpuMs(), main = ThreadCpuMs(), wall = WallMs();
+    std::vector<double> cpu, main, wall;
+    const double start = ThreadCpuMs();
     do {
+        const double c = ProcessCpuMs(), m = ThreadCpuMs(), w = WallMs();
         game.Step();
-        ++t.frames;
-    } while (t.frames < most && ThreadCpuMs() - main < budgetMs);
-    t.cpu = (ProcessCpuMs() - cpu) / t.frames;
-    t.main = (ThreadCpuMs() - main) / t.frames;
-    t.wall = (WallMs() - wall) / t.frames;
-    return t;
+        cpu.push_back(ProcessCpuMs() - c);
+        main.push_back(ThreadCpuMs() - m);
+        wall.push_back(WallMs() - w);
+    } while (int(main.size()) < most && ThreadCpuMs() - start < budgetMs);
+    return {Median(cpu), Median(main), Median(wall), int(main.size())};
 }
 
 // The play key pressed and let go, as a player switches between the editor and play.
@@ -162,10 +169,7 @@ class Results {
         auto r = cells_.find(row);
         if (r == cells_.end()) return NAN;
         auto c = r->second.find(column);
-        if (c == r->second.end() || c->second.empty()) return NAN;
-        std::vector<double> v = c->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        return c == r->second.end() ? NAN : Median(c->second);
     }
     size_t Rounds(const std::string& row, const std::string& column) const {
         auto r = cells_.find(row);

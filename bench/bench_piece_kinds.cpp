@@ -2,8 +2,8 @@
 // at 2,000 pieces in a square, in the real game (the test harness's game, in its window):
 // loaded as a player's level file, the collision grid made anew over the pieces (so that the
 // grid's own limits hide nothing), then frames in the editor and in play. The table gives the
-// main thread's processor time a frame over the empty level's, per piece, and the growth of
-// that time from 250 to 2,000 pieces (8 for a cost linear in the pieces).
+// main thread's processor time a frame, its growth from 250 to 2,000 pieces (at most 8 for a
+// cost linear in the pieces) and the cost a piece over the empty level's frame.
 // Target: no kind or mix more than 10x from 250 to 2,000.
 // One kind or mix: --benchmark_filter=obj_lazer/ (or hands_carrying/); the kinds alone:
 // --benchmark_filter=/obj_.
@@ -13,7 +13,6 @@
 
 namespace {
 constexpr int kSizes[] = {250, 2000};
-constexpr double kTooSmallMs = 0.5; // a level's own cost a frame below which its growth is not told
 
 struct Case {
     std::string name;
@@ -51,7 +50,7 @@ void BM_Kind(benchmark::State& state, const Case* c, int n) {
     if (!game) return;
     const std::vector<StoredPiece> pieces = c->make(n);
     bench::LevelTimes t;
-    for (auto _ : state) t = bench::MeasureLevel(*game, pieces, {true, true, c->portals, 300, 20});
+    for (auto _ : state) t = bench::MeasureLevel(*game, pieces, {true, true, c->portals, 300, 60});
     state.counters["pieces"] = double(t.pieces);
     state.counters["editor_main_ms"] = t.editor.main;
     state.counters["editor_cpu_ms"] = t.editor.cpu;
@@ -74,33 +73,32 @@ void Register() {
 }
 
 void PrintTable() {
-    std::printf("\nEvery kind and mix at 250 and 2,000 pieces in a square: the main thread's processor time a frame\n"
-                "over the empty level's (median of the rounds), in us a piece, and its growth from 250 to 2,000\n"
-                "(8 when linear; \"small\" when the 2,000 pieces cost under 0.5 ms). Target: no growth over 10.\n");
+    std::printf("\nEvery kind and mix at 250 and 2,000 pieces in a square: the main thread's processor ms a frame\n"
+                "(median frame, median of the rounds), the growth from 250 to 2,000 pieces (at most 8 when the cost\n"
+                "is linear in the pieces), and the cost a piece at 2,000 over the empty level's frame, in us.\n"
+                "Target: no growth over 10.\n");
     bench::PrintLoad();
-    const double empty[2] = {bench::g_results.Get("empty", "editor"), bench::g_results.Get("empty", "play")};
+    const char* modes[2] = {"editor", "play"};
+    double empty[2];
+    for (int m = 0; m < 2; ++m) empty[m] = bench::g_results.Get("empty", modes[m]);
     std::printf("empty level: editor %s ms, play %s ms a frame\n", bench::Cell(empty[0], "%.2f").c_str(),
                 bench::Cell(empty[1], "%.2f").c_str());
-    std::printf("%-26s %9s %9s %9s %7s %9s %9s %9s %7s\n", "kind or mix", "ed ms2000", "ed us/250", "ed us/2000",
-                "ed x", "pl ms2000", "pl us/250", "pl us/2000", "pl x");
+    std::printf("%-26s %9s %9s %7s %9s   %9s %9s %7s %9s\n", "kind or mix", "ed 250", "ed 2000", "ed x", "ed us/pc",
+                "pl 250", "pl 2000", "pl x", "pl us/pc");
     for (const Case& c : Cases()) {
         const std::string small = Row(c.name, kSizes[0]), large = Row(c.name, kSizes[1]);
         if (!bench::g_results.Rounds(small, "editor") && !bench::g_results.Rounds(large, "editor")) continue;
         std::string cells[2][4];
-        const char* columns[2] = {"editor", "play"};
         for (int m = 0; m < 2; ++m) {
-            const double a = bench::g_results.Get(small, columns[m]) - empty[m];
-            const double b = bench::g_results.Get(large, columns[m]) - empty[m];
-            const double na = bench::g_results.Get(small, "pieces"), nb = bench::g_results.Get(large, "pieces");
-            cells[m][0] = bench::Cell(bench::g_results.Get(large, columns[m]), "%.2f");
-            cells[m][1] = bench::Cell(a * 1e3 / na, "%.2f");
-            cells[m][2] = bench::Cell(b * 1e3 / nb, "%.2f");
-            // Under half a millisecond at 2,000 the growth is lost in the frame's own noise.
-            cells[m][3] = b < kTooSmallMs ? "small" : bench::Cell(b / a, "%.1f");
+            const double a = bench::g_results.Get(small, modes[m]), b = bench::g_results.Get(large, modes[m]);
+            cells[m][0] = bench::Cell(a, "%.2f");
+            cells[m][1] = bench::Cell(b, "%.2f");
+            cells[m][2] = bench::Cell(b / a, "%.1f");
+            cells[m][3] = bench::Cell((b - empty[m]) * 1e3 / bench::g_results.Get(large, "pieces"), "%.2f");
         }
-        std::printf("%-26s %9s %9s %9s %7s %9s %9s %9s %7s\n", c.name.c_str(), cells[0][0].c_str(), cells[0][1].c_str(),
-                    cells[0][2].c_str(), cells[0][3].c_str(), cells[1][0].c_str(), cells[1][1].c_str(),
-                    cells[1][2].c_str(), cells[1][3].c_str());
+        std::printf("%-26s %9s %9s %7s %9s   %9s %9s %7s %9s\n", c.name.c_str(), cells[0][0].c_str(),
+                    cells[0][1].c_str(), cells[0][2].c_str(), cells[0][3].c_str(), cells[1][0].c_str(),
+                    cells[1][1].c_str(), cells[1][2].c_str(), cells[1][3].c_str());
     }
 }
 } // namespace

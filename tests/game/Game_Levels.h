@@ -198,14 +198,15 @@ inline std::vector<StoredPiece> Level_SourcesWiresDoors(int n) {
                           Level_UnitPiece("obj_door", 2, 0)}};
     });
 }
-// One chain of n wires winding through a square: rows left to right and back, each joined to
-// the next by a wire at its end.
+// One chain of wires winding through a square from a powered source on its first cell: rows
+// left to right and back, each joined to the next by a wire at its end; n pieces in all. The
+// source's network spreads along the chain a wire a step.
 inline std::vector<StoredPiece> Level_WireChain(int n) {
     const int width = Level_Side(n);
     std::vector<StoredPiece> level;
     int column = 0, row = 0, direction = 1;
     for (int i = 0; i < n; ++i) {
-        level.push_back(Level_Piece(Level_Kind("obj_circuits"), column, row));
+        level.push_back(Level_Piece(Level_Kind(i == 0 ? "obj_lazer_box" : "obj_circuits"), column, row));
         const int next = column + direction;
         if (next < 0 || next >= width) {
             // Down two rows through the joining wire; the rows between stay apart.
