@@ -7,7 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 namespace bench {
+// Makes the program's own folder the current one, as when a player starts the game from its
+// folder. The runner maps a file of the game's folder to the save folder by the path under the
+// current folder when the game's folder lies below it, so a program started from the
+// repository's root would look for the level files it was given under build/release/bench in
+// the save folder.
+inline void EnterProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe").parent_path(), ignored);
+}
+
 inline Game* g_game = nullptr;
 inline bool g_gameBegun = false, g_gameReady = false;
 

@@ -1,15 +1,19 @@
 // The level menu with many saved levels: us per listing of a levels folder of 10 to 20,000
 // level files whose names match the search text, as the playlist page runs it in every step
 // while the player types (one folder search and one list), beside the engine's folder search
-// alone (file_find_first, then file_find_next to the end), the search while the text changes,
-// and the full listing that a click on "Select level"'s next-page button runs, with the folder
-// as it was and changed since; and the whole frame (step and drawing) of each of the menu's
-// pages with 20,000 level files. The lists made stay at one: the counter "lists" is the
-// number of lists alive after the run beside the number before.
+// alone (file_find_first, then file_find_next to the end), and the search while the text
+// changes. The lists made stay at one: the counter "lists" is the number of lists alive after
+// the run beside the number before.
+// The menu's pages with 5,000 and 20,000 level files in the save folder: a click on "Select
+// level"'s next page (the listing it runs, with the folder as it was and changed since), a frame
+// of that page, of "Select playlist", of "Save", and of "Manage playlists" with its search field
+// active (it searches in every step). And the options page with the six key labels of
+// options.ini at their default and at 1 MB each, as a frame of the page (they are drawn on it).
+// Target: every page at full frame rate (a frame well under 16 ms).
 //
 // The levels folder is dated a minute back, as a player's folder is that was not changed just
 // now (a folder changed moments ago is read again at each search).
-#include "Game_Harness.h"
+#include "Bench_Game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +29,6 @@ GameBuiltin g_destroy{"ds_list_destroy"};
 GameBuiltin g_findFirst{"file_find_first"};
 GameBuiltin g_findNext{"file_find_next"};
 GameBuiltin g_findClose{"file_find_close"};
-GameBuiltin g_activate{"instance_activate_object"};
 
 double FreeListId() {
     const double id = Game_Call(g_create, nullptr, nullptr).real;
@@ -35,6 +38,7 @@ double FreeListId() {
 
 // A game whose levels folder holds n matching level files; false without a display.
 bool Begin(Game& game, benchmark::State& state, int64_t n) {
+    bench::EnterProgramFolder();
     if (!game.Start()) {
         state.SkipWithError("no X display");
         return false;
@@ -88,15 +92,6 @@ void BM_LevelListFolderChanged(benchmark::State& state) {
     }
 }
 
-void BM_LevelList(benchmark::State& state) {
-    Game game;
-    if (!Begin(game, state, state.range(0))) return;
-    const int32_t menu = game.Instances("obj_level_menu").at(0);
-    for (auto _ : state) game.Call("update_level_list", menu);
-    GameBuiltin size{"ds_list_size"};
-    state.counters["listed"] = Game_Call(size, nullptr, nullptr, {game.Var(menu, "files").real}).real;
-}
-
 void BM_FolderSearch(benchmark::State& state) {
     Game game;
     if (!Begin(game, state, state.range(0))) return;
@@ -113,34 +108,85 @@ void BM_FolderSearch(benchmark::State& state) {
     }
 }
 
-// One frame of the opened menu on a page (0 "Select level", 1 "Select playlist", 2 "Manage
-// playlists" with its search field active, 4 "Save", 10 "Options") with range(1) level files.
-void BM_MenuFrame(benchmark::State& state) {
-    Game game;
-    if (!Begin(game, state, state.range(1))) return;
-    const int32_t controller = game.Instances("obj_controller").at(0);
-    game.SetGlobal("play", 0);
-    game.SetGlobal("menuPhase", 1);
-    game.SetGlobal("menu", 1);
-    auto step = [&] {
-        CInstance* c = game.Instance(controller);
-        Game_Call(g_activate, c, c, {Game_ObjectIndex("obj_level_menu")});
-        game.Step();
-    };
-    for (int i = 0; i < 12; ++i) step();
-    game.SetVar(game.Instances("obj_level_menu").at(0), "menu", double(state.range(0)));
-    step();
-    for (auto _ : state) step();
-}
 BENCHMARK(BM_LevelSearch)->Arg(10)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FolderSearch)->Arg(10)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelSearchTyping)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LevelList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelListFolderChanged)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MenuFrame)
-    ->ArgsProduct({{0, 1, 2, 4, 10}, {20000}})
-    ->ArgNames({"page", "levels"})
-    ->Unit(benchmark::kMicrosecond);
+
+// A step with the menu open: the controller activates it while it is wanted.
+void MenuStep(Game& game) {
+    CInstance* controller = game.Instance(game.Instances("obj_controller").at(0));
+    Game_Call(B_instance_activate_object, controller, controller, {Game_ObjectIndex("obj_level_menu")});
+    game.Step();
+}
+// The menu opened and slid in, on a page; its id.
+int32_t OpenOn(Game& game, double page) {
+    game.SetGlobal("menuPhase", 1);
+    game.SetGlobal("menu", 1);
+    for (int i = 0; i < 11; ++i) MenuStep(game);
+    const int32_t menu = game.Instances("obj_level_menu").at(0);
+    game.SetVar(menu, "menu", page);
+    return menu;
+}
+
+void BM_SelectLevelNextPage(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state, state.range(0))) return;
+    const int32_t menu = OpenOn(game, 0);
+    for (auto _ : state) {
+        game.SetVar(menu, "selectPage", 1);
+        game.Call("update_level_list", menu);
+    }
+}
+void BM_SelectLevelFrame(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state, state.range(0))) return;
+    const int32_t menu = OpenOn(game, 0);
+    game.SetVar(menu, "selectPage", 1);
+    game.Call("update_level_list", menu);
+    for (auto _ : state) MenuStep(game);
+}
+void BM_ManageSearchFrame(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state, state.range(0))) return;
+    const int32_t menu = OpenOn(game, 2);
+    game.SetVar(menu, "field_to_write", "search");
+    for (auto _ : state) MenuStep(game);
+}
+BENCHMARK(BM_SelectLevelNextPage)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectLevelFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManageSearchFrame)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A frame of "Select playlist" (page 1) and of "Save" (page 4) with 20,000 level files.
+void BM_OtherPageFrame(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state, 20000)) return;
+    OpenOn(game, double(state.range(0)));
+    for (auto _ : state) MenuStep(game);
+}
+BENCHMARK(BM_OtherPageFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The options page, its six key labels of the argument's bytes each in options.ini.
+void BM_OptionsPageFrame(benchmark::State& state) {
+    Game game;
+    const size_t bytes = size_t(state.range(0));
+    game.prepare = [bytes](const std::filesystem::path& folder) {
+        const std::filesystem::path save = folder / "data" / "Warpline";
+        std::filesystem::create_directories(save);
+        std::ofstream ini(save / "options.ini", std::ios::binary);
+        ini << "[controls]\r\n";
+        for (const char* key : {"up_label", "down_label", "left_label", "right_label", "use_label", "play_label"})
+            ini << key << "=" << std::string(bytes, 'W') << "\r\n";
+    };
+    bench::EnterProgramFolder();
+    if (!game.Start()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    OpenOn(game, 10);
+    for (auto _ : state) MenuStep(game);
+}
+BENCHMARK(BM_OptionsPageFrame)->Arg(1)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -167,9 +167,12 @@ def fresh_home(root, name):
     return home
 
 
-def start_s(args, root):
-    """Seconds from the spawn to the first step the program records."""
+def start_s(args, root, prepare=None):
+    """Seconds from the spawn to the first step the program records; prepare(home), when given,
+    puts files into the program's fresh home first."""
     home = fresh_home(root, 'start')
+    if prepare:
+        prepare(home)
     record = os.path.join(home, 'steps.rec')
     prog = Program(args, home, record)
     try:
@@ -185,9 +188,12 @@ def start_s(args, root):
         prog.end()
 
 
-def at_rest(args, root, damage, settle, seconds, parts=False):
-    """Processor ms per presented frame, frames per second and resident MB at rest."""
+def at_rest(args, root, damage, settle, seconds, parts=False, prepare=None):
+    """Processor ms per presented frame, frames per second and resident MB at rest; prepare as
+    for start_s."""
     home = fresh_home(root, 'rest')
+    if prepare:
+        prepare(home)
     record = os.path.join(home, 'steps.rec')
     prog = Program(args, home, record)
     try:

@@ -4,6 +4,7 @@
 #include "Game_Harness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,12 +13,31 @@
 #include <vector>
 
 // A stored piece: an object at a cell with its level-file values ("p" start on, "t" seconds,
-// "c" connections).
+// "c" connections) and its texts (a sign's "t").
 struct StoredPiece {
     std::string object;
     int x = 0, y = 0;
     std::vector<std::pair<const char*, double>> values = {};
+    std::vector<std::pair<const char*, std::string>> texts = {};
 };
+
+// A text as a JSON string, quotes included.
+inline std::string Circuit_JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 // The pieces' level file: an INI section [level] whose level_data is the base64 of the JSON.
 inline std::string Circuit_LevelFile(const std::vector<StoredPiece>& pieces) {
@@ -28,6 +48,8 @@ inline std::string Circuit_LevelFile(const std::vector<StoredPiece>& pieces) {
                 std::to_string(pieces[i].x) + "\", \"y" + n + "\": \"" + std::to_string(pieces[i].y) + "\"";
         for (const auto& [key, value] : pieces[i].values)
             json += ", \"" + std::string(key) + n + "\": " + std::to_string(value);
+        for (const auto& [key, text] : pieces[i].texts)
+            json += ", \"" + std::string(key) + n + "\": " + Circuit_JsonString(text);
     }
     json += " }";
     GameBuiltin encode{"base64_encode"};
