@@ -12,6 +12,8 @@
 #include "devices/Laser.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -87,6 +89,34 @@ void Continuation(CInstance* self, CInstance* other, int32_t argumentCount, Scri
     Sparkle(self, other, beam, xx, yy, BudgetAllows(self, other));
 }
 
+// The answers of the emitters' line tests, by emitter id. A line test over the solids gives the
+// same answer while the solids' place stamp stands and the line is the same: a beam that
+// crosses a room of pieces that stop nothing (ice, other emitters) asks it in every frame,
+// and each asking looks at every piece along the line.
+struct KeptLine {
+    uint64_t stamp;
+    double x1, y1, x2, y2;
+    bool blocked;
+};
+std::unordered_map<int32_t, KeptLine> g_lines;
+constexpr size_t kMostKeptLines = 1 << 16;
+
+bool LineBlocked(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2) {
+    const uint64_t stamp = Game_PlaceStamp(OBJ_solid_master);
+    const int32_t id = Game_InstanceId(self);
+    auto at = g_lines.find(id);
+    if (at != g_lines.end()) {
+        const KeptLine& k = at->second;
+        if (k.stamp == stamp && k.x1 == x1 && k.y1 == y1 && k.x2 == x2 && k.y2 == y2) return k.blocked;
+    }
+    const bool blocked = Game_True(
+        Game_Call(B_collision_line, self, other, {x1, y1, x2, y2, OBJ_solid_master, 0, 1}).real);
+    // Emitters that are gone leave their answers behind: the whole store goes now and then.
+    if (at == g_lines.end() && g_lines.size() >= kMostKeptLines) g_lines.clear();
+    g_lines[id] = {stamp, x1, y1, x2, y2, blocked};
+    return blocked;
+}
+
 } // namespace
 
 LaserBeam Laser_Arguments(int32_t argumentCount, ScriptValue** arguments) {
@@ -121,11 +151,7 @@ ScriptValue* dwl_Script_draw_laser(CInstance* self, CInstance* other, ScriptValu
     }
     SetPoint(self, xx, yy);
 
-    auto blocked = [&] {
-        return Game_True(Game_Call(B_collision_line, self, other,
-                                   {ex, ey, ex + LengthX(sight, dir), ey + LengthY(sight, dir), OBJ_solid_master, 0, 1})
-                             .real);
-    };
+    auto blocked = [&] { return LineBlocked(self, other, ex, ey, ex + LengthX(sight, dir), ey + LengthY(sight, dir)); };
     if (Game_Equal(Game_Real(self, IV_collison), 1)) {
         if (blocked()) {
             Game_Set(self, IV_collison, 0);
