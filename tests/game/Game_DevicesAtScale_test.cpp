@@ -46,10 +46,9 @@ class DevicesAtScale : public ::testing::TestWithParam<const char*> {};
 
 // Eight times the pieces cost at most ten times the work in a step, in the editor and in play:
 // no hand looks at every hand to find those it claims or the one that carries it, no carried
-// piece looks at every carrier, no beam looks at every ice block, power source and portal.
-// Emitters among as many ice blocks are not here: each beam's line test, the runner's collision
-// query, looks at the pieces along the row the beam crosses, more of them in a wider square.
-// The power sources stand for what the beams look for (their survey of the ice, the sources,
+// piece looks at every carrier, no beam looks at every ice block, power source and portal, and
+// a beam that crosses a row of ice does not ask about every piece on its line again while no
+// solid has moved. The power sources stand for what the beams look for (their survey of the ice, the sources,
 // the portals and the player is one), and drive their networks besides.
 TEST_P(DevicesAtScale, AStepsWorkGrowsWithThePieces) {
     const DeviceLevel* level = nullptr;
@@ -68,7 +67,7 @@ TEST_P(DevicesAtScale, AStepsWorkGrowsWithThePieces) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, DevicesAtScale,
                          ::testing::Values("hand", "hand+carried", "hand chain", "base on rails", "whip",
-                                           "saw on rails", "laser+source", "laser+portals"),
+                                           "saw on rails", "laser+ice", "laser+source", "laser+portals"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c; ++c)

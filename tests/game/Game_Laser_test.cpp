@@ -110,6 +110,21 @@ TEST(Laser, AFreeBeamTakesTheFastPathUntilSomethingBlocksIt) {
     EXPECT_EQ(End(game, laser).x, 800 + marched);
     EXPECT_EQ(game.Var(laser, "collison").real, 1);
     EXPECT_EQ(game.Var(laser, "takeback").real, 0);
+
+    // A wall that moves into the beam, out of it and back is found in each frame it stands in
+    // the way, with nothing made or destroyed in between.
+    const int32_t mover = game.Create("obj_solid", 1024, 1700);
+    game.Step();
+    EXPECT_NEAR(End(game, laser).x, 656 + kSight, 1e-3) << "below the beam";
+    game.SetVar(mover, "y", 1600);
+    game.Step();
+    EXPECT_EQ(End(game, laser).x, 1024) << "moved into the beam";
+    game.SetVar(mover, "y", 1700);
+    game.Step();
+    EXPECT_GT(End(game, laser).x, 1024) << "moved out of it";
+    game.SetVar(mover, "y", 1600);
+    game.Step();
+    EXPECT_EQ(End(game, laser).x, 1024) << "back in it";
 }
 
 // A beam into one portal leaves the other, turned by the sum of the two faces' angles less its
