@@ -97,6 +97,24 @@ TEST_F(ViewMapping_, ThroughALetterboxedScaledPicture) {
     }
 }
 
+// The mouse standing still reads anew whatever it is mapped through: a view moved, the port
+// scale changed, a view gone, the picture's size.
+TEST_F(ViewMapping_, AStillMouseFollowsEveryChangeOfItsMapping) {
+    Frame(640, 480, 640, 480);
+    Add({0, 0, 0, 640, 480, 100, 0, 640, 480, 0});
+    Mouse(200, 100);
+    EXPECT_EQ(Graphics_GetMouseX(0), 300);
+    Add({0, 0, 0, 640, 480, 500, 0, 640, 480, 0});
+    EXPECT_EQ(Graphics_GetMouseX(0), 700) << "the view moved";
+    Graphics_SetPortScale(2, 2);
+    EXPECT_EQ(Graphics_GetMouseX(0), 600) << "the port scale";
+    Graphics_SetPortScale(1, 1);
+    Frame(640, 480, 1280, 960);
+    EXPECT_EQ(Graphics_GetMouseY(0), 50) << "the window twice the picture";
+    Graphics_ClearViewMapping(0);
+    EXPECT_EQ(Graphics_GetMouseX(0), 200) << "no view: the window position";
+}
+
 TEST_F(ViewMapping_, TheTableAndItsCount) {
     Frame(640, 480, 640, 480);
     Add({3, 0, 0, 640, 480, 0, 0, 640, 480, 0});

@@ -25,6 +25,8 @@ int32_t g_windowColour = int32_t(0xFF000000u);
 ViewMapping g_mappings[VIEW_MAPPING_COUNT];
 int32_t g_mappingsInUse = 0;
 float g_portScaleX = 1, g_portScaleY = 1;
+// Moves on with every change of the mappings or of the port scale.
+uint64_t g_mappingsVersion = 1;
 
 constexpr float kPi = 3.1415927f;
 
@@ -112,6 +114,7 @@ void Graphics_InitViewMappings() { Graphics_ClearViewMappings(); }
 void Graphics_ClearViewMappings() {
     for (ViewMapping& m : g_mappings) m.inUse = false;
     g_mappingsInUse = 0;
+    ++g_mappingsVersion;
 }
 
 int32_t Graphics_ViewMappingsInUse() { return g_mappingsInUse; }
@@ -126,6 +129,7 @@ void Graphics_SetViewMapping(int32_t index, int32_t portX, int32_t portY, int32_
     if (uint32_t(index) >= uint32_t(VIEW_MAPPING_COUNT)) return;
     ViewMapping& m = g_mappings[index];
     if (!m.inUse) ++g_mappingsInUse;
+    ++g_mappingsVersion;
     m.inUse = true;
     m.viewX = float(viewX), m.viewY = float(viewY), m.viewWidth = float(viewWidth), m.viewHeight = float(viewHeight);
     m.portX = float(portX), m.portY = float(portY), m.portWidth = float(portWidth), m.portHeight = float(portHeight);
@@ -137,9 +141,13 @@ void Graphics_ClearViewMapping(int32_t index) {
     if (uint32_t(index) >= uint32_t(VIEW_MAPPING_COUNT)) return;
     if (g_mappings[index].inUse) --g_mappingsInUse;
     g_mappings[index].inUse = false;
+    ++g_mappingsVersion;
 }
 
-void Graphics_SetPortScale(float x, float y) { g_portScaleX = x, g_portScaleY = y; }
+void Graphics_SetPortScale(float x, float y) {
+    g_portScaleX = x, g_portScaleY = y;
+    ++g_mappingsVersion;
+}
 
 WindowMetrics Graphics_CurrentWindowMetrics() {
     const GraphicsDevice& d = Graphics_Device;
@@ -196,8 +204,8 @@ void Graphics_WindowToView(int32_t index, int32_t x, int32_t y, int32_t* outX, i
     WindowToView(Graphics_WindowMetrics(), index, x, y, outX, outY);
 }
 
-void Graphics_WindowToRoom(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY) {
-    WindowMetrics m = Graphics_WindowMetrics();
+namespace {
+void WindowToRoom(const WindowMetrics& m, int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY) {
     int32_t x = windowX - m.letterboxX, y = windowY - m.letterboxY;
     if (g_mappingsInUse == 0) {
         int32_t pw, ph;
@@ -218,14 +226,45 @@ void Graphics_WindowToRoom(int32_t windowX, int32_t windowY, int32_t* outX, int3
     }
 }
 
-int32_t Graphics_GetMouseX(int32_t device) {
+// The room position of the last mouse position mapped, with all it was mapped through: games
+// read mouse_x and mouse_y for every piece in a step (is the mouse over it?), while the mouse,
+// the window and the views stand.
+struct MouseInRoom {
+    bool made = false;
+    int32_t windowX = 0, windowY = 0;
+    WindowMetrics metrics;
+    uint64_t version = 0;
     int32_t x = 0, y = 0;
-    if (device >= 0 && device <= 4) Graphics_WindowToRoom(IO_GetMouseX(device), IO_GetMouseY(device), &x, &y);
+} g_mouseInRoom;
+
+void MouseToRoom(int32_t device, int32_t* x, int32_t* y) {
+    *x = *y = 0;
+    if (device < 0 || device > 4) return;
+    const int32_t windowX = IO_GetMouseX(device), windowY = IO_GetMouseY(device);
+    const WindowMetrics m = Graphics_WindowMetrics();
+    MouseInRoom& last = g_mouseInRoom;
+    if (last.made && last.windowX == windowX && last.windowY == windowY && last.version == g_mappingsVersion &&
+        last.metrics == m) {
+        *x = last.x, *y = last.y;
+        return;
+    }
+    WindowToRoom(m, windowX, windowY, x, y);
+    last = {true, windowX, windowY, m, g_mappingsVersion, *x, *y};
+}
+} // namespace
+
+void Graphics_WindowToRoom(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY) {
+    WindowToRoom(Graphics_WindowMetrics(), windowX, windowY, outX, outY);
+}
+
+int32_t Graphics_GetMouseX(int32_t device) {
+    int32_t x, y;
+    MouseToRoom(device, &x, &y);
     return x;
 }
 int32_t Graphics_GetMouseY(int32_t device) {
-    int32_t x = 0, y = 0;
-    if (device >= 0 && device <= 4) Graphics_WindowToRoom(IO_GetMouseX(device), IO_GetMouseY(device), &x, &y);
+    int32_t x, y;
+    MouseToRoom(device, &x, &y);
     return y;
 }
 

@@ -57,6 +57,7 @@ struct WindowMetrics {
     int32_t letterboxX = 0, letterboxY = 0;
     bool roomCurrent = false;
     int32_t roomWidth = 0, roomHeight = 0;
+    bool operator==(const WindowMetrics&) const = default;
 };
 extern WindowMetrics (*Graphics_WindowMetrics)();
 WindowMetrics Graphics_CurrentWindowMetrics();
