@@ -89,15 +89,6 @@ inline LoadTime LoadLevel(Game& game, const std::string& bytes) {
     Circuit_LoadBytes(game, bytes);
     return {(WallMs() - wall) / 1e3, (ProcessCpuMs() - cpu) / 1e3};
 }
-// The live instances of the pieces' objects: what a load made of them.
-inline size_t Loaded(const Game& game, const std::vector<StoredPiece>& pieces) {
-    std::vector<std::string> objects;
-    for (const StoredPiece& p : pieces)
-        if (std::find(objects.begin(), objects.end(), p.object) == objects.end()) objects.push_back(p.object);
-    size_t n = 0;
-    for (const std::string& o : objects) n += game.Instances(o.c_str()).size();
-    return n;
-}
 // The empty level, its pieces gone from the room's list.
 inline void ClearLevel(Game& game) {
     Circuit_LoadBytes(game, Circuit_LevelFile({}));
@@ -126,7 +117,7 @@ inline LevelTimes MeasureLevel(Game& game, const std::vector<StoredPiece>& piece
     t.pieces = pieces.size();
     ResetPeak();
     t.load = LoadLevel(game, Circuit_LevelFile(pieces));
-    t.loaded = Loaded(game, pieces);
+    t.loaded = Level_Loaded(game, pieces);
     if (plan.follow) InstanceGrid_Drop();
     game.Step();
     t.editor = TimeFrames(game, plan.budgetMs, plan.most);
@@ -141,6 +132,13 @@ inline LevelTimes MeasureLevel(Game& game, const std::vector<StoredPiece>& piece
     t.peakMB = PeakResidentMB();
     ClearLevel(game);
     return t;
+}
+// Whether the measured level was the level asked for: a level file that did not load leaves the
+// empty level, whose frames would pass for the level's. Skips the benchmark when it was not.
+inline bool LoadedAll(benchmark::State& state, const LevelTimes& t) {
+    if (t.loaded >= t.pieces) return true;
+    state.SkipWithError("the level did not load");
+    return false;
 }
 
 // The game of a program of big levels: started once, as a player starts it, on its start room's

@@ -27,8 +27,18 @@ bool Settled(const Game& game, double network) {
     return true;
 }
 
-bool Begin(Game& game) {
+// The runner maps a file name under the current folder there before it tries working_directory,
+// so a run from a folder that holds the program (the repository's root) would look for the level
+// files in the wrong place: the benchmarks work from the game's own folder, whichever of them
+// starts the game.
+bool BeginEmpty(Game& game) {
     if (!game.Start()) return false;
+    std::filesystem::current_path(game.Folder());
+    return true;
+}
+
+bool Begin(Game& game) {
+    if (!BeginEmpty(game)) return false;
     game.SetGlobal("play", 0);
     // A block of wires from the room's left edge, the source fixed to a wall left of its top row.
     const float top = 2432 - 32 * (kRows + 2);
@@ -95,14 +105,6 @@ const Layout kLayouts[] = {
     {"chain", nullptr},
 };
 
-// The runner maps a file name under the current folder there before it tries working_directory,
-// so a run from a folder that holds the program (the repository's root) would look for the level
-// files in the wrong place: the benchmark works from the game's own folder.
-bool BeginEmpty(Game& game) {
-    if (!game.Start()) return false;
-    std::filesystem::current_path(game.Folder());
-    return true;
-}
 
 // A layout of n pieces (arguments: layout, n, play), loaded as a player loads a level file and
 // left in the editor for 100 frames (door runs agree on their groups there), then a second of

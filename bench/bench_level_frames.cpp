@@ -34,6 +34,7 @@ void BM_Frames(benchmark::State& state, const Case* c) {
     const std::vector<StoredPiece> pieces = c->make(c->n);
     bench::LevelTimes t;
     for (auto _ : state) t = bench::MeasureLevel(*game, pieces, {false, true, false, 1000, 20});
+    if (!bench::LoadedAll(state, t)) return;
     state.counters["editor_cpu_ms"] = t.editor.cpu;
     state.counters["editor_main_ms"] = t.editor.main;
     state.counters["play_cpu_ms"] = t.play.cpu;

@@ -29,7 +29,7 @@ void BM_Load(benchmark::State& state, const char* layout, Layout make) {
     const std::string bytes = Circuit_LevelFile(pieces);
     bench::LoadTime t;
     for (auto _ : state) t = bench::LoadLevel(*game, bytes);
-    state.counters["loaded"] = double(bench::Loaded(*game, pieces));
+    state.counters["loaded"] = double(Level_Loaded(*game, pieces));
     bench::ClearLevel(*game);
     state.counters["load_cpu_s"] = t.cpu;
     state.counters["load_wall_s"] = t.wall;

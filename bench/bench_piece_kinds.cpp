@@ -51,6 +51,7 @@ void BM_Kind(benchmark::State& state, const Case* c, int n) {
     const std::vector<StoredPiece> pieces = c->make(n);
     bench::LevelTimes t;
     for (auto _ : state) t = bench::MeasureLevel(*game, pieces, {true, true, c->portals, 300, 60});
+    if (!bench::LoadedAll(state, t)) return;
     state.counters["pieces"] = double(t.pieces);
     state.counters["editor_main_ms"] = t.editor.main;
     state.counters["editor_cpu_ms"] = t.editor.cpu;

@@ -7,6 +7,7 @@
 #include "Files/Base/LoadSave.h"
 #include "Files/Code/Code_Console.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
@@ -148,6 +149,10 @@ const ScriptValue& Game_Arg(int32_t argumentCount, ScriptValue** arguments, int3
 
 std::string Game_String(const ScriptValue& v) {
     if (Value_Kind(&v) == VALUE_STRING) return Game_Text(v);
+    if (v.kind == VALUE_REAL) { // the common case, without a block of the memory manager
+        char text[kRealTextSize];
+        return std::string(text, size_t(Code_RealToText(v.real, text)));
+    }
     char* buffer = nullptr;
     char* pos = nullptr;
     int capacity = 0;

@@ -43,9 +43,6 @@ struct LaserTrace {
 
 // Runs the hit tests at the emitter's (`xx`, `yy`).
 void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace);
-// An emitter's step has run: the power sources' networks may have changed since the last beam
-// (they change in the steps only), so the next beam that drives a network looks at them afresh.
-void Laser_EmitterStepped();
 
 // The arguments every beam script takes: start, direction, the longest march, the blocker
 // object, the step length, and the colour, width and alpha of the picture.

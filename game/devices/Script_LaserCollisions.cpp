@@ -103,15 +103,15 @@ bool LaserReach::Near(double x1, double y1, double x2, double y2) const {
 
 namespace {
 // The power sources by network id, for the beams of one drawing: made by the first beam that
-// drives a network after an emitter's step, or after a source moved, came or went. A source's
-// network changes only in the steps (its own, a wire's raise) and when it is made, never while
-// the beams are drawn, so the index holds from one emitter's beam to the next.
+// drives a network in an event pass, or after a source moved, came or went. A source's network
+// changes only in the steps (its own, a wire's raise) and when it is made, never while the
+// beams are drawn, so the index holds from one emitter's beam to the next.
 class SourceNetworks {
   public:
     // body(source) for every live power source whose network id equals `network`.
     template <class F> void Each(CInstance* self, CInstance* other, double network, F&& body) {
         const uint64_t stamp = Game_PlaceStamp(OBJ_lazer_box);
-        if (!m_made || m_stamp != stamp || m_steps != g_emitterSteps) Make(self, other, stamp);
+        if (!m_made || m_stamp != stamp || m_pass != Game_EventPass()) Make(self, other, stamp);
         // Equal means within the epsilon: every id that may be lies within twice it.
         const double slack = 2 * Math_Epsilon;
         auto at = std::lower_bound(m_sources.begin(), m_sources.end(), network - slack,
@@ -119,8 +119,6 @@ class SourceNetworks {
         for (; at != m_sources.end() && at->first <= network + slack; ++at)
             if (Game_Equal(Game_Real(at->second, IV_myCircuits), network)) body(at->second);
     }
-
-    static inline uint64_t g_emitterSteps = 0;
 
   private:
     using Entry = std::pair<double, CInstance*>; // a network id and a source that carries it
@@ -136,11 +134,11 @@ class SourceNetworks {
                          [](const Entry& a, const Entry& b) { return a.first < b.first; });
         m_made = true;
         m_stamp = stamp;
-        m_steps = g_emitterSteps;
+        m_pass = Game_EventPass();
     }
 
     bool m_made = false;
-    uint64_t m_stamp = 0, m_steps = 0;
+    uint64_t m_stamp = 0, m_pass = 0;
     std::vector<Entry> m_sources; // by network id
 };
 SourceNetworks g_networks;
@@ -157,10 +155,6 @@ void DriveNetwork(CInstance* self, CInstance* other, double network) {
     });
 }
 } // namespace
-
-void Laser_EmitterStepped() {
-    ++SourceNetworks::g_emitterSteps;
-}
 
 void Laser_Hits(CInstance* self, CInstance* other, const LaserHitRules& rules, LaserTrace* trace) {
     if (!trace->known) Survey(self, other, rules, trace);

@@ -6,7 +6,6 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
-#include "devices/Laser.h"
 #include "devices/Moving_Devices.h"
 #include "devices/obj_master_circuits.h"
 
@@ -82,7 +81,6 @@ void dwl_Object_obj_lazer_Create_0(CInstance* self, CInstance*) {
 }
 
 void dwl_Object_obj_lazer_Step_0(CInstance* self, CInstance* other) {
-    Laser_EmitterStepped();
     if (Game_Equal(Global(GV_play), 1)) {
         Game_SetVariable(self, BV_direction, Get(self, BV_direction) + Game_Real(self, IV_rSpeed) * 0.5);
         Game_Set(self, IV_dir, Get(self, BV_direction));

@@ -46,7 +46,7 @@ void dwl_Object_obj_lever_Draw_0(CInstance* self, CInstance* other) {
               {SPR_lever, Game_GetVariable(self, BV_image_index), x, y, 1, 1, 0,
                Game_GetVariable(self, BV_image_blend), 1});
     double alpha = Real(self, IV_alpha);
-    if (Place(self, x, y, OBJ_player) > 0.5) {
+    if (Meets(self, x, y, OBJ_player)) {
         alpha += kHintFade;
         if (Game_Greater(alpha, 1)) alpha = 1;
     } else {

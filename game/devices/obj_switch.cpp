@@ -64,7 +64,7 @@ void dwl_Object_obj_switch_Draw_0(CInstance* self, CInstance* other) {
                Game_GetVariable(self, BV_image_blend), 1});
 
     double alpha = Game_Real(self, IV_alpha);
-    if (Game_True(Circuit_Place(self, other, x, y, OBJ_player))) {
+    if (Circuit_Meeting(self, other, x, y, OBJ_player)) {
         alpha += 0.1;
         if (Game_Greater(alpha, 1)) alpha = 1;
     } else {

@@ -7,10 +7,6 @@ std::string LevelFile_Path(CInstance* self, const std::string& name) {
 }
 
 std::string LevelFile_Key(const char* letters, double entry) {
-    // string() writes a whole number of the 32-bit range as its plain digits: the loader asks
-    // for 19 keys an entry, so those are written here without a round through the runtime.
-    if (entry >= -2147483648.0 && entry <= 2147483647.0 && double(int32_t(entry)) == entry)
-        return letters + std::to_string(int32_t(entry));
     return letters + Game_String(GameValue(entry));
 }
 

@@ -107,11 +107,12 @@ size_t Characters(const char* text) {
     return n;
 }
 
-// Reads a number into its global; its text as stored goes to *kept.
+// Reads a number into its global; its text as stored goes to *kept when the file is to be
+// written anew with it (kept not null).
 void ReadNumber(CInstance* self, CInstance* other, const NumberOption& o, OptionLine* kept) {
     double v = Game_Call(B_ini_read_real, self, other, {o.section, o.key, o.value}).real;
     Game_AssignReal(Game_Global(o.global), Sanitised(o, v));
-    kept->value = Game_Text(Game_Call(B_ini_read_string, self, other, {o.section, o.key, kept->value}));
+    if (kept) kept->value = Game_Text(Game_Call(B_ini_read_string, self, other, {o.section, o.key, kept->value}));
 }
 } // namespace
 
@@ -123,7 +124,10 @@ void Options_Load(CInstance* self, CInstance* other) {
     // Read even when the file could not be made: a missing file opens as an empty document,
     // whose every key reads as its default, so no option is left without a value.
     Open(self, other, oversized);
-    for (const NumberOption& o : kKeys) ReadNumber(self, other, o, line++);
+    for (const NumberOption& o : kKeys) {
+        ReadNumber(self, other, o, oversized ? line : nullptr);
+        ++line;
+    }
     for (const LabelOption& o : kLabels) {
         // A label no key binding could give (far longer than any key's name) is not taken: it
         // would be drawn in every frame.
@@ -134,7 +138,10 @@ void Options_Load(CInstance* self, CInstance* other) {
     }
     Game_AssignReal(Game_Global(GV_particlesTotal), 0);
     Game_AssignReal(Game_Global(GV_blood), 50);
-    for (const NumberOption& o : kSettings) ReadNumber(self, other, o, line++);
+    for (const NumberOption& o : kSettings) {
+        ReadNumber(self, other, o, oversized ? line : nullptr);
+        ++line;
+    }
     Game_IniClose();
     if (oversized) {
         // Written beside it and renamed over it: the old file stays whole until the new one is.
@@ -156,8 +163,6 @@ void Options_Load(CInstance* self, CInstance* other) {
 }
 
 void Options_Write(CInstance* self, CInstance* other, const std::vector<OptionLine>& lines) {
-    Game_Call(B_ini_open, self, other, {kFile});
-    for (const OptionLine& l : lines) Game_Call(B_ini_write_string, self, other, {l.section, l.key, l.value});
-    if (!Game_IniClose())
+    if (!Write(self, other, kFile, lines))
         Game_Call(B_show_debug_message, self, other, {std::string("The options file \"") + kFile + "\" could not be written"});
 }

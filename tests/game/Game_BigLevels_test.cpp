@@ -53,6 +53,7 @@ class BigLevels : public ::testing::Test {
         Work w;
         const std::string bytes = Circuit_LevelFile(pieces);
         w.load = Visits([&] { Circuit_LoadBytes(game, bytes); });
+        EXPECT_GE(Level_Loaded(game, pieces), pieces.size()) << "the level loaded";
         if (follow) InstanceGrid_Drop();
         if (frames) {
             game.Step();

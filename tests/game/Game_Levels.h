@@ -7,6 +7,7 @@
 #pragma once
 #include "Game_Circuits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -272,4 +273,15 @@ inline const std::vector<LevelMix>& Level_Mixes() {
         {"switched doors", Level_SwitchedDoors},
     };
     return mixes;
+}
+
+// The live instances of the pieces' objects: what a load made of them (a level file that did not
+// load leaves the empty level, whose work would pass for a level's).
+inline size_t Level_Loaded(const Game& game, const std::vector<StoredPiece>& pieces) {
+    std::vector<std::string> objects;
+    for (const StoredPiece& p : pieces)
+        if (std::find(objects.begin(), objects.end(), p.object) == objects.end()) objects.push_back(p.object);
+    size_t n = 0;
+    for (const std::string& o : objects) n += game.Instances(o.c_str()).size();
+    return n;
 }

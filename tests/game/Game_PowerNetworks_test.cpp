@@ -7,7 +7,7 @@
 #include "Files/Object/Instance_Grid.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
-#include "Game_Circuits.h"
+#include "Game_Levels.h"
 #include "Game_Objects.h"
 #include "devices/Circuit_Networks.h"
 
@@ -141,6 +141,7 @@ std::vector<std::vector<double>> Play(Game& game) {
 // of a level, after 60.
 uint64_t VisitsOfPlay(Game& game, const std::vector<StoredPiece>& level) {
     Circuit_LoadBytes(game, Circuit_LevelFile(level));
+    EXPECT_GE(Level_Loaded(game, level), level.size()) << "the level loaded";
     InstanceGrid_Drop(); // the collision grid over the level's pieces, wherever they stand
     game.Step(2);
     game.SetGlobal("play", 1);

@@ -45,8 +45,8 @@ void FreeSection(IniFile::Section* s) {
     }
 }
 
-// A block of the store: what a parse reads is copied into the newest block while it has room;
-// blocks double from 64 KB up to 16 MB, and a longer string gets a block of its size.
+// A block of the store: the records a parse makes go into the newest block while it has room;
+// blocks double from 64 KB up to 16 MB. Only records are stored, far smaller than a block.
 struct StoreBlock {
     StoreBlock* previous;
     size_t size, used;
@@ -98,7 +98,7 @@ void* IniFile::Store(size_t n) {
     n = (n + 7) & ~size_t(7);
     auto* b = static_cast<StoreBlock*>(m_store);
     if (!b || b->size - b->used < n) {
-        const size_t size = std::max(n, b ? std::min(b->size * 2, kLargestBlock) : kFirstBlock);
+        const size_t size = b ? std::min(b->size * 2, kLargestBlock) : kFirstBlock;
         auto* fresh = static_cast<StoreBlock*>(MM_ALLOC(uint32_t(sizeof(StoreBlock) + size), false));
         *fresh = StoreBlock{b, size, 0};
         m_store = b = fresh;

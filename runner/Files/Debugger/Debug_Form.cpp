@@ -636,7 +636,7 @@ void DebugForm::SaveSettings() {
                 settings->WriteString(section, "Visible", "false");
             }
         }
-        MemoryManager_Free(settings->Flush());
+        settings->FlushQuietly();
         delete settings;
         settings = nullptr;
     }

@@ -21,7 +21,7 @@ constexpr int32_t kTriangleList = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
 // The glyphs of a line that take room in the vertex batch at once: as many as one of the
 // batch's smallest buffers holds.
-constexpr int32_t kGlyphsAtOnce = 16384 / 6;
+constexpr int32_t kGlyphsAtOnce = VERTEX_POOL_SMALLEST_BUFFER / 6;
 
 // Record fields in file order.
 enum : uint32_t {

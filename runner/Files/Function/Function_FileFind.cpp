@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Args.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -110,12 +111,19 @@ bool Read(const std::string& folder, const struct stat& st, Listing* l) {
     l->device = st.st_dev;
     l->inode = st.st_ino;
     l->modified = st.st_mtim;
-    l->trusted = age > (st.st_mtim.tv_nsec != 0 ? 100000000 : int64_t(2100000000));
+    // A time ahead of the clock (a folder copied from a machine whose clock runs ahead) is as
+    // good: any later change writes the present time, which differs from it.
+    l->trusted = std::llabs(age) > (st.st_mtim.tv_nsec != 0 ? 100000000 : int64_t(2100000000));
     l->entries.clear();
     l->masks.clear();
     while (dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const Kind kind = e->d_type == DT_DIR ? Kind::Folder : e->d_type == DT_REG ? Kind::File : Kind::Ask;
+        Kind kind = e->d_type == DT_DIR ? Kind::Folder : e->d_type == DT_REG ? Kind::File : Kind::Ask;
+        // A file system that does not tell the kind is asked once here, not at every search;
+        // only links stay to be asked then.
+        struct stat entry;
+        if (e->d_type == DT_UNKNOWN && ::lstat((folder + "/" + e->d_name).c_str(), &entry) == 0)
+            kind = S_ISDIR(entry.st_mode) ? Kind::Folder : S_ISREG(entry.st_mode) ? Kind::File : Kind::Ask;
         l->entries.push_back({e->d_name, kind});
     }
     ::closedir(d);

@@ -63,7 +63,7 @@ bool MakeBuffer(DeviceVertexBuffer* b, bool dynamic) {
 }
 
 int64_t Bytes(const DeviceVertexBuffer* b) { return int64_t(b->capacity) * b->stride; }
-int32_t Capacity(int32_t count) { return count < 16384 ? 16384 : count; }
+int32_t Capacity(int32_t count) { return count < VERTEX_POOL_SMALLEST_BUFFER ? VERTEX_POOL_SMALLEST_BUFFER : count; }
 
 DeviceVertexBuffer* VertexPool_NewBuffer(int32_t format, int32_t count) {
     auto* b = new DeviceVertexBuffer;

@@ -81,6 +81,8 @@ void Graphics_SubmitVertexBuffer(int32_t kind, int32_t count, int32_t format, Te
 // The most the pool of dynamic buffers holds from one frame to the next, and within a frame
 // unless one request alone needs more: a frame that fills it fills its buffers again.
 constexpr int64_t VERTEX_POOL_LIMIT = int64_t(8) << 20;
+// The vertices the pool's smallest buffer holds: a buffer is made for at least this many.
+constexpr int32_t VERTEX_POOL_SMALLEST_BUFFER = 16384;
 void VertexPool_EndFrame();
 // Releases the pool's default-pool buffers (they would stop a reset); new ones are made as needed.
 void VertexPool_ReleaseDeviceBuffers();

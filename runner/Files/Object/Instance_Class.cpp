@@ -643,28 +643,15 @@ bool CInstance::Deserialise(IBuffer* b) {
     return true;
 }
 
-InstanceList::~InstanceList() {
-    delete depths;
-}
-
-InstanceList& InstanceList::operator=(InstanceList&& other) noexcept {
-    if (this == &other) return *this;
-    delete depths;
-    first = other.first;
-    last = other.last;
-    count = other.count;
-    gridId = other.gridId;
-    stamp = other.stamp;
-    depths = other.depths;
-    other.depths = nullptr;
-    return *this;
-}
+InstanceList::InstanceList() = default;
+InstanceList::~InstanceList() = default;
+InstanceList& InstanceList::operator=(InstanceList&& other) noexcept = default;
 
 CInstance* InstanceList::InsertByDepth(CInstance* inst) {
     // Before the first instance of greater list depth. When the last is a number no greater
     // than the new depth, none is greater (the numbers stand in ascending order): a room
     // filling up with one depth appends without looking further.
-    if (!depths) depths = new InstanceDepths;
+    if (!depths) depths = std::make_unique<InstanceDepths>();
     CInstance* at = last && last->listDepth <= inst->depth ? nullptr : depths->FirstAbove(inst->depth);
     InsertBefore(inst, at);
     depths->Joined(inst);

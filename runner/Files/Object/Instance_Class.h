@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -426,12 +427,11 @@ struct InstanceList {
     // Where each depth goes (Instance_Depths), made by the first insertion by depth; it
     // follows every link and unlink. Code that drops a list's instances without unlinking them
     // assigns an empty list, which drops this with them.
-    InstanceDepths* depths = nullptr;
+    std::unique_ptr<InstanceDepths> depths;
 
-    InstanceList() = default;
+    // Made, ended and moved where InstanceDepths is whole.
+    InstanceList();
     ~InstanceList();
-    InstanceList(const InstanceList&) = delete;
-    InstanceList& operator=(const InstanceList&) = delete;
     // Takes the other list's instances and index; its own index goes.
     InstanceList& operator=(InstanceList&& other) noexcept;
 

@@ -41,11 +41,12 @@ struct Grid {
     std::vector<CInstance*> queued;
     uint32_t visit = 0;
     double slack = 0; // the furthest a placed instance's position stood from its box
-    // The span of every box placed since the grid was made, and the span it was laid out for.
-    int64_t reach[4] = {0, 0, -1, -1};
-    int64_t laidOut[4] = {0, 0, -1, -1};
-    int64_t madeFor = 0;        // the instances of the list when the grid was made
-    int64_t foreignPlaced = 0;     // placements under cells outside the home tile since then
+    int64_t laidOut[4] = {0, 0, -1, -1}; // the span of the boxes the grid was laid out for
+    int64_t madeFor = 0;                   // the instances of the list when the grid was made
+    // Placements since then under cells outside the home tile of a box beyond the laid-out span:
+    // a home tile made smaller than that span on purpose (too many cells) is no reason to make
+    // the grid again, however often the instances out there move.
+    int64_t foreignPlaced = 0;
     std::vector<uint32_t> foreign; // the buckets that hold entries of such cells now
 };
 Grid& g = *new Grid; // lives until exit: instances may leave it from static destructors
@@ -164,10 +165,6 @@ void Place(CInstance* inst) {
         };
         g.slack = std::max({g.slack, outside(inst->x, box[0], box[2]), outside(inst->y, box[1], box[3])});
     }
-    g.reach[0] = std::min<int64_t>({g.reach[0], box[0], box[2]});
-    g.reach[1] = std::min<int64_t>({g.reach[1], box[1], box[3]});
-    g.reach[2] = std::max<int64_t>({g.reach[2], box[0], box[2]});
-    g.reach[3] = std::max<int64_t>({g.reach[3], box[1], box[3]});
     const Range r = RangeOf(box);
     if (r.Cells() > kWideCells) {
         inst->gridState = 2;
@@ -187,7 +184,9 @@ void Place(CInstance* inst) {
             b.items.push_back(e);
             if (!Home(cx, cy)) CountForeign(b, 1), foreign = true;
         }
-    g.foreignPlaced += foreign;
+    const bool beyond = std::min(box[0], box[2]) < g.laidOut[0] || std::min(box[1], box[3]) < g.laidOut[1] ||
+                        std::max(box[0], box[2]) > g.laidOut[2] || std::max(box[1], box[3]) > g.laidOut[3];
+    g.foreignPlaced += foreign && beyond;
 }
 
 // The middle of the boxes' centres, across (vertical false) or down the room.
@@ -252,8 +251,6 @@ void Build(InstanceList* list) {
     }
     g.cells.resize(size_t(g.columns * g.rows));
     g.slack = 0;
-    g.reach[0] = g.reach[2] = left;
-    g.reach[1] = g.reach[3] = top;
     g.laidOut[0] = left;
     g.laidOut[1] = top;
     g.laidOut[2] = right;
@@ -290,9 +287,7 @@ bool Outgrown() {
     const int64_t count = g.list->count;
     if (count > 2 * std::max<int64_t>(g.madeFor, 32)) return true;
     if (g.madeFor > kFewestCells && count * 8 < g.madeFor) return true;
-    const bool wider = g.reach[0] < g.laidOut[0] || g.reach[1] < g.laidOut[1] || g.reach[2] > g.laidOut[2] ||
-                       g.reach[3] > g.laidOut[3];
-    return wider && g.foreignPlaced > std::max<int64_t>(64, count / 2);
+    return g.foreignPlaced > std::max<int64_t>(64, count / 2);
 }
 
 // The grid made for list, or brought up to date, before a query.
