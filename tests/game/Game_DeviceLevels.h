@@ -3,7 +3,7 @@
 // works with, in a square of cells from the room's top-left corner (far above the floor and
 // the start, so that nothing in it reaches the player).
 #pragma once
-#include "Game_Circuits.h"
+#include "Game_Levels.h"
 
 #include "Files/Object/Instance_Grid.h"
 
@@ -160,9 +160,7 @@ inline std::string DeviceLevel_File(const DeviceLevel& level, int n) {
 // before, and is cut the same way for a level of any size.
 inline void DeviceLevel_Load(Game& game, const DeviceLevel& level, int n) {
     if (game.Instances("obj_mouse").empty()) {
-        game.KeyDown(VK_RETURN);
-        game.Step();
-        game.KeyUp(VK_RETURN);
+        Level_PlayKey(game);
         game.Step();
     }
     game.SetGlobal("view_xview", 0);
@@ -176,9 +174,7 @@ inline void DeviceLevel_Load(Game& game, const DeviceLevel& level, int n) {
 // Starts play with the play key as a player does (the start makes the player in the second
 // step), and opens the level's portal pair on the floor's top face, away from every beam.
 inline void DeviceLevel_Play(Game& game, const DeviceLevel& level) {
-    game.KeyDown(VK_RETURN);
-    game.Step();
-    game.KeyUp(VK_RETURN);
+    Level_PlayKey(game);
     game.Step();
     if (level.portals) {
         game.Create("obj_portal_blue", 16, 2400);
