@@ -74,9 +74,7 @@ inline FrameTimes TimeFrames(Game& game, double budgetMs, int most) {
 
 // The play key pressed and let go, as a player switches between the editor and play.
 inline void SwitchPlay(Game& game) {
-    game.KeyDown(VK_RETURN);
-    game.Step();
-    game.KeyUp(VK_RETURN);
+    Level_PlayKey(game);
     game.Step();
 }
 

@@ -12,30 +12,19 @@
 //         [--frames 20] [--rounds 5]
 //
 // The load is timed too, but a level's load is another matter: only the frames after it count.
+#include "Bench_Levels.h"
 #include "Files/Object/Instance_Class.h"
 #include "Game_Circuits.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-double CpuMs(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double WallMs() {
-    using namespace std::chrono;
-    return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1e3;
-}
+using bench::ProcessCpuMs, bench::ThreadCpuMs, bench::WallMs;
 
 // count pieces 500 to a row on distinct cells of the editor's grid, or all on one cell.
 std::vector<StoredPiece> Spread(const std::string& object, int count, bool stacked) {
@@ -67,9 +56,7 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {1000, 10000, 50000};
     // The game looks for its levels in the save folder under the path of the program's folder
     // from the current one: from the program's own folder, that is where the level is written.
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe", ignored).parent_path(),
-                                  ignored);
+    bench::EnterProgramFolder();
     Game game;
     if (!game.Start()) {
         std::fprintf(stderr, "no X display\n");
@@ -88,13 +75,13 @@ int main(int argc, char** argv) {
         double best = 1e300, bestProcess = 1e300, bestWall = 1e300, mean = 0;
         const uint64_t visits = Instance_Visits;
         for (int round = 0; round < rounds; ++round) {
-            const double thread = CpuMs(CLOCK_THREAD_CPUTIME_ID), process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+            const double thread = ThreadCpuMs(), process = ProcessCpuMs();
             const double wall = WallMs();
             game.Step(frames);
-            const double ms = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread) / frames;
+            const double ms = (ThreadCpuMs() - thread) / frames;
             best = std::min(best, ms);
             mean += ms / rounds;
-            bestProcess = std::min(bestProcess, (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process) / frames);
+            bestProcess = std::min(bestProcess, (ProcessCpuMs() - process) / frames);
             bestWall = std::min(bestWall, (WallMs() - wall) / frames);
         }
         std::printf("%-10s %8d %8zu %8.2f %12.2f %12.2f %15.2f %8.2f %14.0f\n", object.c_str(), count,

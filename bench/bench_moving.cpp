@@ -10,7 +10,6 @@
 #include "Bench_Game.h"
 #include "game/Game_DeviceLevels.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -43,7 +42,7 @@ void BM_Frame(benchmark::State& state, const DeviceLevel* level, int n, bool pla
 int main(int argc, char** argv) {
     // The game reads its levels folder under the current folder when the program's own lies
     // there: run from the program's folder, as the tests do.
-    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
+    bench::EnterProgramFolder();
     for (const DeviceLevel& level : DeviceLevels())
         for (bool playing : {false, true})
             for (int n : {250, 2000}) {

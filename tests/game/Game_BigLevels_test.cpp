@@ -58,15 +58,11 @@ class BigLevels : public ::testing::Test {
         if (frames) {
             game.Step();
             w.editor = Visits([&] { game.Step(); });
-            game.KeyDown(VK_RETURN);
-            game.Step();
-            game.KeyUp(VK_RETURN);
+            Level_PlayKey(game);
             if (portals) Level_AddPortals(game);
             game.Step();
             w.play = Visits([&] { game.Step(); });
-            game.KeyDown(VK_RETURN);
-            game.Step();
-            game.KeyUp(VK_RETURN); // seen by the next frame, the empty level's
+            Level_PlayKey(game); // seen by the next frame, the empty level's
         }
         // The pieces go, and leave the room's list in the frame after.
         Circuit_LoadBytes(game, Circuit_LevelFile({}));

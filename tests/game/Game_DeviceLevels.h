@@ -3,12 +3,11 @@
 // works with, in a square of cells from the room's top-left corner (far above the floor and
 // the start, so that nothing in it reaches the player).
 #pragma once
-#include "Game_Circuits.h"
+#include "Game_Levels.h"
 
 #include "Files/Object/Instance_Grid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,46 +20,39 @@ struct DeviceLevel {
 };
 
 namespace device_levels {
-constexpr int kCell = 32, kLeft = 64, kTop = 64;
-
 // The values the editor gives a new piece (a file without them would load zeros: pieces that
 // stand still): hands turn at speed 1, whips turn at 1 with 5 balls, saw blades and bases ride
 // at 4, a saw blade's size is 1.5.
 using Values = std::vector<std::pair<const char*, double>>;
 inline const Values kTurning = {{"s", 1}}, kWhip = {{"s", 1}, {"l", 5}}, kSaw = {{"s", 4}, {"z", 1.5}},
                     kRider = {{"s", 4}};
-
-// The cells of a square of n, row by row.
-struct Square {
-    int n, side;
-    explicit Square(int count) : n(count), side(int(std::ceil(std::sqrt(double(count))))) {}
-    int X(int i) const { return kLeft + kCell * (i % side); }
-    int Y(int i) const { return kTop + kCell * (i / side); }
-};
-
-inline std::vector<StoredPiece> Each(int n, const std::function<StoredPiece(int i, int x, int y)>& piece) {
-    std::vector<StoredPiece> out;
-    const Square s(n);
-    for (int i = 0; i < n; ++i)
-        out.push_back(piece(i, s.X(i), s.Y(i)));
-    return out;
-}
-inline std::vector<StoredPiece> Alone(const char* object, int n, const Values& values = {}) {
-    return Each(n, [&](int, int x, int y) { return StoredPiece{object, x, y, values}; });
-}
+// A turning hand whose arm reaches the next cell along its row.
+inline const Values kReaching = {{"l", 32}, {"d", 0}, kTurning[0]};
 // An emitter that points right and stands still: its beam crosses its row and never the floor.
-inline StoredPiece Laser(int x, int y) {
-    return {"obj_lazer", x, y, {{"s", 0}, {"d", 0}}};
+inline const LevelKind kLaser = {"obj_lazer", true, {{"s", 0}, {"d", 0}}};
+
+// A device of an object with these values on the cell (column, row).
+inline StoredPiece Piece(const char* object, int column, int row, const Values& values = {}) {
+    return Level_Piece(LevelKind{object, true, values}, column, row);
+}
+inline StoredPiece Laser(int column, int row) {
+    return Level_Piece(kLaser, column, row);
+}
+// n pieces in a square, the i-th made by piece(i, column, row) on its cell.
+inline std::vector<StoredPiece> Each(int n, const std::function<StoredPiece(int i, int column, int row)>& piece) {
+    std::vector<StoredPiece> out;
+    const int side = Level_Side(n);
+    for (int i = 0; i < n; ++i)
+        out.push_back(piece(i, i % side, i / side));
+    return out;
 }
 // Rails on m cells and riders on every other one of them, until there are n pieces.
 inline std::vector<StoredPiece>
-Riders(int n, int m, const std::function<void(int i, int x, int y, std::vector<StoredPiece>&)>& ride) {
-    std::vector<StoredPiece> out;
-    const Square s(m);
-    for (int i = 0; i < m; ++i)
-        out.push_back({"obj_blade_rails", s.X(i), s.Y(i)});
+Riders(int n, int m, const std::function<void(int i, int column, int row, std::vector<StoredPiece>&)>& ride) {
+    std::vector<StoredPiece> out = Level_Square({"obj_blade_rails", true}, m);
+    const int side = Level_Side(m);
     for (int i = 0; i < m && int(out.size()) < n; i += 2)
-        ride(i, s.X(i), s.Y(i), out);
+        ride(i, i % side, i / side, out);
     out.resize(std::min(out.size(), size_t(n)));
     return out;
 }
@@ -69,70 +61,57 @@ Riders(int n, int m, const std::function<void(int i, int x, int y, std::vector<S
 inline const std::vector<DeviceLevel>& DeviceLevels() {
     using namespace device_levels;
     static const std::vector<DeviceLevel> levels = {
-        {"hand", [](int n) { return Alone("obj_mechanics", n, kTurning); }},
+        {"hand", [](int n) { return Level_Square({"obj_mechanics", true, kTurning}, n); }},
         // Each hand's arm reaches the next cell, where a laser, a whip or a saw blade stands.
         {"hand+carried",
          [](int n) {
-             return Each(n, [](int i, int x, int y) -> StoredPiece {
-                 if (i % 2 == 0) return {"obj_mechanics", x, y, {{"l", 32}, {"d", 0}, kTurning[0]}};
-                 if ((i / 2) % 3 == 0) return Laser(x, y);
-                 if ((i / 2) % 3 == 1) return {"obj_whip", x, y, kWhip};
-                 return {"obj_sawblade", x, y, kSaw};
+             return Each(n, [](int i, int column, int row) {
+                 if (i % 2 == 0) return Piece("obj_mechanics", column, row, kReaching);
+                 if ((i / 2) % 3 == 0) return Laser(column, row);
+                 if ((i / 2) % 3 == 1) return Piece("obj_whip", column, row, kWhip);
+                 return Piece("obj_sawblade", column, row, kSaw);
              });
          }},
         // Every hand reaches the next one along its row: chains as long as the square is wide.
-        {"hand chain",
-         [](int n) {
-             return Alone("obj_mechanics", n, {{"l", 32}, {"d", 0}, kTurning[0]});
-         }},
-        {"base", [](int n) { return Alone("obj_mechanic_base", n, kRider); }},
+        {"hand chain", [](int n) { return Level_Square({"obj_mechanics", true, kReaching}, n); }},
+        {"base", [](int n) { return Level_Square({"obj_mechanic_base", true, kRider}, n); }},
         // Bases riding rails, a hand on every fourth base.
         {"base on rails",
          [](int n) {
-             return Riders(n, n / 2 + n / 8, [](int i, int x, int y, std::vector<StoredPiece>& out) {
-                 out.push_back({"obj_mechanic_base", x, y, kRider});
-                 if (i % 8 == 0) out.push_back({"obj_mechanics", x, y, {{"l", 32}, {"d", 0}, kTurning[0]}});
+             return Riders(n, n / 2 + n / 8, [](int i, int column, int row, std::vector<StoredPiece>& out) {
+                 out.push_back(Piece("obj_mechanic_base", column, row, kRider));
+                 if (i % 8 == 0) out.push_back(Piece("obj_mechanics", column, row, kReaching));
              });
          }},
-        {"whip", [](int n) { return Alone("obj_whip", n, kWhip); }},
-        {"saw blade", [](int n) { return Alone("obj_sawblade", n, kSaw); }},
-        {"rails", [](int n) { return Alone("obj_blade_rails", n); }},
+        {"whip", [](int n) { return Level_Square({"obj_whip", true, kWhip}, n); }},
+        {"saw blade", [](int n) { return Level_Square({"obj_sawblade", true, kSaw}, n); }},
+        {"rails", [](int n) { return Level_Square({"obj_blade_rails", true}, n); }},
         {"saw on rails",
          [](int n) {
-             return Riders(n, 2 * n / 3, [](int, int x, int y, std::vector<StoredPiece>& out) {
-                 out.push_back({"obj_sawblade", x, y, kSaw});
+             return Riders(n, 2 * n / 3, [](int, int column, int row, std::vector<StoredPiece>& out) {
+                 out.push_back(Piece("obj_sawblade", column, row, kSaw));
              });
          }},
-        {"lift horizontal",
-         [](int n) {
-             return Alone("obj_lift_horizontal", n, {{"s", 16}});
-         }},
-        {"lift vertical",
-         [](int n) {
-             return Alone("obj_lift_vertical", n, {{"s", 8}});
-         }},
-        {"conveyor",
-         [](int n) {
-             return Alone("obj_assy_line", n, {{"s", 4}});
-         }},
-        {"laser", [](int n) { return Each(n, [](int, int x, int y) { return Laser(x, y); }); }},
+        {"lift horizontal", [](int n) { return Level_Square({"obj_lift_horizontal", true, {{"s", 16}}}, n); }},
+        {"lift vertical", [](int n) { return Level_Square({"obj_lift_vertical", true, {{"s", 8}}}, n); }},
+        {"conveyor", [](int n) { return Level_Square({"obj_assy_line", true, {{"s", 4}}}, n); }},
+        {"laser", [](int n) { return Level_Square(kLaser, n); }},
         // Each emitter shines into the ice block right of it (ice that never melts away).
         {"laser+ice",
          [](int n) {
-             return Each(n, [](int i, int x, int y) -> StoredPiece {
-                 if (i % 2 == 0) return Laser(x, y);
-                 return {"obj_ice", x, y, {{"t", 1e6}}};
+             return Each(n, [](int i, int column, int row) {
+                 return i % 2 == 0 ? Laser(column, row) : Piece("obj_ice", column, row, {{"t", 1e6}});
              });
          }},
         // Each emitter shines over the power source right of it, on to the room's edge.
         {"laser+source",
          [](int n) {
-             return Each(n, [](int i, int x, int y) -> StoredPiece {
-                 if (i % 2 == 0) return Laser(x, y);
-                 return {"obj_lazer_box", x, y, {{"p", i % 4 == 1 ? 1 : 0}}};
+             return Each(n, [](int i, int column, int row) {
+                 return i % 2 == 0 ? Laser(column, row)
+                                   : Piece("obj_lazer_box", column, row, {{"p", i % 4 == 1 ? 1 : 0}});
              });
          }},
-        {"laser+portals", [](int n) { return Each(n, [](int, int x, int y) { return Laser(x, y); }); }, true},
+        {"laser+portals", [](int n) { return Level_Square(kLaser, n); }, true},
     };
     return levels;
 }
@@ -160,9 +139,7 @@ inline std::string DeviceLevel_File(const DeviceLevel& level, int n) {
 // before, and is cut the same way for a level of any size.
 inline void DeviceLevel_Load(Game& game, const DeviceLevel& level, int n) {
     if (game.Instances("obj_mouse").empty()) {
-        game.KeyDown(VK_RETURN);
-        game.Step();
-        game.KeyUp(VK_RETURN);
+        Level_PlayKey(game);
         game.Step();
     }
     game.SetGlobal("view_xview", 0);
@@ -176,9 +153,7 @@ inline void DeviceLevel_Load(Game& game, const DeviceLevel& level, int n) {
 // Starts play with the play key as a player does (the start makes the player in the second
 // step), and opens the level's portal pair on the floor's top face, away from every beam.
 inline void DeviceLevel_Play(Game& game, const DeviceLevel& level) {
-    game.KeyDown(VK_RETURN);
-    game.Step();
-    game.KeyUp(VK_RETURN);
+    Level_PlayKey(game);
     game.Step();
     if (level.portals) {
         game.Create("obj_portal_blue", 16, 2400);

@@ -119,12 +119,6 @@ std::string DeviceState(const Game& game) {
                   game.Var(players[0], "y").real);
     return line + text;
 }
-
-void PlayKey(Game& game) {
-    game.KeyDown(VK_RETURN);
-    game.Step();
-    game.KeyUp(VK_RETURN);
-}
 } // namespace
 
 // A level of hands carrying hands, whips, saw blades and lasers (two hands reaching one hand,
@@ -213,7 +207,7 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
     // One of the two hands on one cell moves off the cell the hand before them reaches.
     game.SetVar(hands.at(8), "x", 640);
     run(20);
-    PlayKey(game);
+    Level_PlayKey(game);
     path.push_back(DeviceState(game));
     game.Step();
     path.push_back(DeviceState(game));
@@ -221,10 +215,10 @@ TEST(DevicesAtScale, EveryStepIsTheKeptOne) {
     const int32_t orange = game.Create("obj_portal_orange", 800, 2336);
     game.SetVar(orange, "image_angle", 270);
     run(300);
-    PlayKey(game);
+    Level_PlayKey(game);
     path.push_back(DeviceState(game));
     run(20);
-    PlayKey(game);
+    Level_PlayKey(game);
     path.push_back(DeviceState(game));
     run(100);
 

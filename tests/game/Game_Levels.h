@@ -256,6 +256,14 @@ inline void Level_AddPortals(Game& game) {
     game.Create("obj_portal_orange", 3008, 2176);
 }
 
+// The play key pressed, a step, and the key let go: between the editor and play, as a player
+// switches (the switch is seen in the step after).
+inline void Level_PlayKey(Game& game) {
+    game.KeyDown(VK_RETURN);
+    game.Step();
+    game.KeyUp(VK_RETURN);
+}
+
 // The mixes by name, each of about n pieces; `portals`: the pair is added in play.
 struct LevelMix {
     const char* name;

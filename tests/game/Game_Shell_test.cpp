@@ -142,11 +142,7 @@ TEST(OptionsFile, AHandEditedFileIsReadWithinTheOptionsRanges) {
                              "[game]\nopen=5\nlaser=-2\n"
                              "[settings]\nsounds=7\nmusic=-1\nblood=1000000\nparticles=-500\nfullscreen=0\n";
     Game game;
-    game.prepare = [&](const std::filesystem::path& folder) {
-        std::filesystem::create_directories(OptionsFile(folder).parent_path());
-        std::ofstream(OptionsFile(folder)) << text;
-    };
-    if (!game.Start()) GTEST_SKIP() << "no X display";
+    if (!StartOn(game, text)) GTEST_SKIP() << "no X display";
     const std::map<std::string, GameVar> expected = {
         {"up1", 87},        {"down1", 83},        {"right1", 38},      {"left1", 65},     {"use1", 69},
         {"playButton", 13}, {"up_label", "Up"},   {"down_label", "S"}, {"openMode", 1},   {"laserPointer", 0},
