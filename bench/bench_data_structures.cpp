@@ -1,6 +1,8 @@
 // Data structures and JSON: ds_list add and find over 10^6 values, ds_map add/find of string
 // keys, the B1 map workload through the ds_map built-ins (no interpreter), and json_encode /
-// json_decode of a 1 MB level map beside json-c doing the same text alone.
+// json_decode of a 1 MB level map beside json-c doing the same text alone, and json_decode of an
+// object of 60,000 keys that share one CRC-32 beside one of 60,000 keys of no design.
+#include "Crc_Collisions.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/Support_Json.h"
@@ -11,6 +13,7 @@
 #include <json-c/json.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,41 @@ void BM_JsonCParseLevel1MB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JsonCParseLevel1MB)->Unit(benchmark::kMillisecond);
+// json_decode of one object of 60,000 keys of 48 letters, each with a small number: keys drawn
+// at random (0), or keys made to share one CRC-32 (1), as a hostile level file could. The
+// second should cost about what the first does.
+void BM_JsonDecodeKeys60k(benchmark::State& state) {
+    constexpr int32_t kKeys = 60000;
+    std::vector<std::string> keys;
+    if (state.range(0) == 1) {
+        keys = Crc_KeysSharingBits(kKeys, 32);
+    } else {
+        std::mt19937 random(7);
+        for (int32_t i = 0; i < kKeys; ++i) {
+            std::string key(48, 'a');
+            for (char& c : key) c = char('a' + random() % 26);
+            keys.push_back(key);
+        }
+    }
+    if (keys.size() != size_t(kKeys)) {
+        state.SkipWithError("too few keys");
+        return;
+    }
+    std::string text = "{";
+    for (size_t i = 0; i < keys.size(); ++i) text += (i ? ", \"" : "\"") + keys[i] + "\": " + std::to_string(i % 100);
+    text += "}";
+    DS_FreeAll();
+    for (auto _ : state) {
+        int32_t id = Json_DecodeText(text.c_str());
+        if (!DS_Maps.Get(id) || DS_Maps.Get(id)->count != kKeys) state.SkipWithError("wrong decode");
+        state.PauseTiming();
+        DS_MapDestroyId(id);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+    DS_FreeAll();
+}
+BENCHMARK(BM_JsonDecodeKeys60k)->ArgName("oneCrc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

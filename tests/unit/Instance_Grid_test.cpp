@@ -288,6 +288,36 @@ TEST_F(Grid, AProbeLeavesSelfFiledWhereItStands) {
     EXPECT_EQ(Instance_Place(b, 300, 300, plain), nullptr);
 }
 
+// A moved instance waits in the queue to be filed anew; a probe of its own at the place it was
+// filed under before the move (x += hspeed; place_meeting(xprevious, y, ...)) must not leave
+// it filed there. Every query then finds it where it stands, move after move.
+TEST_F(Grid, AMovedInstanceProbingWhereItStoodIsFoundWhereItStands) {
+    AddObjects();
+    const int32_t plain = objects[0];
+    for (int32_t i = 0; i < 40; ++i) Make(40 * float(i), 1000, plain); // enough for the grid
+    CInstance* a = Make(100, 100, plain);
+    EXPECT_FALSE(Collision_PositionMeeting(500, 500, -3)); // the grid is made, a filed at 100
+    for (const float x : {260.0f, 420.0f, 100.0f}) {
+        SCOPED_TRACE(x);
+        const float before = a->x;
+        a->SetPosition(x, 100);
+        EXPECT_FALSE(Collision_PlaceMeeting(a, -3, before, 100)); // nothing else stands on y 100
+        const float px = x + 3, py = 103; // inside a's box where it stands now
+        struct Row {
+            const char* what;
+            CInstance* got;
+        } rows[] = {
+            {"collision_point", Collision_Point(nullptr, px, py, -3, false, false)},
+            {"instance_position", Instance_Position(px, py, plain)},
+            {"collision_rectangle", Collision_Rectangle(nullptr, px - 1, py - 1, px + 1, py + 1, plain, false, false)},
+            {"position_meeting", Collision_PositionMeeting(px, py, plain) ? a : nullptr},
+            {"nearest", Instance_Nearest(x, 100, plain)},
+        };
+        for (const Row& r : rows) EXPECT_EQ(r.got, a) << r.what;
+        EXPECT_EQ(Collision_Point(nullptr, before + 3, 103, -3, false, false), nullptr) << "where it stood";
+    }
+}
+
 // instance_place, instance_position and the collision_ shapes give the first hit of the walk
 // over all instances and over each object: a crowded room of three depths, so that most hits
 // have rivals of the same depth before or after them in the list. Queried with changes

@@ -53,7 +53,7 @@ TEST_F(Collision, QueriesAgainstPlainAndPerPixelMasks) {
             EXPECT_EQ(self->y, 100.0f) << r.what;
         }
         Instance_FreeAll();
-        room.m_active = InstanceList{};
+        room.m_active.Forget();
     }
 }
 

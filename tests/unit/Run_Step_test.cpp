@@ -11,6 +11,7 @@
 #include "Files/Object/Instance_Command.h"
 #include "Files/Object/Object_Events.h"
 #include "Files/Run/Run_Events.h"
+#include "Files/Run/Function_Game.h"
 #include "Files/Run/Run_Frame.h"
 #include "Files/Run/Run_Global.h"
 #include "Files/Run/Run_Step.h"
@@ -645,6 +646,40 @@ TEST_F(Step, DepthAndObjectChangesApplyAfterThePhase) {
     Run_FlushPending();
     EXPECT_EQ(room.m_active.first, mover);
     EXPECT_EQ(PendingDepthChangeList.count, 0);
+}
+
+// A game that deactivates three instances of obj_v in one step and activates them in the next,
+// giving the second a new depth in the same step: the room's list takes each at its depth,
+// and each is back in its object's list, which with, instance_number and instance_find walk.
+TEST_F(Step, InstancesActivatedAndGivenADepthInOneStepRejoinTheirObject) {
+    Variable_BuiltIn_Init();
+    Code_Constant_InitBuiltins();
+    Motion_RegisterFunctions();
+    const int32_t v = AddObject();
+    DeclareGlobalReal("obj_v", v);
+    const int32_t game = ObjectStepping("if (phase == 0) instance_deactivate_object(obj_v); "
+                                        "if (phase == 1) { instance_activate_object(obj_v); with (v2) depth = 7; } "
+                                        "if (phase == 2) { n = instance_number(obj_v); with (obj_v) other.seen += 1; "
+                                        "found = instance_find(obj_v, 2); } "
+                                        "phase += 1");
+    ASSERT_FALSE(HasFailure());
+    CInstance* controller = MakeOf(game);
+    CInstance* v1 = MakeOf(v);
+    CInstance* v2 = MakeOf(v);
+    CInstance* v3 = MakeOf(v);
+    DeclareGlobalReal("v2", v2->id);
+    for (int32_t step = 0; step < 3; ++step) {
+        Run_StepEvents(STEP_NORMAL);
+        Run_FlushPending();
+    }
+    std::vector<CInstance*> order;
+    for (CInstance* inst = room.m_active.first; inst; inst = inst->next) order.push_back(inst);
+    EXPECT_EQ(order, (std::vector<CInstance*>{controller, v1, v3, v2}));
+    EXPECT_EQ(room.m_deactivated.count, 0);
+    EXPECT_EQ(RealOf(controller, "n"), 3);
+    EXPECT_EQ(RealOf(controller, "seen"), 3);
+    EXPECT_EQ(RealOf(controller, "found"), v3->id); // the object's list takes them in activation order
+    Code_Constant_Free();
 }
 
 TEST_F(Step, AsyncRequestRaisesItsEventWithTheMapDestroyedAfter) {

@@ -1,4 +1,5 @@
 // Maps: the CRC-32 keys, bucket order, add/replace/delete, the key walk, nested destruction.
+#include "Crc_Collisions.h"
 #include "DS_Test.h"
 #include "Files/Support/Support_Json.h"
 #include "Files/Support/Support_Map.h"
@@ -182,6 +183,48 @@ TEST_F(DSMaps, ALookUpCostsTheSameAtAnySize) {
     };
     const uint64_t small = seen(4000), large = seen(40000);
     EXPECT_LE(large, small + small / 2) << small;
+}
+
+// Keys made to share their whole CRC-32, or only the bits that choose their bucket, as a
+// hostile file's may: each is still its own pair, in the adding order of the one bucket they
+// share, and a look-up, found or not, looks at a few pairs rather than at every one of them.
+TEST_F(DSMaps, KeysMadeToShareACrcStayCheapToFind) {
+    for (const int32_t bits : {32, 12}) {
+        SCOPED_TRACE(bits);
+        const std::vector<std::string> keys = Crc_KeysSharingBits(3000, bits);
+        ASSERT_EQ(keys.size(), 3000u);
+        const uint32_t wanted = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        for (const std::string& key : keys)
+            ASSERT_EQ(Crc32_String(key.c_str()) & wanted, Crc32_String(keys[0].c_str()) & wanted) << key;
+        CDS_Map m;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            ScriptValue k = TextKey(keys[i]), v = RealValue(double(i));
+            EXPECT_TRUE(m.Add(&k, &v));
+        }
+        ScriptValue again = TextKey(keys[7]), seven = RealValue(-7);
+        EXPECT_FALSE(m.Add(&again, &seven));
+        EXPECT_EQ(m.count, 3000);
+        const uint64_t before = DS_MapPairsSeen;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            ScriptValue k = TextKey(keys[i]);
+            const DS_MapNode* n = m.Find(&k);
+            ASSERT_NE(n, nullptr) << keys[i];
+            EXPECT_EQ(n->pair.value.real, double(i));
+            std::string absent = keys[i];
+            absent[0] = 'c';
+            ScriptValue miss = TextKey(absent);
+            EXPECT_EQ(m.Find(&miss), nullptr);
+        }
+        EXPECT_LE(DS_MapPairsSeen - before, 3 * keys.size());
+        size_t at = 0;
+        for (DS_MapNode* n = m.First(); n; n = m.Next(n), ++at) ASSERT_EQ(n->pair.value.real, double(at));
+        ScriptValue gone = TextKey(keys[10]);
+        m.Delete(&gone);
+        EXPECT_EQ(m.Find(&gone), nullptr);
+        ScriptValue next = TextKey(keys[11]);
+        ASSERT_NE(m.Find(&next), nullptr);
+        EXPECT_EQ(m.Find(&next)->pair.value.real, 11);
+    }
 }
 
 TEST_F(DSMaps, DestroyingADecodedMapFreesWhatItOwnsButNotWhatACopyNames) {

@@ -228,8 +228,11 @@ void CInstance::ChangeObject(int32_t objectIndex) {
 void CInstance::ApplyObjectChange() {
     if (CObject* previous = Extras().previousObject) previous->RemoveInstance(this);
     SetExtra(&InstanceExtras::previousObject, nullptr);
-    if (object) object->AddInstance(this);
-    if (!deactivated && Run_Room) {
+    // One in the deactivated list, its activation waiting for this flush or not, joins its
+    // object's lists, and the room's list at its depth, when it is activated.
+    const bool waiting = Run_Room && linkedIn == &Run_Room->m_deactivated;
+    if (object && !waiting) object->AddInstance(this);
+    if (!deactivated && Run_Room && linkedIn == &Run_Room->m_active) {
         Run_Room->m_active.Remove(this);
         Run_Room->m_active.InsertByDepth(this);
     }
@@ -385,8 +388,8 @@ void CInstance::ComputeBoundingBox() {
 }
 
 CInstance::Stance CInstance::ProbeAt(float nx, float ny) {
-    Stance before{x, y, {bbox_left, bbox_top, bbox_right, bbox_bottom}, boxDirty, precise, 0, gridState, {},
-                  InstanceGrid_Generation()};
+    Stance before{x, y, {bbox_left, bbox_top, bbox_right, bbox_bottom}, boxDirty, precise, 0, gridState,
+                  uint8_t(gridQueue != 0), {}, InstanceGrid_Generation()};
     std::copy(gridCells, gridCells + 4, before.gridCells);
     if (nx != x || ny != y) {
         before.moved = 1;
@@ -407,8 +410,11 @@ void CInstance::ProbeBack(const Stance& stance) {
     bbox_bottom = stance.box[3];
     boxDirty = stance.boxDirty;
     precise = stance.precise;
+    // Filed anew during the query: under the probe's box, which may fall in the very cells it
+    // was filed under before it last moved (a move queues it; the query's flush files it at
+    // the probe point). Either way it goes back to the queue, to be filed where it stands.
     const bool refiled = gridState != stance.gridState || InstanceGrid_Generation() != stance.grid ||
-                         !std::equal(gridCells, gridCells + 4, stance.gridCells);
+                         (stance.queued && !gridQueue) || !std::equal(gridCells, gridCells + 4, stance.gridCells);
     if (refiled && gridState && !gridQueue) InstanceGrid_BoxChanged(this);
 }
 
@@ -645,7 +651,14 @@ bool CInstance::Deserialise(IBuffer* b) {
 
 InstanceList::InstanceList() = default;
 InstanceList::~InstanceList() = default;
-InstanceList& InstanceList::operator=(InstanceList&& other) noexcept = default;
+
+void InstanceList::Forget() {
+    first = last = nullptr;
+    count = 0;
+    gridId = 0;
+    stamp = 0;
+    depths.reset();
+}
 
 CInstance* InstanceList::InsertByDepth(CInstance* inst) {
     // Before the first instance of greater list depth. When the last is a number no greater
@@ -664,6 +677,7 @@ CInstance* InstanceList::InsertBefore(CInstance* inst, CInstance* at) {
     inst->prev = at ? at->prev : last;
     (inst->prev ? inst->prev->next : first) = inst;
     (at ? at->prev : last) = inst;
+    inst->linkedIn = this;
     inst->listDepth = inst->depth;
     inst->listOrder = stamp = ++Instance_ListStamp;
     InstanceGrid_Joined(this, inst); // nothing for an instance that kept its cells
@@ -677,13 +691,14 @@ void InstanceList::Append(CInstance* inst) {
     inst->prev = last;
     (last ? last->next : first) = inst;
     last = inst;
+    inst->linkedIn = this;
     stamp = ++Instance_ListStamp;
 }
 
 void InstanceList::Remove(CInstance* inst) {
     // An instance that is not linked into this list is left alone, rather than cutting the
     // list at its (null or foreign) links.
-    if (inst->prev ? inst->prev->next != inst : first != inst) return;
+    if (inst->linkedIn != this) return;
     Unlink(inst);
     if (inst->gridState || inst->gridQueue) InstanceGrid_Left(inst);
 }
@@ -692,6 +707,7 @@ void InstanceList::Unlink(CInstance* inst) {
     if (depths) depths->Leaving(inst);
     (inst->prev ? inst->prev->next : first) = inst->next;
     (inst->next ? inst->next->prev : last) = inst->prev;
+    inst->linkedIn = nullptr;
     --count;
     stamp = ++Instance_ListStamp;
 }

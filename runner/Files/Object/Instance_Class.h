@@ -22,6 +22,7 @@ class CObject;
 class CVariableList;
 class IBuffer;
 class InstanceDepths;
+struct InstanceList;
 class PhysicsBody;
 class CRoom;
 struct ScriptValue;
@@ -303,6 +304,10 @@ class CInstance {
     // When it was last linked into a room's list: of two instances of equal list depth the
     // one linked later stands later.
     uint64_t listOrder = 0;
+    // The room list it is linked into (InstanceList), null when none: an instance whose
+    // activation waits for the step's flush still stands in the deactivated list, whatever its
+    // flag says.
+    InstanceList* linkedIn = nullptr;
     struct ListLink {
         SLinkedList<CInstance>* list;
         SLinkedListNode<CInstance>* node;
@@ -362,7 +367,7 @@ class CInstance {
     struct Stance {
         float x, y;
         int32_t box[4];
-        uint8_t boxDirty, precise, moved, gridState;
+        uint8_t boxDirty, precise, moved, gridState, queued;
         int32_t gridCells[4];
         uint32_t grid;
     };
@@ -429,18 +434,23 @@ struct InstanceList {
     // assigns an empty list, which drops this with them.
     std::unique_ptr<InstanceDepths> depths;
 
-    // Made, ended and moved where InstanceDepths is whole.
+    // Made and ended where InstanceDepths is whole. A list is never copied or moved: its
+    // instances know it by its address.
     InstanceList();
     ~InstanceList();
-    // Takes the other list's instances and index; its own index goes.
-    InstanceList& operator=(InstanceList&& other) noexcept;
+    InstanceList(const InstanceList&) = delete;
+    InstanceList& operator=(const InstanceList&) = delete;
+    // Drops every instance without unlinking it, and the index: for code that has destroyed
+    // or handed on the instances itself. The list is as new.
+    void Forget();
 
     // Links the instance after every instance of its depth or less; its list depth becomes
     // its depth. Costs the logarithm of the depths the list holds, not its length.
     CInstance* InsertByDepth(CInstance* instance);
     // Links the instance at the end of a list that is not kept by depth.
     void Append(CInstance* instance);
-    // Unlinks it (its own links are left as they were).
+    // Unlinks it (its own links are left as they were); nothing for an instance linked
+    // elsewhere or nowhere.
     void Remove(CInstance* instance);
     // Remove without telling the collision grid, for an instance that leaves the list only to
     // come back at another place in it (a depth change): its cells stay as they are.

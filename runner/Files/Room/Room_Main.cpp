@@ -63,7 +63,7 @@ void DestroyList(InstanceList& list) {
         delete inst;
         inst = next;
     }
-    list = InstanceList{};
+    list.Forget();
 }
 } // namespace
 
@@ -329,7 +329,7 @@ CInstance* CRoom::AddInstance(float x, float y, int32_t object) {
 
 void CRoom::RemoveInstance(CInstance* inst) {
     InstancesById.Remove(inst);
-    (inst->deactivated ? m_deactivated : m_active).Remove(inst);
+    if (inst->linkedIn == &m_active || inst->linkedIn == &m_deactivated) inst->linkedIn->Remove(inst);
     delete inst;
 }
 

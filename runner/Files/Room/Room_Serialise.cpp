@@ -165,7 +165,7 @@ void Discard(CRoom* room) {
             delete inst;
             inst = next;
         }
-        *list = InstanceList{};
+        list->Forget();
     }
     delete room;
 }

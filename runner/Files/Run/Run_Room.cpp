@@ -160,8 +160,7 @@ void Run_GotoRoom(int n, bool first) {
         // The room's active instance of the same id. Every one is in the table; when the table
         // gives an instance outside the active list, the list is walked.
         CInstance* target = VM_FindInstance(copy->id);
-        bool inActive = !target || (!target->deactivated && (target->prev ? target->prev->next == target
-                                                                           : room->m_active.first == target));
+        bool inActive = !target || (!target->deactivated && target->linkedIn == &room->m_active);
         if (!inActive) {
             target = nullptr;
             for (CInstance* inst = room->m_active.first; inst && !target; inst = inst->next)

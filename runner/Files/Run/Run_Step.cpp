@@ -166,15 +166,16 @@ void Run_ApplyDepthChanges() {
     if (Run_Room) {
         InstanceList& list = Run_Room->m_active;
         // The instances keep their grid cells: they are only unlinked and linked again at
-        // their new places.
+        // their new places. One activated in this step still stands in the deactivated list:
+        // the activations that follow link it here, at its new depth.
         const int32_t n = PendingDepthChangeList.count;
         void** queued = PendingDepthChangeList.items;
         for (int32_t i = 0; i < n; ++i) {
             auto* inst = (CInstance*)queued[i];
-            if (!inst->deactivated && (inst->prev ? inst->prev->next == inst : list.first == inst)) list.Unlink(inst);
+            if (!inst->deactivated && inst->linkedIn == &list) list.Unlink(inst);
         }
         for (int32_t i = 0; i < n; ++i)
-            if (auto* inst = (CInstance*)queued[i]; !inst->deactivated) list.InsertByDepth(inst);
+            if (auto* inst = (CInstance*)queued[i]; !inst->deactivated && !inst->linkedIn) list.InsertByDepth(inst);
     }
     PendingDepthChangeList.Clear();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <random>
 
 namespace {
 // The byte table, and seven more that fold eight bytes at a time into the same CRC: table k
@@ -37,6 +38,45 @@ uint32_t Crc(const uint8_t* p, size_t n) {
     }
     for (; n > 0; ++p, --n) crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc;
+}
+
+// SipHash-1-3: one compression round a word, three to finish, under a 128-bit key.
+struct SipKey {
+    uint64_t k0, k1;
+};
+SipKey DrawSipKey() {
+    std::random_device device;
+    auto word = [&device] { return uint64_t(device()) << 32 | device(); };
+    return {word(), word()};
+}
+
+uint64_t SipHash13(const SipKey& key, const uint8_t* p, size_t n) {
+    uint64_t v0 = key.k0 ^ 0x736f6d6570736575u, v1 = key.k1 ^ 0x646f72616e646f6du;
+    uint64_t v2 = key.k0 ^ 0x6c7967656e657261u, v3 = key.k1 ^ 0x7465646279746573u;
+    auto round = [&] {
+        v0 += v1, v1 = std::rotl(v1, 13), v1 ^= v0, v0 = std::rotl(v0, 32);
+        v2 += v3, v3 = std::rotl(v3, 16), v3 ^= v2;
+        v0 += v3, v3 = std::rotl(v3, 21), v3 ^= v0;
+        v2 += v1, v1 = std::rotl(v1, 17), v1 ^= v2, v2 = std::rotl(v2, 32);
+    };
+    const uint64_t last = uint64_t(n) << 56;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t m = 0;
+        for (int i = 7; i >= 0; --i) m = m << 8 | p[i]; // little-endian on any machine
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    }
+    uint64_t m = last;
+    for (size_t i = 0; i < n; ++i) m |= uint64_t(p[i]) << (8 * i);
+    v3 ^= m;
+    round();
+    v0 ^= m;
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
 }
 
 const char* TextOf(const ScriptValue* v) {
@@ -78,6 +118,24 @@ uint32_t Crc32_Key(const ScriptValue* key) {
     return Crc32_Bytes(&key->real, sizeof(double));
 }
 
+uint32_t DS_MapKeyHash(const ScriptValue* key) {
+    static const SipKey sipKey = DrawSipKey();
+    uint64_t h;
+    if (key->kind == VALUE_STRING) {
+        const char* text = TextOf(key);
+        h = SipHash13(sipKey, (const uint8_t*)text, std::strlen(text));
+    } else {
+        h = SipHash13(sipKey, (const uint8_t*)&key->real, sizeof(double));
+    }
+    return uint32_t(h ^ (h >> 32));
+}
+
+namespace {
+// A look-up that walks more pairs of one bucket than this makes the map's index. A map of
+// the default buckets filled with keys of no design walks a few.
+constexpr uint32_t kLongWalk = 16;
+} // namespace
+
 CDS_Map::CDS_Map(int32_t n) {
     if (n < 1) n = DS_MAP_DEFAULT_BUCKETS;
     bucketCount = n;
@@ -91,24 +149,42 @@ CDS_Map::~CDS_Map() {
 }
 
 DS_MapNode* CDS_Map::Find(const ScriptValue* key) const {
-    uint32_t h = Crc32_Key(key);
+    return Look(key, nullptr);
+}
+
+DS_MapNode* CDS_Map::Look(const ScriptValue* key, uint32_t* keyHash) const {
     if (m_index) {
-        for (uint32_t i = Home(h);; i = (i + 1) & m_indexMask) {
+        const uint32_t k = DS_MapKeyHash(key);
+        if (keyHash) *keyHash = k;
+        for (uint32_t i = Home(k);; i = (i + 1) & m_indexMask) {
             const IndexSlot& slot = m_index[i];
             if (!slot.node) return nullptr;
-            if (slot.hash != h) continue;
+            if (slot.hash != k) continue;
             ++DS_MapPairsSeen;
             if (SameKey(&slot.node->pair.key, key)) return slot.node;
         }
     }
+    const uint32_t h = Crc32_Key(key);
+    uint32_t walked = 0;
+    DS_MapNode* found = nullptr;
     for (DS_MapNode* n = buckets[h & mask].first; n; n = n->next) {
         ++DS_MapPairsSeen;
-        if (n->hash == h && SameKey(&n->pair.key, key)) return n;
+        ++walked;
+        if (n->hash == h && SameKey(&n->pair.key, key)) {
+            found = n;
+            break;
+        }
     }
-    return nullptr;
+    // Keys made to share a CRC-32, or only a bucket, would make every look-up walk them all.
+    if (walked > kLongWalk) IndexResize(IndexFor(uint32_t(count) * 2));
+    return found;
 }
 
 void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
+    AppendHashed(key, value, nullptr);
+}
+
+void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, const uint32_t* keyHash) {
     auto* node = (DS_MapNode*)MM_ALLOC(sizeof(DS_MapNode), true);
     node->hash = Crc32_Key(key);
     DS_Copy(&node->pair.key, key);
@@ -119,6 +195,7 @@ void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
     b.last = node;
     ++count;
     if (m_index) {
+        node->keyHash = keyHash ? *keyHash : DS_MapKeyHash(&node->pair.key);
         if (uint32_t(count) > IndexHolds(m_indexMask + 1)) IndexResize(2 * (m_indexMask + 1));
         else IndexAdd(node);
     } else if (int64_t(count) > int64_t(mask) + 1) {
@@ -132,14 +209,14 @@ void CDS_Map::Expect(int32_t pairs) {
     if (!m_index || slots > m_indexMask + 1) IndexResize(slots);
 }
 
-void CDS_Map::IndexAdd(DS_MapNode* node) {
-    uint32_t i = Home(node->hash);
+void CDS_Map::IndexAdd(DS_MapNode* node) const {
+    uint32_t i = Home(node->keyHash);
     while (m_index[i].node) i = (i + 1) & m_indexMask;
-    m_index[i] = {node, node->hash};
+    m_index[i] = {node, node->keyHash};
 }
 
 void CDS_Map::IndexRemove(const DS_MapNode* node) {
-    uint32_t hole = Home(node->hash);
+    uint32_t hole = Home(node->keyHash);
     while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
     // Every later pair of the run whose probe would pass the hole moves back into it, so no
     // probe meets an empty slot before its pair and pairs of one home keep their order.
@@ -153,14 +230,17 @@ void CDS_Map::IndexRemove(const DS_MapNode* node) {
     m_index[hole] = {nullptr, 0};
 }
 
-void CDS_Map::IndexResize(uint32_t slots) {
+void CDS_Map::IndexResize(uint32_t slots) const {
+    const bool hashed = m_index != nullptr; // while there is an index, every pair has its key hash
     MemoryManager_Free(m_index);
     m_index = (IndexSlot*)MM_ALLOC(MemoryManager_ArraySize(slots, sizeof(IndexSlot)), true);
     m_indexMask = slots - 1;
     m_indexShift = 32 - std::countr_zero(slots);
-    // In the buckets' order, which is the adding order among pairs of one hash.
     for (int32_t b = 0; b < bucketCount; ++b)
-        for (DS_MapNode* n = buckets[b].first; n; n = n->next) IndexAdd(n);
+        for (DS_MapNode* n = buckets[b].first; n; n = n->next) {
+            if (!hashed) n->keyHash = DS_MapKeyHash(&n->pair.key);
+            IndexAdd(n);
+        }
 }
 
 void CDS_Map::IndexDrop() {
@@ -171,15 +251,19 @@ void CDS_Map::IndexDrop() {
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
-    if (Find(key)) return false;
-    Append(key, value);
+    uint32_t keyHash;
+    const bool hashed = m_index != nullptr;
+    if (Look(key, &keyHash)) return false;
+    AppendHashed(key, value, hashed ? &keyHash : nullptr);
     return true;
 }
 
 bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
-    DS_MapNode* n = Find(key);
+    uint32_t keyHash;
+    const bool hashed = m_index != nullptr;
+    DS_MapNode* n = Look(key, &keyHash);
     if (!n) {
-        Append(key, value);
+        AppendHashed(key, value, hashed ? &keyHash : nullptr);
         return false;
     }
     if (&n->pair.value == value) return true;

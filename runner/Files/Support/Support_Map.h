@@ -14,6 +14,10 @@ uint32_t Crc32_String(const char* text); // null hashes as the empty text
 uint32_t Crc32_Bytes(const void* bytes, size_t length);
 // A key's hash: a string's text, else the 8 bytes of the number part.
 uint32_t Crc32_Key(const ScriptValue* key);
+// A key's hash for the map's index: SipHash-1-3 of its content (a string's text, else the 8
+// bytes of the number part) under a key drawn at random once per process, so that no file or
+// script can choose keys that share it, as they can keys that share a CRC-32.
+uint32_t DS_MapKeyHash(const ScriptValue* key);
 
 struct DS_MapPair {
     ScriptValue key;
@@ -22,7 +26,8 @@ struct DS_MapPair {
 struct DS_MapNode {
     DS_MapNode* prev;
     DS_MapNode* next;
-    uint32_t hash;
+    uint32_t hash;    // the key's CRC-32: its bucket, and so its place in the order
+    uint32_t keyHash; // the key's seeded hash, while the map keeps an index (DS_MapKeyHash)
     DS_MapPair pair;
 };
 struct DS_MapBucket {
@@ -78,18 +83,19 @@ public:
     DS_MapBucket* buckets;
 
 private:
-    // Once the map holds more pairs than buckets, its pairs are also found through an index by
-    // their whole hash that grows with them (open addressing, linear probing), so a look-up
-    // costs the same at any size; the buckets alone still give the order. Pairs of one hash
-    // stand along a probe in the order they were added, as they do in their bucket.
-    // A slot keeps its pair's hash beside it, so a probe reads no pair but the ones it matches.
+    // Once the map holds more pairs than buckets, or a look-up walked a long bucket, its pairs
+    // are also found through an index by their seeded key hash that grows with them (open
+    // addressing, linear probing), so a look-up costs the same at any size and whatever keys
+    // share a CRC-32 or a bucket; the buckets alone still give the order. The index is only a
+    // faster way to the same pairs, so a look-up may make it. A slot keeps its pair's hash
+    // beside it, so a probe reads no pair but the ones it matches.
     struct IndexSlot {
         DS_MapNode* node;
         uint32_t hash;
     };
-    IndexSlot* m_index = nullptr;
-    uint32_t m_indexMask = 0; // slots - 1: a power of two
-    int32_t m_indexShift = 0; // 32 - log2(slots)
+    mutable IndexSlot* m_index = nullptr;
+    mutable uint32_t m_indexMask = 0; // slots - 1: a power of two
+    mutable int32_t m_indexShift = 0; // 32 - log2(slots)
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_indexShift; }
     // Pairs an index of that many slots holds before it grows (three quarters full: a probe
     // reads a few neighbouring slots), and the slots for that many pairs.
@@ -98,9 +104,13 @@ private:
         uint32_t slots = std::bit_ceil(pairs);
         return IndexHolds(slots) < pairs ? 2 * slots : slots;
     }
-    void IndexAdd(DS_MapNode* node);
+    // Find, giving the key's seeded hash when it was worked out (the index stood).
+    DS_MapNode* Look(const ScriptValue* key, uint32_t* keyHash) const;
+    void AppendHashed(const ScriptValue* key, const ScriptValue* value, const uint32_t* keyHash);
+    void IndexAdd(DS_MapNode* node) const;
     void IndexRemove(const DS_MapNode* node);
-    void IndexResize(uint32_t slots);
+    // Lays the index out anew at that many slots, hashing every key when there was none.
+    void IndexResize(uint32_t slots) const;
     void IndexDrop();
 };
 
