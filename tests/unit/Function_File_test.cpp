@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Platform/Function_FileM.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,36 @@ TEST_F(FileBuiltins, ALargeSearchKeepsItsOrderAndFollowsItsFolder) {
     expected.insert(expected.begin() + 2999, "m.dat");
     EXPECT_EQ(list(&changed), expected);
     EXPECT_NE(changed, first);
+}
+
+// file_rename puts a file in another's place as the crash-safe writer does: not in the place of
+// a file the player cannot write, and the file put there takes the mode of the one it replaces.
+// The renames run as an unprivileged user (Unprivileged.h): root writes any file.
+TEST_F(FileBuiltins, ARenameReplacesOnlyAFileThePlayerMayWriteAndKeepsItsMode) {
+    const struct {
+        const char* target;
+        int mode; // of the file in the target's place; -1 for none
+        bool renamed;
+        int after;
+    } cases[] = {{"read-only.ini", 0444, false, 0444}, {"group.ini", 0640, true, 0640}, {"new.ini", -1, true, 0604}};
+    std::vector<fs::path> own = {save};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Put(save / "from.ini", "from");
+        fs::permissions(save / "from.ini", fs::perms(0604));
+        own.push_back(save / "from.ini");
+        if (c.mode >= 0) {
+            Put(save / c.target, "old");
+            fs::permissions(save / c.target, fs::perms(c.mode));
+            own.push_back(save / c.target);
+        }
+        EXPECT_EQ(Unprivileged_Run(own, [&] { return Call(F_FileRename, {"from.ini", c.target}).Real() == 0 ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(Read(save / c.target), c.renamed ? "from" : "old");
+        EXPECT_EQ(fs::exists(save / "from.ini"), !c.renamed);
+        EXPECT_EQ(int(fs::status(save / c.target).permissions() & fs::perms::mask), c.after);
+        fs::remove(save / "from.ini");
+    }
 }
 
 TEST_F(FileBuiltins, FileNamesByTheWindowsRules) {

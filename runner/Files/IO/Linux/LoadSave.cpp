@@ -180,16 +180,22 @@ int64_t SizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
-// Writes to a fresh temporary file beside path and renames it over path.
+// Writes to a fresh temporary file beside path and renames it over path, unless path is a file
+// this process may not write: that one is not replaced, as a file of a read-only folder is not.
 bool WriteReplacing(const std::string& path, const uint8_t* bytes, int32_t size, bool reportOpen) {
     if (path.empty() || size < 0 || (size > 0 && !bytes)) return false;
+    uint32_t mode = 0;
+    if (!LoadSave_MayReplace(path.c_str(), &mode)) {
+        if (reportOpen) std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         if (reportOpen) std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode_t(mode));
     size_t done = 0;
     while (done < size_t(size)) {
         ssize_t n = ::write(fd, bytes + done, size_t(size) - done);
@@ -289,6 +295,21 @@ bool LoadSave_MapReadable(char* out, int32_t outSize, const char* name) {
     if (LoadSave_SaveFileExists(name)) return *LoadSave_MapToSaveArea(out, outSize, name) != 0;
     if (LoadSave_BundleFileExists(name)) return *LoadSave_MapToBundle(out, outSize, name) != 0;
     return false;
+}
+
+bool LoadSave_WritePath(const char* path, const uint8_t* bytes, int32_t size) {
+    return path && WriteReplacing(path, bytes, size, false);
+}
+
+bool LoadSave_MayReplace(const char* path, uint32_t* mode) {
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0) {
+        if (mode) *mode = 0644;
+        return path != nullptr;
+    }
+    if (::access(path, W_OK) != 0) return false;
+    if (mode) *mode = uint32_t(st.st_mode & 0777);
+    return true;
 }
 
 bool _WriteFile(const char* path, const uint8_t* bytes, int32_t size) {
