@@ -3,6 +3,7 @@
 // search, file names, programs, the command line and the registry store.
 #include "Builtin_Call.h"
 #include "File_Test.h"
+#include "Files/Base/Folder_Listing.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
@@ -355,6 +356,37 @@ TEST_F(FileBuiltins, ALargeSearchKeepsItsOrderAndFollowsItsFolder) {
     expected.insert(expected.begin() + 2999, "m.dat");
     EXPECT_EQ(list(&changed), expected);
     EXPECT_NE(changed, first);
+}
+
+// A name missing as given is looked up ignoring letter case in the folder's kept listing, the
+// one the search lists from: misses in an unchanged folder, and searches of it, read it once. A
+// file renamed or added is seen at the next look.
+TEST_F(FileBuiltins, NamesMissingAsGivenAndTheSearchShareTheFoldersKeptListing) {
+    for (int i = 0; i < 200; ++i) Put(save / "levels" / ("l" + std::to_string(i) + ".dat"), "");
+    Put(save / "levels/Cave-1.dat", "shared");
+    // Folders as a player's are, not changed just now.
+    for (const fs::path& folder : {save / "levels", program})
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    const std::string s = save.string();
+    // The first look reads each folder: the save area's levels and the program folder (which
+    // has no "levels" in any case).
+    auto look = [&](int i) {
+        EXPECT_EQ(SaveMap("levels/CAVE-1.dat"), s + "/levels/Cave-1.dat");
+        EXPECT_EQ(SaveMap("levels/L" + std::to_string(i) + ".dat"), s + "/levels/l" + std::to_string(i) + ".dat");
+        EXPECT_EQ(SaveMap("levels/new.dat"), s + "/levels/new.dat");
+        EXPECT_EQ(Call(F_FileFindFirst, {"levels/c*.dat", 0.0}).Text(), "Cave-1.dat");
+        Call(F_FileFindClose, {});
+    };
+    look(0);
+    const uint64_t readings = Folder_Readings();
+    for (int i = 1; i < 100; ++i) look(i);
+    EXPECT_EQ(Folder_Readings(), readings) << "an unchanged folder is not read again";
+
+    fs::rename(save / "levels/Cave-1.dat", save / "levels/Cave-2.dat");
+    Put(save / "levels/NEW.dat", "");
+    EXPECT_EQ(SaveMap("levels/cave-1.dat"), s + "/levels/cave-1.dat");
+    EXPECT_EQ(SaveMap("levels/cave-2.dat"), s + "/levels/Cave-2.dat");
+    EXPECT_EQ(SaveMap("levels/new.dat"), s + "/levels/NEW.dat");
 }
 
 // file_rename puts a file in another's place as the crash-safe writer does: not in the place of

@@ -16,7 +16,8 @@
 // folder that differs from it only in the case of ASCII letters (the first by name, byte for
 // byte, when there are several). So a read finds "Cave-1.dat" when "cave-1.dat" is asked for,
 // and a write to that name replaces it rather than making a second file beside it. A component
-// found in no case, and a search pattern ('*', '?'), stay as given.
+// found in no case, and a search pattern ('*', '?'), stay as given. The entries are taken from
+// the folder's kept listing (Folder_Listing.h), so misses in an unchanged folder do not read it.
 //
 // Reads look in the save area first, then in the program's folder; writes go to the save area,
 // whose folders are made on demand.

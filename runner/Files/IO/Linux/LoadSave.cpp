@@ -1,5 +1,6 @@
 // LoadSave: the save-area and bundle mappings and the whole-file services on Linux.
 #include "Files/Base/LoadSave.h"
+#include "Files/Base/Folder_Listing.h"
 #include "Platform/Platform_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
@@ -96,19 +96,12 @@ char* Put(char* out, int32_t outSize, const std::string& text) {
     return out;
 }
 
-// The entry of folder whose name equals part ignoring the letter case of ASCII letters: the
-// first in the file search's order (ignoring case, then byte for byte) when several do; "" for
-// none.
+// The entry of folder whose name equals part ignoring the letter case of ASCII letters, from
+// the folder's kept listing: the first in its order (ignoring case, then byte for byte) when
+// several do; "" for none.
 std::string EntryIgnoringCase(const std::string& folder, const std::string& part) {
-    std::string best;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return best;
-    while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, part.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-    }
-    ::closedir(d);
-    return best;
+    std::vector<std::string> found = Folder_EntriesIgnoringCase(folder, part);
+    return found.empty() ? std::string() : found[0];
 }
 
 // The path of rest (empty, or starting with '/') under root as it stands on disk. The game was
