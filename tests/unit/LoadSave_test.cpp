@@ -73,7 +73,8 @@ TEST_F(LoadSaveTest, HostileNamesNeverLeaveTheRoots) {
 
 // A name not there as given finds an entry that differs only in the letter case of ASCII
 // letters, folder by folder, as on the file system the games were made for; a write to it
-// replaces that file instead of making a second one.
+// replaces that file instead of making a second one. Where several differ from it so, none is
+// its file: a write makes the name as given and leaves them.
 TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
     Put(save / "Levels/Cave-1.dat", "shared");
     Put(save / "Levels/exact.dat", "exact");
@@ -88,7 +89,8 @@ TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
         {"levels/cave-1.dat", s + "/Levels/Cave-1.dat"},
         {"LEVELS/CAVE-1.DAT", s + "/Levels/Cave-1.dat"},
         {"levels/exact.dat", s + "/Levels/exact.dat"},    // there as given: no other is looked for
-        {"levels/twin.dat", s + "/Levels/Twin.dat"},      // the first by name of those that differ in case
+        {"levels/twin.dat", s + "/Levels/twin.dat"},      // two differ from it in case: neither
+        {"levels/Twin.dat", s + "/Levels/Twin.dat"},
         {"levels/new.dat", s + "/Levels/new.dat"},        // nothing in any case: as given, in the folder found
         {"levels/sub/new.dat", s + "/Levels/sub/new.dat"},
         {"levels/*.DAT", s + "/Levels/*.DAT"},            // a search pattern stays as it is
@@ -106,6 +108,10 @@ TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
     EXPECT_EQ(Read(save / "Levels/Cave-1.dat"), "saved");
     EXPECT_FALSE(fs::exists(save / "levels")) << "no second folder";
     EXPECT_EQ(std::distance(fs::directory_iterator(save / "Levels"), fs::directory_iterator()), 5);
+    EXPECT_EQ(LoadSave_ReadSaveFile("levels/twin.dat", &size), nullptr);
+    ASSERT_TRUE(LoadSave_WriteFile("levels/TWIN.dat", (const uint8_t*)"new", 3));
+    EXPECT_EQ(Read(save / "Levels/TWIN.dat"), "new");
+    EXPECT_EQ(Read(save / "Levels/Twin.dat") + Read(save / "Levels/twiN.dat"), "Tt");
 
     // A link found so leads no further out than one named exactly.
     fs::create_directories(base / "outside");

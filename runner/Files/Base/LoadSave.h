@@ -13,11 +13,13 @@
 //
 // Names are looked for as a file system that ignores letter case would: a path under a root
 // that is not there as given takes, for each component missing as given, the entry of its
-// folder that differs from it only in the case of ASCII letters (the first by name, byte for
-// byte, when there are several). So a read finds "Cave-1.dat" when "cave-1.dat" is asked for,
-// and a write to that name replaces it rather than making a second file beside it. A component
-// found in no case, and a search pattern ('*', '?'), stay as given. The entries are taken from
-// the folder's kept listing (Folder_Listing.h), so misses in an unchanged folder do not read it.
+// folder that differs from it only in the case of ASCII letters. So a read finds "Cave-1.dat"
+// when "cave-1.dat" is asked for, and a write to that name replaces it rather than making a
+// second file beside it. When several entries differ from it so ("CAVE.dat" and "Cave.dat"),
+// none is taken: each is a file of its own, which such a file system could not hold side by
+// side, and any of them would be another name's file. A component found in no case or in
+// several, and a search pattern ('*', '?'), stay as given. The entries are taken from the
+// folder's kept listing (Folder_Listing.h), so misses in an unchanged folder do not read it.
 //
 // Reads look in the save area first, then in the program's folder; writes go to the save area,
 // whose folders are made on demand.

@@ -97,19 +97,19 @@ char* Put(char* out, int32_t outSize, const std::string& text) {
 }
 
 // The entry of folder whose name equals part ignoring the letter case of ASCII letters, from
-// the folder's kept listing: the first in its order (ignoring case, then byte for byte) when
-// several do; "" for none.
+// the folder's kept listing; "" when none does, and when several do: each of those is a file of
+// its own (a level of its own), and taking one of them would read, or replace, another's.
 std::string EntryIgnoringCase(const std::string& folder, const std::string& part) {
     std::vector<std::string> found = Folder_EntriesIgnoringCase(folder, part);
-    return found.empty() ? std::string() : found[0];
+    return found.size() == 1 ? found[0] : std::string();
 }
 
 // The path of rest (empty, or starting with '/') under root as it stands on disk. The game was
 // made for a file system that ignores letter case: its scripts ask for "levels/cave-1.dat"
 // when a shared level came as "Cave-1.dat". Each component that is not there as given is
-// looked for ignoring case; the first that is not there in any case, and what follows it, stay
-// as given (a file or folder to be made), and so does a component with '*' or '?' (a search
-// pattern).
+// looked for ignoring case; the first that is not there in exactly one other case, and what
+// follows it, stay as given (a file or folder to be made), and so does a component with '*' or
+// '?' (a search pattern).
 std::string OnDisk(const std::string& root, const std::string& rest) {
     std::string path = root;
     size_t start = 0;
