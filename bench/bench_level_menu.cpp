@@ -3,7 +3,8 @@
 // while the player types (one folder search and one list), beside the engine's folder search
 // alone (file_find_first, then file_find_next to the end), and the search while the text
 // changes. The lists made stay at one: the counter "lists" is the number of lists alive after
-// the run beside the number before.
+// the run beside the number before. And a level file's name asked for in lower case, its file
+// having capitals, in such a folder.
 // The menu's pages with 5,000 and 20,000 level files in the save folder: a click on "Select
 // level"'s next page (the listing it runs, with the folder as it was and changed since), a frame
 // of that page, of "Select playlist", of "Save", and of "Manage playlists" with its search field
@@ -29,6 +30,7 @@ GameBuiltin g_destroy{"ds_list_destroy"};
 GameBuiltin g_findFirst{"file_find_first"};
 GameBuiltin g_findNext{"file_find_next"};
 GameBuiltin g_findClose{"file_find_close"};
+GameBuiltin g_exists{"file_exists"};
 
 double FreeListId() {
     const double id = Game_Call(g_create, nullptr, nullptr).real;
@@ -108,7 +110,24 @@ void BM_FolderSearch(benchmark::State& state) {
     }
 }
 
+// A name asked for in lower case whose file has capitals ("Cave-1.dat" shared by a friend), in
+// a folder of n other levels: file_exists, as the level loader asks before it reads the file.
+// The name is missing as given, and the entry that differs from it only in case is looked up.
+void BM_NameInAnyCase(benchmark::State& state) {
+    Game game;
+    if (!Begin(game, state, state.range(0))) return;
+    const std::filesystem::path levels = game.Folder() / "data" / "Warpline" / "levels";
+    std::ofstream(levels / "Cave-1.dat") << "[level]\r\n";
+    std::filesystem::last_write_time(levels, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    CInstance* menu = game.Instance(game.Instances("obj_level_menu").at(0));
+    GameValue folder = Game_GetVariable(menu, BV_working_directory);
+    const std::string name = std::string(Game_Text(folder)) + "/levels/cave-1.dat";
+    for (auto _ : state)
+        if (!Game_True(Game_Call(g_exists, menu, menu, {name}).real)) state.SkipWithError("not found");
+}
+
 BENCHMARK(BM_LevelSearch)->Arg(10)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameInAnyCase)->Arg(10)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FolderSearch)->Arg(10)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelSearchTyping)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelListFolderChanged)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
-// Level_File: what saving and loading a level share: where a level's file lies, and the key of
-// one value of an entry.
+// Level_File: what saving and loading a level share: where a level's file lies, the file the
+// level in the room came from, and the key of one value of an entry.
 #pragma once
 #include "Game_Services.h"
 
@@ -7,6 +7,18 @@
 
 // working_directory + "/levels/" + name + ".dat": the name as given (the scripts lower-case it).
 std::string LevelFile_Path(CInstance* self, const std::string& name);
+// working_directory + "/levels/" + file: a level file by its own name ("Cave-1.dat").
+std::string LevelFile_PathOf(CInstance* self, const std::string& file);
+// Whether file is the level file of name in some letter case: "Cave-1.dat" and "cave-1.DAT" are
+// the files of "cave-1" and of "CAVE-1" (ASCII letters compared ignoring case). The name is one
+// LevelFile_IsName accepts, so the file is a plain name in the levels folder.
+bool LevelFile_Names(const std::string& file, const std::string& name);
+// The level file that the level standing in the room was loaded from or last saved to, by its
+// name in the levels folder as it was found ("Cave-1.dat"), so that the level saved again under
+// its name goes back to that file and to no other that differs from it only in letter case.
+// It is noted for the room's controller, and a controller made anew (a new game) has none: "".
+void LevelFile_SetSource(CInstance* self, CInstance* other, const std::string& file);
+std::string LevelFile_Source(CInstance* self, CInstance* other);
 // An entry's key: the key's letters followed by the entry number as `string` gives it ("x12").
 std::string LevelFile_Key(const char* letters, double entry);
 // Whether a level name is one the save page accepts: letters, digits, spaces, '_' and '-' only

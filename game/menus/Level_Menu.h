@@ -46,8 +46,9 @@ class LevelMenu {
     void Run(ScriptValue* (*script)(CInstance*, CInstance*, ScriptValue*, int32_t, ScriptValue**),
              std::initializer_list<GameArg> args = {}) const;
     // Every controller loads the level of this name, which destroys this menu and makes a new
-    // one (the name is copied first: it may live in this menu).
-    void LoadLevel(const ScriptValue& name) const;
+    // one (the name is copied first: it may live in this menu); from the level file of that
+    // name that an entry of the menu's list was made from, when file names one.
+    void LoadLevel(const ScriptValue& name, const std::string& file = "") const;
 
     // Drawing, at offsets from the origin.
     void Fill(double l, double t, double r, double b) const;
@@ -92,3 +93,8 @@ void LevelMenu_OptionsDraw(const LevelMenu& m);
 
 // Frees the lists a level menu made, as it goes: the listings and the opened playlist.
 void LevelMenu_FreeLists(CInstance* menu, CInstance* other);
+// The file (its name in its folder, "Cave-1.dat") that entry `index` of the menu's level list
+// (listSlot IV_files) or playlist list (IV_playlists) was listed from; "" when the list the
+// variable holds is not the one the last listing made, or the entry is not there or no longer
+// shows that file's name.
+std::string LevelMenu_ListedFile(CInstance* menu, int32_t listSlot, double index);

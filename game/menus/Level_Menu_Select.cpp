@@ -1,6 +1,7 @@
 // The level menu's pages "Select level" and "Select playlist": a grid of the saved levels, 42 a
-// page, whose click plays that level alone; the saved playlists beside the levels of the one
-// opened, whose click plays the playlist from that level on.
+// page, whose click plays that level alone, from the file its entry was listed from; the saved
+// playlists beside the levels of the one opened, whose click plays the playlist from that level
+// on.
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_Menu.h"
@@ -26,8 +27,8 @@ bool LevelMenu_SelectLevelStep(const LevelMenu& m) {
         m.Set(IV_pickedx, std::floor((m.MouseX() - m.X - 54) / kColumn) - 1);
         if (m.InsideY(16, 16 + 32 * n)) {
             m.Set(IV_pickedy, std::floor((m.MouseY() - 16 - m.Y) * 0.03125));
-            GameValue level = m.Entry(IV_files, m.Real(IV_selectPage) * kGridPage + m.Real(IV_pickedx) * kGridRows +
-                                                    m.Real(IV_pickedy));
+            const double at = m.Real(IV_selectPage) * kGridPage + m.Real(IV_pickedx) * kGridRows + m.Real(IV_pickedy);
+            GameValue level = m.Entry(IV_files, at);
             m.Set(IV_level, level);
             if (Game_Greater(LevelMenu_Length(level), 0)) {
                 // A level picked here is played alone: no level follows it.
@@ -35,7 +36,7 @@ bool LevelMenu_SelectLevelStep(const LevelMenu& m) {
                 Game_Call(B_ds_list_destroy, m.self, m.other, {*playlist});
                 Game_AssignReal(playlist, Game_Call(B_ds_list_create, m.self, m.other).real);
                 Game_AssignReal(Game_Global(GV_currentLevel), 0);
-                m.LoadLevel(level);
+                m.LoadLevel(level, LevelMenu_ListedFile(m.self, IV_files, at));
                 return true;
             }
         }

@@ -4,12 +4,17 @@
 // ("castle.dat" lists as "Castle"). A call stores a new list in the caller's variable and
 // frees the one it replaces, so that the search, which lists again in every step while the
 // player types, leaves nothing behind; when the folder search finds exactly what it found for
-// the list the variable holds, that list is kept as it is.
+// the list the variable holds, that list is kept as it is. The file each entry was made from is
+// kept with the list, so that picking an entry reaches that file (LevelMenu_ListedFile).
 #include "Game_Functions.h"
 #include "Game_Services.h"
+#include "menus/Level_Menu.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 // The list a variable held is freed when it is one (a menu starts its list variables at -1,
@@ -25,9 +30,12 @@ void FreeList(CInstance* self, CInstance* other, int32_t slot) {
 // instance's variable still holds that list and a search finds the very names again (the same
 // stamp), the list is what a new listing would make, and it is kept: the search of the playlist
 // page runs in every step, over folders of thousands of levels.
+// The files it found are kept beside it, entry by entry: the display names of "Cave.dat" and
+// "cave.dat" are both "Cave", and each entry stands for its own file.
 struct Made {
     double instance = -1, list = -1;
     uint64_t stamp = 0;
+    std::vector<std::string> files;
 };
 Made g_made[2]; // the level list, the playlist list
 
@@ -70,23 +78,40 @@ void List(CInstance* self, CInstance* other, int32_t listSlot, int32_t nameSlot,
     Game_AssignReal(Game_Slot(self, listSlot), list);
     double fileLength = 0;
     std::string name;
-    bool any = false;
+    std::vector<std::string> files;
     while (Game_Text(found)[0]) {
         name = DisplayName(self, other, found, &fileLength);
-        any = true;
+        files.push_back(Game_Text(found));
         Game_Call(B_ds_list_add, self, other, {list, name});
         GameValue next = Game_Call(B_file_find_next, self, other);
         Game_Assign(&found, &next);
     }
     // The working variables end as the last name left them.
-    if (any) {
+    if (!files.empty()) {
         Game_AssignReal(Game_Slot(self, IV_file_length), fileLength);
         Game_AssignString(Game_Slot(self, nameSlot), name.c_str());
     }
     Game_Call(B_file_find_close, self, other);
-    made = {instance, list, stamp};
+    made = {instance, list, stamp, std::move(files)};
 }
 } // namespace
+
+std::string LevelMenu_ListedFile(CInstance* self, int32_t listSlot, double index) {
+    const Made& made = g_made[listSlot == IV_files ? 0 : 1];
+    const ScriptValue& held = *Game_Slot(self, listSlot);
+    if (made.instance != Game_GetVariable(self, BV_id).real || Value_Kind(&held) != VALUE_REAL ||
+        held.real != made.list || !(index >= 0 && index < double(made.files.size())) || index != std::floor(index))
+        return "";
+    const std::string& file = made.files[size_t(index)];
+    // The entry still shows that file's name: nothing but a listing has changed the list.
+    GameValue entry = Game_Call(B_ds_list_find_value, self, nullptr, {made.list, index});
+    GameValue found;
+    Game_AssignString(&found, file.c_str());
+    double fileLength = 0;
+    if (Value_Kind(&entry) != VALUE_STRING || DisplayName(self, nullptr, found, &fileLength) != Game_Text(entry))
+        return "";
+    return file;
+}
 
 ScriptValue* dwl_Script_update_level_list(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
                                           ScriptValue**) {

@@ -227,27 +227,46 @@ void Level_Clear(CInstance* self, CInstance* other) {
     Game_With(self, other, -3, destroy);
 }
 
-// load_level(name), as the controller.
+// load_level(name[, file]), as the controller. The level's file is the lower-cased name's, as
+// the level menu lists it; but files whose names differ only in letter case are levels of their
+// own, and the file that is read is the one the name stands for:
+// - file, when given and it is the name's file in some letter case: the menu gives the file its
+//   entry was listed from, since "Cave.dat" and "cave.dat" both list as "Cave";
+// - else the lower-cased name's file, when one opens (in any letter case, when only one);
+// - else the name's own in its own letter case: a playlist's "CAVE" reads "CAVE.dat" beside
+//   "Cave.dat", where "cave.dat" would be either.
+// The file read is noted as the one the level came from (LevelFile_SetSource).
 ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
                                    ScriptValue** arguments) {
     ScriptValue* levelName = Game_Slot(self, IV_levelName);
     Game_Assign(levelName, &Game_Arg(argumentCount, arguments, 0));
+    const std::string given = Game_Text(*levelName);
     GameValue lower = Game_Call(B_string_lower, self, other, {*levelName});
     Game_Assign(levelName, &lower);
     const std::string name = Game_Text(lower);
 
     GameValue data;
+    std::string levelFile;
     if (LevelFile_IsName(name)) {
-        const std::string path = LevelFile_Path(self, name);
-        if (!Game_True(Game_Call(B_file_exists, self, other, {path}).real))
+        auto opens = [&](const std::string& f) {
+            return Game_True(Game_Call(B_file_exists, self, other, {LevelFile_PathOf(self, f)}).real);
+        };
+        const ScriptValue& listed = Game_Arg(argumentCount, arguments, 1);
+        levelFile = name + ".dat";
+        if (LevelFile_Names(Game_Text(listed), name))
+            levelFile = Game_Text(listed);
+        else if (!opens(levelFile) && given != name && opens(given + ".dat"))
+            levelFile = given + ".dat";
+        if (!opens(levelFile))
             Say(self, "Level \"" + name + "\" could not be read: no level file of that name opens; it loads empty");
-        Game_Call(B_ini_open, self, other, {path});
+        Game_Call(B_ini_open, self, other, {LevelFile_PathOf(self, levelFile)});
         GameValue read = Game_Call(B_ini_read_string, self, other, {"level", "level_data", ""});
         Game_Assign(&data, &read);
         Game_IniClose();
     } else {
         Say(self, "Level \"" + name + "\" not loaded: a level name has only letters, digits, spaces, _ and -");
     }
+    LevelFile_SetSource(self, other, levelFile);
 
     Game_AssignReal(Game_Global(GV_menu), 0);
     Game_AssignReal(Game_Global(GV_menuPhase), 0);

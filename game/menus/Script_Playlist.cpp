@@ -8,6 +8,7 @@
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_File.h"
+#include "menus/Level_Menu.h"
 
 #include <string>
 
@@ -26,15 +27,24 @@ std::string FileName(CInstance* self, const ScriptValue& name) {
     return Game_Text(file);
 }
 
+// working_directory + "/playlists/" + file: a playlist file by its own name ("tour.pls").
 std::string PlaylistPath(CInstance* self, const std::string& file) {
     GameValue folder = Game_GetVariable(self, BV_working_directory);
-    return std::string(Game_Text(folder)) + "/playlists/" + file + ".pls";
+    return std::string(Game_Text(folder)) + "/playlists/" + file;
 }
 
 void Close(CInstance* self, const std::string& file) {
     if (!Game_IniClose())
-        Call(B_show_debug_message, self, {"The playlist file \"" + file + ".pls\" could not be written"});
+        Call(B_show_debug_message, self, {"The playlist file \"" + file + "\" could not be written"});
 }
+
+// The file the open playlist was read from, by its name in the playlists folder as it was
+// found, for the menu that opened it. Its entries go back to that file: "Tour.pls" and
+// "tour.pls" are two playlists, and the name stored in a file need not be its file's name.
+struct Opened {
+    double menu = -1;
+    std::string file;
+} g_opened;
 
 double Entries(CInstance* self) {
     return Call(B_ds_list_size, self, {*Game_Slot(self, IV_levels_on_playlist)}).real;
@@ -51,8 +61,9 @@ void WriteBack(CInstance* self) {
     }
     GameValue json = Call(B_json_encode, self, {map});
     Game_Assign(Game_Slot(self, IV_str_data), &json);
-    const std::string file = FileName(self, *Game_Slot(self, IV_playlist_name_title));
-    Game_AssignString(Game_Slot(self, IV_filename), file.c_str());
+    std::string file = FileName(self, *Game_Slot(self, IV_playlist_name_title)) + ".pls";
+    if (g_opened.menu == Game_GetVariable(self, BV_id).real) file = g_opened.file;
+    Game_AssignString(Game_Slot(self, IV_filename), file.substr(0, file.size() - 4).c_str());
     Call(B_ini_open, self, {PlaylistPath(self, file)});
     Call(B_ini_write_string, self, {"playlist", "playlist_data", *Game_Slot(self, IV_str_data)});
     Close(self, file);
@@ -72,15 +83,16 @@ ScriptValue* dwl_Script_create_playlist(CInstance* self, CInstance*, ScriptValue
     GameValue json = Call(B_json_encode, self, {map});
     const std::string file = FileName(self, *playlistName);
     Game_AssignString(playlistName, file.c_str());
-    Call(B_ini_open, self, {PlaylistPath(self, file)});
+    Call(B_ini_open, self, {PlaylistPath(self, file + ".pls")});
     Call(B_ini_write_string, self, {"playlist", "name", name});
     Call(B_ini_write_string, self, {"playlist", "playlist_data", json});
-    Close(self, file);
+    Close(self, file + ".pls");
     Call(B_ds_map_destroy, self, {map});
     return result;
 }
 
-// open_playlist(position): the playlist listed there becomes the open one. Its entries are read
+// open_playlist(position): the playlist listed there becomes the open one, read from the file
+// that entry was listed from (add and modify write its entries back there). Its entries are read
 // by number, "playlist0" up to the map's member count, whatever order the text holds them in.
 // An entry longer than any level name names no level: it is kept to one character more than
 // the longest name, so that it still names none and costs the menu, which draws it in every
@@ -97,7 +109,11 @@ ScriptValue* dwl_Script_open_playlist(CInstance* self, CInstance*, ScriptValue* 
     GameValue lower = Call(B_string_lower, self, {listed});
     Game_Assign(Game_Slot(self, IV_pls_name), &lower);
 
-    Call(B_ini_open, self, {PlaylistPath(self, Game_Text(lower))});
+    // The file the entry was listed from; else the lower-cased name's.
+    std::string file = LevelMenu_ListedFile(self, IV_playlists, Game_Real(self, IV_playlistToShow));
+    if (file.empty()) file = std::string(Game_Text(lower)) + ".pls";
+    g_opened = {Game_GetVariable(self, BV_id).real, file};
+    Call(B_ini_open, self, {PlaylistPath(self, file)});
     GameValue text = Call(B_ini_read_string, self, {"playlist", "playlist_data", ""});
     GameValue title = Call(B_ini_read_string, self, {"playlist", "name", ""});
     Game_Assign(Game_Slot(self, IV_playlist_name_title), &title);

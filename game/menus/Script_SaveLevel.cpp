@@ -67,8 +67,8 @@ void AddEntry(CInstance* self, CInstance* inst, double map, double entry) {
 } // namespace
 
 // save_level(name): the result is 1 when the file was written, 0 when it could not be (a
-// folder that cannot be made, a full disk), so that the caller does not report a lost save as
-// done.
+// folder that cannot be made, a full disk, a file the player may not write), so that the caller
+// does not report a lost save as done.
 ScriptValue* dwl_Script_save_level(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
                                    ScriptValue** arguments) {
     ScriptValue* levelName = Game_Slot(self, IV_levelName);
@@ -89,8 +89,16 @@ ScriptValue* dwl_Script_save_level(CInstance* self, CInstance* other, ScriptValu
 
     GameValue lower = Game_Call(B_string_lower, self, other, {*levelName});
     Game_Assign(levelName, &lower);
-    Game_Call(B_ini_open, self, other, {LevelFile_Path(self, Game_Text(lower))});
+    // The level saved again under its own name goes back to the file it came from, whatever the
+    // letter case of either: another file that differs from that one only in letter case is
+    // another level's.
+    std::string file = std::string(Game_Text(lower)) + ".dat";
+    const std::string source = LevelFile_Source(self, other);
+    if (LevelFile_Names(source, Game_Text(lower))) file = source;
+    Game_Call(B_ini_open, self, other, {LevelFile_PathOf(self, file)});
     Game_Call(B_ini_write_string, self, other, {"level", "level_data", data});
-    Game_AssignReal(result, Game_IniClose() ? 1 : 0);
+    const bool written = Game_IniClose();
+    if (written) LevelFile_SetSource(self, other, file);
+    Game_AssignReal(result, written ? 1 : 0);
     return result;
 }

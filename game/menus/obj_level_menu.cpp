@@ -115,13 +115,14 @@ void LevelMenu::Run(ScriptValue* (*script)(CInstance*, CInstance*, ScriptValue*,
     ::Run(self, script, args);
 }
 
-void LevelMenu::LoadLevel(const ScriptValue& name) const {
-    GameValue level;
+void LevelMenu::LoadLevel(const ScriptValue& name, const std::string& file) const {
+    GameValue level, listed;
     Game_Assign(&level, &name);
+    Game_AssignString(&listed, file.c_str());
     Game_With(self, other, OBJ_controller, [&](CInstance* controller, CInstance* caller) {
         GameValue none;
-        ScriptValue* argument = &level;
-        dwl_Script_load_level(controller, caller, &none, 1, &argument);
+        ScriptValue* arguments[] = {&level, &listed};
+        dwl_Script_load_level(controller, caller, &none, file.empty() ? 1 : 2, arguments);
     });
 }
 

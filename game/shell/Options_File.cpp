@@ -146,8 +146,13 @@ void Options_Load(CInstance* self, CInstance* other) {
     if (oversized) {
         // Written beside it and renamed over it: the old file stays whole until the new one is.
         Game_Call(B_file_delete, self, other, {kNewFile});
-        const bool written = Write(self, other, kNewFile, kept);
+        bool written = Write(self, other, kNewFile, kept);
         if (written) Game_Call(B_file_rename, self, other, {kNewFile, kFile});
+        // A file the player cannot write is not replaced: the new one is left over, and goes.
+        if (written && Game_True(Game_Call(B_file_exists, self, other, {kNewFile}).real)) {
+            Game_Call(B_file_delete, self, other, {kNewFile});
+            written = false;
+        }
         Game_Call(B_show_debug_message, self, other,
                   {std::string("The options file \"") + kFile + "\" holds far more than the game's settings; " +
                    (written ? "it is written anew with the settings read from it" : "it could not be written anew")});

@@ -3,6 +3,7 @@
 // saving the level by name. The controller's own Step is not part of these tests: the fixture
 // does what it does for the menu (wanting it, and activating it while it is wanted).
 #include "Game_Circuits.h"
+#include "Game_Levels.h"
 #include "Game_LevelMenu.h"
 #include "Platform/MemoryManager.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -159,6 +161,73 @@ TEST_F(LevelMenu, ALevelFileWithCapitalsLoadsAndIsSavedOverItself) {
     EXPECT_EQ(game.Instances("obj_block").size(), 2u);
 }
 
+// Level files whose names differ only in letter case are levels of their own. Each entry of
+// "Select level" loads the file it lists, and the level saved again under the name it shows goes
+// back to that file alone. A name typed for a level from no file, where several files differ
+// from it only in letter case, makes its own lower-case file rather than replacing one of them.
+TEST_F(LevelMenu, LevelFilesWhoseNamesDifferInCaseEachLoadAndAreSavedAsThemselves) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    const fs::path levels = Save() / "levels";
+    const std::pair<const char*, const char*> pairs[] = {{"Cave", "cave"}, {"CAVE", "Cave"}};
+    // File k of a pair holds k + 1 blocks, so that a load tells which file it read.
+    auto write = [&](const std::pair<const char*, const char*>& pair) {
+        fs::remove_all(levels);
+        fs::create_directories(levels);
+        std::vector<std::string> bytes;
+        for (const char* name : {pair.first, pair.second}) {
+            bytes.push_back(Circuit_LevelFile(Level_Rows(Level_Kind("obj_block"), int(bytes.size()) + 1, 10)));
+            std::ofstream(levels / (std::string(name) + ".dat"), std::ios::binary) << bytes.back();
+        }
+        return bytes;
+    };
+    auto files = [&] {
+        Names names;
+        for (const fs::directory_entry& e : fs::directory_iterator(levels)) names.push_back(e.path().filename().string());
+        return Sorted(names);
+    };
+    for (const auto& pair : pairs) {
+        const std::string names[] = {pair.first, pair.second};
+        SCOPED_TRACE(names[0] + " and " + names[1]);
+        std::vector<bool> loaded(2, false);
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            const std::vector<std::string> bytes = write(pair);
+            Open();
+            Page(0);
+            const Names shown = MenuList("files");
+            ASSERT_EQ(shown.size(), 2u);
+            ClickAt(216 + 5, 16 + 32 * row + 5);
+            Step();
+            const size_t k = game.Instances("obj_block").size() - 1;
+            ASSERT_LT(k, 2u);
+            loaded[k] = true;
+            EXPECT_EQ(shown[size_t(row)], std::string(1, char(std::toupper(names[k][0]))) + names[k].substr(1))
+                << "the file read is the one the entry shows";
+
+            Open();
+            Page(4);
+            game.Type(shown[size_t(row)].c_str());
+            Step();
+            ClickAt(617, 79);
+            EXPECT_EQ(M("saveMessage").text, "Level succesfully saved!");
+            EXPECT_NE(Read(levels / (names[k] + ".dat")), bytes[k]) << "the level's own file is saved";
+            EXPECT_EQ(Read(levels / (names[1 - k] + ".dat")), bytes[1 - k]) << "the other level's file stays";
+            EXPECT_EQ(files(), Sorted({names[0] + ".dat", names[1] + ".dat"}));
+        }
+        EXPECT_EQ(loaded, std::vector<bool>(2, true)) << "each entry loads a file of its own";
+    }
+    // "CAVE.dat" and "Cave.dat" stand; a level from no file saved as "cave" is neither of them.
+    game.Call("load_level", controller, {"moon"});
+    Step();
+    Open();
+    Page(4);
+    game.Type("cave");
+    Step();
+    ClickAt(617, 79);
+    EXPECT_EQ(M("saveMessage").text, "Level succesfully saved!");
+    EXPECT_EQ(files(), (Names{"CAVE.dat", "Cave.dat", "cave.dat"}));
+}
+
 // ---- Playlist files -------------------------------------------------------------------------------
 
 TEST_F(LevelMenu, APlaylistIsMadeOpenedExtendedReorderedAndShortened) {
@@ -219,6 +288,48 @@ TEST_F(LevelMenu, APlaylistIsMadeOpenedExtendedReorderedAndShortened) {
     Call("open_playlist", {0});
     EXPECT_EQ(M("playlist_name_title").text, "JUMP/HARD:");
     EXPECT_EQ(MenuList("levels_on_playlist"), Names{""});
+}
+
+// The same for playlists: each entry opens the file it lists (its own name and levels), and a
+// level added goes to that file alone.
+TEST_F(LevelMenu, PlaylistFilesWhoseNamesDifferInCaseEachOpenAndKeepTheirOwn) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    Open();
+    WriteLevels({"one.dat"});
+    const fs::path playlists = Save() / "playlists";
+    const std::pair<const char*, const char*> pairs[] = {{"Tour", "tour"}, {"TOUR", "Tour"}};
+    for (const auto& pair : pairs) {
+        const std::string names[] = {pair.first, pair.second};
+        SCOPED_TRACE(names[0] + " and " + names[1]);
+        fs::remove_all(playlists);
+        fs::create_directories(playlists);
+        std::string bytes[2];
+        for (size_t k = 0; k < 2; ++k) {
+            bytes[k] = "[playlist]\r\nname=" + names[k] + "\r\nplaylist_data={ \"playlist0\": \"L" +
+                       std::to_string(k) + "\" }\r\n";
+            std::ofstream(playlists / (names[k] + ".pls"), std::ios::binary) << bytes[k];
+        }
+        Call("update_level_list");
+        Call("update_playlist_list");
+        ASSERT_EQ(MenuList("playlists").size(), 2u);
+        std::vector<bool> opened(2, false);
+        for (double row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            Call("open_playlist", {row});
+            const Names entries = MenuList("levels_on_playlist");
+            ASSERT_EQ(entries.size(), 1u);
+            const size_t k = entries[0] == "L1" ? 1 : 0;
+            opened[k] = true;
+            EXPECT_EQ(M("playlist_name_title").text, names[k]) << "the name the file holds";
+            const std::string other = Read(playlists / (names[1 - k] + ".pls"));
+            Call("add_to_playlist", {0});
+            EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"L" + std::to_string(k), "One"}));
+            EXPECT_NE(Read(playlists / (names[k] + ".pls")).find("\"One\""), std::string::npos);
+            EXPECT_EQ(Read(playlists / (names[1 - k] + ".pls")), other) << "the other playlist's file stays";
+            EXPECT_EQ(std::distance(fs::directory_iterator(playlists), fs::directory_iterator()), 2);
+        }
+        EXPECT_EQ(opened, std::vector<bool>(2, true)) << "each entry opens a file of its own";
+    }
 }
 
 TEST_F(LevelMenu, PlaylistEntriesAreReadInNumericOrder) {

@@ -3,11 +3,13 @@
 // search, file names, programs, the command line and the registry store.
 #include "Builtin_Call.h"
 #include "File_Test.h"
+#include "Files/Base/Folder_Listing.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Platform/Function_FileM.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +356,67 @@ TEST_F(FileBuiltins, ALargeSearchKeepsItsOrderAndFollowsItsFolder) {
     expected.insert(expected.begin() + 2999, "m.dat");
     EXPECT_EQ(list(&changed), expected);
     EXPECT_NE(changed, first);
+}
+
+// A name missing as given is looked up ignoring letter case in the folder's kept listing, the
+// one the search lists from: misses in an unchanged folder, and searches of it, read it once. A
+// file renamed or added is seen at the next look.
+TEST_F(FileBuiltins, NamesMissingAsGivenAndTheSearchShareTheFoldersKeptListing) {
+    for (int i = 0; i < 200; ++i) Put(save / "levels" / ("l" + std::to_string(i) + ".dat"), "");
+    Put(save / "levels/Cave-1.dat", "shared");
+    // Folders as a player's are, not changed just now.
+    for (const fs::path& folder : {save / "levels", program})
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    const std::string s = save.string();
+    // The first look reads each folder: the save area's levels and the program folder (which
+    // has no "levels" in any case).
+    auto look = [&](int i) {
+        EXPECT_EQ(SaveMap("levels/CAVE-1.dat"), s + "/levels/Cave-1.dat");
+        EXPECT_EQ(SaveMap("levels/L" + std::to_string(i) + ".dat"), s + "/levels/l" + std::to_string(i) + ".dat");
+        EXPECT_EQ(SaveMap("levels/new.dat"), s + "/levels/new.dat");
+        EXPECT_EQ(Call(F_FileFindFirst, {"levels/c*.dat", 0.0}).Text(), "Cave-1.dat");
+        Call(F_FileFindClose, {});
+    };
+    look(0);
+    const uint64_t readings = Folder_Readings();
+    for (int i = 1; i < 100; ++i) look(i);
+    EXPECT_EQ(Folder_Readings(), readings) << "an unchanged folder is not read again";
+
+    fs::rename(save / "levels/Cave-1.dat", save / "levels/Cave-2.dat");
+    Put(save / "levels/NEW.dat", "");
+    EXPECT_EQ(SaveMap("levels/cave-1.dat"), s + "/levels/cave-1.dat");
+    EXPECT_EQ(SaveMap("levels/cave-2.dat"), s + "/levels/Cave-2.dat");
+    EXPECT_EQ(SaveMap("levels/new.dat"), s + "/levels/NEW.dat");
+}
+
+// file_rename puts a file in another's place as the crash-safe writer does: not in the place of
+// a file the player cannot write, and the file put there takes the mode of the one it replaces.
+// The renames run as an unprivileged user (Unprivileged.h): root writes any file.
+TEST_F(FileBuiltins, ARenameReplacesOnlyAFileThePlayerMayWriteAndKeepsItsMode) {
+    const struct {
+        const char* target;
+        int mode; // of the file in the target's place; -1 for none
+        bool renamed;
+        int after;
+    } cases[] = {{"read-only.ini", 0444, false, 0444}, {"group.ini", 0640, true, 0640}, {"new.ini", -1, true, 0604}};
+    std::vector<fs::path> own = {save};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Put(save / "from.ini", "from");
+        fs::permissions(save / "from.ini", fs::perms(0604));
+        own.push_back(save / "from.ini");
+        if (c.mode >= 0) {
+            Put(save / c.target, "old");
+            fs::permissions(save / c.target, fs::perms(c.mode));
+            own.push_back(save / c.target);
+        }
+        EXPECT_EQ(Unprivileged_Run(own, [&] { return Call(F_FileRename, {"from.ini", c.target}).Real() == 0 ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(Read(save / c.target), c.renamed ? "from" : "old");
+        EXPECT_EQ(fs::exists(save / "from.ini"), !c.renamed);
+        EXPECT_EQ(int(fs::status(save / c.target).permissions() & fs::perms::mask), c.after);
+        fs::remove(save / "from.ini");
+    }
 }
 
 TEST_F(FileBuiltins, FileNamesByTheWindowsRules) {

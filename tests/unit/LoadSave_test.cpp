@@ -1,6 +1,7 @@
 // The save-area and bundle mappings and the whole-file services, on the three folders of
 // File_Test.h.
 #include "File_Test.h"
+#include "Unprivileged.h"
 #include "Drellwick/Drellwick.h"
 #include "Files/Base/LoadSave.h"
 #include "Files/Runner/Runner_Load.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,7 +73,8 @@ TEST_F(LoadSaveTest, HostileNamesNeverLeaveTheRoots) {
 
 // A name not there as given finds an entry that differs only in the letter case of ASCII
 // letters, folder by folder, as on the file system the games were made for; a write to it
-// replaces that file instead of making a second one.
+// replaces that file instead of making a second one. Where several differ from it so, none is
+// its file: a write makes the name as given and leaves them.
 TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
     Put(save / "Levels/Cave-1.dat", "shared");
     Put(save / "Levels/exact.dat", "exact");
@@ -86,7 +89,8 @@ TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
         {"levels/cave-1.dat", s + "/Levels/Cave-1.dat"},
         {"LEVELS/CAVE-1.DAT", s + "/Levels/Cave-1.dat"},
         {"levels/exact.dat", s + "/Levels/exact.dat"},    // there as given: no other is looked for
-        {"levels/twin.dat", s + "/Levels/Twin.dat"},      // the first by name of those that differ in case
+        {"levels/twin.dat", s + "/Levels/twin.dat"},      // two differ from it in case: neither
+        {"levels/Twin.dat", s + "/Levels/Twin.dat"},
         {"levels/new.dat", s + "/Levels/new.dat"},        // nothing in any case: as given, in the folder found
         {"levels/sub/new.dat", s + "/Levels/sub/new.dat"},
         {"levels/*.DAT", s + "/Levels/*.DAT"},            // a search pattern stays as it is
@@ -104,6 +108,10 @@ TEST_F(LoadSaveTest, NamesFindTheirFilesInAnyLetterCase) {
     EXPECT_EQ(Read(save / "Levels/Cave-1.dat"), "saved");
     EXPECT_FALSE(fs::exists(save / "levels")) << "no second folder";
     EXPECT_EQ(std::distance(fs::directory_iterator(save / "Levels"), fs::directory_iterator()), 5);
+    EXPECT_EQ(LoadSave_ReadSaveFile("levels/twin.dat", &size), nullptr);
+    ASSERT_TRUE(LoadSave_WriteFile("levels/TWIN.dat", (const uint8_t*)"new", 3));
+    EXPECT_EQ(Read(save / "Levels/TWIN.dat"), "new");
+    EXPECT_EQ(Read(save / "Levels/Twin.dat") + Read(save / "Levels/twiN.dat"), "Tt");
 
     // A link found so leads no further out than one named exactly.
     fs::create_directories(base / "outside");
@@ -182,4 +190,39 @@ TEST_F(LoadSaveTest, WritesMakeFoldersAndReplaceWholeFiles) {
     EXPECT_TRUE(File_CreateDirectoryTree((base / "a/b/c/").c_str()));
     EXPECT_TRUE(fs::is_directory(base / "a/b/c"));
     EXPECT_FALSE(File_CreateDirectoryTree(""));
+}
+
+// A file the player cannot write is not replaced, as a file of a read-only folder is not, and a
+// file that is replaced keeps its mode; a new one is made 0644. The writes run as an
+// unprivileged user (Unprivileged.h): root writes any file.
+TEST_F(LoadSaveTest, AFileThePlayerCannotWriteIsNotReplacedAndAReplacedOneKeepsItsMode) {
+    const struct {
+        const char* name;
+        int mode; // -1: no file
+        bool written;
+        int after;
+    } cases[] = {
+        {"read-only.ini", 0444, false, 0444}, {"none.ini", 0000, false, 0000}, {"owner.ini", 0600, true, 0600},
+        {"group.ini", 0640, true, 0640},      {"all.ini", 0666, true, 0666},   {"new.ini", -1, true, 0644},
+    };
+    fs::create_directories(save);
+    std::vector<fs::path> own = {save};
+    for (const auto& c : cases) {
+        if (c.mode < 0) continue;
+        Put(save / c.name, "old");
+        own.push_back(save / c.name);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode >= 0) fs::permissions(save / c.name, fs::perms(c.mode));
+        const int written = Unprivileged_Run(own, [&] {
+            return (LoadSave_WriteFile(c.name, (const uint8_t*)"new", 3) ? 1 : 0) +
+                   (_WriteFile((save / c.name).c_str(), (const uint8_t*)"new", 3) ? 2 : 0);
+        });
+        EXPECT_EQ(written, c.written ? 3 : 0);
+        EXPECT_EQ(int(fs::status(save / c.name).permissions() & fs::perms::mask), c.after);
+        fs::permissions(save / c.name, fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ(Read(save / c.name), c.written ? "new" : "old");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), 6) << "no file left beside";
 }

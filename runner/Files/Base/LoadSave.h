@@ -13,10 +13,13 @@
 //
 // Names are looked for as a file system that ignores letter case would: a path under a root
 // that is not there as given takes, for each component missing as given, the entry of its
-// folder that differs from it only in the case of ASCII letters (the first by name, byte for
-// byte, when there are several). So a read finds "Cave-1.dat" when "cave-1.dat" is asked for,
-// and a write to that name replaces it rather than making a second file beside it. A component
-// found in no case, and a search pattern ('*', '?'), stay as given.
+// folder that differs from it only in the case of ASCII letters. So a read finds "Cave-1.dat"
+// when "cave-1.dat" is asked for, and a write to that name replaces it rather than making a
+// second file beside it. When several entries differ from it so ("CAVE.dat" and "Cave.dat"),
+// none is taken: each is a file of its own, which such a file system could not hold side by
+// side, and any of them would be another name's file. A component found in no case or in
+// several, and a search pattern ('*', '?'), stay as given. The entries are taken from the
+// folder's kept listing (Folder_Listing.h), so misses in an unchanged folder do not read it.
 //
 // Reads look in the save area first, then in the program's folder; writes go to the save area,
 // whose folders are made on demand.
@@ -54,12 +57,21 @@ int64_t LoadSave_SaveFileSize(const char* name);
 int64_t LoadSave_BundleFileSize(const char* name);
 // Writes the bytes as the save-area file of that name, its folders made first. The bytes go to
 // a temporary file in the same folder that is renamed over the target, so a crash leaves the
-// old file or the new one whole. False when the file cannot be made or not every byte was
+// old file or the new one whole. A target that this process may not write (LoadSave_MayReplace)
+// is not replaced. The file written keeps the permission bits of the file it replaces; a new
+// one gets 0644. False when the file cannot be made, may not be replaced, or not every byte was
 // stored (the old file then stays).
 bool LoadSave_WriteFile(const char* name, const uint8_t* bytes, int32_t size);
-// The same crash-safe write of path used unchanged (no mapping); a failed open prints
+// The same crash-safe write of path used unchanged (no mapping).
+bool LoadSave_WritePath(const char* path, const uint8_t* bytes, int32_t size);
+// The same as LoadSave_WritePath; a failure before the first byte is written prints
 // "_WriteFile: " and the system's error text on the standard error stream.
 bool _WriteFile(const char* path, const uint8_t* bytes, int32_t size);
+// Whether a file may be put in the place of path (by renaming it there): when nothing is there,
+// or a file this process may write. A file the player cannot write is not replaced, as a file of
+// a read-only folder cannot be, whatever the folder allows. *mode (when given) gets the
+// permission bits the file put there takes: those of the file it replaces, 0644 for a new one.
+bool LoadSave_MayReplace(const char* path, uint32_t* mode);
 // Makes every missing folder of a file's path (the part before its last '/').
 void File_CreateDirectoryFor(const char* filePath);
 // True when the folder exists afterwards; missing parents are made first.

@@ -554,7 +554,15 @@ FILE_BUILTIN(F_FileRename) {
     const char* from = Arg(argumentCount, arguments, 0);
     if (!LoadSave_SaveFileExists(from)) return;
     std::string to = SaveMap(Arg(argumentCount, arguments, 1));
-    if (!to.empty()) std::rename(SaveMap(from).c_str(), to.c_str());
+    if (to.empty()) return;
+    // A file in the new name's place is replaced as the crash-safe writer replaces one: not when
+    // the player cannot write it, and the file put there takes its permission bits.
+    std::string source = SaveMap(from);
+    uint32_t mode = 0;
+    if (!LoadSave_MayReplace(to.c_str(), &mode)) return;
+    struct stat st;
+    if (source != to && ::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(source.c_str(), mode_t(mode));
+    std::rename(source.c_str(), to.c_str());
 }
 
 FILE_BUILTIN(F_FileCopy) {

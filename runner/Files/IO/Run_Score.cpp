@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 constexpr uint32_t kMaxNameLength = 256;
@@ -112,19 +111,12 @@ void HighscoreAdd(const char* name, int32_t score) {
 
 void HighscoreShow() {}
 
-// Written beside the target and renamed over it, so a crash never leaves half a table.
+// Written through the crash-safe writer, so a crash never leaves half a table.
 bool HighscoreSave(const char* path) {
     changed = false;
     if (!path || !*path) return false;
     std::string bytes = Encode();
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (fclose(f) == 0) && ok;
-    if (ok) ok = rename(temp.c_str(), path) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return LoadSave_WritePath(path, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
 }
 
 // The whole file is checked before the table changes: a damaged record anywhere leaves

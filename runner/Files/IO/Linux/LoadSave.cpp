@@ -1,5 +1,6 @@
 // LoadSave: the save-area and bundle mappings and the whole-file services on Linux.
 #include "Files/Base/LoadSave.h"
+#include "Files/Base/Folder_Listing.h"
 #include "Platform/Platform_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
@@ -96,27 +96,20 @@ char* Put(char* out, int32_t outSize, const std::string& text) {
     return out;
 }
 
-// The entry of folder whose name equals part ignoring the letter case of ASCII letters: the
-// first in the file search's order (ignoring case, then byte for byte) when several do; "" for
-// none.
+// The entry of folder whose name equals part ignoring the letter case of ASCII letters, from
+// the folder's kept listing; "" when none does, and when several do: each of those is a file of
+// its own (a level of its own), and taking one of them would read, or replace, another's.
 std::string EntryIgnoringCase(const std::string& folder, const std::string& part) {
-    std::string best;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return best;
-    while (dirent* e = ::readdir(d)) {
-        if (::strcasecmp(e->d_name, part.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-    }
-    ::closedir(d);
-    return best;
+    std::vector<std::string> found = Folder_EntriesIgnoringCase(folder, part);
+    return found.size() == 1 ? found[0] : std::string();
 }
 
 // The path of rest (empty, or starting with '/') under root as it stands on disk. The game was
 // made for a file system that ignores letter case: its scripts ask for "levels/cave-1.dat"
 // when a shared level came as "Cave-1.dat". Each component that is not there as given is
-// looked for ignoring case; the first that is not there in any case, and what follows it, stay
-// as given (a file or folder to be made), and so does a component with '*' or '?' (a search
-// pattern).
+// looked for ignoring case; the first that is not there in exactly one other case, and what
+// follows it, stay as given (a file or folder to be made), and so does a component with '*' or
+// '?' (a search pattern).
 std::string OnDisk(const std::string& root, const std::string& rest) {
     std::string path = root;
     size_t start = 0;
@@ -180,16 +173,22 @@ int64_t SizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
-// Writes to a fresh temporary file beside path and renames it over path.
+// Writes to a fresh temporary file beside path and renames it over path, unless path is a file
+// this process may not write: that one is not replaced, as a file of a read-only folder is not.
 bool WriteReplacing(const std::string& path, const uint8_t* bytes, int32_t size, bool reportOpen) {
     if (path.empty() || size < 0 || (size > 0 && !bytes)) return false;
+    uint32_t mode = 0;
+    if (!LoadSave_MayReplace(path.c_str(), &mode)) {
+        if (reportOpen) std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         if (reportOpen) std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
         return false;
     }
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode_t(mode));
     size_t done = 0;
     while (done < size_t(size)) {
         ssize_t n = ::write(fd, bytes + done, size_t(size) - done);
@@ -289,6 +288,21 @@ bool LoadSave_MapReadable(char* out, int32_t outSize, const char* name) {
     if (LoadSave_SaveFileExists(name)) return *LoadSave_MapToSaveArea(out, outSize, name) != 0;
     if (LoadSave_BundleFileExists(name)) return *LoadSave_MapToBundle(out, outSize, name) != 0;
     return false;
+}
+
+bool LoadSave_WritePath(const char* path, const uint8_t* bytes, int32_t size) {
+    return path && WriteReplacing(path, bytes, size, false);
+}
+
+bool LoadSave_MayReplace(const char* path, uint32_t* mode) {
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0) {
+        if (mode) *mode = 0644;
+        return path != nullptr;
+    }
+    if (::access(path, W_OK) != 0) return false;
+    if (mode) *mode = uint32_t(st.st_mode & 0777);
+    return true;
 }
 
 bool _WriteFile(const char* path, const uint8_t* bytes, int32_t size) {
