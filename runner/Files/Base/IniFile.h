@@ -11,8 +11,10 @@
 // A header without ']' ends the parse. A text that begins with EF BB BF is read after it.
 //
 // Sections and keys are held newest first and every look-up takes the first match (names
-// compared byte for byte), so the last of equal keys wins, and writing a document read from a
-// file reverses the order of its sections and of the keys in each. The names and values a
+// compared byte for byte, each ending at its first zero byte), so the last of equal keys wins,
+// and the last of equal sections. Writing keeps the order of the text a document was read
+// from, sections and the keys in each; a section or key a change adds comes after those there
+// (a new key at the end of the last section of its name). The names and values a
 // parse reads are ended in place in the text, which the document keeps, and its records lie
 // in a few large blocks: a text of millions of keys costs a few allocations, not three a key.
 //
