@@ -404,6 +404,17 @@ IniFile* Ini_Open(const char* fileName) {
     return g_current;
 }
 
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue) {
+    Replace(nullptr); // flushed before the file is read, as by Ini_Open
+    IniScan scan(wanted, count, longestValue);
+    IniScan_File(fileName, &scan);
+    auto* ini = new IniFile();
+    for (size_t i = 0; i < count; ++i)
+        if (const char* value = scan.Value(i)) ini->WriteString(wanted[i].section, wanted[i].key, value);
+    Replace(ini);
+    return g_current;
+}
+
 IniFile* Ini_OpenFromString(const char* text) {
     Replace(nullptr);
     auto* ini = new IniFile();

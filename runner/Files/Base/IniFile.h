@@ -23,6 +23,8 @@
 // back (it holds no '"', CR or LF and ends in no space or tab); one that cannot be written
 // faithfully even so is written as it is and named on the trace console.
 #pragma once
+#include "Files/Base/IniScan.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,6 +120,10 @@ IniFile* Ini_Current();
 IniFile* Ini_Open(const char* fileName);
 // The same replacement by an unnamed document parsed from text.
 IniFile* Ini_OpenFromString(const char* text);
+// The same replacement by an unnamed document that holds, of the keys wanted, those the file
+// has, with the values a document of the whole file would give; the file is read once, in
+// blocks, whatever its size (IniScan). A value longer than longestValue bytes is left out.
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue);
 // Flushes and ends the open document: its text (a new block the caller frees), or null when
 // none was open. written (when given) says whether the document is on its file afterwards:
 // false only when it was changed and its write failed. Without wantText nothing is returned
