@@ -126,6 +126,10 @@ TEST_F(IniScanFiles, EveryRuleGivesWhatTheDocumentGives) {
         "[a]\nk= \0"s,
     };
     for (const std::string& text : texts) ExpectSameAsDocument(text, kFeeds);
+    // Long values, each end of an unquoted one at every place in a run of eight bytes.
+    for (size_t n = 0; n < 20; ++n)
+        for (const char* ends : {"#c\nj=2", ";c\nj=2", "\r\nj=2", "\nj=2", " \t\nj=2", ""})
+            ExpectSameAsDocument("[a]\nk=" + std::string(n, 'v') + ends, {{0}, {5}});
 }
 
 // Random texts of the pieces that mean something to the reader, fed in random pieces: the same

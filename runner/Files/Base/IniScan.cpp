@@ -4,6 +4,7 @@
 #include "Files/Base/LoadSave.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,23 @@ struct PlainEnds {
     }
 };
 const PlainEnds kPlainEnds;
+
+// The first byte at or after p that ends an unquoted value, or end. Eight bytes are tested at
+// once while none of them can be one: a byte equal to c leaves a zero byte in v ^ c...c, which
+// (x - 0x01...01) & ~x & 0x80...80 finds.
+const char* PlainEnd(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto holds = [](uint64_t v, unsigned char c) {
+        const uint64_t x = v ^ (kOnes * c);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    for (uint64_t v; end - p >= 8; p += 8) {
+        std::memcpy(&v, p, 8);
+        if (holds(v, '#') | holds(v, ';') | holds(v, '\r') | holds(v, '\n')) break;
+    }
+    while (p < end && !kPlainEnds.at[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
 
 // Empties a run and keeps its room for the next name or value.
 void Restart(IniScan::Run& run) {
@@ -138,8 +156,7 @@ const char* IniScan::Step(const char* p, const char* end) {
     }
     case State::Plain: {
         // plain -> bytes up to '#', ';', CR or LF, less trailing spaces and tabs
-        const char* q = p;
-        while (q < end && !kPlainEnds.at[static_cast<unsigned char>(*q)]) ++q;
+        const char* q = PlainEnd(p, end);
         if (m_target >= 0) Add(m_value, p, q, m_longestValue + 1, IsSpace);
         if (q == end) return end;
         CloseValue();
