@@ -124,6 +124,12 @@ def rss_mb(pid):
         return int(re.search(r'^Rss:\s+(\d+) kB', f.read(), re.M).group(1)) / 1024.0
 
 
+def peak_mb(pid):
+    """The most the process has held resident since its start."""
+    with open('/proc/%d/status' % pid) as f:
+        return int(re.search(r'^VmHWM:\s+(\d+) kB', f.read(), re.M).group(1)) / 1024.0
+
+
 def smaps(pid):
     """Resident kB by mapping: (name, kB, anonymous) for every mapping, largest first."""
     rows, name, size = [], None, 0
@@ -188,9 +194,9 @@ def start_s(args, root, prepare=None):
         prog.end()
 
 
-def at_rest(args, root, damage, settle, seconds, parts=False, prepare=None):
-    """Processor ms per presented frame, frames per second and resident MB at rest; prepare as
-    for start_s."""
+def at_rest(args, root, damage, settle, seconds, parts=False, prepare=None, peak=False):
+    """Processor ms per presented frame, frames per second and resident MB at rest (with peak,
+    also the most held since the start); prepare as for start_s."""
     home = fresh_home(root, 'rest')
     if prepare:
         prepare(home)
@@ -213,6 +219,8 @@ def at_rest(args, root, damage, settle, seconds, parts=False, prepare=None):
         damage.stop()
         r = {'cpu ms/frame': (c1 - c0) / max(frames, 1), 'fps': frames / (t1 - t0),
              'steps/s': (s1 - s0) / STEP_BYTES / (t1 - t0), 'cpu %': (c1 - c0) / (t1 - t0) / 10, 'rss MB': rss_mb(pid)}
+        if peak:
+            r['peak MB'] = peak_mb(pid)
         if parts:
             r['parts'] = smaps(pid)
         return r

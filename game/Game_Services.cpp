@@ -238,11 +238,6 @@ uint64_t Game_FileFindStamp() {
     return File_FindStamp();
 }
 
-std::string Game_SaveFileStart(const char* name, int32_t most) {
-    int32_t size = 0;
-    uint8_t* bytes = LoadSave_ReadSaveFileStart(name, most, &size);
-    std::string text(reinterpret_cast<const char*>(bytes ? bytes : reinterpret_cast<const uint8_t*>("")),
-                     bytes ? size_t(size) : 0);
-    MemoryManager_Free(bytes);
-    return text;
+void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
+    Ini_OpenKeysOf(name, keys.data(), keys.size(), longestValue);
 }

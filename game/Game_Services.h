@@ -3,6 +3,7 @@
 // functions (by table index) through what is declared here, and compare reals the way the
 // game's compiled code does (with the runtime epsilon).
 #pragma once
+#include "Files/Base/IniScan.h"
 #include "Files/Code/Code_Args.h"
 #include "Files/Language/Code_Native.h"
 #include "Files/Code/Code_Value.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // ---- The game's variables ---------------------------------------------------------------------
 
@@ -209,8 +211,10 @@ bool Game_IniClose();
 // The size in bytes of the save folder's file of that name (as file_exists names it), -1 when
 // there is none; the file is not read.
 int64_t Game_SaveFileSize(const char* name);
-// At most the first `most` bytes of that file ("" when there is none); the rest is not read.
-std::string Game_SaveFileStart(const char* name, int32_t most);
+// ini_open for an INI file of any size: the document holds only the keys wanted that the file
+// has, with the values ini_open's document would give them, read in one pass over the file
+// without holding it; a value longer than longestValue bytes is left out, as if missing.
+void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
 // The open file search's list of names (file_find_first): two searches with the same stamp
 // found the same names in the same order. 0 when none is open or it found nothing.
 uint64_t Game_FileFindStamp();

@@ -78,26 +78,27 @@ bool Write(CInstance* self, CInstance* other, const char* file, const std::vecto
     return Game_IniClose();
 }
 
-// The game writes a few hundred bytes, its own keys at the start of the file. A file far
-// larger than that (megabytes of labels, or of sections the game never reads, appended to it)
-// is not the game's as a whole: its settings are read from the part the game would have
-// written, and it is written anew with them, so that neither this start nor the next one, nor
-// a change of an option, reads and writes all of it.
+// The game writes a few hundred bytes. A file far larger than that (megabytes of labels, or
+// of sections the game never reads, added to it) is not the game's as a whole: its keys are
+// picked out of it in one pass that holds none of the rest, wherever they stand, and it is
+// written anew with them alone, so that neither the next start nor a change of an option reads
+// and writes all of it. A value longer than kLargestWritten, which no file of the size the
+// game writes could hold, is taken as missing.
 constexpr int32_t kLargestWritten = 64 * 1024;
 constexpr const char* kNewFile = "options.ini.new";
 
 // Opens the options file as the scripts' document: a file far larger than the game writes
-// only up to the last line break of its first kLargestWritten bytes (as if the file ended
-// there), leaving the rest unread.
+// holds only the game's own keys.
 void Open(CInstance* self, CInstance* other, bool oversized) {
     if (!oversized) {
         Game_Call(B_ini_open, self, other, {kFile});
         return;
     }
-    std::string start = Game_SaveFileStart(kFile, kLargestWritten);
-    const size_t end = start.find_last_of("\r\n");
-    start.resize(end == std::string::npos ? 0 : end + 1);
-    Game_Call(B_ini_open_from_string, self, other, {start});
+    std::vector<IniScan::Wanted> keys;
+    for (const NumberOption& o : kKeys) keys.push_back({o.section, o.key});
+    for (const LabelOption& o : kLabels) keys.push_back({"controls", o.key});
+    for (const NumberOption& o : kSettings) keys.push_back({o.section, o.key});
+    Game_IniOpenKeys(kFile, keys, kLargestWritten);
 }
 
 // Characters (code points) of a UTF-8 text.

@@ -246,9 +246,8 @@ TEST_F(LevelMenu, APlaylistIsMadeOpenedExtendedReorderedAndShortened) {
     const fs::path file = Save() / "playlists" / "jump_hard_.pls";
     ASSERT_TRUE(fs::exists(file));
     const std::string made = Read(file);
-    EXPECT_EQ(made.substr(0, made.find("playlist_data")), "[playlist]\r\n");
+    EXPECT_EQ(made.substr(0, made.find("playlist_data")), "[playlist]\r\nname=Jump:Hard?\r\n");
     EXPECT_NE(made.find("\"playlist0\""), std::string::npos) << made;
-    EXPECT_NE(made.find("\r\nname=Jump:Hard?\r\n"), std::string::npos) << made;
 
     Call("update_playlist_list");
     ASSERT_EQ(MenuList("playlists"), Names{"Jump_hard_"});

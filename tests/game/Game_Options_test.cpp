@@ -267,6 +267,37 @@ TEST_F(Options, TheBoundKeysMoveThePlayerAndStayAfterARestart) {
     EXPECT_EQ(ReadIni(OptionsFile(game.Folder())), saved);
 }
 
+// A save keeps the file's order: a file the game made keeps the order it was made in, and the
+// game's sections stay before a section others added after them.
+TEST_F(Options, ASaveKeepsTheOrderOfTheFile) {
+    const struct {
+        const char* what;
+        std::string others; // a section others added after the game's
+        bool made;          // no file before the start: the game makes it
+    } table[] = {{"made by the game", "", true}, {"a section added", "[mods]\r\nextra=1\r\n", false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        game.~Game();
+        new (&game) Game();
+        if (!row.made)
+            game.prepare = [&](const std::filesystem::path& folder) {
+                WriteOptionsFile(folder, GameOptionsText() + row.others);
+            };
+        if (!Begin()) GTEST_SKIP() << "no X display";
+        auto text = [&] {
+            std::ifstream in(OptionsFile(game.Folder()), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        EXPECT_EQ(text(), GameOptionsText() + row.others);
+        ClickAt(600, 440); // bare panel: the eight settings written as they are
+        EXPECT_EQ(text(), GameOptionsText() + row.others);
+        ClickAt(kArrowDown, SettingRow(2));
+        Bind(0, {'I'}, "i");
+        EXPECT_EQ(text(), GameOptionsText({{"settings/blood", "40"}, {"controls/up", "73"}, {"controls/up_label", "I"}}) +
+                              row.others);
+    }
+}
+
 // The blood set on the page is what a death spills: 20 drops after three clicks down from 50.
 TEST_F(Options, TheBloodSetOnThePageIsWhatADeathSpills) {
     if (!Begin()) GTEST_SKIP() << "no X display";

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -95,10 +96,7 @@ struct Editor : Game {
 
 // Starts the game on an options file of these bytes; false without a display.
 bool StartOn(Game& game, const std::string& bytes) {
-    game.prepare = [&](const std::filesystem::path& folder) {
-        std::filesystem::create_directories(OptionsFile(folder).parent_path());
-        std::ofstream(OptionsFile(folder), std::ios::binary) << bytes;
-    };
+    game.prepare = [&](const std::filesystem::path& folder) { WriteOptionsFile(folder, bytes); };
     return game.Start();
 }
 } // namespace
@@ -179,21 +177,35 @@ TEST(OptionsFile, LabelsLongerThanAnyKeyNameAreNotTaken) {
         EXPECT_EQ(game.Global((std::string(row.key) + "_label").c_str()).text, row.taken) << row.key;
 }
 
-// A file far larger than the game writes (what the game wrote, then megabytes it never reads:
-// sections of junk, a label of a megabyte) gives the settings the game wrote, and is written
-// anew with them alone.
-TEST(OptionsFile, AFileFarLargerThanTheGameWritesKeepsItsSettingsAndIsWrittenAnew) {
-    const std::string settings = "[game]\r\nhc=1\r\n[settings]\r\nblood=70\r\nmusic=0.30\r\n";
-    const std::string controls = "[controls]\r\nup=38\r\nup_label=Arrow Up\r\nuse=81\r\n";
+// Every key is read wherever it stands, in a file of any size, by the same rules: the game's
+// keys before or after megabytes it never reads (sections of others, a label of a megabyte),
+// zero bytes read past in a large file as in a small one. A file far larger than the game
+// writes is written anew with the game's keys alone, in the game's order, keeping every value
+// the player set; a small one is left as it is.
+TEST(OptionsFile, EveryKeyIsReadWhereverItStandsAndALargeFileIsWrittenAnewWithThem) {
+    using namespace std::string_literals;
+    const Ini player = {{"controls/up", "38"},       {"controls/up_label", "Arrow Up"}, {"controls/use", "81"},
+                        {"controls/use_label", "Q"}, {"game/hc", "1"},                  {"settings/blood", "70"},
+                        {"settings/music", "0.30"},  {"settings/particles", "300"}};
     std::string junk;
     for (int i = 0; i < 20000; ++i) junk += "[junk" + std::to_string(i) + "]\r\nkey=some value\r\n";
+    const std::string game = GameOptionsText(player);
+    // The player's file with zero bytes in a note before it and after a value of its own.
+    std::string zeros = "[notes]\r\nby=\0\r\n"s + game;
+    zeros.insert(zeros.find("hc=1") + 4, "\0 was 0"s);
+    Ini bigLabel = player;
+    bigLabel["controls/use_label"] = std::string(1 << 20, 'Q');
     const struct {
         const char* what;
         std::string bytes;
         const char* useLabel;
+        bool rewritten;
     } table[] = {
-        {"junk after", controls + "use_label=Q\r\n" + settings + junk, "Q"},
-        {"a label of a megabyte", settings + controls + "use_label=" + std::string(1 << 20, 'Q') + "\r\n", "E"},
+        {"others' sections after the game's", game + junk, "Q", true},
+        {"the game's keys after 64 KB of others", junk + game, "Q", true},
+        {"zero bytes in the first 64 KB", zeros + junk, "Q", true},
+        {"a label of a megabyte before the settings", GameOptionsText(bigLabel), "E", true},
+        {"zero bytes in a small file", zeros, "Q", false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -203,18 +215,17 @@ TEST(OptionsFile, AFileFarLargerThanTheGameWritesKeepsItsSettingsAndIsWrittenAne
         EXPECT_EQ(game.Global("up_label").text, "Arrow Up");
         EXPECT_EQ(game.Global("use1").real, 81);
         EXPECT_EQ(game.Global("use_label").text, row.useLabel);
+        EXPECT_EQ(game.Global("down_label").text, "S") << "a key the player left: its default";
         EXPECT_EQ(game.Global("hcmode").real, 1);
         EXPECT_EQ(game.Global("blood").real, 70);
         EXPECT_NEAR(game.Global("musicVolume").real, 0.3, 1e-9);
+        EXPECT_EQ(game.Global("particles").real, 300);
         const std::filesystem::path file = OptionsFile(game.Folder());
-        EXPECT_LT(std::filesystem::file_size(file), 1024u);
-        const Ini ini = ReadIni(file);
-        EXPECT_EQ(ini.size(), 20u) << "the game's keys alone";
-        EXPECT_EQ(ini.at("controls/up"), "38");
-        EXPECT_EQ(ini.at("controls/up_label"), "Arrow Up");
-        EXPECT_EQ(ini.at("controls/use_label"), row.useLabel);
-        EXPECT_EQ(ini.at("settings/music"), "0.30");
-        EXPECT_EQ(ini.at("settings/sounds"), "0.80") << "a key the file lacked: its default";
+        std::ifstream in(file, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Ini kept = player;
+        kept["controls/use_label"] = row.useLabel;
+        EXPECT_EQ(now, row.rewritten ? GameOptionsText(kept) : row.bytes);
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
     }
 }

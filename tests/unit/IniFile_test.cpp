@@ -1,5 +1,5 @@
-// IniFile: the reader's blank, comment, quote and same-line rules, the newest-first lists and
-// the written form, and documents read from and written into the save area.
+// IniFile: the reader's blank, comment, quote and same-line rules, the order and form of what
+// is written, and documents read from and written into the save area.
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Console.h"
 #include "File_Test.h"
@@ -88,10 +88,19 @@ TEST(IniParse, ReadIntTakesLeadingDigitsAndSaturates) {
         EXPECT_EQ(ini.ReadInt("N", c.key, -3), c.expected) << c.key;
 }
 
-TEST(IniWrite, ListsRunNewestFirstAndEveryFlushReversesTheFileOrder) {
+// What is written keeps the order of the text read, sections and keys, flush after flush; what
+// a change adds comes after it, a key at the end of the last section of its name.
+TEST(IniWrite, WritingKeepsTheOrderReadAndAddsAfterIt) {
     IniFile read;
-    read.OpenFromString("[a]\nk=1\nj=2\n[b]\nm=3\n");
-    EXPECT_EQ(FlushText(read), "[b]\r\nm=3\r\n[a]\r\nj=2\r\nk=1\r\n");
+    read.OpenFromString("[a]\nk=1\nj=2\n[b]\nm=3\n[a]\nk=4\n");
+    const std::string text = "[a]\r\nk=1\r\nj=2\r\n[b]\r\nm=3\r\n[a]\r\nk=4\r\n";
+    EXPECT_EQ(FlushText(read), text);
+    IniFile again;
+    again.OpenFromString(text.c_str());
+    EXPECT_EQ(FlushText(again), text);
+    EXPECT_TRUE(again.WriteString("a", "n", "5"));
+    EXPECT_TRUE(again.WriteString("c", "o", "6"));
+    EXPECT_EQ(FlushText(again), text + "n=5\r\n[c]\r\no=6\r\n");
 
     IniFile made;
     EXPECT_TRUE(made.WriteString("x", "k1", "one"));
@@ -99,7 +108,7 @@ TEST(IniWrite, ListsRunNewestFirstAndEveryFlushReversesTheFileOrder) {
     EXPECT_TRUE(made.WriteString("x", "k1", "uno")); // replaced in place
     EXPECT_TRUE(made.WriteString("y", "k", nullptr));
     EXPECT_FALSE(made.WriteString("x", nullptr, "v"));
-    EXPECT_EQ(FlushText(made), "[y]\r\nk=\"\"\r\n[x]\r\nk2=two\r\nk1=uno\r\n");
+    EXPECT_EQ(FlushText(made), "[x]\r\nk1=uno\r\nk2=two\r\n[y]\r\nk=\"\"\r\n");
     EXPECT_TRUE(made.DeleteKey("x", "k2"));
     EXPECT_FALSE(made.DeleteKey("x", "k2"));
     EXPECT_TRUE(made.DeleteSection("y"));
@@ -167,8 +176,8 @@ TEST(IniParse, ManyKeysTakeAFewBlocksAndStayEditable) {
     EXPECT_TRUE(ini.DeleteSection("game"));
     EXPECT_EQ(ini.FindSection("game"), nullptr);
     EXPECT_TRUE(ini.WriteString("game", "open", "0"));
-    EXPECT_EQ(FlushText(ini), "[game]\r\nopen=0\r\n[settings]\r\nblood=70\r\nmusic=0.40\r\n"
-                              "[junk]\r\nnew=n\r\nkey2=value number 2\r\nkey0=value number 0\r\n");
+    EXPECT_EQ(FlushText(ini), "[junk]\r\nkey0=value number 0\r\nkey2=value number 2\r\nnew=n\r\n"
+                              "[settings]\r\nmusic=0.40\r\nblood=70\r\n[game]\r\nopen=0\r\n");
     EXPECT_TRUE(ini.DeleteSection("junk"));
 }
 
@@ -182,17 +191,16 @@ TEST_F(IniFiles, TheGamesOptionsAndLevelFilesRoundTripByteForByte) {
                              {"settings", "fullscreen", "0"}};
     for (auto& k : keys) Ini_Current()->WriteString(k[0], k[1], k[2]);
     MemoryManager_Free(Ini_Close());
-    const std::string first = "[settings]\r\nfullscreen=0\r\nmusic=0.800000\r\n[game]\r\nlevel=3\r\n"
-                              "[controls]\r\njump=32\r\nright=39\r\nleft=37\r\n";
+    const std::string first = "[controls]\r\nleft=37\r\nright=39\r\njump=32\r\n[game]\r\nlevel=3\r\n"
+                              "[settings]\r\nmusic=0.800000\r\nfullscreen=0\r\n";
     EXPECT_EQ(Read(save / "options.ini"), first);
 
     // Opened and only read: nothing is written (the file removed meanwhile stays away).
     Ini_Open("options.ini");
     EXPECT_EQ(Ini_ReadReal("settings", "music", -1), 0.8);
     std::filesystem::remove(save / "options.ini");
-    char* text = Ini_Close(); // its text in the reversed order of the file it was read from
-    EXPECT_EQ(std::string(text), "[controls]\r\nleft=37\r\nright=39\r\njump=32\r\n[game]\r\nlevel=3\r\n"
-                                 "[settings]\r\nmusic=0.800000\r\nfullscreen=0\r\n");
+    char* text = Ini_Close(); // its text in the order of the file it was read from
+    EXPECT_EQ(std::string(text), first);
     MemoryManager_Free(text);
     EXPECT_FALSE(std::filesystem::exists(save / "options.ini"));
 

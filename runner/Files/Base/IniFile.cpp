@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 char* Copy(const char* begin, size_t n) {
@@ -332,16 +333,25 @@ void IniFile::FlushQuietly() {
 }
 
 std::string IniFile::Text() {
+    // The lists run newest first: they are written from their ends, so that a document read
+    // from a file is written in the file's order, and what a change added comes after it.
+    std::vector<Section*> sections;
+    std::vector<Key*> keys;
     size_t size = 0;
     for (Section* s = m_sections; s; s = s->next) {
+        sections.push_back(s);
         size += std::strlen(s->name) + 4;
         for (Key* k = s->keys; k; k = k->next) size += std::strlen(k->key) + std::strlen(k->value) + 5;
     }
     std::string text;
     text.reserve(size);
-    for (Section* s = m_sections; s; s = s->next) {
+    for (auto at = sections.rbegin(); at != sections.rend(); ++at) {
+        Section* s = *at;
         text.append("[").append(s->name).append("]\r\n");
-        for (Key* k = s->keys; k; k = k->next) {
+        keys.clear();
+        for (Key* k = s->keys; k; k = k->next) keys.push_back(k);
+        for (auto kt = keys.rbegin(); kt != keys.rend(); ++kt) {
+            Key* k = *kt;
             text.append(k->key).append("=");
             if (ReadsBackPlain(k->value)) {
                 text.append(k->value);
@@ -391,6 +401,17 @@ IniFile* Ini_Current() {
 IniFile* Ini_Open(const char* fileName) {
     Replace(nullptr);
     Replace(new IniFile(fileName, false));
+    return g_current;
+}
+
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue) {
+    Replace(nullptr); // flushed before the file is read, as by Ini_Open
+    IniScan scan(wanted, count, longestValue);
+    IniScan_File(fileName, &scan);
+    auto* ini = new IniFile();
+    for (size_t i = 0; i < count; ++i)
+        if (const char* value = scan.Value(i)) ini->WriteString(wanted[i].section, wanted[i].key, value);
+    Replace(ini);
     return g_current;
 }
 

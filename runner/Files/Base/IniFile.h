@@ -11,8 +11,10 @@
 // A header without ']' ends the parse. A text that begins with EF BB BF is read after it.
 //
 // Sections and keys are held newest first and every look-up takes the first match (names
-// compared byte for byte), so the last of equal keys wins, and writing a document read from a
-// file reverses the order of its sections and of the keys in each. The names and values a
+// compared byte for byte, each ending at its first zero byte), so the last of equal keys wins,
+// and the last of equal sections. Writing keeps the order of the text a document was read
+// from, sections and the keys in each; a section or key a change adds comes after those there
+// (a new key at the end of the last section of its name). The names and values a
 // parse reads are ended in place in the text, which the document keeps, and its records lie
 // in a few large blocks: a text of millions of keys costs a few allocations, not three a key.
 //
@@ -21,6 +23,8 @@
 // back (it holds no '"', CR or LF and ends in no space or tab); one that cannot be written
 // faithfully even so is written as it is and named on the trace console.
 #pragma once
+#include "Files/Base/IniScan.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,6 +120,10 @@ IniFile* Ini_Current();
 IniFile* Ini_Open(const char* fileName);
 // The same replacement by an unnamed document parsed from text.
 IniFile* Ini_OpenFromString(const char* text);
+// The same replacement by an unnamed document that holds, of the keys wanted, those the file
+// has, with the values a document of the whole file would give; the file is read once, in
+// blocks, whatever its size (IniScan). A value longer than longestValue bytes is left out.
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue);
 // Flushes and ends the open document: its text (a new block the caller frees), or null when
 // none was open. written (when given) says whether the document is on its file afterwards:
 // false only when it was changed and its write failed. Without wantText nothing is returned
