@@ -42,9 +42,6 @@ void LoadSave_ClearPicked();
 // given. Null, with *size untouched, when it cannot be opened or read.
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* size);
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size);
-// The same for at most the first `most` bytes of the save area's file (less when it is
-// shorter): for a reader that takes what a file starts with and leaves the rest unread.
-uint8_t* LoadSave_ReadSaveFileStart(const char* name, int32_t most, int32_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 // The mapped name opens for reading as a regular file.
 bool LoadSave_SaveFileExists(const char* name);

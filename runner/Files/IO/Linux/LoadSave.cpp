@@ -229,16 +229,13 @@ void LoadSave_ClearPicked() {
     g_pickedSave.clear();
 }
 
-namespace {
-// At most `most` bytes of the file (its whole length when most is negative).
-uint8_t* ReadStart(const char* path, int64_t most, int32_t* size) {
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* size) {
     if (!path || !OpensAsFile(path)) return nullptr;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     std::setvbuf(f, nullptr, _IOFBF, 32 * 1024);
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (most >= 0 && length > most) length = long(most);
     if (length < 0 || length >= INT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return nullptr;
@@ -255,14 +252,6 @@ uint8_t* ReadStart(const char* path, int64_t most, int32_t* size) {
     block[length] = 0;
     if (size) *size = int32_t(length);
     return block;
-}
-} // namespace
-
-uint8_t* LoadSave_ReadFile(const char* path, int32_t* size) {
-    return ReadStart(path, -1, size);
-}
-uint8_t* LoadSave_ReadSaveFileStart(const char* name, int32_t most, int32_t* size) {
-    return most < 0 ? nullptr : ReadStart(SavePath(name).c_str(), most, size);
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* size) {
