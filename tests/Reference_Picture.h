@@ -88,6 +88,16 @@ inline int Picture_Differences(const Picture& a, const Picture& b, int tolerance
     return count;
 }
 
+// Pixels inside the area where a and b differ at all (pixels outside either picture count as
+// black).
+inline int Picture_DifferencesIn(const Picture& a, const Picture& b, const PictureArea& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += a.At(x, y) != b.At(x, y);
+    return count;
+}
+
 // Compares the picture with tests/reference/NAME.png under sourceDir (see above). tolerance is
 // per channel; allowed is the number of pixels that may differ beyond it; loose as above.
 inline void ExpectMatchesReference(const Picture& got, const std::string& sourceDir, const std::string& name,

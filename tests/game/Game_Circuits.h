@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,18 @@ struct StoredPiece {
     int x = 0, y = 0;
     std::vector<std::pair<const char*, double>> values = {};
     std::vector<std::pair<const char*, std::string>> texts = {};
+    // A room position that no int holds (a piece far out of the room, at 1e15 or 1e300), written
+    // in place of x and y when given.
+    std::optional<std::pair<double, double>> beyond = {};
 };
+
+// A position beyond an int as the file holds it: 17 significant digits, which read back as the
+// same number (with an exponent for the largest).
+inline std::string Circuit_Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
 
 // A text as a JSON string, quotes included.
 inline std::string Circuit_JsonString(const std::string& text) {
@@ -44,11 +56,14 @@ inline std::string Circuit_LevelFile(const std::vector<StoredPiece>& pieces) {
     std::string json = "{ \"level\": \"circuits\", \"ic\": \"" + std::to_string(pieces.size()) + "\"";
     for (size_t i = 0; i < pieces.size(); ++i) {
         const std::string n = std::to_string(i);
-        json += ", \"n" + n + "\": \"" + pieces[i].object + "\", \"x" + n + "\": \"" +
-                std::to_string(pieces[i].x) + "\", \"y" + n + "\": \"" + std::to_string(pieces[i].y) + "\"";
-        for (const auto& [key, value] : pieces[i].values)
+        const StoredPiece& p = pieces[i];
+        const std::string x = p.beyond ? Circuit_Number(p.beyond->first) : std::to_string(p.x);
+        const std::string y = p.beyond ? Circuit_Number(p.beyond->second) : std::to_string(p.y);
+        json += ", \"n" + n + "\": \"" + p.object + "\", \"x" + n + "\": \"" + x + "\", \"y" + n + "\": \"" +
+                y + "\"";
+        for (const auto& [key, value] : p.values)
             json += ", \"" + std::string(key) + n + "\": " + std::to_string(value);
-        for (const auto& [key, text] : pieces[i].texts)
+        for (const auto& [key, text] : p.texts)
             json += ", \"" + std::string(key) + n + "\": " + Circuit_JsonString(text);
     }
     json += " }";

@@ -92,13 +92,16 @@ class LevelMenu : public ::testing::Test {
         Graphics_WindowToRoom(0, 0, &x0, &y0);
         Graphics_WindowToRoom(1000, 1000, &x1, &y1);
         if (x1 == x0 || y1 == y0) return false;
-        const int gx = int((x - x0) * 1000.0 / (x1 - x0)), gy = int((y - y0) * 1000.0 / (y1 - y0));
+        // In double: a view far out in the room has its pixels near the ends of int's range.
+        const int gx = int((double(x) - x0) * 1000.0 / (double(x1) - x0));
+        const int gy = int((double(y) - y0) * 1000.0 / (double(y1) - y0));
         for (int d = 0; d <= std::max(slack, slackY); ++d)
             for (*wy = gy - 6; *wy <= gy + 6; ++*wy)
                 for (*wx = gx - 6; *wx <= gx + 6; ++*wx) {
                     int32_t px = 0, py = 0;
                     Graphics_WindowToRoom(*wx, *wy, &px, &py);
-                    if (std::abs(px - x) <= std::min(d, slack) && std::abs(py - y) <= std::min(d, slackY)) return true;
+                    const int64_t dx = std::abs(int64_t(px) - x), dy = std::abs(int64_t(py) - y);
+                    if (dx <= std::min(d, slack) && dy <= std::min(d, slackY)) return true;
                 }
         return false;
     }

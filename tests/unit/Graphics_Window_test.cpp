@@ -84,6 +84,8 @@ TEST_F(ViewMapping_, ThroughALetterboxedScaledPicture) {
         {"rotated 90 degrees: off centre", {{0, 0, 0, 640, 480, 0, 0, 640, 480, 90}}, 1, 1, 580, 300, 320, 304},
         {"port scale 2: ports span twice the picture", {{0, 0, 0, 640, 480, 0, 0, 640, 480, 0}}, 2, 2, 500, 300,
          160, 120},
+        {"a view far out, where floats hold no pixels",
+         {{0, 0, 0, 640, 480, 999999456, -2147483647 - 1, 320, 240, 0}}, 1, 1, 500, 300, 999999616, -2147483528},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,7 @@ struct Seen {
     int32_t id;
     int32_t view;
     std::vector<int32_t> area;
-    std::vector<float> camera; // x, y, width, height, angle
+    std::vector<double> camera; // x, y, width, height, angle
     bool mode3D;
     std::vector<int32_t> port = {};
     bool operator==(const Seen&) const = default;
@@ -30,10 +30,10 @@ struct Seen {
 std::vector<Seen> g_seen;
 
 void Record(const char* event, CInstance* self) {
-    const float* c = Graphics_Frame.viewArea;
+    const double* c = Graphics_Frame.viewArea;
     g_seen.push_back({event, self->id, RunGlobal.currentView,
                       std::vector<int32_t>(Draw_CurrentViewArea, Draw_CurrentViewArea + 4),
-                      std::vector<float>(c, c + 5), Graphics_Frame.mode3D,
+                      std::vector<double>(c, c + 5), Graphics_Frame.mode3D,
                       std::vector<int32_t>(Draw_CurrentPortRect, Draw_CurrentPortRect + 4)});
 }
 void draw(CInstance* self, CInstance*) { Record("draw", self); }
@@ -266,8 +266,8 @@ TEST_F(RoomDraw, ViewsRunDrawEventsPerViewThenTheGuiPassOnce) {
     Run_DrawViews();
 
     const std::vector<int32_t> first = {100, 50, 420, 290}, turned = {350, 200, 650, 500};
-    const std::vector<float> firstCamera = {100, 50, 320, 240, 0}, turnedCamera = {400, 300, 200, 100, 90},
-                             gui = {0, 0, 640, 480, 0};
+    const std::vector<double> firstCamera = {100, 50, 320, 240, 0}, turnedCamera = {400, 300, 200, 100, 90},
+                              gui = {0, 0, 640, 480, 0};
     // The ports span 520 x 240 of the 640 x 480 screen: each is scaled by 640 / 520 and 2,
     // then truncated; the GUI pass has the whole screen.
     const std::vector<int32_t> firstPort = {0, 0, 393, 480}, turnedPort = {393, 0, 639, 200}, screen = {0, 0, 640, 480};

@@ -5,6 +5,7 @@
 #include "Files/Graphics/Graphics_Bitmap.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_ImageDecode.h"
 #include "Files/Graphics/Graphics_TextureTable.h"
 #include "Files/Graphics/Graphics_TexturedQuads.h"
@@ -65,44 +66,52 @@ void CBackground::FreeTexture() {
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-bool CBackground::Draw(float x, float y) {
-    return pageItem ? Texture_DrawItem(pageItem, x, y) : Texture_Draw(texture, x, y);
+bool CBackground::Draw(double x, double y) {
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    return pageItem ? Texture_DrawItem(pageItem, dx, dy) : Texture_Draw(texture, dx, dy);
 }
 
-bool CBackground::DrawExt(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) {
-    const float a = angle * kDegrees;
+bool CBackground::DrawExt(double x, double y, float xscale, float yscale, float angle, uint32_t colour,
+                          float alpha) {
+    const float a = angle * kDegrees, dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
     const int32_t c = int32_t(colour);
-    return pageItem ? Texture_DrawItemExt(pageItem, 0, 0, x, y, xscale, yscale, a, c, alpha)
-                    : Texture_DrawExt(texture, 0, 0, x, y, xscale, yscale, a, c, alpha);
+    return pageItem ? Texture_DrawItemExt(pageItem, 0, 0, dx, dy, xscale, yscale, a, c, alpha)
+                    : Texture_DrawExt(texture, 0, 0, dx, dy, xscale, yscale, a, c, alpha);
 }
 
-bool CBackground::DrawStretched(float x, float y, float w, float h, uint32_t colour, float alpha) {
+bool CBackground::DrawStretched(double x, double y, float w, float h, uint32_t colour, float alpha) {
     if (!(w > 0) || !(h > 0) || width <= 0 || height <= 0) return false;
     return DrawExt(x, y, w / float(width), h / float(height), 0, colour, alpha);
 }
 
-bool CBackground::DrawPart(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
-                           uint32_t colour, float alpha) {
+bool CBackground::DrawPart(float left, float top, float w, float h, double x, double y, float xscale,
+                           float yscale, uint32_t colour, float alpha) {
     const int32_t c = int32_t(colour);
-    return pageItem ? Texture_DrawItemPart(pageItem, left, top, w, h, x, y, xscale, yscale, 0, c, alpha)
-                    : Texture_DrawPart(texture, left, top, w, h, x, y, xscale, yscale, 0, c, alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    return pageItem ? Texture_DrawItemPart(pageItem, left, top, w, h, dx, dy, xscale, yscale, 0, c, alpha)
+                    : Texture_DrawPart(texture, left, top, w, h, dx, dy, xscale, yscale, 0, c, alpha);
 }
 
-bool CBackground::DrawGeneral(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
-                              float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
-                              float alpha) {
-    const float a = angle * kDegrees;
+bool CBackground::DrawGeneral(float left, float top, float w, float h, double x, double y, float xscale,
+                              float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                              uint32_t colour4, float alpha) {
+    const float a = angle * kDegrees, dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
     const int32_t c1 = int32_t(colour1), c2 = int32_t(colour2), c3 = int32_t(colour3), c4 = int32_t(colour4);
-    return pageItem ? Texture_DrawItemGeneral(pageItem, left, top, w, h, x, y, xscale, yscale, a, c1, c2, c3, c4, alpha)
-                    : Texture_DrawGeneral(texture, left, top, w, h, x, y, xscale, yscale, a, c1, c2, c3, c4, alpha);
+    return pageItem ? Texture_DrawItemGeneral(pageItem, left, top, w, h, dx, dy, xscale, yscale, a, c1, c2,
+                                              c3, c4, alpha)
+                    : Texture_DrawGeneral(texture, left, top, w, h, dx, dy, xscale, yscale, a, c1, c2, c3, c4,
+                                          alpha);
 }
 
-bool CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
-                            float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha) {
+bool CBackground::DrawTiled(double x, double y, float xscale, float yscale, bool htiled, bool vtiled,
+                            double areaLeft, double areaTop, float areaWidth, float areaHeight,
+                            uint32_t colour, float alpha) {
     const int32_t c = int32_t(colour);
-    return pageItem ? Texture_DrawItemTiled(pageItem, 0, 0, x, y, xscale, yscale, htiled, vtiled, areaLeft, areaTop,
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    const float left = Graphics_DrawX(areaLeft), top = Graphics_DrawY(areaTop);
+    return pageItem ? Texture_DrawItemTiled(pageItem, 0, 0, dx, dy, xscale, yscale, htiled, vtiled, left, top,
                                             areaWidth, areaHeight, c, alpha)
-                    : Texture_DrawTiled(texture, 0, 0, x, y, xscale, yscale, htiled, vtiled, areaLeft, areaTop,
+                    : Texture_DrawTiled(texture, 0, 0, dx, dy, xscale, yscale, htiled, vtiled, left, top,
                                         areaWidth, areaHeight, c, alpha);
 }
 

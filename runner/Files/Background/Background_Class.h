@@ -42,16 +42,16 @@ class CBackground {
     // height) of the picture with its top-left corner at (x, y). DrawGeneral: the same turned,
     // with the colours of the top-left, top-right, bottom-right and bottom-left corners.
     // DrawTiled: the picture repeated over the area from the copy placed at (x, y).
-    bool Draw(float x, float y);
-    bool DrawExt(float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
-    bool DrawStretched(float x, float y, float w, float h, uint32_t colour, float alpha);
-    bool DrawPart(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
-                  uint32_t colour, float alpha);
-    bool DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
-                     float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
-                     float alpha);
-    bool DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
-                   float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha);
+    bool Draw(double x, double y);
+    bool DrawExt(double x, double y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
+    bool DrawStretched(double x, double y, float w, float h, uint32_t colour, float alpha);
+    bool DrawPart(float left, float top, float width, float height, double x, double y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    bool DrawGeneral(float left, float top, float width, float height, double x, double y, float xscale,
+                     float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                     uint32_t colour4, float alpha);
+    bool DrawTiled(double x, double y, float xscale, float yscale, bool htiled, bool vtiled, double areaLeft,
+                   double areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha);
 
     // Becomes a copy of source (its own copy of source's image, the same page item).
     void Assign(const CBackground& source);

@@ -223,40 +223,45 @@ void Background_RegisterFunctions() {
 
 void F_DrawBackground(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 3)) return;
-    if (CBackground* b = ToDraw(a[0])) b->Draw(F(a[1]), F(a[2]));
+    if (CBackground* b = ToDraw(a[0])) b->Draw(a[1].real, a[2].real);
 }
 
 void F_DrawBackgroundExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 8)) return;
-    if (CBackground* b = ToDraw(a[0])) b->DrawExt(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), Colour(a[6]), F(a[7]));
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawExt(a[1].real, a[2].real, F(a[3]), F(a[4]), F(a[5]), Colour(a[6]), F(a[7]));
 }
 
 void F_DrawBackgroundStretched(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 5)) return;
-    if (CBackground* b = ToDraw(a[0])) b->DrawStretched(F(a[1]), F(a[2]), F(a[3]), F(a[4]), 0xFFFFFF, Graphics_GetAlpha());
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawStretched(a[1].real, a[2].real, F(a[3]), F(a[4]), 0xFFFFFF, Graphics_GetAlpha());
 }
 
 void F_DrawBackgroundStretchedExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 7)) return;
-    if (CBackground* b = ToDraw(a[0])) b->DrawStretched(F(a[1]), F(a[2]), F(a[3]), F(a[4]), Colour(a[5]), F(a[6]));
+    if (CBackground* b = ToDraw(a[0]))
+        b->DrawStretched(a[1].real, a[2].real, F(a[3]), F(a[4]), Colour(a[5]), F(a[6]));
 }
 
 void F_DrawBackgroundPart(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 7)) return;
     if (CBackground* b = ToDraw(a[0]))
-        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), 1, 1, 0xFFFFFF, Graphics_GetAlpha());
+        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), a[5].real, a[6].real, 1, 1, 0xFFFFFF,
+                    Graphics_GetAlpha());
 }
 
 void F_DrawBackgroundPartExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 11)) return;
     if (CBackground* b = ToDraw(a[0]))
-        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), F(a[7]), F(a[8]), Colour(a[9]), F(a[10]));
+        b->DrawPart(F(a[1]), F(a[2]), F(a[3]), F(a[4]), a[5].real, a[6].real, F(a[7]), F(a[8]), Colour(a[9]),
+                    F(a[10]));
 }
 
 void F_DrawBackgroundGeneral(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
     if (!Code_ArgsGiven(result, count, a, 15)) return;
     if (CBackground* b = ToDraw(a[0]))
-        b->DrawGeneral(F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), F(a[6]), F(a[7]), F(a[8]), F(a[9]),
+        b->DrawGeneral(F(a[1]), F(a[2]), F(a[3]), F(a[4]), a[5].real, a[6].real, F(a[7]), F(a[8]), F(a[9]),
                        Colour(a[10]), Colour(a[11]), Colour(a[12]), Colour(a[13]), F(a[14]));
 }
 
@@ -266,7 +271,7 @@ void F_DrawBackgroundTiled(ScriptValue* result, CInstance*, CInstance*, int32_t 
     if (!b) return;
     float w, h;
     RoomArea(&w, &h);
-    b->DrawTiled(F(a[1]), F(a[2]), 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, Graphics_GetAlpha());
+    b->DrawTiled(a[1].real, a[2].real, 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, Graphics_GetAlpha());
 }
 
 void F_DrawBackgroundTiledExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* a) {
@@ -275,7 +280,7 @@ void F_DrawBackgroundTiledExt(ScriptValue* result, CInstance*, CInstance*, int32
     if (!b) return;
     float w, h;
     RoomArea(&w, &h);
-    b->DrawTiled(F(a[1]), F(a[2]), F(a[3]), F(a[4]), true, true, 0, 0, w, h, Colour(a[5]), F(a[6]));
+    b->DrawTiled(a[1].real, a[2].real, F(a[3]), F(a[4]), true, true, 0, 0, w, h, Colour(a[5]), F(a[6]));
 }
 
 // ---- Texture --------------------------------------------------------------------------------------

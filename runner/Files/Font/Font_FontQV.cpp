@@ -323,7 +323,7 @@ void CFontQV::DrawQuads(float x, float y, const char16_t* line, float xscale, fl
             if (missing) Graphics_ReturnVertices(6 * missing);
             missing = 0;
             room = std::min(n - i, kGlyphsAtOnce);
-            v = static_cast<V*>(Graphics_AllocVertices(kTriangleList, tex->texture, sizeof(V), 6 * room));
+            v = static_cast<V*>(Graphics_AllocDrawVertices(kTriangleList, tex->texture, sizeof(V), 6 * room));
             if (!v) return;
         }
         --room;

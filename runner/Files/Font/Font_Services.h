@@ -83,16 +83,16 @@ void Graphics_SplitTextLines(char* text, int32_t width, TStringList* out);
 // separation below 0 is the font's line height; a width below 0 no limit.
 int32_t Graphics_StringWidth(const char* text, int32_t width);
 int32_t Graphics_StringHeight(const char* text, int32_t separation, int32_t width);
-// Text at (x, y) aligned with the current alignments, in the drawing colour and alpha, or with
-// corner colours c1 (top-left) to c4 (bottom-left); angles in degrees.
-void Graphics_DrawText(float x, float y, const char* text, int32_t separation, int32_t width);
-void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t separation, int32_t width,
+// Text at (x, y) in room pixels, aligned with the current alignments, in the drawing colour and
+// alpha, or with corner colours c1 (top-left) to c4 (bottom-left); angles in degrees.
+void Graphics_DrawText(double x, double y, const char* text, int32_t separation, int32_t width);
+void Graphics_DrawTextTransformed(double x, double y, const char* text, int32_t separation, int32_t width,
                                   float xscale, float yscale, float angle);
-void Graphics_DrawTextColour(float x, float y, const char* text, int32_t separation, int32_t width, int32_t c1,
-                             int32_t c2, int32_t c3, int32_t c4, float alpha);
-void Graphics_DrawTextTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width,
-                                        float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
-                                        int32_t c4, float alpha);
+void Graphics_DrawTextColour(double x, double y, const char* text, int32_t separation, int32_t width,
+                             int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha);
+void Graphics_DrawTextTransformedColour(double x, double y, const char* text, int32_t separation,
+                                        int32_t width, float xscale, float yscale, float angle, int32_t c1,
+                                        int32_t c2, int32_t c3, int32_t c4, float alpha);
 // The text a draw argument shows: a string's text, else the number as "%d" when it is whole
 // in single precision, "%.2f" otherwise (always with a '.').
 void Graphics_ValueToText(const ScriptValue* value, int32_t size, char* buffer);

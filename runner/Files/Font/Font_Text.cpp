@@ -6,6 +6,7 @@
 #include "Files/Font/Font_Services.h"
 #include "Files/Graphics/Graphics_Profiler.h"
 #include "Files/Graphics/Graphics_Colour.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TStringList.h"
@@ -211,42 +212,42 @@ void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t 
 // untimed).
 constexpr uint32_t kTextMarkerColour = 0x00FFFF00;
 
-void Graphics_DrawText(float x, float y, const char* text, int32_t separation, int32_t width) {
+void Graphics_DrawText(double x, double y, const char* text, int32_t separation, int32_t width) {
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
     Profiler_Begin(kTextMarkerColour, "Text");
-    DrawAligned(x, y, text, separation, width, alpha,
+    DrawAligned(Graphics_DrawX(x), Graphics_DrawY(y), text, separation, width, alpha,
                 [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                     f->Draw(lx, ly, line, colour, alpha);
                 });
     Profiler_End();
 }
 
-void Graphics_DrawTextColour(float x, float y, const char* text, int32_t separation, int32_t width, int32_t c1,
-                             int32_t c2, int32_t c3, int32_t c4, float alpha) {
-    DrawAligned(x, y, text, separation, width, alpha,
+void Graphics_DrawTextColour(double x, double y, const char* text, int32_t separation, int32_t width,
+                             int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) {
+    DrawAligned(Graphics_DrawX(x), Graphics_DrawY(y), text, separation, width, alpha,
                 [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                     f->DrawColour(lx, ly, line, c1, c2, c3, c4, alpha);
                 });
 }
 
-void Graphics_DrawTextTransformed(float x, float y, const char* text, int32_t separation, int32_t width,
+void Graphics_DrawTextTransformed(double x, double y, const char* text, int32_t separation, int32_t width,
                                   float xscale, float yscale, float angle) {
     const int32_t colour = Graphics_GetColour() & 0xFFFFFF;
     const float alpha = Graphics_GetAlpha();
     Profiler_Begin(kTextMarkerColour, "Text");
-    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, false, alpha,
-               [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
+    DrawTurned(Graphics_DrawX(x), Graphics_DrawY(y), text, separation, width, xscale, yscale, angle, false,
+               alpha, [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                    f->DrawTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
                });
     Profiler_End();
 }
 
-void Graphics_DrawTextTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width,
-                                        float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
-                                        int32_t c4, float alpha) {
-    DrawTurned(x, y, text, separation, width, xscale, yscale, angle, true, alpha,
-               [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
+void Graphics_DrawTextTransformedColour(double x, double y, const char* text, int32_t separation,
+                                        int32_t width, float xscale, float yscale, float angle, int32_t c1,
+                                        int32_t c2, int32_t c3, int32_t c4, float alpha) {
+    DrawTurned(Graphics_DrawX(x), Graphics_DrawY(y), text, separation, width, xscale, yscale, angle, true,
+               alpha, [&](const CFontQV* f, float lx, float ly, const char16_t* line) {
                    f->DrawTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha);
                });
 }
@@ -317,7 +318,7 @@ template <bool Ext, bool Turned, bool Colour>
 void F_DrawTextForm(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* a) {
     constexpr int32_t need = 3 + (Ext ? 2 : 0) + (Turned ? 3 : 0) + (Colour ? 5 : 0);
     if (!Code_ArgsGiven(result, argc, a, need)) return;
-    const float x = Code_ArgFloat(a[0]), y = Code_ArgFloat(a[1]);
+    const double x = a[0].real, y = a[1].real;
     ArgText text(a[2]);
     int32_t k = 3, sep = -1, w = -1;
     if (Ext) sep = Int(a[k++]), w = Int(a[k++]);

@@ -142,6 +142,7 @@ void GraphicsRecorder::Replay(float x, float y, float z) {
     const bool repeat = Graphics_GetRepeat();
     Graphics_SetRepeat(true);
     Graphics_FlushBatch(); // the repeat goes to the device before the draws below
+    Graphics_UseDrawView(false); // the recording holds room positions
     // The handle is looked up again: the texture it named may have gone since the recording.
     deviceTexture = Texture_FromHandle(texture, nullptr);
     Texture_Bind(Graphics_BaseTextureStage, deviceTexture);

@@ -3,6 +3,7 @@
 #include "Files/Graphics/Graphics_Batch.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_DeviceM.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_RenderState.h"
 #include "Files/Graphics/Graphics_VertexFormat.h"
 #include "Files/Graphics/TextureM.h"
@@ -27,6 +28,7 @@ struct VertexBatch {
     int32_t vertexSize = 0;
     int32_t format = 0;
     DeviceVertexBuffer* buffer = nullptr;
+    bool fromOrigin = false; // its positions are relative to the drawing origin (Graphics_DrawX)
 };
 VertexBatch g_batch;
 
@@ -237,11 +239,13 @@ void DeviceVertexBuffer::Release() {
 bool DeviceVertexBuffer::IsValid() const { return buffer && maker == gd::device; }
 
 namespace {
-// Whether count more vertices of this kind, texture and size extend the open batch.
-bool Extends(const DeviceVertexBuffer* b, int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+// Whether count more vertices of this kind, texture, size and origin extend the open batch.
+bool Extends(const DeviceVertexBuffer* b, int32_t kind, TextureM* texture, int32_t size, int32_t count,
+             bool fromOrigin) {
     return g_batch.kind >= 0 && b && kind == g_batch.kind && texture == g_batch.texture &&
-           size == g_batch.vertexSize && kind != 3 && kind != 5 && kind != 6 && b->used + count <= b->capacity &&
-           RenderStates.renderDirty == 0 && RenderStates.samplerDirty == 0 && b->lockPointer;
+           size == g_batch.vertexSize && fromOrigin == g_batch.fromOrigin && kind != 3 && kind != 5 &&
+           kind != 6 && b->used + count <= b->capacity && RenderStates.renderDirty == 0 &&
+           RenderStates.samplerDirty == 0 && b->lockPointer;
 }
 
 uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
@@ -251,13 +255,16 @@ uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
 }
 
 // Everything but the extension of the open batch: a new batch.
-[[gnu::noinline]] void* AllocVerticesSlow(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+[[gnu::noinline]] void* AllocVerticesSlow(int32_t kind, TextureM* texture, int32_t size, int32_t count,
+                                          bool fromOrigin) {
     if (count < 0) count = 0;
     DeviceVertexBuffer* b = g_batch.buffer;
-    if (Extends(b, kind, texture, size, count)) return Take(b, count);
+    if (Extends(b, kind, texture, size, count, fromOrigin)) return Take(b, count);
     Graphics_FlushBatch();
+    Graphics_UseDrawView(fromOrigin);
     g_batch.kind = kind;
     g_batch.texture = texture;
+    g_batch.fromOrigin = fromOrigin;
     int32_t format = size;
     if (size == 16) format = 0x42;
     else if (size == 24) format = 0x142;
@@ -276,8 +283,16 @@ uint8_t* Take(DeviceVertexBuffer* b, int32_t count) {
 
 void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
     DeviceVertexBuffer* b = g_batch.buffer;
-    if (count >= 0 && Extends(b, kind, texture, size, count)) return Take(b, count);
-    return AllocVerticesSlow(kind, texture, size, count);
+    if (count >= 0 && Extends(b, kind, texture, size, count, false)) return Take(b, count);
+    return AllocVerticesSlow(kind, texture, size, count, false);
+}
+
+void* Graphics_AllocDrawVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count) {
+    // Without an origin the two kinds of positions are one, and share their batches.
+    const bool fromOrigin = Graphics_DrawsFromOrigin();
+    DeviceVertexBuffer* b = g_batch.buffer;
+    if (count >= 0 && Extends(b, kind, texture, size, count, fromOrigin)) return Take(b, count);
+    return AllocVerticesSlow(kind, texture, size, count, fromOrigin);
 }
 
 void Graphics_ReturnVertices(int32_t n) {
@@ -306,6 +321,7 @@ void Graphics_SubmitVertexBuffer(int32_t kind, int32_t count, int32_t, TextureM*
                                  DeviceVertexBuffer* buffer) {
     if (!buffer || count <= 0) return;
     Graphics_FlushBatch();
+    Graphics_UseDrawView(false);
     Texture_Bind(Graphics_BaseTextureStage, texture);
     DrawBuffer(kind, count, buffer);
 }

@@ -71,7 +71,11 @@ extern int32_t (*Vertex_BuiltFormatStride)(int32_t format);
 extern void (*Vertex_SetBuiltFormatDeclaration)(int32_t format);
 
 // Room for count vertices; size is 16, 24 or 36, or a vertex format (which always opens a batch).
+// Their positions are room coordinates.
 void* Graphics_AllocVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count);
+// The same for vertices whose positions are relative to the drawing origin (Graphics_DrawX), as
+// the 2-D drawing writes them.
+void* Graphics_AllocDrawVertices(int32_t kind, TextureM* texture, int32_t size, int32_t count);
 // Takes back the last n vertices handed out.
 void Graphics_ReturnVertices(int32_t n);
 // Draws the open batch, if any, then applies the pending render states.

@@ -166,28 +166,64 @@ void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
                             uint32_t(std::max(0, height)), 0, 1);
 }
 
-void Graphics_SetViewProjection(float x, float y, float w, float h, float angle) {
+namespace {
+// The camera centred on (cx, cy), turned by angle degrees: its view and projection matrices.
+void BuildCamera(GraphicsMatrix* view, GraphicsMatrix* projection, double cx, double cy, double w, double h,
+                 double angle) {
+    const GraphicsFrame& f = Graphics_Frame;
+    float t = -float(angle) * kDegToRad;
+    float up[3] = {std::sin(t), std::cos(t), 0};
+    float at[3] = {float(cx), float(cy), 0};
+    if (f.mode3D && Graphics_GetPerspective()) {
+        float eye[3] = {float(cx), float(cy), -float(w)};
+        Matrix_LookAt(view, eye, at, up);
+        Matrix_Perspective(projection, 1, float(h) / float(w), 1, 32000);
+    } else {
+        float eye[3] = {float(cx), float(cy), -16000};
+        Matrix_LookAt(view, eye, at, up);
+        Graphics_BuildOrthoMatrix(projection, float(w), -float(h), 1, 32000);
+    }
+}
+} // namespace
+
+void Graphics_SetViewProjection(double x, double y, double w, double h, double angle) {
     GraphicsFrame& f = Graphics_Frame;
     f.viewArea[0] = x, f.viewArea[1] = y, f.viewArea[2] = w, f.viewArea[3] = h, f.viewArea[4] = angle;
-    float cx = x + w / 2, cy = y + h / 2, t = -angle * kDegToRad;
-    float up[3] = {std::sin(t), std::cos(t), 0};
-    float at[3] = {cx, cy, 0};
-    GraphicsMatrix view, projection;
+    const double cx = x + w / 2, cy = y + h / 2;
+    GraphicsMatrix view, projection, unused;
     f.fogNear = 1, f.fogFar = 32000;
-    if (f.mode3D && Graphics_GetPerspective()) {
-        float eye[3] = {cx, cy, -w};
-        Matrix_LookAt(&view, eye, at, up);
-        f.orthographic = false;
-        Matrix_Perspective(&projection, 1, h / w, 1, 32000);
-    } else {
-        float eye[3] = {cx, cy, -16000};
-        Matrix_LookAt(&view, eye, at, up);
-        f.orthographic = true;
-        Graphics_BuildOrthoMatrix(&projection, w, -h, 1, 32000);
-    }
+    f.orthographic = !(f.mode3D && Graphics_GetPerspective());
+    BuildCamera(&view, &projection, cx, cy, w, h, angle);
+    // The same camera seen from the view's whole corner: the centre's offset from it is small
+    // whatever the view's place, and so exact in single precision.
+    const double ox = std::isfinite(x) ? std::floor(x) : 0, oy = std::isfinite(y) ? std::floor(y) : 0;
+    BuildCamera(&f.viewFromOrigin, &unused, cx - ox, cy - oy, w, h, angle);
     Graphics_SetMatrix(0, &view);
     Graphics_SetMatrix(1, &projection);
     f.viewProjection = true;
+    Graphics_UpdateOrigin();
+}
+
+void Graphics_UpdateOrigin() {
+    GraphicsFrame& f = Graphics_Frame;
+    double ox = 0, oy = 0;
+    if (f.viewProjection && f.orthographic && !f.mode3D && Matrix_IsIdentity(f.slots[2]) &&
+        !Shader_Current()) {
+        ox = std::isfinite(f.viewArea[0]) ? std::floor(f.viewArea[0]) : 0;
+        oy = std::isfinite(f.viewArea[1]) ? std::floor(f.viewArea[1]) : 0;
+    }
+    if (ox == f.origin[0] && oy == f.origin[1]) return;
+    Graphics_FlushBatch();
+    f.origin[0] = ox, f.origin[1] = oy;
+    Graphics_UseDrawView(false);
+}
+
+void Graphics_UseDrawView(bool fromOrigin) {
+    GraphicsFrame& f = Graphics_Frame;
+    fromOrigin = fromOrigin && Graphics_DrawsFromOrigin();
+    if (fromOrigin == f.deviceViewFromOrigin) return;
+    f.deviceViewFromOrigin = fromOrigin;
+    gd::device->SetTransform(gd::D3DTS_VIEW, fromOrigin ? &f.viewFromOrigin.m[0][0] : &f.slots[0].m[0][0]);
 }
 
 void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
@@ -220,8 +256,10 @@ void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m) {
     Matrix_Multiply(&f.slots[4], &f.slots[3], &f.slots[1]);
     static const uint32_t states[3] = {gd::D3DTS_VIEW, gd::D3DTS_PROJECTION, gd::D3DTS_WORLD};
     gd::device->SetTransform(states[slot], &f.slots[slot].m[0][0]);
+    if (slot == 0) f.deviceViewFromOrigin = false;
     if (slot == 1) Graphics_ApplyFogRange();
     Shader_PushMatrices();
+    Graphics_UpdateOrigin();
 }
 
 void Graphics_GetMatrix(int32_t slot, GraphicsMatrix* out) {
@@ -250,6 +288,7 @@ bool Graphics_Set3DMode(bool on) {
         Graphics_Frame.mode3D = on;
         Graphics_SetPerspective(on);
         Graphics_SetHidden(on);
+        Graphics_UpdateOrigin();
     }
     return true;
 }
@@ -259,6 +298,13 @@ void Graphics_FinishInit() { Graphics_Frame.sceneDepth = 0; }
 void Matrix_Identity(GraphicsMatrix* out) {
     *out = {};
     for (int i = 0; i < 4; ++i) out->m[i][i] = 1;
+}
+
+bool Matrix_IsIdentity(const GraphicsMatrix& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
 }
 
 void Matrix_Multiply(GraphicsMatrix* out, const GraphicsMatrix* a, const GraphicsMatrix* b) {

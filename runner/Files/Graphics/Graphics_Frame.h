@@ -13,15 +13,44 @@ struct GraphicsFrame {
     bool mode3D = false;
     float depth = 0;
     int32_t viewport[4] = {};
-    float viewArea[5] = {};
+    // The camera's x, y, width and height in room pixels and its angle in degrees, in double
+    // precision: a view may stand anywhere a 32-bit position reaches, where floats hold no pixels.
+    double viewArea[5] = {};
     bool viewProjection = false; // the camera is viewArea's own (Graphics_SetViewProjection), not a script's
     bool orthographic = true;
     float fogNear = 1, fogFar = 32000;
     float primitiveOffsetX = 1, primitiveOffsetY = 1;
     GraphicsMatrix slots[5];
     uint64_t presentMicroseconds = 0;
+    // The room point that a vertex at (0, 0) stands for: the whole corner of the view being
+    // drawn while its own upright 2-D camera draws (no script camera, world transform, shader or
+    // 3-D mode), else (0, 0). Room positions reach the vertices relative to it (Graphics_DrawX),
+    // so that a far view keeps its pixels, and the device's view matrix is then viewFromOrigin,
+    // the camera seen from the origin; slots keep the camera in room coordinates, as scripts and
+    // shaders see it.
+    double origin[2] = {};
+    GraphicsMatrix viewFromOrigin;
+    bool deviceViewFromOrigin = false; // the device holds viewFromOrigin rather than slots[0]
 };
 extern GraphicsFrame Graphics_Frame;
+
+// A room position as a vertex coordinate, relative to the drawing origin.
+inline float Graphics_DrawX(double x) {
+    return float(x - Graphics_Frame.origin[0]);
+}
+inline float Graphics_DrawY(double y) {
+    return float(y - Graphics_Frame.origin[1]);
+}
+// Whether vertices are now given relative to an origin other than (0, 0).
+inline bool Graphics_DrawsFromOrigin() {
+    return Graphics_Frame.origin[0] != 0 || Graphics_Frame.origin[1] != 0;
+}
+// Puts the view matrix for the next vertices on the device: the one for positions relative to
+// the origin (fromOrigin) or the one for room positions. The open batch must have been drawn.
+void Graphics_UseDrawView(bool fromOrigin);
+// The origin again, after what it depends on changed (the camera, the world transform, the
+// shader, 3-D mode).
+void Graphics_UpdateOrigin();
 
 bool Graphics_BeginFrame();
 bool Graphics_EndFrame(bool present);
@@ -29,7 +58,7 @@ void Graphics_BeginScene();
 void Graphics_EndScene();
 void Graphics_DrawScreenTarget();
 void Graphics_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-void Graphics_SetViewProjection(float x, float y, float width, float height, float angle);
+void Graphics_SetViewProjection(double x, double y, double width, double height, double angle);
 void Graphics_SetMatrix(int32_t slot, const GraphicsMatrix* m);
 void Graphics_GetMatrix(int32_t slot, GraphicsMatrix* out);
 // Colour 0xAABBGGRR; flags bit 0 target, 1 depth, 2 stencil.
@@ -49,6 +78,7 @@ struct GraphicsViewInfo {
 extern GraphicsViewInfo (*Graphics_ViewInfo)();
 
 void Matrix_Identity(GraphicsMatrix* out);
+bool Matrix_IsIdentity(const GraphicsMatrix& m);
 void Matrix_Multiply(GraphicsMatrix* out, const GraphicsMatrix* a, const GraphicsMatrix* b);
 void Matrix_LookAt(GraphicsMatrix* out, const float eye[3], const float at[3], const float up[3]);
 GraphicsMatrix* Graphics_BuildOrthoMatrix(GraphicsMatrix* out, float w, float h, float n, float f);

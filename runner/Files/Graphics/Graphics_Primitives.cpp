@@ -67,10 +67,10 @@ float Nudge(float x) {
 }
 
 P* Plain(int32_t kind, int32_t count) {
-    return static_cast<P*>(Graphics_AllocVertices(kind, nullptr, 16, count));
+    return static_cast<P*>(Graphics_AllocDrawVertices(kind, nullptr, 16, count));
 }
 T* Shaded(int32_t kind, int32_t count) {
-    return static_cast<T*>(Graphics_AllocVertices(kind, nullptr, 24, count));
+    return static_cast<T*>(Graphics_AllocDrawVertices(kind, nullptr, 24, count));
 }
 void Put(P* v, float x, float y, uint32_t colour) {
     *v = {x, y, Graphics_Frame.depth, colour};
@@ -214,27 +214,17 @@ int32_t Graphics_GetCirclePrecision() {
     return g_segments;
 }
 
-void Graphics_DrawPoint(float x, float y) {
-    Point(x, y, Current());
+// The shapes take room positions and draw relative to the drawing origin (Graphics_DrawX):
+// each converts its own positions once, then works on the shape in single precision.
+namespace {
+float X(double x) {
+    return Graphics_DrawX(x);
 }
-void Graphics_DrawPointColour(float x, float y, int32_t colour) {
-    Point(x, y, Pack(colour));
-}
-void Graphics_DrawLine(float x1, float y1, float x2, float y2) {
-    Line(x1, y1, x2, y2, Current(), Current());
-}
-void Graphics_DrawLineColour(float x1, float y1, float x2, float y2, int32_t colour1, int32_t colour2) {
-    Line(x1, y1, x2, y2, Pack(colour1), Pack(colour2));
-}
-void Graphics_DrawLineWidth(float x1, float y1, float x2, float y2, float width) {
-    ThickLine(x1, y1, x2, y2, width, Current(), Current());
-}
-void Graphics_DrawLineWidthColour(float x1, float y1, float x2, float y2, float width, int32_t colour1,
-                                  int32_t colour2) {
-    ThickLine(x1, y1, x2, y2, width, Pack(colour1), Pack(colour2));
+float Y(double y) {
+    return Graphics_DrawY(y);
 }
 
-void Graphics_DrawRectangle(float x1, float y1, float x2, float y2, bool outline) {
+void Rectangle(float x1, float y1, float x2, float y2, bool outline) {
     Order(x1, x2);
     Order(y1, y2);
     const uint32_t c = Current();
@@ -253,8 +243,8 @@ void Graphics_DrawRectangle(float x1, float y1, float x2, float y2, bool outline
             Put(v + i, xs[i], ys[i], c);
 }
 
-void Graphics_DrawRectangleColour(float x1, float y1, float x2, float y2, int32_t colour1, int32_t colour2,
-                                  int32_t colour3, int32_t colour4, bool outline) {
+void RectangleColour(float x1, float y1, float x2, float y2, int32_t colour1, int32_t colour2,
+                     int32_t colour3, int32_t colour4, bool outline) {
     float l = x1, t = y1, r = x2 + OffX(), b = y2 + OffY();
     Order(l, r);
     Order(t, b);
@@ -269,7 +259,6 @@ void Graphics_DrawRectangleColour(float x1, float y1, float x2, float y2, int32_
     Put(v + 4, l, t, Pack(colour1));
 }
 
-namespace {
 void RoundRectBox(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, bool outline) {
     Order(x1, x2);
     Order(y1, y2);
@@ -277,38 +266,70 @@ void RoundRectBox(float x1, float y1, float x2, float y2, uint32_t centre, uint3
 }
 } // namespace
 
-void Graphics_DrawRoundRect(float x1, float y1, float x2, float y2, bool outline) {
-    RoundRectBox(x1, y1, x2, y2, Current(), Current(), outline);
+void Graphics_DrawPoint(double x, double y) {
+    Point(X(x), Y(y), Current());
 }
-void Graphics_DrawRoundRectColour(float x1, float y1, float x2, float y2, int32_t colour1, int32_t colour2,
-                                  bool outline) {
-    RoundRectBox(x1, y1, x2, y2, Pack(colour1), Pack(colour2), outline);
+void Graphics_DrawPointColour(double x, double y, int32_t colour) {
+    Point(X(x), Y(y), Pack(colour));
+}
+void Graphics_DrawLine(double x1, double y1, double x2, double y2) {
+    Line(X(x1), Y(y1), X(x2), Y(y2), Current(), Current());
+}
+void Graphics_DrawLineColour(double x1, double y1, double x2, double y2, int32_t colour1, int32_t colour2) {
+    Line(X(x1), Y(y1), X(x2), Y(y2), Pack(colour1), Pack(colour2));
+}
+void Graphics_DrawLineWidth(double x1, double y1, double x2, double y2, float width) {
+    ThickLine(X(x1), Y(y1), X(x2), Y(y2), width, Current(), Current());
+}
+void Graphics_DrawLineWidthColour(double x1, double y1, double x2, double y2, float width, int32_t colour1,
+                                  int32_t colour2) {
+    ThickLine(X(x1), Y(y1), X(x2), Y(y2), width, Pack(colour1), Pack(colour2));
 }
 
-void Graphics_DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) {
+void Graphics_DrawRectangle(double x1, double y1, double x2, double y2, bool outline) {
+    Rectangle(X(x1), Y(y1), X(x2), Y(y2), outline);
+}
+
+void Graphics_DrawRectangleColour(double x1, double y1, double x2, double y2, int32_t colour1,
+                                  int32_t colour2, int32_t colour3, int32_t colour4, bool outline) {
+    RectangleColour(X(x1), Y(y1), X(x2), Y(y2), colour1, colour2, colour3, colour4, outline);
+}
+
+void Graphics_DrawRoundRect(double x1, double y1, double x2, double y2, bool outline) {
+    RoundRectBox(X(x1), Y(y1), X(x2), Y(y2), Current(), Current(), outline);
+}
+void Graphics_DrawRoundRectColour(double x1, double y1, double x2, double y2, int32_t colour1,
+                                  int32_t colour2, bool outline) {
+    RoundRectBox(X(x1), Y(y1), X(x2), Y(y2), Pack(colour1), Pack(colour2), outline);
+}
+
+void Graphics_DrawTriangle(double x1, double y1, double x2, double y2, double x3, double y3, bool outline) {
     const uint32_t c = Current();
-    Triangle(x1, y1, x2, y2, x3, y3, c, c, c, outline);
+    Triangle(X(x1), Y(y1), X(x2), Y(y2), X(x3), Y(y3), c, c, c, outline);
 }
-void Graphics_DrawTriangleColour(float x1, float y1, float x2, float y2, float x3, float y3, int32_t colour1,
-                                 int32_t colour2, int32_t colour3, bool outline) {
-    Triangle(x1, y1, x2, y2, x3, y3, Pack(colour1), Pack(colour2), Pack(colour3), outline);
+void Graphics_DrawTriangleColour(double x1, double y1, double x2, double y2, double x3, double y3,
+                                 int32_t colour1, int32_t colour2, int32_t colour3, bool outline) {
+    Triangle(X(x1), Y(y1), X(x2), Y(y2), X(x3), Y(y3), Pack(colour1), Pack(colour2), Pack(colour3), outline);
 }
 
-void Graphics_DrawCircle(float x, float y, float r, bool outline) {
-    Ellipse(x - r, y - r, x + r, y + r, Current(), Current(), outline);
+void Graphics_DrawCircle(double x, double y, float r, bool outline) {
+    const float cx = X(x), cy = Y(y);
+    Ellipse(cx - r, cy - r, cx + r, cy + r, Current(), Current(), outline);
 }
-void Graphics_DrawCircleColour(float x, float y, float r, int32_t colour1, int32_t colour2, bool outline) {
-    Ellipse(x - r, y - r, x + r, y + r, Pack(colour1), Pack(colour2), outline);
+void Graphics_DrawCircleColour(double x, double y, float r, int32_t colour1, int32_t colour2, bool outline) {
+    const float cx = X(x), cy = Y(y);
+    Ellipse(cx - r, cy - r, cx + r, cy + r, Pack(colour1), Pack(colour2), outline);
 }
-void Graphics_DrawEllipse(float x1, float y1, float x2, float y2, bool outline) {
-    Ellipse(x1, y1, x2, y2, Current(), Current(), outline);
+void Graphics_DrawEllipse(double x1, double y1, double x2, double y2, bool outline) {
+    Ellipse(X(x1), Y(y1), X(x2), Y(y2), Current(), Current(), outline);
 }
-void Graphics_DrawEllipseColour(float x1, float y1, float x2, float y2, int32_t colour1, int32_t colour2,
+void Graphics_DrawEllipseColour(double x1, double y1, double x2, double y2, int32_t colour1, int32_t colour2,
                                 bool outline) {
-    Ellipse(x1, y1, x2, y2, Pack(colour1), Pack(colour2), outline);
+    Ellipse(X(x1), Y(y1), X(x2), Y(y2), Pack(colour1), Pack(colour2), outline);
 }
 
-void Graphics_DrawArrow(float x1, float y1, float x2, float y2, float size) {
+void Graphics_DrawArrow(double fromX, double fromY, double toX, double toY, float size) {
+    const float x1 = X(fromX), y1 = Y(fromY), x2 = X(toX), y2 = Y(toY);
     const float dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
     if (len == 0) return;
     size = std::min(size, len);
@@ -322,7 +343,8 @@ void Graphics_DrawArrow(float x1, float y1, float x2, float y2, float size) {
     Put(v + 2, bx + uy / 3, by - ux / 3, c);
 }
 
-void Graphics_DrawButton(float x1, float y1, float x2, float y2, bool up) {
+void Graphics_DrawButton(double left, double top, double right, double bottom, bool up) {
+    const float x1 = X(left), y1 = Y(top), x2 = X(right), y2 = Y(bottom);
     const uint32_t alpha = uint32_t(Graphics_GetAlphaByte()) << 24;
     const uint32_t white = alpha | 0xFFFFFF, grey = alpha | 0x808080;
     const uint32_t upperLeft = up ? white : grey, lowerRight = up ? grey : white;
@@ -334,15 +356,16 @@ void Graphics_DrawButton(float x1, float y1, float x2, float y2, bool up) {
         Put(v + 4, x2, y1, lowerRight);
         Put(v + 5, x2, y2, lowerRight);
     }
-    Graphics_DrawRectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, false);
+    Rectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, false);
 }
 
-void Graphics_DrawHealthbar(float x1, float y1, float x2, float y2, float amount, int32_t backColour,
-                            int32_t minColour, int32_t midColour, int32_t maxColour, int32_t direction,
-                            bool showBack, bool showBorder) {
+void Graphics_DrawHealthbar(double left, double top, double right, double bottom, float amount,
+                            int32_t backColour, int32_t minColour, int32_t midColour, int32_t maxColour,
+                            int32_t direction, bool showBack, bool showBorder) {
+    const float x1 = X(left), y1 = Y(top), x2 = X(right), y2 = Y(bottom);
     if (showBack) {
-        Graphics_DrawRectangleColour(x1, y1, x2, y2, backColour, backColour, backColour, backColour, false);
-        if (showBorder) Graphics_DrawRectangleColour(x1, y1, x2, y2, 0, 0, 0, 0, true);
+        RectangleColour(x1, y1, x2, y2, backColour, backColour, backColour, backColour, false);
+        if (showBorder) RectangleColour(x1, y1, x2, y2, 0, 0, 0, 0, true);
     }
     if (!(amount > 0)) return; // NaN draws no bar either
     amount = std::min(amount, 100.0f);
@@ -364,8 +387,8 @@ void Graphics_DrawHealthbar(float x1, float y1, float x2, float y2, float amount
     }
     const int32_t colour = amount > 50 ? Colour_Merge(midColour, maxColour, (amount - 50) / 50)
                                        : Colour_Merge(minColour, midColour, amount / 50);
-    Graphics_DrawRectangleColour(l, t, r, b, colour, colour, colour, colour, false);
-    if (showBorder) Graphics_DrawRectangleColour(l, t, r, b, 0, 0, 0, 0, true);
+    RectangleColour(l, t, r, b, colour, colour, colour, colour, false);
+    if (showBorder) RectangleColour(l, t, r, b, 0, 0, 0, 0, true);
 }
 
 void Graphics_PrimitiveBegin(int32_t kind, int32_t texture) {
@@ -388,23 +411,25 @@ void Graphics_PrimitiveBegin(int32_t kind, int32_t texture) {
     }
 }
 
-void Graphics_PrimitiveVertex(float x, float y) {
-    Append(x, y, Current(), 0, 0);
+void Graphics_PrimitiveVertex(double x, double y) {
+    Append(X(x), Y(y), Current(), 0, 0);
 }
-void Graphics_PrimitiveVertexColour(float x, float y, int32_t colour, float alpha) {
-    Append(x, y, PackAlpha(colour, alpha), 0, 0);
+void Graphics_PrimitiveVertexColour(double x, double y, int32_t colour, float alpha) {
+    Append(X(x), Y(y), PackAlpha(colour, alpha), 0, 0);
 }
-void Graphics_PrimitiveVertexTexture(float x, float y, float u, float v) {
-    Append(x, y, Current(), u, v);
+void Graphics_PrimitiveVertexTexture(double x, double y, float u, float v) {
+    Append(X(x), Y(y), Current(), u, v);
 }
-void Graphics_PrimitiveVertexTextureColour(float x, float y, float u, float v, int32_t colour, float alpha) {
-    Append(x, y, PackAlpha(colour, alpha), u, v);
+void Graphics_PrimitiveVertexTextureColour(double x, double y, float u, float v, int32_t colour,
+                                           float alpha) {
+    Append(X(x), Y(y), PackAlpha(colour, alpha), u, v);
 }
 
 void Graphics_PrimitiveEnd() {
     const Builder& b = g_builder;
     if (b.kind < kPointList || b.kind > kTriangleFan || b.count == 0) return;
-    T* v = static_cast<T*>(Graphics_AllocVertices(b.kind, Texture_GetDeviceTexture(b.texture), 24, b.count));
+    T* v =
+        static_cast<T*>(Graphics_AllocDrawVertices(b.kind, Texture_GetDeviceTexture(b.texture), 24, b.count));
     if (v) std::copy(b.vertices, b.vertices + b.count, v);
 }
 
@@ -416,6 +441,13 @@ int32_t Graphics_PrimitiveCount() {
 namespace {
 float F(const ScriptValue& v) {
     return Code_ArgFloat(v);
+}
+// Positions stay in double precision until they are made relative to the drawing origin.
+double D(const ScriptValue& v) {
+    return v.real;
+}
+void PathVertex(float x, float y) {
+    Graphics_PrimitiveVertex(x, y);
 }
 // Colours and kinds: through a 32-bit float to the nearest integer.
 int32_t I(const ScriptValue& v) {
@@ -433,37 +465,37 @@ bool B(const ScriptValue& v) {
         __VA_ARGS__;                                                                                         \
     }
 
-PRIMITIVE_BUILTIN(F_DrawPoint, 2, Graphics_DrawPoint(F(a[0]), F(a[1])))
-PRIMITIVE_BUILTIN(F_DrawPointColour, 3, Graphics_DrawPointColour(F(a[0]), F(a[1]), I(a[2])))
-PRIMITIVE_BUILTIN(F_DrawLine, 4, Graphics_DrawLine(F(a[0]), F(a[1]), F(a[2]), F(a[3])))
+PRIMITIVE_BUILTIN(F_DrawPoint, 2, Graphics_DrawPoint(D(a[0]), D(a[1])))
+PRIMITIVE_BUILTIN(F_DrawPointColour, 3, Graphics_DrawPointColour(D(a[0]), D(a[1]), I(a[2])))
+PRIMITIVE_BUILTIN(F_DrawLine, 4, Graphics_DrawLine(D(a[0]), D(a[1]), D(a[2]), D(a[3])))
 PRIMITIVE_BUILTIN(F_DrawLineColour, 6,
-                  Graphics_DrawLineColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), I(a[4]), I(a[5])))
-PRIMITIVE_BUILTIN(F_DrawLineWidth, 5, Graphics_DrawLineWidth(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4])))
+                  Graphics_DrawLineColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), I(a[4]), I(a[5])))
+PRIMITIVE_BUILTIN(F_DrawLineWidth, 5, Graphics_DrawLineWidth(D(a[0]), D(a[1]), D(a[2]), D(a[3]), F(a[4])))
 PRIMITIVE_BUILTIN(F_DrawLineWidthColour, 7,
-                  Graphics_DrawLineWidthColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4]), I(a[5]), I(a[6])))
-PRIMITIVE_BUILTIN(F_DrawRectangle, 5, Graphics_DrawRectangle(F(a[0]), F(a[1]), F(a[2]), F(a[3]), B(a[4])))
+                  Graphics_DrawLineWidthColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), F(a[4]), I(a[5]), I(a[6])))
+PRIMITIVE_BUILTIN(F_DrawRectangle, 5, Graphics_DrawRectangle(D(a[0]), D(a[1]), D(a[2]), D(a[3]), B(a[4])))
 PRIMITIVE_BUILTIN(F_DrawRectangleColour, 9,
-                  Graphics_DrawRectangleColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), I(a[4]), I(a[5]), I(a[6]),
+                  Graphics_DrawRectangleColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), I(a[4]), I(a[5]), I(a[6]),
                                                I(a[7]), B(a[8])))
-PRIMITIVE_BUILTIN(F_DrawRoundRect, 5, Graphics_DrawRoundRect(F(a[0]), F(a[1]), F(a[2]), F(a[3]), B(a[4])))
+PRIMITIVE_BUILTIN(F_DrawRoundRect, 5, Graphics_DrawRoundRect(D(a[0]), D(a[1]), D(a[2]), D(a[3]), B(a[4])))
 PRIMITIVE_BUILTIN(F_DrawRoundRectColour, 7,
-                  Graphics_DrawRoundRectColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), I(a[4]), I(a[5]), B(a[6])))
+                  Graphics_DrawRoundRectColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), I(a[4]), I(a[5]), B(a[6])))
 PRIMITIVE_BUILTIN(F_DrawTriangle, 7,
-                  Graphics_DrawTriangle(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), B(a[6])))
+                  Graphics_DrawTriangle(D(a[0]), D(a[1]), D(a[2]), D(a[3]), D(a[4]), D(a[5]), B(a[6])))
 PRIMITIVE_BUILTIN(F_DrawTriangleColour, 10,
-                  Graphics_DrawTriangleColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4]), F(a[5]), I(a[6]),
+                  Graphics_DrawTriangleColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), D(a[4]), D(a[5]), I(a[6]),
                                               I(a[7]), I(a[8]), B(a[9])))
-PRIMITIVE_BUILTIN(F_DrawCircle, 4, Graphics_DrawCircle(F(a[0]), F(a[1]), F(a[2]), B(a[3])))
+PRIMITIVE_BUILTIN(F_DrawCircle, 4, Graphics_DrawCircle(D(a[0]), D(a[1]), F(a[2]), B(a[3])))
 PRIMITIVE_BUILTIN(F_DrawCircleColour, 6,
-                  Graphics_DrawCircleColour(F(a[0]), F(a[1]), F(a[2]), I(a[3]), I(a[4]), B(a[5])))
-PRIMITIVE_BUILTIN(F_DrawEllipse, 5, Graphics_DrawEllipse(F(a[0]), F(a[1]), F(a[2]), F(a[3]), B(a[4])))
+                  Graphics_DrawCircleColour(D(a[0]), D(a[1]), F(a[2]), I(a[3]), I(a[4]), B(a[5])))
+PRIMITIVE_BUILTIN(F_DrawEllipse, 5, Graphics_DrawEllipse(D(a[0]), D(a[1]), D(a[2]), D(a[3]), B(a[4])))
 PRIMITIVE_BUILTIN(F_DrawEllipseColour, 7,
-                  Graphics_DrawEllipseColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), I(a[4]), I(a[5]), B(a[6])))
-PRIMITIVE_BUILTIN(F_DrawArrow, 5, Graphics_DrawArrow(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4])))
-PRIMITIVE_BUILTIN(F_DrawButton, 5, Graphics_DrawButton(F(a[0]), F(a[1]), F(a[2]), F(a[3]), B(a[4])))
+                  Graphics_DrawEllipseColour(D(a[0]), D(a[1]), D(a[2]), D(a[3]), I(a[4]), I(a[5]), B(a[6])))
+PRIMITIVE_BUILTIN(F_DrawArrow, 5, Graphics_DrawArrow(D(a[0]), D(a[1]), D(a[2]), D(a[3]), F(a[4])))
+PRIMITIVE_BUILTIN(F_DrawButton, 5, Graphics_DrawButton(D(a[0]), D(a[1]), D(a[2]), D(a[3]), B(a[4])))
 PRIMITIVE_BUILTIN(F_DrawHealthbar, 11, {
     const int32_t minColour = I(a[6]), maxColour = I(a[7]);
-    Graphics_DrawHealthbar(F(a[0]), F(a[1]), F(a[2]), F(a[3]), F(a[4]), I(a[5]), minColour,
+    Graphics_DrawHealthbar(D(a[0]), D(a[1]), D(a[2]), D(a[3]), F(a[4]), I(a[5]), minColour,
                            Colour_Merge(minColour, maxColour, 0.5f), maxColour, I(a[8]), B(a[9]), B(a[10]));
 })
 // The path's line strip through the builder, which keeps its first 1001 vertices.
@@ -475,7 +507,7 @@ PRIMITIVE_BUILTIN(F_DrawPath, 4, {
     }
     Graphics_PrimitiveBegin(kLineStrip, -1);
     const bool absolute = Code_ArgFlag(a[3]);
-    if (World_DrawPath(path, absolute ? 0 : F(a[1]), absolute ? 0 : F(a[2]), absolute, Graphics_PrimitiveVertex,
+    if (World_DrawPath(path, absolute ? 0 : F(a[1]), absolute ? 0 : F(a[2]), absolute, PathVertex,
                        kMaxBuilderVertices))
         Graphics_PrimitiveEnd();
 })
@@ -483,11 +515,11 @@ PRIMITIVE_BUILTIN(F_DrawSetCirclePrecision, 1, Graphics_SetCirclePrecision(Code_
 PRIMITIVE_BUILTIN(F_DrawPrimitiveBegin, 1, Graphics_PrimitiveBegin(I(a[0]), -1))
 PRIMITIVE_BUILTIN(F_DrawPrimitiveBeginTexture, 2,
                   Graphics_PrimitiveBegin(I(a[0]), Code_RoundDouble(a[1].real)))
-PRIMITIVE_BUILTIN(F_DrawVertex, 2, Graphics_PrimitiveVertex(F(a[0]), F(a[1])))
-PRIMITIVE_BUILTIN(F_DrawVertexColour, 4, Graphics_PrimitiveVertexColour(F(a[0]), F(a[1]), I(a[2]), F(a[3])))
-PRIMITIVE_BUILTIN(F_DrawVertexTexture, 4, Graphics_PrimitiveVertexTexture(F(a[0]), F(a[1]), F(a[2]), F(a[3])))
+PRIMITIVE_BUILTIN(F_DrawVertex, 2, Graphics_PrimitiveVertex(D(a[0]), D(a[1])))
+PRIMITIVE_BUILTIN(F_DrawVertexColour, 4, Graphics_PrimitiveVertexColour(D(a[0]), D(a[1]), I(a[2]), F(a[3])))
+PRIMITIVE_BUILTIN(F_DrawVertexTexture, 4, Graphics_PrimitiveVertexTexture(D(a[0]), D(a[1]), F(a[2]), F(a[3])))
 PRIMITIVE_BUILTIN(F_DrawVertexTextureColour, 6,
-                  Graphics_PrimitiveVertexTextureColour(F(a[0]), F(a[1]), F(a[2]), F(a[3]), I(a[4]), F(a[5])))
+                  Graphics_PrimitiveVertexTextureColour(D(a[0]), D(a[1]), F(a[2]), F(a[3]), I(a[4]), F(a[5])))
 PRIMITIVE_BUILTIN(F_DrawPrimitiveEnd, 0, Graphics_PrimitiveEnd())
 
 void Primitive_RegisterFunctions() {

@@ -203,6 +203,7 @@ void Graphics_SaveOverlayState() {
     view.m[3][1] = float(-(h / 2)) + 1.0f / float(h);
     view.m[3][2] = 16000;
     gd::device->SetTransform(gd::D3DTS_VIEW, &view.m[0][0]);
+    Graphics_Frame.deviceViewFromOrigin = false; // the overlay's own, in window pixels
     Graphics_BuildOrthoMatrix(&projection, float(w), -float(h), 1, 32000);
     gd::device->SetTransform(gd::D3DTS_PROJECTION, &projection.m[0][0]);
     Matrix_Identity(&identity);
@@ -225,6 +226,7 @@ void Graphics_RestoreOverlayState() {
     RenderState_Set(RS_FOGENABLE, g_savedShadows.fog);
     gd::device->SetTransform(gd::D3DTS_PROJECTION, &Graphics_Frame.slots[1].m[0][0]);
     gd::device->SetTransform(gd::D3DTS_VIEW, &Graphics_Frame.slots[0].m[0][0]);
+    Graphics_Frame.deviceViewFromOrigin = false;
     gd::device->SetTransform(gd::D3DTS_WORLD, &Graphics_Frame.slots[2].m[0][0]);
     RenderStates.MarkAllDirty();
 }

@@ -166,6 +166,8 @@ void Shader_Apply() {
     Graphics_FlushBatch();
     g_current = g_pending;
     g_dirty = false;
+    // A shader sees room positions, with the matrices it is given.
+    Graphics_UpdateOrigin();
     Shader_SetOnDevice(g_current);
     if (!g_current) {
         Graphics_BaseTextureStage = 0;

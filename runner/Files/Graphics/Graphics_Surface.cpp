@@ -162,7 +162,7 @@ bool Surface_ResetTarget() {
     RenderTarget_Pop();
     t.pushed = false;
     const int32_t* v = t.savedViewport;
-    const float* a = t.savedView;
+    const double* a = t.savedView;
     Graphics_SetViewport(v[0], v[1], v[2], v[3]);
     Graphics_SetViewProjection(a[0], a[1], a[2], a[3], a[4]);
     for (int32_t& slotId : t.ids) slotId = -1;
@@ -177,20 +177,15 @@ void Surface_EndFrame() {
 }
 
 namespace {
-bool IsIdentity(const GraphicsMatrix& m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
-    return true;
-}
 
 // The part of a surface placed at (x, y) that the view being drawn can show, as a rectangle of
 // the surface (left, top, width, height): the view's rectangle, or while the view is turned
 // the circle round it, two pixels more on every side. False when the view's own upright camera
 // is not the one drawing (a 3-D or a script's camera, a world transform): then all of it.
-bool PartInView(const SurfaceEntry& s, float x, float y, double part[4]) {
+bool PartInView(const SurfaceEntry& s, double x, double y, double part[4]) {
     const GraphicsFrame& f = Graphics_Frame;
-    if (!f.viewProjection || f.mode3D || !IsIdentity(f.slots[2]) || Texture_GetCornerId()) return false;
+    if (!f.viewProjection || f.mode3D || !Matrix_IsIdentity(f.slots[2]) || Texture_GetCornerId())
+        return false;
     const double vw = f.viewArea[2], vh = f.viewArea[3];
     const double cx = f.viewArea[0] + vw / 2, cy = f.viewArea[1] + vh / 2;
     double reachX = vw / 2 + 2, reachY = vh / 2 + 2;
@@ -206,51 +201,59 @@ bool PartInView(const SurfaceEntry& s, float x, float y, double part[4]) {
 } // namespace
 
 // A room-sized surface is drawn as the part of it that the view shows.
-void Surface_Draw(int32_t id, float x, float y) {
+void Surface_Draw(int32_t id, double x, double y) {
     const SurfaceEntry* s = Find(id);
     if (!s) return;
     double part[4];
     if (!PartInView(*s, x, y, part)) {
-        Texture_Draw(s->textureId, x, y);
+        Texture_Draw(s->textureId, Graphics_DrawX(x), Graphics_DrawY(y));
     } else if (part[2] > 0 && part[3] > 0) {
         Texture_DrawPart(s->textureId, float(part[0]), float(part[1]), float(part[2]), float(part[3]),
-                         float(std::floor(x) + part[0]), float(std::floor(y) + part[1]), 1, 1, 0, 0xFFFFFF,
-                         Graphics_GetAlpha());
+                         Graphics_DrawX(std::floor(x) + part[0]), Graphics_DrawY(std::floor(y) + part[1]), 1,
+                         1, 0, 0xFFFFFF, Graphics_GetAlpha());
     }
 }
 
-void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, int32_t colour,
+void Surface_DrawExt(int32_t id, double x, double y, float xscale, float yscale, float angle, int32_t colour,
                      float alpha) {
     const SurfaceEntry* s = Find(id);
-    if (s) Texture_DrawExt(s->textureId, 0, 0, x, y, xscale, yscale, angle * kDegToRad, colour, alpha);
+    if (s)
+        Texture_DrawExt(s->textureId, 0, 0, Graphics_DrawX(x), Graphics_DrawY(y), xscale, yscale,
+                        angle * kDegToRad, colour, alpha);
 }
 
-void Surface_DrawStretched(int32_t id, float x, float y, float w, float h, int32_t colour, float alpha) {
+void Surface_DrawStretched(int32_t id, double x, double y, float w, float h, int32_t colour, float alpha) {
     const SurfaceEntry* s = Find(id);
     if (!s || w <= 0 || h <= 0 || s->width <= 0 || s->height <= 0) return;
-    Texture_DrawExt(s->textureId, 0, 0, x, y, w / float(s->width), h / float(s->height), 0, colour, alpha);
+    Texture_DrawExt(s->textureId, 0, 0, Graphics_DrawX(x), Graphics_DrawY(y), w / float(s->width),
+                    h / float(s->height), 0, colour, alpha);
 }
 
-void Surface_DrawPart(int32_t id, float left, float top, float w, float h, float x, float y, float xscale,
+void Surface_DrawPart(int32_t id, float left, float top, float w, float h, double x, double y, float xscale,
                       float yscale, int32_t colour, float alpha) {
     const SurfaceEntry* s = Find(id);
-    if (s) Texture_DrawPart(s->textureId, left, top, w, h, x, y, xscale, yscale, 0, colour, alpha);
+    if (s)
+        Texture_DrawPart(s->textureId, left, top, w, h, Graphics_DrawX(x), Graphics_DrawY(y), xscale, yscale,
+                         0, colour, alpha);
 }
 
-void Surface_DrawGeneral(int32_t id, float left, float top, float w, float h, float x, float y, float xscale,
-                         float yscale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) {
+void Surface_DrawGeneral(int32_t id, float left, float top, float w, float h, double x, double y,
+                         float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
+                         int32_t c4, float alpha) {
     const SurfaceEntry* s = Find(id);
     if (s)
-        Texture_DrawGeneral(s->textureId, left, top, w, h, x, y, xscale, yscale, angle * kDegToRad, c1, c2, c3, c4,
-                            alpha);
+        Texture_DrawGeneral(s->textureId, left, top, w, h, Graphics_DrawX(x), Graphics_DrawY(y), xscale,
+                            yscale, angle * kDegToRad, c1, c2, c3, c4, alpha);
 }
 
-void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool htile, bool vtile,
-                       float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour, float alpha) {
+void Surface_DrawTiled(int32_t id, double x, double y, float xscale, float yscale, bool htile, bool vtile,
+                       double areaLeft, double areaTop, float areaWidth, float areaHeight, int32_t colour,
+                       float alpha) {
     const SurfaceEntry* s = Find(id);
     if (s)
-        Texture_DrawTiled(s->textureId, 0, 0, x, y, xscale, yscale, htile, vtile, areaLeft, areaTop, areaWidth,
-                          areaHeight, colour, alpha);
+        Texture_DrawTiled(s->textureId, 0, 0, Graphics_DrawX(x), Graphics_DrawY(y), xscale, yscale, htile,
+                          vtile, Graphics_DrawX(areaLeft), Graphics_DrawY(areaTop), areaWidth, areaHeight,
+                          colour, alpha);
 }
 
 TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -355,56 +358,56 @@ void F_SurfaceResetTarget(ScriptValue* result, CInstance*, CInstance*, int32_t c
 
 void F_DrawSurface(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 3) || !Needed(args[0])) return;
-    Surface_Draw(Nearest(args[0]), std::floor(F(args[1])), std::floor(F(args[2])));
+    Surface_Draw(Nearest(args[0]), std::floor(args[1].real), std::floor(args[2].real));
 }
 
 void F_DrawSurfaceExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 8) || !Needed(args[0])) return;
-    Surface_DrawExt(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), F(args[5]), Nearest(args[6]),
-                    F(args[7]));
+    Surface_DrawExt(Nearest(args[0]), args[1].real, args[2].real, F(args[3]), F(args[4]), F(args[5]),
+                    Nearest(args[6]), F(args[7]));
 }
 
 void F_DrawSurfaceStretched(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 5) || !Needed(args[0])) return;
-    Surface_DrawStretched(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), 0xFFFFFF,
+    Surface_DrawStretched(Nearest(args[0]), args[1].real, args[2].real, F(args[3]), F(args[4]), 0xFFFFFF,
                           Graphics_GetAlpha());
 }
 
 void F_DrawSurfaceStretchedExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 7) || !Needed(args[0])) return;
-    Surface_DrawStretched(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), Nearest(args[5]),
-                          F(args[6]));
+    Surface_DrawStretched(Nearest(args[0]), args[1].real, args[2].real, F(args[3]), F(args[4]),
+                          Nearest(args[5]), F(args[6]));
 }
 
 void F_DrawSurfacePart(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 7) || !Needed(args[0])) return;
-    Surface_DrawPart(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), F(args[5]), F(args[6]), 1, 1,
-                     0xFFFFFF, Graphics_GetAlpha());
+    Surface_DrawPart(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), args[5].real,
+                     args[6].real, 1, 1, 0xFFFFFF, Graphics_GetAlpha());
 }
 
 void F_DrawSurfacePartExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 11) || !Needed(args[0])) return;
-    Surface_DrawPart(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), F(args[5]), F(args[6]),
-                     F(args[7]), F(args[8]), Nearest(args[9]), F(args[10]));
+    Surface_DrawPart(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), args[5].real,
+                     args[6].real, F(args[7]), F(args[8]), Nearest(args[9]), F(args[10]));
 }
 
 void F_DrawSurfaceGeneral(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 15) || !Needed(args[0])) return;
-    Surface_DrawGeneral(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), F(args[5]), F(args[6]),
-                        F(args[7]), F(args[8]), F(args[9]), Nearest(args[10]), Nearest(args[11]), Nearest(args[12]),
-                        Nearest(args[13]), F(args[14]));
+    Surface_DrawGeneral(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), args[5].real,
+                        args[6].real, F(args[7]), F(args[8]), F(args[9]), Nearest(args[10]),
+                        Nearest(args[11]), Nearest(args[12]), Nearest(args[13]), F(args[14]));
 }
 
 void F_DrawSurfaceTiled(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 3) || !Needed(args[0])) return;
-    Surface_DrawTiled(Nearest(args[0]), F(args[1]), F(args[2]), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(),
-                      0xFFFFFF, Graphics_GetAlpha());
+    Surface_DrawTiled(Nearest(args[0]), args[1].real, args[2].real, 1, 1, true, true, 0, 0, RoomWidth(),
+                      RoomHeight(), 0xFFFFFF, Graphics_GetAlpha());
 }
 
 void F_DrawSurfaceTiledExt(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 7) || !Needed(args[0])) return;
-    Surface_DrawTiled(Nearest(args[0]), F(args[1]), F(args[2]), F(args[3]), F(args[4]), true, true, 0, 0, RoomWidth(),
-                      RoomHeight(), Nearest(args[5]), F(args[6]));
+    Surface_DrawTiled(Nearest(args[0]), args[1].real, args[2].real, F(args[3]), F(args[4]), true, true, 0, 0,
+                      RoomWidth(), RoomHeight(), Nearest(args[5]), F(args[6]));
 }
 
 void F_SurfaceSave(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {

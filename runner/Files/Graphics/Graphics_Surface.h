@@ -20,7 +20,7 @@ struct SurfaceEntry {
 struct SurfaceTargetSlots {
     int32_t ids[4] = {-1, -1, -1, -1};
     int32_t savedViewport[4] = {};
-    float savedView[5] = {};
+    double savedView[5] = {}; // the camera as Graphics_Frame.viewArea holds it
     // Whether the surfaces pushed the device's targets: they push once, however many slots
     // they bind, and pop that one entry when reset.
     bool pushed = false;
@@ -46,19 +46,22 @@ bool Surface_ResetTarget();
 // a trace line, so the frame's own target is what gets composited and drawn into next.
 void Surface_EndFrame();
 
-// Each draws nothing when the surface does not exist. Angles in degrees; colours 0xBBGGRR.
-void Surface_Draw(int32_t id, float x, float y);
-void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, int32_t colour,
+// Each draws nothing when the surface does not exist. Positions and areas are in room pixels;
+// angles in degrees; colours 0xBBGGRR.
+void Surface_Draw(int32_t id, double x, double y);
+void Surface_DrawExt(int32_t id, double x, double y, float xscale, float yscale, float angle, int32_t colour,
                      float alpha);
-void Surface_DrawStretched(int32_t id, float x, float y, float w, float h, int32_t colour, float alpha);
-void Surface_DrawPart(int32_t id, float left, float top, float w, float h, float x, float y, float xscale,
+void Surface_DrawStretched(int32_t id, double x, double y, float w, float h, int32_t colour, float alpha);
+void Surface_DrawPart(int32_t id, float left, float top, float w, float h, double x, double y, float xscale,
                       float yscale, int32_t colour, float alpha);
 // Corner colours top-left, top-right, bottom-right, bottom-left.
-void Surface_DrawGeneral(int32_t id, float left, float top, float w, float h, float x, float y, float xscale,
-                         float yscale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha);
+void Surface_DrawGeneral(int32_t id, float left, float top, float w, float h, double x, double y,
+                         float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
+                         int32_t c4, float alpha);
 // Repeated over [areaLeft, areaLeft + areaWidth) x [areaTop, areaTop + areaHeight).
-void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool htile, bool vtile,
-                       float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour, float alpha);
+void Surface_DrawTiled(int32_t id, double x, double y, float xscale, float yscale, bool htile, bool vtile,
+                       double areaLeft, double areaTop, float areaWidth, float areaHeight, int32_t colour,
+                       float alpha);
 // A new 32-bit bitmap of the rectangle, owned by the caller; null when it cannot be read.
 TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
 

@@ -93,7 +93,7 @@ UV PageRect(const TexturePageEntry* item, const TextureEntry* page) {
 // Six list vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
 bool ListQuad(TextureM* texture, const float* xs, const float* ys, const UV& uv, const uint32_t* colours,
               bool cornerIds) {
-    V* v = (V*)Graphics_AllocVertices(kTriangleList, texture, 24, 6);
+    V* v = (V*)Graphics_AllocDrawVertices(kTriangleList, texture, 24, 6);
     if (!v) return false;
     const float us[] = {uv.l, uv.r, uv.r, uv.l}, vs[] = {uv.t, uv.t, uv.b, uv.b};
     static const int order[] = {0, 1, 2, 2, 3, 0};
@@ -106,7 +106,7 @@ bool ListQuad(TextureM* texture, const float* xs, const float* ys, const UV& uv,
 
 // Four fan vertices: top-left, top-right, bottom-right, bottom-left.
 bool FanQuad(TextureM* texture, const float* xs, const float* ys, const UV& uv, const uint32_t* colours) {
-    V* v = (V*)Graphics_AllocVertices(kTriangleFan, texture, 24, 4);
+    V* v = (V*)Graphics_AllocDrawVertices(kTriangleFan, texture, 24, 4);
     if (!v) return false;
     const float us[] = {uv.l, uv.r, uv.r, uv.l}, vs[] = {uv.t, uv.t, uv.b, uv.b};
     for (int k = 0; k < 4; ++k) Put(v + k, xs[k], ys[k], colours[k], us[k], vs[k]);
@@ -183,7 +183,7 @@ bool Texture_DrawItem(TexturePageEntry* item, float x, float y) {
         return true;
     }
     // The most drawn quad of all: an upright box in one colour, written straight into the batch.
-    V* v = (V*)Graphics_AllocVertices(kTriangleList, page->texture, 24, 6);
+    V* v = (V*)Graphics_AllocDrawVertices(kTriangleList, page->texture, 24, 6);
     if (!v) return true;
     const uint32_t c = White();
     const UV uv = PageRect(item, page);
@@ -263,7 +263,7 @@ bool Texture_DrawItemPart(TexturePageEntry* item, float left, float top, float w
                    (item->x + kx * left + kx * width) * page->reciprocalWidth,
                    (item->y + ky * top + ky * height) * page->reciprocalHeight};
     // Top-left, top-right, bottom-left, top-right, bottom-right, bottom-left.
-    V* v = (V*)Graphics_AllocVertices(kTriangleList, page->texture, 24, 6);
+    V* v = (V*)Graphics_AllocDrawVertices(kTriangleList, page->texture, 24, 6);
     if (!v) return true;
     const uint32_t c = Graphics_PackColour(colour, alpha);
     const float us[] = {uv.l, uv.r, uv.r, uv.l}, vs[] = {uv.t, uv.t, uv.b, uv.b};
@@ -364,7 +364,7 @@ bool Texture_DrawItemTiled(TexturePageEntry* item, float xorig, float yorig, flo
     const float qw = item->tw * xscale, qh = item->th * yscale;
     for (; sx < double(areaLeft) + areaWidth; sx += tw) {
         for (double sy = sy0; sy < double(areaTop) + areaHeight; sy += th) {
-            V* v = (V*)Graphics_AllocVertices(kTriangleList, page->texture, 24, 6);
+            V* v = (V*)Graphics_AllocDrawVertices(kTriangleList, page->texture, 24, 6);
             if (!v) return true;
             const float l = float(sx), t = float(sy), r = l + qw, b = t + qh;
             // Bottom-left, top-left, top-right, top-right, bottom-right, bottom-left.

@@ -2,7 +2,8 @@
 // open vertex batch. Each form comes as a texture-id emitter (the whole slot, or part of it) and a
 // page-item emitter (the trimmed content placed inside its untrimmed frame).
 //
-// Coordinates, scales and angles are 32-bit floats; angles in radians, positive turning the
+// Coordinates, scales and angles are 32-bit floats; positions are relative to the drawing origin
+// (Graphics_DrawX gives them from room positions); angles in radians, positive turning the
 // image counter-clockwise on screen; colours 0xBBGGRR with a separate alpha 0..1. Each emitter
 // gives false, drawing nothing, for a texture id not in use, a null item, or an item whose page
 // is no texture in use. Zero target sizes of an item are drawn (and stored back) as 1.

@@ -131,7 +131,7 @@ void Graphics_SetViewMapping(int32_t index, int32_t portX, int32_t portY, int32_
     if (!m.inUse) ++g_mappingsInUse;
     ++g_mappingsVersion;
     m.inUse = true;
-    m.viewX = float(viewX), m.viewY = float(viewY), m.viewWidth = float(viewWidth), m.viewHeight = float(viewHeight);
+    m.viewX = viewX, m.viewY = viewY, m.viewWidth = float(viewWidth), m.viewHeight = float(viewHeight);
     m.portX = float(portX), m.portY = float(portY), m.portWidth = float(portWidth), m.portHeight = float(portHeight);
     m.angle = angle;
     m.surface = surface;
@@ -189,14 +189,14 @@ void WindowToView(const WindowMetrics& m, int32_t index, int32_t x, int32_t y, i
     int32_t x2 = x1 - Trunc(v.portX), y2 = y1 - Trunc(v.portY);
     float ox = float(x2) * v.viewWidth / v.portWidth, oy = float(y2) * v.viewHeight / v.portHeight;
     if (std::fabs(v.angle) < 0.01f) {
-        *outX = Round(v.viewX + ox);
-        *outY = Round(v.viewY + oy);
+        *outX = Code_RoundDouble(v.viewX + ox);
+        *outY = Code_RoundDouble(v.viewY + oy);
         return;
     }
     float a = -v.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
     float rx = ox - v.viewWidth / 2, ry = oy - v.viewHeight / 2;
-    *outX = Round(v.viewX + v.viewWidth / 2 + c * rx + s * ry);
-    *outY = Round(v.viewY + v.viewHeight / 2 - s * rx + c * ry);
+    *outX = Code_RoundDouble(v.viewX + (v.viewWidth / 2 + c * rx + s * ry));
+    *outY = Code_RoundDouble(v.viewY + (v.viewHeight / 2 - s * rx + c * ry));
 }
 } // namespace
 
@@ -220,8 +220,8 @@ void WindowToRoom(const WindowMetrics& m, int32_t windowX, int32_t windowY, int3
         const ViewMapping& v = g_mappings[i];
         if (!v.inUse) continue;
         WindowToView(m, i, x, y, outX, outY);
-        if (float(*outX) >= v.viewX && float(*outX) < v.viewX + v.viewWidth && float(*outY) >= v.viewY &&
-            float(*outY) < v.viewY + v.viewHeight)
+        if (*outX >= v.viewX && *outX < v.viewX + v.viewWidth && *outY >= v.viewY &&
+            *outY < v.viewY + v.viewHeight)
             return;
     }
 }
@@ -292,7 +292,8 @@ void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32
     if (uint32_t(index) >= uint32_t(VIEW_MAPPING_COUNT)) return;
     const ViewMapping& v = g_mappings[index];
     if (!v.inUse || v.viewWidth == 0 || v.viewHeight == 0) return;
-    float ox = (x - v.viewX) * v.portWidth / v.viewWidth, oy = (y - v.viewY) * v.portHeight / v.viewHeight;
+    const float ox = float(x - v.viewX) * v.portWidth / v.viewWidth;
+    const float oy = float(y - v.viewY) * v.portHeight / v.viewHeight;
     if (std::fabs(v.angle) < 0.01f) {
         *outX = Round(v.portX + ox);
         *outY = Round(v.portY + oy);

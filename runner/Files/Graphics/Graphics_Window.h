@@ -35,7 +35,10 @@ void Graphics_CenterWindow();
 // The view-mapping table: 32 entries, 0 to 7 refilled by the view update every frame.
 struct ViewMapping {
     bool inUse = false;
-    float viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+    // The view's corner in double precision: a view far out in the room maps the window's
+    // pixels to room pixels all the same.
+    double viewX = 0, viewY = 0;
+    float viewWidth = 0, viewHeight = 0;
     float portX = 0, portY = 0, portWidth = 0, portHeight = 0;
     float angle = 0;
     int32_t surface = -1;

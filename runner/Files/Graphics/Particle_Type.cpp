@@ -273,13 +273,13 @@ bool Particle_Draw(const Particle& p, float sx, float sy) {
     if (t->shape < 0 || t->shape >= PT_SHAPE_COUNT) return false;
     TextureM* texture = g_shapes[t->shape];
     if (!texture) return true;
-    float cx = std::trunc(p.x + sx), cy = std::trunc(p.y + sy);
+    float cx = Graphics_DrawX(std::trunc(p.x + sx)), cy = Graphics_DrawY(std::trunc(p.y + sy));
     float hw = 32 * t->xScale * s, hh = 32 * t->yScale * s;
     static const float kCorner[6][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1},
                                         {1, 1, 1, 1},   {-1, 1, 0, 1}, {-1, -1, 0, 0}};
     uint32_t colour = Graphics_PackColour(int32_t(p.colour), p.alpha);
     float z = Graphics_Frame.depth;
-    auto* v = static_cast<VertexPosColourUV*>(Graphics_AllocVertices(4, texture, 24, 6));
+    auto* v = static_cast<VertexPosColourUV*>(Graphics_AllocDrawVertices(4, texture, 24, 6));
     if (!v) return true;
     bool turned = std::fabs(angle) >= 0.01f;
     float a = angle * 0.017453292f, c = turned ? std::cos(a) : 1, sn = turned ? std::sin(a) : 0;

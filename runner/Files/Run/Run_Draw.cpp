@@ -155,7 +155,7 @@ void DrawLayers(const CRoom& room, bool foreground, const int32_t rect[4]) {
         CBackground* background = Background_Data(layer->index);
         if (!background) continue;
         background->DrawTiled(layer->x, layer->y, layer->xscale, layer->yscale, layer->htiled, layer->vtiled,
-                              float(rect[0]), float(rect[1]), float(int64_t(rect[2]) - rect[0]),
+                              rect[0], rect[1], float(int64_t(rect[2]) - rect[0]),
                               float(int64_t(rect[3]) - rect[1]), layer->blend & 0xFFFFFF, layer->alpha);
     }
 }
@@ -324,7 +324,7 @@ void Run_DrawViews() {
                 RenderTarget_Set(0, Texture_GetDeviceTexture(Surface_GetTexture(v->surfaceId)));
                 sx = sy = 1;
             }
-            Graphics_SetViewProjection(float(v->xview), float(v->yview), float(v->wview), float(v->hview), v->angle);
+            Graphics_SetViewProjection(v->xview, v->yview, v->wview, v->hview, v->angle);
             SetPort(Code_TruncToInt(double(float(v->xport) * sx)), Code_TruncToInt(double(float(v->yport) * sy)),
                     Code_TruncToInt(double(float(v->wport) * sx)), Code_TruncToInt(double(float(v->hport) * sy)));
             int32_t area[4];

@@ -155,30 +155,32 @@ class CSprite {
     TBitmap* FrameToBitmap(int32_t frame) const;
 
     // Drawing (Sprite_Draw.cpp). Frames wrap modulo the frame count; a sprite without frames
-    // draws nothing. Angles in degrees counter-clockwise, colours 0xBBGGRR, alpha 0 to 1. A
-    // quad that cannot be drawn writes "Error attempting to draw sprite <name>" on the trace
-    // console. Draw, DrawExt and DrawGeneral skip a frame lying wholly outside the view being
-    // drawn (Draw_CurrentViewArea) by more than the radius.
+    // draws nothing. Positions in room pixels, angles in degrees counter-clockwise, colours
+    // 0xBBGGRR, alpha 0 to 1. A quad that cannot be drawn writes "Error attempting to draw
+    // sprite <name>" on the trace console. Draw, DrawExt and DrawGeneral skip a frame lying
+    // wholly outside the view being drawn (Draw_CurrentViewArea) by more than the radius.
     // Unscaled, untinted, with the drawing alpha; the origin at (x, y).
-    void Draw(int32_t frame, float x, float y);
+    void Draw(int32_t frame, double x, double y);
     // Scaled and rotated about the origin, placed at (x, y).
-    void DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+    void DrawExt(int32_t frame, double x, double y, float xscale, float yscale, float angle, uint32_t colour,
                  float alpha);
     // Onto the quadrilateral top-left, top-right, bottom-right, bottom-left (page items only).
-    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                 int32_t colour, float alpha);
+    void DrawPos(int32_t frame, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                 double y4, int32_t colour, float alpha);
     // The whole frame stretched to width x height from its top-left corner at (x, y).
-    void DrawStretched(int32_t frame, float x, float y, float width, float height, int32_t colour, float alpha);
+    void DrawStretched(int32_t frame, double x, double y, float width, float height, int32_t colour,
+                       float alpha);
     // The rectangle (left, top, width, height) of the untrimmed frame, its corner at (x, y).
-    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
-                  float yscale, int32_t colour, float alpha);
+    void DrawPart(int32_t frame, float left, float top, float width, float height, double x, double y,
+                  float xscale, float yscale, int32_t colour, float alpha);
     // DrawPart rotated, with a colour per corner (top-left, top-right, bottom-right, bottom-left).
-    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
-                     float xscale, float yscale, float angle, int32_t colour1, int32_t colour2, int32_t colour3,
-                     int32_t colour4, float alpha);
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, double x, double y,
+                     float xscale, float yscale, float angle, int32_t colour1, int32_t colour2,
+                     int32_t colour3, int32_t colour4, float alpha);
     // The frame repeated across the area from the one placed at (x, y).
-    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                   float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour, float alpha);
+    void DrawTiled(int32_t frame, double x, double y, float xscale, float yscale, bool htiled, bool vtiled,
+                   double areaLeft, double areaTop, float areaWidth, float areaHeight, int32_t colour,
+                   float alpha);
 
     int32_t index = -1;
     const char* name = nullptr; // the registry's name block (not owned)

@@ -39,20 +39,20 @@ void CSprite::DrawFailed() const {
     TraceConsole->Output("Error attempting to draw sprite %s\n", name ? name : "");
 }
 
-void CSprite::Draw(int32_t frame, float x, float y) {
+void CSprite::Draw(int32_t frame, double x, double y) {
     int32_t f = ReduceFrame(frame);
     if (f < 0) return;
     if (!SurfaceIsTarget() && !D3D_ViewOverride) {
         double r = double(float(radius));
         if (OutsideView(r, r, x, y)) return;
     }
-    float left = x - float(xorigin), top = y - float(yorigin);
+    float left = Graphics_DrawX(x) - float(xorigin), top = Graphics_DrawY(y) - float(yorigin);
     bool ok = pageItems ? Texture_DrawItem(pageItems[f], left, top) : Texture_Draw(FrameTextureId(f), left, top);
     if (!ok) DrawFailed();
 }
 
-void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                      float alpha) {
+void CSprite::DrawExt(int32_t frame, double x, double y, float xscale, float yscale, float angle,
+                      uint32_t colour, float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0) return;
     if (!Graphics_Frame.mode3D && !D3D_ViewOverride) {
@@ -61,42 +61,50 @@ void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscal
         if (std::isnan(r * xscale) || std::isnan(r * yscale) || OutsideView(m, m, x, y)) return;
     }
     float a = angle * kPi / 180.0f;
-    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], float(xorigin), float(yorigin), x, y, xscale, yscale, a,
-                                              int32_t(colour), alpha)
-                        : Texture_DrawExt(FrameTextureId(f), float(xorigin), float(yorigin), x, y, xscale, yscale, a,
-                                          int32_t(colour), alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], float(xorigin), float(yorigin), dx, dy, xscale,
+                                              yscale, a, int32_t(colour), alpha)
+                        : Texture_DrawExt(FrameTextureId(f), float(xorigin), float(yorigin), dx, dy, xscale,
+                                          yscale, a, int32_t(colour), alpha);
     if (!ok) DrawFailed();
 }
 
-void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                      int32_t colour, float alpha) {
+void CSprite::DrawPos(int32_t frame, double x1, double y1, double x2, double y2, double x3, double y3,
+                      double x4, double y4, int32_t colour, float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0 || !pageItems) return;
-    if (!Texture_DrawItemPos(pageItems[f], x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) DrawFailed();
+    if (!Texture_DrawItemPos(pageItems[f], Graphics_DrawX(x1), Graphics_DrawY(y1), Graphics_DrawX(x2),
+                             Graphics_DrawY(y2), Graphics_DrawX(x3), Graphics_DrawY(y3), Graphics_DrawX(x4),
+                             Graphics_DrawY(y4), colour, alpha))
+        DrawFailed();
 }
 
-void CSprite::DrawStretched(int32_t frame, float x, float y, float w, float h, int32_t colour, float alpha) {
+void CSprite::DrawStretched(int32_t frame, double x, double y, float w, float h, int32_t colour,
+                            float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0 || !(w > 0) || !(h > 0) || width <= 0 || height <= 0) return;
     float xscale = float(double(w) / double(width)), yscale = float(double(h) / double(height));
-    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], 0, 0, x, y, xscale, yscale, 0, colour, alpha)
-                        : Texture_DrawExt(FrameTextureId(f), 0, 0, x, y, xscale, yscale, 0, colour, alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    bool ok = pageItems ? Texture_DrawItemExt(pageItems[f], 0, 0, dx, dy, xscale, yscale, 0, colour, alpha)
+                        : Texture_DrawExt(FrameTextureId(f), 0, 0, dx, dy, xscale, yscale, 0, colour, alpha);
     if (!ok) DrawFailed();
 }
 
-void CSprite::DrawPart(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                       float yscale, int32_t colour, float alpha) {
+void CSprite::DrawPart(int32_t frame, float left, float top, float w, float h, double x, double y,
+                       float xscale, float yscale, int32_t colour, float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0) return;
-    bool ok = pageItems
-                  ? Texture_DrawItemPart(pageItems[f], left, top, w, h, x, y, xscale, yscale, 0, colour, alpha)
-                  : Texture_DrawPart(FrameTextureId(f), left, top, w, h, x, y, xscale, yscale, 0, colour, alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    bool ok =
+        pageItems
+            ? Texture_DrawItemPart(pageItems[f], left, top, w, h, dx, dy, xscale, yscale, 0, colour, alpha)
+            : Texture_DrawPart(FrameTextureId(f), left, top, w, h, dx, dy, xscale, yscale, 0, colour, alpha);
     if (!ok) DrawFailed();
 }
 
-void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h, float x, float y, float xscale,
-                          float yscale, float angle, int32_t colour1, int32_t colour2, int32_t colour3,
-                          int32_t colour4, float alpha) {
+void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h, double x, double y,
+                          float xscale, float yscale, float angle, int32_t colour1, int32_t colour2,
+                          int32_t colour3, int32_t colour4, float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0) return;
     if (!SurfaceIsTarget() && !D3D_ViewOverride) {
@@ -104,23 +112,27 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h
         if (OutsideView(std::fabs(r * xscale), std::fabs(r * yscale), x, y)) return;
     }
     float a = angle * kPi / 180.0f;
-    bool ok = pageItems ? Texture_DrawItemGeneral(pageItems[f], left, top, w, h, x, y, xscale, yscale, a, colour1,
-                                                  colour2, colour3, colour4, alpha)
-                        : Texture_DrawGeneral(FrameTextureId(f), left, top, w, h, x, y, xscale, yscale, a, colour1,
-                                              colour2, colour3, colour4, alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    bool ok = pageItems ? Texture_DrawItemGeneral(pageItems[f], left, top, w, h, dx, dy, xscale, yscale, a,
+                                                  colour1, colour2, colour3, colour4, alpha)
+                        : Texture_DrawGeneral(FrameTextureId(f), left, top, w, h, dx, dy, xscale, yscale, a,
+                                              colour1, colour2, colour3, colour4, alpha);
     if (!ok) DrawFailed();
 }
 
-void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                        float areaLeft, float areaTop, float areaWidth, float areaHeight, int32_t colour,
-                        float alpha) {
+void CSprite::DrawTiled(int32_t frame, double x, double y, float xscale, float yscale, bool htiled,
+                        bool vtiled, double areaLeft, double areaTop, float areaWidth, float areaHeight,
+                        int32_t colour, float alpha) {
     int32_t f = ReduceFrame(frame);
     if (f < 0) return;
-    bool ok = pageItems ? Texture_DrawItemTiled(pageItems[f], float(xorigin), float(yorigin), x, y, xscale, yscale,
-                                                htiled, vtiled, areaLeft, areaTop, areaWidth, areaHeight, colour,
-                                                alpha)
-                        : Texture_DrawTiled(FrameTextureId(f), float(xorigin), float(yorigin), x, y, xscale, yscale,
-                                            htiled, vtiled, areaLeft, areaTop, areaWidth, areaHeight, colour, alpha);
+    const float dx = Graphics_DrawX(x), dy = Graphics_DrawY(y);
+    const float left = Graphics_DrawX(areaLeft), top = Graphics_DrawY(areaTop);
+    bool ok =
+        pageItems
+            ? Texture_DrawItemTiled(pageItems[f], float(xorigin), float(yorigin), dx, dy, xscale, yscale,
+                                    htiled, vtiled, left, top, areaWidth, areaHeight, colour, alpha)
+            : Texture_DrawTiled(FrameTextureId(f), float(xorigin), float(yorigin), dx, dy, xscale, yscale,
+                                htiled, vtiled, left, top, areaWidth, areaHeight, colour, alpha);
     if (!ok) DrawFailed();
 }
 
@@ -166,8 +178,8 @@ void Draw_Self(CInstance* self) {
                look.alpha);
 }
 
-void Draw_SpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                    int32_t colour, float alpha) {
+void Draw_SpriteExt(int32_t sprite, int32_t frame, double x, double y, float xscale, float yscale,
+                    float angle, int32_t colour, float alpha) {
     if (CSprite* s = SpriteOrReport(sprite)) s->DrawExt(frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha);
 }
 
@@ -179,15 +191,15 @@ void F_DrawSelf(ScriptValue* result, CInstance* self, CInstance*, int32_t count,
 void F_DrawSprite(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 4)) return;
-    if (CSprite* s = SpriteArgs(self, args, &f)) s->Draw(f, Fl(args[2]), Fl(args[3]));
+    if (CSprite* s = SpriteArgs(self, args, &f)) s->Draw(f, args[2].real, args[3].real);
 }
 
 void F_DrawSpriteExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 9)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawExt(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), uint32_t(Colour(args[7])),
-                   Fl(args[8]));
+        s->DrawExt(f, args[2].real, args[3].real, Fl(args[4]), Fl(args[5]), Fl(args[6]),
+                   uint32_t(Colour(args[7])), Fl(args[8]));
 }
 
 void F_DrawSpritePos(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
@@ -195,47 +207,49 @@ void F_DrawSpritePos(ScriptValue* result, CInstance*, CInstance*, int32_t count,
     // This one truncates its frame and keeps a negative one (it wraps to the last frames).
     int32_t f = Code_TruncToInt(args[1].real);
     if (CSprite* s = SpriteOrReport(Code_TruncToInt(args[0].real)))
-        s->DrawPos(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
-                   Fl(args[9]), -1, Fl(args[10]));
+        s->DrawPos(f, args[2].real, args[3].real, args[4].real, args[5].real, args[6].real, args[7].real,
+                   args[8].real, args[9].real, -1, Fl(args[10]));
 }
 
 void F_DrawSpritePart(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 8)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), 1, 1, kWhite,
-                    Graphics_GetAlpha());
+        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), args[6].real, args[7].real, 1, 1,
+                    kWhite, Graphics_GetAlpha());
 }
 
 void F_DrawSpritePartExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 12)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
-                    Fl(args[9]), Colour(args[10]), Fl(args[11]));
+        s->DrawPart(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), args[6].real, args[7].real,
+                    Fl(args[8]), Fl(args[9]), Colour(args[10]), Fl(args[11]));
 }
 
 void F_DrawSpriteGeneral(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 16)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawGeneral(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Fl(args[6]), Fl(args[7]), Fl(args[8]),
-                       Fl(args[9]), Fl(args[10]), Colour(args[11]), Colour(args[12]), Colour(args[13]),
-                       Colour(args[14]), Fl(args[15]));
+        s->DrawGeneral(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), args[6].real, args[7].real,
+                       Fl(args[8]), Fl(args[9]), Fl(args[10]), Colour(args[11]), Colour(args[12]),
+                       Colour(args[13]), Colour(args[14]), Fl(args[15]));
 }
 
 void F_DrawSpriteStretched(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 6)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawStretched(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), kWhite, Graphics_GetAlpha());
+        s->DrawStretched(f, args[2].real, args[3].real, Fl(args[4]), Fl(args[5]), kWhite,
+                         Graphics_GetAlpha());
 }
 
 void F_DrawSpriteStretchedExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
     int32_t f;
     if (!Code_ArgsGiven(result, count, args, 8)) return;
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawStretched(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), Colour(args[6]), Fl(args[7]));
+        s->DrawStretched(f, args[2].real, args[3].real, Fl(args[4]), Fl(args[5]), Colour(args[6]),
+                         Fl(args[7]));
 }
 
 void F_DrawSpriteTiled(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
@@ -244,7 +258,8 @@ void F_DrawSpriteTiled(ScriptValue* result, CInstance* self, CInstance*, int32_t
     if (!Code_ArgsGiven(result, count, args, 4)) return;
     RoomArea(&w, &h);
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawTiled(f, Fl(args[2]), Fl(args[3]), 1, 1, true, true, 0, 0, w, h, kWhite, Graphics_GetAlpha());
+        s->DrawTiled(f, args[2].real, args[3].real, 1, 1, true, true, 0, 0, w, h, kWhite,
+                     Graphics_GetAlpha());
 }
 
 void F_DrawSpriteTiledExt(ScriptValue* result, CInstance* self, CInstance*, int32_t count, ScriptValue* args) {
@@ -253,7 +268,7 @@ void F_DrawSpriteTiledExt(ScriptValue* result, CInstance* self, CInstance*, int3
     if (!Code_ArgsGiven(result, count, args, 8)) return;
     RoomArea(&w, &h);
     if (CSprite* s = SpriteArgs(self, args, &f))
-        s->DrawTiled(f, Fl(args[2]), Fl(args[3]), Fl(args[4]), Fl(args[5]), true, true, 0, 0, w, h,
+        s->DrawTiled(f, args[2].real, args[3].real, Fl(args[4]), Fl(args[5]), true, true, 0, 0, w, h,
                      Colour(args[6]), Fl(args[7]));
 }
 

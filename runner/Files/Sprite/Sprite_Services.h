@@ -79,5 +79,5 @@ void Sprite_RegisterDrawFunctions();
 // image fields. "Trying to draw non-existing sprite." (not fatal) when it has none.
 void Draw_Self(CInstance* self);
 // draw_sprite_ext with its values converted, for compiled game code; the same report.
-void Draw_SpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                    int32_t colour, float alpha);
+void Draw_SpriteExt(int32_t sprite, int32_t frame, double x, double y, float xscale, float yscale,
+                    float angle, int32_t colour, float alpha);
