@@ -199,7 +199,7 @@ void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, dou
     for (CInstance* found : finds.instances)
         if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) {
             Game_Set(found, IV_myCircuits, mine);
-            Circuit_Touched(found, object);
+            Circuit_IdWritten(found, object);
         }
 }
 
