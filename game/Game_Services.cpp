@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Motion/Motion_Collision.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Instance_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -206,6 +207,10 @@ bool Game_WithVisits(const CInstance* instance, int32_t object) {
         return true;
     const CObject* o = VM_FindObject(object);
     return o && instance->ObjectListOrder(&o->m_recursiveInstances) != 0;
+}
+
+void Game_BoxCandidates(int32_t object, const int32_t box[4], std::vector<CInstance*>* out) {
+    Collision_BoxCandidates(object, box, out);
 }
 
 uint64_t Game_EventPass() {

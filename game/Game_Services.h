@@ -160,6 +160,11 @@ int32_t Game_InstanceId(const CInstance* instance);
 // descendant's), or is changing into the object in this step. One activated in this step
 // joins only when the step applies its pending changes.
 bool Game_WithVisits(const CInstance* instance, int32_t object);
+// Appends to out every live instance of object (or of a descendant) whose collision box meets
+// the box {left, top, right, bottom} (whole pixels, edges included), in the order a `with`
+// over the object visits them: the candidates of a test the caller makes itself, taken from
+// the room's collision grid rather than from all the object's instances.
+void Game_BoxCandidates(int32_t object, const int32_t box[4], std::vector<CInstance*>* out);
 // The number of the event pass running now (the Step events of all objects in a step share
 // one pass, their End step events the next). A pass begun later has a larger number; between
 // two passes the number is still the last one's.

@@ -66,6 +66,10 @@ struct Member {
 
 uint64_t g_clock = 0;
 
+// The id writes of each object (the game has 61 objects).
+constexpr int32_t kObjectsCounted = 128;
+uint64_t g_idWrites[kObjectsCounted];
+
 // The members of one object by instance id, and the buckets they stand in by the id they had
 // when last looked at.
 class Index {
@@ -236,6 +240,15 @@ Index* IndexOf(int32_t object) {
 
 void Circuit_Touched(CInstance* member, int32_t object) {
     if (Index* index = IndexOf(object)) index->Touch(Game_InstanceId(member));
+}
+
+void Circuit_IdWritten(CInstance* member, int32_t object) {
+    Circuit_Touched(member, object);
+    if (object >= 0 && object < kObjectsCounted) ++g_idWrites[object];
+}
+
+uint64_t Circuit_IdWrites(int32_t object) {
+    return object >= 0 && object < kObjectsCounted ? g_idWrites[object] : 0;
 }
 
 void Circuit_Refresh(CInstance* self, CInstance* other, int32_t object, double id, CircuitRefresh what) {

@@ -15,6 +15,12 @@
 // The instance (a wire or a door, object the one it is indexed under) may have a new id, hold
 // or power: it is looked at again before the next refresh.
 void Circuit_Touched(CInstance* member, int32_t object);
+// The instance's network id (myCircuits) was written: it is touched, and the count of id
+// writes of its object moves on. Every write of a power source's id in the family's code is
+// followed by this (the source's Create, a raise by a wire beside it), so that an index of the
+// sources by id made under one count holds for as long as the count stands.
+void Circuit_IdWritten(CInstance* member, int32_t object);
+uint64_t Circuit_IdWrites(int32_t object);
 
 // What a refresh writes into each member of a network: holdPower = 2 (Hold), and powered = 1
 // besides (Open, a lit wire's door groups).

@@ -30,12 +30,9 @@ void FollowCarrier(CInstance* self);
 // its `parent` becomes the carrier's id. Its id, or noone.
 double Claim(CInstance* self, double x, double y, int32_t object, double carrier);
 // Every live mechanic hand but `skip` whose collision box comes within 6 pixels of (x, y)
-// (distance_to_point), claimed by `carrier`. Only the hands near the point are looked at.
+// (distance_to_point), claimed by `carrier`. Only the hands that the collision grid holds near
+// the point are looked at.
 void ClaimHands(CInstance* self, double x, double y, double carrier, CInstance* skip);
-// Sets a hand's direction. Every hand turns in every step, which the runner counts as a change
-// of the hands' places; a turn made through here keeps what ClaimHands knows of where the hands
-// stand.
-void TurnHand(CInstance* hand, const GameArg& direction);
 
 // A new rail rider (saw blade, mechanic base): from its cell's corner to its centre, at the
 // default speed 4, standing, facing right.

@@ -2,6 +2,7 @@
 // the portals run them. The effects are written while drawing and read by the next frame's
 // steps: the ice's melting, the power source's hold, the emitter's portal countdowns.
 #include "Game_Functions.h"
+#include "devices/Circuit_Networks.h"
 #include "devices/Laser.h"
 
 #include <algorithm>
@@ -103,42 +104,52 @@ bool LaserReach::Near(double x1, double y1, double x2, double y2) const {
 
 namespace {
 // The power sources by network id, for the beams of one drawing: made by the first beam that
-// drives a network in an event pass, or after a source moved, came or went. A source's network
-// changes only in the steps (its own, a wire's raise) and when it is made, never while the
-// beams are drawn, so the index holds from one emitter's beam to the next.
+// drives a network after a source moved, came or went (the sources' place stamp), had its id
+// written (Circuit_IdWrites: a source's Create, a wire's raise) or a new event pass began (so
+// that an id written by code that does not report it shows from the next pass on). Between
+// those the index holds from one emitter's beam to the next. It keeps the sources' ids, and
+// looks each one up when it is met.
 class SourceNetworks {
   public:
     // body(source) for every live power source whose network id equals `network`.
     template <class F> void Each(CInstance* self, CInstance* other, double network, F&& body) {
-        const uint64_t stamp = Game_PlaceStamp(OBJ_lazer_box);
-        if (!m_made || m_stamp != stamp || m_pass != Game_EventPass()) Make(self, other, stamp);
+        const Made made = {Game_PlaceStamp(OBJ_lazer_box), Game_EventPass(), Circuit_IdWrites(OBJ_lazer_box)};
+        if (!m_made || !(m_under == made)) Make(self, other, made);
         // Equal means within the epsilon: every id that may be lies within twice it.
         const double slack = 2 * Math_Epsilon;
         auto at = std::lower_bound(m_sources.begin(), m_sources.end(), network - slack,
                                    [](const Entry& e, double v) { return e.first < v; });
-        for (; at != m_sources.end() && at->first <= network + slack; ++at)
-            if (Game_Equal(Game_Real(at->second, IV_myCircuits), network)) body(at->second);
+        for (; at != m_sources.end() && at->first <= network + slack; ++at) {
+            CInstance* source = Game_FindInstance(at->second);
+            if (source && Game_WithVisits(source, OBJ_lazer_box) &&
+                Game_Equal(Game_Real(source, IV_myCircuits), network))
+                body(source);
+        }
     }
 
   private:
-    using Entry = std::pair<double, CInstance*>; // a network id and a source that carries it
+    using Entry = std::pair<double, int32_t>; // a network id and the id of a source that carries it
+    // What the index was made under: while all three stand, it holds.
+    struct Made {
+        uint64_t stamp = 0, pass = 0, idWrites = 0;
+        bool operator==(const Made&) const = default;
+    };
 
-    void Make(CInstance* self, CInstance* other, uint64_t stamp) {
+    void Make(CInstance* self, CInstance* other, const Made& made) {
         m_sources.clear();
         Game_With(self, other, OBJ_lazer_box, [&](CInstance* box, CInstance*) {
             // An id that is not a number equals nothing.
             const double network = Game_Real(box, IV_myCircuits);
-            if (!std::isnan(network)) m_sources.push_back({network, box});
+            if (!std::isnan(network)) m_sources.push_back({network, Game_InstanceId(box)});
         });
         std::stable_sort(m_sources.begin(), m_sources.end(),
                          [](const Entry& a, const Entry& b) { return a.first < b.first; });
         m_made = true;
-        m_stamp = stamp;
-        m_pass = Game_EventPass();
+        m_under = made;
     }
 
     bool m_made = false;
-    uint64_t m_stamp = 0, m_pass = 0;
+    Made m_under;
     std::vector<Entry> m_sources; // by network id
 };
 SourceNetworks g_networks;

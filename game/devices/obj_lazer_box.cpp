@@ -5,6 +5,7 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Sprites.h"
+#include "devices/Circuit_Networks.h"
 #include "devices/obj_master_circuits.h"
 
 namespace {
@@ -17,6 +18,7 @@ void dwl_Object_obj_lazer_box_Create_0(CInstance* self, CInstance*) {
     Game_Set(self, IV_powered, 0);
     Game_Set(self, IV_holdPower, 0);
     Game_Set(self, IV_myCircuits, Math_Random(100000) + 1);
+    Circuit_IdWritten(self, OBJ_lazer_box);
     Game_Set(self, IV_isPowered, 1);
 }
 

@@ -53,31 +53,33 @@ uint64_t ScanStamp(int32_t selfObject, int32_t object) {
 
 // One kept scan of a piece, with the first of the slots it fills. Its slots are written when
 // the scan is made and keep what it found, unless another kind of scan of the piece fills the
-// same slots: both then write them every time.
+// same slots: both then write them every time. It keeps the ids it found, never the instances:
+// those are looked up again each time the scan is given out.
 struct KeptScan {
     int32_t selfObject = -1, object = -1;
     double offset = 0;
     uint64_t stamp = 0;
     int32_t firstSlot = -1;
     bool sharesSlots = false;
-    CircuitFinds finds{};
+    double ids[4] = {};
 };
-// The kept scans of one piece (a wire makes five kinds of scan, the others fewer).
+// The kept scans of one piece by its id (a wire makes five kinds of scan, the others fewer).
 struct KeptScans {
     static constexpr int kMost = 6;
-    const CInstance* self = nullptr;
+    int32_t self = 0;
     int count = 0;
     KeptScan scans[kMost];
 };
 
 // The kept scans of every piece, in the order the pieces first scanned, which is the order
 // they step in: from one piece to the next is mostly the next entry. An instance that goes
-// away leaves its entry behind, but never to be used: its going moved its object's stamp on,
-// and any instance made later at its address has a later stamp still. Such entries are
-// dropped with the others that no longer hold whenever the table has doubled.
+// away leaves its entry behind, never to be used while the stamps hold: its going moved its
+// object's stamp on. Were the stamps to miss a going, the entry would still name only ids,
+// which find nothing once the instance has gone. Such entries are dropped with the others
+// that no longer hold whenever the table has doubled.
 class ScanKeeper {
   public:
-    KeptScans& Of(const CInstance* self) {
+    KeptScans& Of(int32_t self) {
         if (m_last < m_pieces.size() && m_pieces[m_last].self == self) return m_pieces[m_last];
         size_t at = m_last + 1;
         if (at >= m_pieces.size() || m_pieces[at].self != self) {
@@ -109,21 +111,29 @@ class ScanKeeper {
     }
 
     std::vector<KeptScans> m_pieces;
-    std::unordered_map<const CInstance*, size_t> m_index;
+    std::unordered_map<int32_t, size_t> m_index;
     size_t m_last = SIZE_MAX;
     size_t m_pruneAt = 1024;
 };
 ScanKeeper g_kept;
 
-CircuitFinds Find(CInstance* self, CInstance* other, int32_t object, double offset) {
-    const double x = Position(self, BV_x), y = Position(self, BV_y);
+// What the four sides' ids name: on each side the instance the id names, or null. The ids
+// come from a scan made now or kept while the stamps stood, so each names a live instance of
+// the scanned object, which a `with` over the id would find.
+CircuitFinds Resolve(const double (&ids)[4]) {
     CircuitFinds finds{};
     for (int k = 0; k < 4; ++k) {
-        finds.ids[k] = Circuit_Place(self, other, x + kCircuitSides[k].dx * offset,
-                                     y + kCircuitSides[k].dy * offset, object);
-        Circuit_WithId(self, other, finds.ids[k], [&](CInstance* found) { finds.instances[k] = found; });
+        finds.ids[k] = ids[k];
+        if (Game_True(ids[k])) finds.instances[k] = Game_FindInstance(int32_t(ids[k]));
     }
     return finds;
+}
+
+void Find(CInstance* self, CInstance* other, int32_t object, double offset, double (&ids)[4]) {
+    const double x = Position(self, BV_x), y = Position(self, BV_y);
+    for (int k = 0; k < 4; ++k)
+        ids[k] = Circuit_Place(self, other, x + kCircuitSides[k].dx * offset, y + kCircuitSides[k].dy * offset,
+                               object);
 }
 } // namespace
 
@@ -157,19 +167,20 @@ int Circuit_WallFrame(CInstance* self, CInstance* other, double offset) {
 CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, double offset,
                           const int32_t (&slots)[4]) {
     if (Circuit_LiteralWalks) {
-        const CircuitFinds finds = Find(self, other, object, offset);
+        double ids[4];
+        Find(self, other, object, offset, ids);
         for (int k = 0; k < 4; ++k)
-            Game_AssignReal(Game_Slot(self, slots[k]), finds.ids[k]);
-        return finds;
+            Game_AssignReal(Game_Slot(self, slots[k]), ids[k]);
+        return Resolve(ids);
     }
-    KeptScans& kept = g_kept.Of(self);
+    KeptScans& kept = g_kept.Of(Game_InstanceId(self));
     KeptScan* scan = std::find_if(kept.scans, kept.scans + kept.count,
                                   [&](const KeptScan& k) { return k.object == object && k.offset == offset; });
     if (scan != kept.scans + kept.count && scan->stamp == ScanStamp(scan->selfObject, object)) {
         if (scan->sharesSlots)
             for (int k = 0; k < 4; ++k)
-                Game_AssignReal(Game_Slot(self, slots[k]), scan->finds.ids[k]);
-        return scan->finds;
+                Game_AssignReal(Game_Slot(self, slots[k]), scan->ids[k]);
+        return Resolve(scan->ids);
     }
     if (scan == kept.scans + kept.count) {
         // More kinds than a piece makes: the oldest kind gives way.
@@ -186,10 +197,10 @@ CircuitFinds Circuit_Scan(CInstance* self, CInstance* other, int32_t object, dou
     // Taken before the queries: were one of them to move a stamp on, the scan would only be
     // made again.
     scan->stamp = ScanStamp(scan->selfObject, object);
-    scan->finds = Find(self, other, object, offset);
+    Find(self, other, object, offset, scan->ids);
     for (int k = 0; k < 4; ++k)
-        Game_AssignReal(Game_Slot(self, slots[k]), scan->finds.ids[k]);
-    return scan->finds;
+        Game_AssignReal(Game_Slot(self, slots[k]), scan->ids[k]);
+    return Resolve(scan->ids);
 }
 
 void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, double offset,
@@ -199,7 +210,7 @@ void Circuit_ScanAndRaise(CInstance* self, CInstance* other, int32_t object, dou
     for (CInstance* found : finds.instances)
         if (found && Game_Less(Game_Real(found, IV_myCircuits), mine)) {
             Game_Set(found, IV_myCircuits, mine);
-            Circuit_Touched(found, object);
+            Circuit_IdWritten(found, object);
         }
 }
 

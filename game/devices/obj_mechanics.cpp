@@ -31,7 +31,7 @@ double Snap(CInstance* self, double v) {
 }
 void StartAngle(CInstance* self) {
     Game_Assign(Game_Slot(self, IV_rSpeed), Game_Slot(self, IV_start_rSpeed));
-    moving::TurnHand(self, *Game_Slot(self, IV_start_direction));
+    Game_SetVariable(self, BV_direction, *Game_Slot(self, IV_start_direction));
     Game_Set(self, IV_dir, Direction(self));
 }
 
@@ -63,7 +63,7 @@ void dwl_Object_obj_mechanics_Create_0(CInstance* self, CInstance*) {
 
 void dwl_Object_obj_mechanics_Step_0(CInstance* self, CInstance*) {
     if (play::Playing()) {
-        moving::TurnHand(self, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
+        Game_SetVariable(self, BV_direction, Direction(self) + Game_Real(self, IV_rSpeed) * kTurn);
         Game_Set(self, IV_dir, Direction(self));
         Game_Set(self, IV_x2, Game_Real(self, IV_x1) + ReachX(self));
         Game_Set(self, IV_y2, Game_Real(self, IV_y1) + ReachY(self));

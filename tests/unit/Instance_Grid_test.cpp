@@ -737,3 +737,55 @@ TEST_F(Grid, InstancePlaceAnswersAsBeforeWhileItsStampsStand) {
     EXPECT_GT(stood, 300);
     EXPECT_GT(moved, 300);
 }
+
+// The candidates in a box: every live instance of the target whose box meets it, each once and
+// in the walk's order, from the grid as from the walk. Over all, an object with its descendants
+// or one id; small boxes in a crowd (the grid's) and boxes over most of the room (the walk's);
+// with changes pending and applied.
+TEST_F(Grid, BoxCandidatesAreTheWalksInItsOrder) {
+    AddObjects();
+    span = 200;
+    seed = 515;
+    Populate(400);
+    auto meets = [](CInstance* i, const int32_t box[4]) {
+        if (i->boxDirty) i->ComputeBoundingBox();
+        return std::min(i->bbox_left, i->bbox_right) <= std::max(box[0], box[2]) &&
+               std::max(i->bbox_left, i->bbox_right) >= std::min(box[0], box[2]) &&
+               std::min(i->bbox_top, i->bbox_bottom) <= std::max(box[1], box[3]) &&
+               std::max(i->bbox_top, i->bbox_bottom) >= std::min(box[1], box[3]);
+    };
+    int32_t crowded = 0, gridded = 0, walks = 0;
+    auto query = [&](int32_t round) {
+        for (int32_t q = 0; q < 150; ++q) {
+            const int32_t target = Next() % 8 == 0   ? made[Next() % made.size()]->id
+                                   : Next() % 4 == 0 ? -3
+                                                     : objects[Next() % objects.size()];
+            const int32_t x = int32_t(Coordinate()), y = int32_t(Coordinate());
+            const int32_t reach = Next() % 8 == 0 ? 300 : int32_t(Next() % 24);
+            const int32_t box[4] = {x + reach, y - reach, x - reach, y + reach}; // edges in either order
+            std::vector<CInstance*> got, walked;
+            const uint64_t visits = Instance_Visits;
+            Collision_BoxCandidates(target, box, &got);
+            const uint64_t looked = Instance_Visits - visits;
+            uint64_t live = 0;
+            FirstOf(nullptr, target, false, [&](CInstance* i) {
+                ++live;
+                if (meets(i, box)) walked.push_back(i);
+                return false;
+            });
+            // The grid looks at a few of the target's instances; the walk at every one.
+            if (target < kFirstInstanceId) (looked < live / 2 ? gridded : walks) += 1;
+            ASSERT_EQ(got, walked) << "target " << target << " round " << round << " query " << q;
+            crowded += got.size() > 1;
+        }
+    };
+    for (int32_t round = 0; round < 8; ++round) {
+        Mutate(60);
+        query(round);
+        EndRound();
+        query(round);
+    }
+    EXPECT_GT(crowded, 300);
+    EXPECT_GT(gridded, 100);
+    EXPECT_GT(walks, 200);
+}

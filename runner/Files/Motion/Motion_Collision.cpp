@@ -448,6 +448,28 @@ CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
     return Find(self, target, false, box, 1, [&](CInstance* i) { return self->CollideInstance(i, true); });
 }
 
+void Collision_BoxCandidates(int32_t target, const int32_t box[4], std::vector<CInstance*>* out) {
+    auto meets = [&](CInstance* inst) { return BoxMeets(inst, box); };
+    Target t;
+    if (GridTarget(target, &t)) {
+        if (t.none) return;
+        const int32_t boxes[1][4] = {{box[0], box[1], box[2], box[3]}};
+        auto inBox = [&](std::vector<CInstance*>* found) {
+            return InstanceGrid_Collect(t.list, boxes, 1, t.walked, found);
+        };
+        std::vector<Candidate>* ordered = nullptr;
+        if (Candidates(t, inBox, meets, &ordered)) {
+            for (const Candidate& c : *ordered)
+                out->push_back(c.inst);
+            return;
+        }
+    }
+    Walk(nullptr, target, false, [&](CInstance* inst) {
+        if (meets(inst)) out->push_back(inst);
+        return false;
+    });
+}
+
 bool Collision_PlaceFree(CInstance* self, float x, float y) {
     return !PlaceMeetsAny(self, x, y, [](const CInstance* i) { return i->solid != 0; });
 }

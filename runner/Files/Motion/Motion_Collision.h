@@ -7,6 +7,7 @@
 // The walks skip instances that are not live; found instances come back in list order.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 struct ScriptValue;
@@ -25,6 +26,11 @@ CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y
 CInstance* Instance_Position(float x, float y, int32_t target);
 // Self is moved to (x, y) for the test and moved back before returning.
 CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target);
+// Appends to out every live candidate of target whose bounding box meets the box {left, top,
+// right, bottom} (whole pixels, edges included, either order), in the order the walks take
+// them: the candidates of a test that the caller makes itself, each of them rather than the
+// first. Taken from the grid's cells under the box, or by the walk where that is cheaper.
+void Collision_BoxCandidates(int32_t target, const int32_t box[4], std::vector<CInstance*>* out);
 // No solid instance (PlaceEmpty: no instance at all) of the active list meets self placed at
 // (x, y); the walk does not skip instances whose deactivation is still pending.
 bool Collision_PlaceFree(CInstance* self, float x, float y);
