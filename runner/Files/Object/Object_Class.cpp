@@ -123,6 +123,9 @@ void CObject::FreeEvents() {
 }
 
 void CObject::Reset() {
+    // Its lists are emptied below: whatever a reader kept of them, or of its ancestors' lists
+    // through it, no longer stands.
+    PlaceChanged();
     m_sprite = -1;
     m_parentIndex = -1;
     m_mask = -1;
