@@ -122,10 +122,16 @@ void CObject::FreeEvents() {
     }
 }
 
+namespace {
+// One clock for every object: a stamp never comes back, and one taken later is larger than any
+// taken before by any object.
+uint64_t g_placeClock = 0;
+} // namespace
+
 void CObject::Reset() {
-    // Its lists are emptied below: whatever a reader kept of them, or of its ancestors' lists
-    // through it, no longer stands.
-    PlaceChanged();
+    // Its lists are emptied below: whatever a reader kept of them no longer stands. Only its
+    // own stamp moves (its ancestors keep their lists, and may be gone already).
+    m_placeStamp = ++g_placeClock;
     m_sprite = -1;
     m_parentIndex = -1;
     m_mask = -1;
@@ -322,12 +328,6 @@ void CObject::RemoveInstance(CInstance* instance) {
 }
 
 uint64_t Object_PlaceRead = 0;
-
-namespace {
-// One clock for every object: a stamp never comes back, and one taken later is larger than any
-// taken before by any object.
-uint64_t g_placeClock = 0;
-} // namespace
 
 void CObject::PlaceChangedChain() {
     // Each object of the chain is looked at on its own, so a parent taken on since the
