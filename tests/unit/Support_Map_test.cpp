@@ -185,43 +185,66 @@ TEST_F(DSMaps, ALookUpCostsTheSameAtAnySize) {
     EXPECT_LE(large, small + small / 2) << small;
 }
 
-// Keys made to share their whole CRC-32, or only the bits that choose their bucket, as a
-// hostile file's may: each is still its own pair, in the adding order of the one bucket they
-// share, and a look-up, found or not, looks at a few pairs rather than at every one of them.
-TEST_F(DSMaps, KeysMadeToShareACrcStayCheapToFind) {
-    for (const int32_t bits : {32, 12}) {
-        SCOPED_TRACE(bits);
-        const std::vector<std::string> keys = Crc_KeysSharingBits(3000, bits);
-        ASSERT_EQ(keys.size(), 3000u);
-        const uint32_t wanted = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-        for (const std::string& key : keys)
-            ASSERT_EQ(Crc32_String(key.c_str()) & wanted, Crc32_String(keys[0].c_str()) & wanted) << key;
+// Keys made to meet, as a hostile file's may: sharing their whole CRC-32 or only the bits that
+// choose their bucket, in a map that has no index yet or has one made for their number, or of
+// distinct CRCs that all start their probe of such an index in one slot (found by inverting the
+// index's multiplicative hash). Each key is still its own pair, the pairs come out in bucket
+// order and adding order within a bucket, and a look-up, found or not, looks at a few pairs and
+// slots rather than at every key of the file.
+TEST_F(DSMaps, KeysMadeToMeetStayCheapToFind) {
+    uint32_t inverse = 0x9E3779B1u; // of the index's multiplier, modulo 2^32
+    for (int i = 0; i < 5; ++i) inverse *= 2 - 0x9E3779B1u * inverse;
+    std::vector<std::string> oneSlot; // distinct CRCs whose probes start in slot 0 of 8,192
+    const CrcKeys solver;
+    for (uint32_t j = 0; j < 6000; ++j) oneSlot.push_back(solver.WithCrc(j * inverse));
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        bool indexFirst; // the map is told how many pairs come, as json_decode tells it
+    } cases[] = {
+        {"one CRC", Crc_KeysSharingBits(3000, 32), false},
+        {"one bucket", Crc_KeysSharingBits(3000, 12), false},
+        {"one CRC, index made first", Crc_KeysSharingBits(6000, 32), true},
+        {"one probe start", oneSlot, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t n = c.keys.size();
+        ASSERT_GE(n, 3000u);
         CDS_Map m;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            ScriptValue k = TextKey(keys[i]), v = RealValue(double(i));
-            EXPECT_TRUE(m.Add(&k, &v));
+        if (c.indexFirst) m.Expect(int32_t(n));
+        for (size_t i = 0; i < n; ++i) {
+            ScriptValue k = TextKey(c.keys[i]), v = RealValue(double(i));
+            ASSERT_TRUE(m.Add(&k, &v)) << c.keys[i];
         }
-        ScriptValue again = TextKey(keys[7]), seven = RealValue(-7);
+        ScriptValue again = TextKey(c.keys[7]), seven = RealValue(-7);
         EXPECT_FALSE(m.Add(&again, &seven));
-        EXPECT_EQ(m.count, 3000);
-        const uint64_t before = DS_MapPairsSeen;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            ScriptValue k = TextKey(keys[i]);
-            const DS_MapNode* n = m.Find(&k);
-            ASSERT_NE(n, nullptr) << keys[i];
-            EXPECT_EQ(n->pair.value.real, double(i));
-            std::string absent = keys[i];
+        EXPECT_EQ(m.count, int32_t(n));
+        const uint64_t before = DS_MapPairsSeen + DS_MapSlotsSeen;
+        for (size_t i = 0; i < n; ++i) {
+            ScriptValue k = TextKey(c.keys[i]);
+            const DS_MapNode* found = m.Find(&k);
+            ASSERT_NE(found, nullptr) << c.keys[i];
+            EXPECT_EQ(found->pair.value.real, double(i));
+            std::string absent = c.keys[i];
             absent[0] = 'c';
             ScriptValue miss = TextKey(absent);
             EXPECT_EQ(m.Find(&miss), nullptr);
         }
-        EXPECT_LE(DS_MapPairsSeen - before, 3 * keys.size());
-        size_t at = 0;
-        for (DS_MapNode* n = m.First(); n; n = m.Next(n), ++at) ASSERT_EQ(n->pair.value.real, double(at));
-        ScriptValue gone = TextKey(keys[10]);
+        EXPECT_LE(DS_MapPairsSeen + DS_MapSlotsSeen - before, 16 * n); // a few each, not thousands
+        size_t seen = 0;
+        for (DS_MapNode* a = m.First(); a; a = m.Next(a), ++seen) {
+            const DS_MapNode* b = m.Next(a);
+            if (!b) continue;
+            ASSERT_LE(a->hash & m.mask, b->hash & m.mask);
+            if ((a->hash & m.mask) == (b->hash & m.mask)) {
+                ASSERT_LT(a->pair.value.real, b->pair.value.real);
+            }
+        }
+        EXPECT_EQ(seen, n);
+        ScriptValue gone = TextKey(c.keys[10]), next = TextKey(c.keys[11]);
         m.Delete(&gone);
         EXPECT_EQ(m.Find(&gone), nullptr);
-        ScriptValue next = TextKey(keys[11]);
         ASSERT_NE(m.Find(&next), nullptr);
         EXPECT_EQ(m.Find(&next)->pair.value.real, 11);
     }

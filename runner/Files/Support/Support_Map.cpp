@@ -112,6 +112,7 @@ uint32_t Crc32_Bytes(const void* bytes, size_t length) {
 }
 
 uint64_t DS_MapPairsSeen = 0;
+uint64_t DS_MapSlotsSeen = 0;
 
 uint32_t Crc32_Key(const ScriptValue* key) {
     if (key->kind == VALUE_STRING) return Crc32_String(key->str);
@@ -131,9 +132,13 @@ uint32_t DS_MapKeyHash(const ScriptValue* key) {
 }
 
 namespace {
-// A look-up that walks more pairs of one bucket than this makes the map's index. A map of
-// the default buckets filled with keys of no design walks a few.
-constexpr uint32_t kLongWalk = 16;
+// Signs of keys chosen to meet, for a look-up to take as a reason to key the index by the seeded
+// hash: a walk of more pairs of one bucket than kLongWalk (a map of the default buckets filled
+// with keys of no design walks a few), more than kSameHashes other pairs of the key's whole
+// CRC-32 on its probe (keys of no design all but never share one), or a probe longer than
+// kLongProbe slots (keys whose CRCs were chosen to start their probes together; keys of no
+// design make runs that long only in maps far larger than memory holds).
+constexpr uint32_t kLongWalk = 16, kSameHashes = 8, kLongProbe = 1024;
 } // namespace
 
 CDS_Map::CDS_Map(int32_t n) {
@@ -149,22 +154,42 @@ CDS_Map::~CDS_Map() {
 }
 
 DS_MapNode* CDS_Map::Find(const ScriptValue* key) const {
-    return Look(key, nullptr);
+    KeyHashes unused;
+    return Look(key, &unused);
 }
 
-DS_MapNode* CDS_Map::Look(const ScriptValue* key, uint32_t* keyHash) const {
+DS_MapNode* CDS_Map::Look(const ScriptValue* key, KeyHashes* hashes) const {
     if (m_index) {
-        const uint32_t k = DS_MapKeyHash(key);
-        if (keyHash) *keyHash = k;
-        for (uint32_t i = Home(k);; i = (i + 1) & m_indexMask) {
+        uint32_t k;
+        if (m_seeded) {
+            k = hashes->seeded = DS_MapKeyHash(key);
+            hashes->hasSeeded = true;
+        } else {
+            k = hashes->crc = Crc32_Key(key);
+            hashes->hasCrc = true;
+        }
+        const uint32_t home = Home(k);
+        uint32_t same = 0, i = home;
+        DS_MapNode* found = nullptr;
+        for (;; i = (i + 1) & m_indexMask) {
             const IndexSlot& slot = m_index[i];
-            if (!slot.node) return nullptr;
+            if (!slot.node) break;
             if (slot.hash != k) continue;
             ++DS_MapPairsSeen;
-            if (SameKey(&slot.node->pair.key, key)) return slot.node;
+            if (SameKey(&slot.node->pair.key, key)) {
+                found = slot.node;
+                break;
+            }
+            ++same;
         }
+        const uint32_t steps = (i - home) & m_indexMask;
+        DS_MapSlotsSeen += steps + 1;
+        if (!m_seeded && (same > kSameHashes || steps > kLongProbe)) [[unlikely]]
+            IndexResize(m_indexMask + 1, true);
+        return found;
     }
-    const uint32_t h = Crc32_Key(key);
+    const uint32_t h = hashes->crc = Crc32_Key(key);
+    hashes->hasCrc = true;
     uint32_t walked = 0;
     DS_MapNode* found = nullptr;
     for (DS_MapNode* n = buckets[h & mask].first; n; n = n->next) {
@@ -175,18 +200,17 @@ DS_MapNode* CDS_Map::Look(const ScriptValue* key, uint32_t* keyHash) const {
             break;
         }
     }
-    // Keys made to share a CRC-32, or only a bucket, would make every look-up walk them all.
-    if (walked > kLongWalk) IndexResize(IndexFor(uint32_t(count) * 2));
+    if (walked > kLongWalk) IndexResize(IndexFor(uint32_t(count) * 2), true);
     return found;
 }
 
 void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
-    AppendHashed(key, value, nullptr);
+    AppendHashed(key, value, KeyHashes{});
 }
 
-void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, const uint32_t* keyHash) {
+void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, const KeyHashes& hashes) {
     auto* node = (DS_MapNode*)MM_ALLOC(sizeof(DS_MapNode), true);
-    node->hash = Crc32_Key(key);
+    node->hash = hashes.hasCrc ? hashes.crc : Crc32_Key(key);
     DS_Copy(&node->pair.key, key);
     DS_Copy(&node->pair.value, value);
     DS_MapBucket& b = buckets[node->hash & mask];
@@ -195,18 +219,18 @@ void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, con
     b.last = node;
     ++count;
     if (m_index) {
-        node->keyHash = keyHash ? *keyHash : DS_MapKeyHash(&node->pair.key);
-        if (uint32_t(count) > IndexHolds(m_indexMask + 1)) IndexResize(2 * (m_indexMask + 1));
+        node->keyHash = !m_seeded ? node->hash : hashes.hasSeeded ? hashes.seeded : DS_MapKeyHash(&node->pair.key);
+        if (uint32_t(count) > IndexHolds(m_indexMask + 1)) IndexResize(2 * (m_indexMask + 1), m_seeded);
         else IndexAdd(node);
     } else if (int64_t(count) > int64_t(mask) + 1) {
-        IndexResize(IndexFor(uint32_t(count) * 2));
+        IndexResize(IndexFor(uint32_t(count) * 2), false);
     }
 }
 
 void CDS_Map::Expect(int32_t pairs) {
     if (int64_t(pairs) <= int64_t(mask) + 1 || pairs > (1 << 28)) return;
     uint32_t slots = IndexFor(uint32_t(pairs));
-    if (!m_index || slots > m_indexMask + 1) IndexResize(slots);
+    if (!m_index || slots > m_indexMask + 1) IndexResize(slots, m_index && m_seeded);
 }
 
 void CDS_Map::IndexAdd(DS_MapNode* node) const {
@@ -230,15 +254,18 @@ void CDS_Map::IndexRemove(const DS_MapNode* node) {
     m_index[hole] = {nullptr, 0};
 }
 
-void CDS_Map::IndexResize(uint32_t slots) const {
-    const bool hashed = m_index != nullptr; // while there is an index, every pair has its key hash
+void CDS_Map::IndexResize(uint32_t slots, bool seeded) const {
+    // While there is an index, every pair holds its index hash; a new index, or one keyed anew,
+    // works them out.
+    const bool rehash = !m_index || seeded != m_seeded;
     MemoryManager_Free(m_index);
     m_index = (IndexSlot*)MM_ALLOC(MemoryManager_ArraySize(slots, sizeof(IndexSlot)), true);
     m_indexMask = slots - 1;
     m_indexShift = 32 - std::countr_zero(slots);
+    m_seeded = seeded;
     for (int32_t b = 0; b < bucketCount; ++b)
         for (DS_MapNode* n = buckets[b].first; n; n = n->next) {
-            if (!hashed) n->keyHash = DS_MapKeyHash(&n->pair.key);
+            if (rehash) n->keyHash = seeded ? DS_MapKeyHash(&n->pair.key) : n->hash;
             IndexAdd(n);
         }
 }
@@ -246,24 +273,23 @@ void CDS_Map::IndexResize(uint32_t slots) const {
 void CDS_Map::IndexDrop() {
     MemoryManager_Free(m_index);
     m_index = nullptr;
+    m_seeded = false;
     m_indexMask = 0;
     m_indexShift = 0;
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
-    uint32_t keyHash;
-    const bool hashed = m_index != nullptr;
-    if (Look(key, &keyHash)) return false;
-    AppendHashed(key, value, hashed ? &keyHash : nullptr);
+    KeyHashes hashes;
+    if (Look(key, &hashes)) return false;
+    AppendHashed(key, value, hashes);
     return true;
 }
 
 bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
-    uint32_t keyHash;
-    const bool hashed = m_index != nullptr;
-    DS_MapNode* n = Look(key, &keyHash);
+    KeyHashes hashes;
+    DS_MapNode* n = Look(key, &hashes);
     if (!n) {
-        AppendHashed(key, value, hashed ? &keyHash : nullptr);
+        AppendHashed(key, value, hashes);
         return false;
     }
     if (&n->pair.value == value) return true;

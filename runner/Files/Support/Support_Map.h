@@ -27,7 +27,7 @@ struct DS_MapNode {
     DS_MapNode* prev;
     DS_MapNode* next;
     uint32_t hash;    // the key's CRC-32: its bucket, and so its place in the order
-    uint32_t keyHash; // the key's seeded hash, while the map keeps an index (DS_MapKeyHash)
+    uint32_t keyHash; // while the map keeps an index, the hash it files the pair by
     DS_MapPair pair;
 };
 struct DS_MapBucket {
@@ -83,12 +83,14 @@ public:
     DS_MapBucket* buckets;
 
 private:
-    // Once the map holds more pairs than buckets, or a look-up walked a long bucket, its pairs
-    // are also found through an index by their seeded key hash that grows with them (open
-    // addressing, linear probing), so a look-up costs the same at any size and whatever keys
-    // share a CRC-32 or a bucket; the buckets alone still give the order. The index is only a
-    // faster way to the same pairs, so a look-up may make it. A slot keeps its pair's hash
-    // beside it, so a probe reads no pair but the ones it matches.
+    // Once the map holds more pairs than buckets, its pairs are also found through an index by
+    // their whole hash that grows with them (open addressing, linear probing), so a look-up
+    // costs the same at any size; the buckets alone still give the order. The index is keyed
+    // by the pairs' CRC-32 until a look-up meets signs of keys chosen to share it, or a bucket,
+    // or a probe (Look): from then on it is keyed by their seeded hash (DS_MapKeyHash), which
+    // no chosen keys can share but by chance, and a walk of a long bucket makes it so keyed at
+    // once. The index is only a faster way to the same pairs, so a look-up may remake it. A
+    // slot keeps its pair's hash beside it, so a probe reads no pair but the ones it matches.
     struct IndexSlot {
         DS_MapNode* node;
         uint32_t hash;
@@ -96,6 +98,7 @@ private:
     mutable IndexSlot* m_index = nullptr;
     mutable uint32_t m_indexMask = 0; // slots - 1: a power of two
     mutable int32_t m_indexShift = 0; // 32 - log2(slots)
+    mutable bool m_seeded = false;    // keyed by DS_MapKeyHash rather than the CRC-32
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_indexShift; }
     // Pairs an index of that many slots holds before it grows (three quarters full: a probe
     // reads a few neighbouring slots), and the slots for that many pairs.
@@ -104,18 +107,25 @@ private:
         uint32_t slots = std::bit_ceil(pairs);
         return IndexHolds(slots) < pairs ? 2 * slots : slots;
     }
-    // Find, giving the key's seeded hash when it was worked out (the index stood).
-    DS_MapNode* Look(const ScriptValue* key, uint32_t* keyHash) const;
-    void AppendHashed(const ScriptValue* key, const ScriptValue* value, const uint32_t* keyHash);
+    // The hashes of a key that a look-up worked out, for the pair then added not to work them
+    // out again.
+    struct KeyHashes {
+        uint32_t crc = 0, seeded = 0;
+        bool hasCrc = false, hasSeeded = false;
+    };
+    DS_MapNode* Look(const ScriptValue* key, KeyHashes* hashes) const;
+    void AppendHashed(const ScriptValue* key, const ScriptValue* value, const KeyHashes& hashes);
     void IndexAdd(DS_MapNode* node) const;
     void IndexRemove(const DS_MapNode* node);
-    // Lays the index out anew at that many slots, hashing every key when there was none.
-    void IndexResize(uint32_t slots) const;
+    // Lays the index out anew at that many slots, keyed by the seeded hash or the CRC-32.
+    void IndexResize(uint32_t slots, bool seeded) const;
     void IndexDrop();
 };
 
-// Pairs looked at by map look-ups (Find), for tests that compare the work of two map sizes.
+// Pairs looked at by map look-ups (Find), for tests that compare the work of two map sizes,
+// and the index slots they passed.
 extern uint64_t DS_MapPairsSeen;
+extern uint64_t DS_MapSlotsSeen;
 
 // A map of count pairs {text key; number; text or null} with the default buckets: the text
 // when given, else the number; a repeated key keeps its first value. Gives the new map's id.
