@@ -35,6 +35,11 @@ struct Pane {
     bool shown = false;
     bool placed = false; // rect holds where it was when last hidden
     int rect[4] = {0, 0, 0, 0};
+    // Shown again at a rectangle of another size: until the display's answer comes, the pane
+    // stands where it was asked to be, not at the size it had before (wasWide x wasHigh).
+    bool awaiting = false;
+    int asked[4] = {0, 0, 0, 0};
+    int wasWide = 0, wasHigh = 0;
 };
 
 struct Window {
@@ -173,6 +178,10 @@ std::string ListText(const List& list) {
 }
 
 void ReadRect(Pane& p, int rect[4]) {
+    if (p.awaiting) {
+        std::copy(std::begin(p.asked), std::end(p.asked), rect);
+        return;
+    }
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(GTK_WINDOW(p.window), &x, &y);
     gtk_window_get_size(GTK_WINDOW(p.window), &width, &height);
@@ -218,6 +227,17 @@ void ClosePane(int pane) {
     if (!p.shown) return;
     HidePane(p);
     if (g_window.handlers.paneClosed) g_window.handlers.paneClosed(pane);
+}
+
+// The display's answer to a new size, whatever a window manager made of it; a word still on
+// its way from before carries the old size.
+gboolean OnPaneConfigured(GtkWidget*, GdkEvent* event, gpointer data) {
+    const size_t pane = size_t(GPOINTER_TO_INT(data));
+    if (pane >= g_window.panes.size()) return FALSE;
+    Pane& p = g_window.panes[pane];
+    const GdkEventConfigure& c = event->configure;
+    if (c.width != p.wasWide || c.height != p.wasHigh) p.awaiting = false;
+    return FALSE;
 }
 
 gboolean OnPaneDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -370,6 +390,7 @@ void Make(const DebugWindowContent& content) {
         g_signal_connect(p.list.view, "row-activated", G_CALLBACK(OnPaneActivated), pane);
         g_signal_connect(p.list.view, "scroll-event", G_CALLBACK(OnWheel), pane);
         g_signal_connect(p.window, "delete-event", G_CALLBACK(OnPaneDelete), pane);
+        g_signal_connect(p.window, "configure-event", G_CALLBACK(OnPaneConfigured), pane);
         g_signal_connect(p.window, "key-press-event", G_CALLBACK(OnPaneKey), pane);
         w.panes.push_back(p);
     }
@@ -380,8 +401,17 @@ void Make(const DebugWindowContent& content) {
 void Place(Pane& p, const DebugWindowPane& content) {
     const int* r = content.rect;
     if (r[2] - r[0] > 0) {
+        const int wide = r[2] - r[0], high = std::max(1, r[3] - r[1]);
+        int now[2] = {0, 0};
+        gtk_window_get_size(GTK_WINDOW(p.window), &now[0], &now[1]);
+        GdkWindow* shown = gtk_widget_get_window(p.window);
+        p.awaiting = shown && (now[0] != wide || now[1] != high);
+        if (p.awaiting) {
+            p.asked[0] = r[0], p.asked[1] = r[1], p.asked[2] = r[0] + wide, p.asked[3] = r[1] + high;
+            p.wasWide = gdk_window_get_width(shown), p.wasHigh = gdk_window_get_height(shown);
+        }
         gtk_window_move(GTK_WINDOW(p.window), r[0], r[1]);
-        gtk_window_resize(GTK_WINDOW(p.window), r[2] - r[0], std::max(1, r[3] - r[1]));
+        gtk_window_resize(GTK_WINDOW(p.window), wide, high);
     } else {
         int x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(g_window.window), &x, &y);

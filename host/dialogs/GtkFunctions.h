@@ -55,7 +55,7 @@
     X(gtk_window_get_position) X(gtk_window_get_size) X(gtk_tree_selection_get_selected_rows) \
     X(gtk_tree_selection_select_path) X(gtk_tree_selection_unselect_path) X(gtk_tree_selection_set_mode) \
     X(gtk_tree_view_row_activated) X(gtk_tree_view_get_column) X(gtk_tree_view_scroll_to_cell) \
-    X(gdk_seat_get_pointer)
+    X(gdk_seat_get_pointer) X(gdk_window_get_width) X(gdk_window_get_height)
 
 namespace host {
 #define DIALOGS_GTK_EXTERN(name) extern decltype(&::name) name;
