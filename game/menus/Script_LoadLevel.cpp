@@ -251,13 +251,15 @@ ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValu
         auto opens = [&](const std::string& f) {
             return Game_True(Game_Call(B_file_exists, self, other, {LevelFile_PathOf(self, f)}).real);
         };
-        const ScriptValue& listed = Game_Arg(argumentCount, arguments, 1);
-        levelFile = name + ".dat";
-        if (LevelFile_Names(Game_Text(listed), name))
-            levelFile = Game_Text(listed);
-        else if (!opens(levelFile) && given != name && opens(given + ".dat"))
+        const char* listed = Game_Text(Game_Arg(argumentCount, arguments, 1));
+        const bool fromList = LevelFile_Names(listed, name);
+        levelFile = fromList ? listed : name + ".dat";
+        bool opened = opens(levelFile);
+        if (!opened && !fromList && given != name && opens(given + ".dat")) {
             levelFile = given + ".dat";
-        if (!opens(levelFile))
+            opened = true;
+        }
+        if (!opened)
             Say(self, "Level \"" + name + "\" could not be read: no level file of that name opens; it loads empty");
         Game_Call(B_ini_open, self, other, {LevelFile_PathOf(self, levelFile)});
         GameValue read = Game_Call(B_ini_read_string, self, other, {"level", "level_data", ""});

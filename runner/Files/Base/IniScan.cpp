@@ -123,8 +123,7 @@ const char* IniScan::Step(const char* p, const char* end) {
     }
     case State::Header: {
         // header -> '[' name ']', the name every byte between, line breaks included
-        const char* at = static_cast<const char*>(std::memchr(p, ']', size_t(end - p)));
-        Add(m_name, p, at ? at : end, m_longestName + 1, nullptr);
+        const char* at = NameUpTo(']', p, end, nullptr);
         if (!at) return end;
         OpenSection();
         m_state = State::Gap;
@@ -132,8 +131,7 @@ const char* IniScan::Step(const char* p, const char* end) {
     }
     case State::Key: {
         // key -> every byte up to '=', line breaks included, less its trailing blanks
-        const char* at = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
-        Add(m_name, p, at ? at : end, m_longestName + 1, IsBlank);
+        const char* at = NameUpTo('=', p, end, IsBlank);
         if (!at) return end;
         CloseKey();
         m_passedLine = false;
@@ -216,6 +214,14 @@ const char* IniScan::SkipBlanks(const char* p, const char* end) {
         }
     }
     return end;
+}
+
+// The name's bytes from p up to stop, or to end when stop is not there: where stop stands, or
+// null.
+const char* IniScan::NameUpTo(char stop, const char* p, const char* end, bool (*cut)(char)) {
+    const char* at = static_cast<const char*>(std::memchr(p, stop, size_t(end - p)));
+    Add(m_name, p, at ? at : end, m_longestName + 1, cut);
+    return at;
 }
 
 void IniScan::Add(Run& run, const char* p, const char* stop, size_t cap, bool (*cut)(char)) {

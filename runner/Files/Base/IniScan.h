@@ -37,6 +37,7 @@ class IniScan {
     enum class State { Mark, Lead, Seek, Header, Gap, Key, AfterEquals, Quoted, AfterQuote, Plain, Comment };
     const char* Step(const char* p, const char* end);
     const char* SkipBlanks(const char* p, const char* end);
+    const char* NameUpTo(char stop, const char* p, const char* end, bool (*cut)(char));
     void Add(Run& run, const char* p, const char* stop, size_t cap, bool (*cut)(char));
     // The text the reader makes of the run (ended at its first zero byte), false when that is
     // longer than cap.
