@@ -66,9 +66,9 @@ struct Member {
 
 uint64_t g_clock = 0;
 
-// The id writes of each object (the game has 61 objects).
-constexpr int32_t kObjectsCounted = 128;
-uint64_t g_idWrites[kObjectsCounted];
+// The id writes of each object by its index, as far as the highest object written: every object
+// of the game's resource counts, however many it has.
+std::vector<uint64_t> g_idWrites;
 
 // The members of one object by instance id, and the buckets they stand in by the id they had
 // when last looked at.
@@ -244,11 +244,13 @@ void Circuit_Touched(CInstance* member, int32_t object) {
 
 void Circuit_IdWritten(CInstance* member, int32_t object) {
     Circuit_Touched(member, object);
-    if (object >= 0 && object < kObjectsCounted) ++g_idWrites[object];
+    if (object < 0) return;
+    if (size_t(object) >= g_idWrites.size()) g_idWrites.resize(size_t(object) + 1);
+    ++g_idWrites[size_t(object)];
 }
 
 uint64_t Circuit_IdWrites(int32_t object) {
-    return object >= 0 && object < kObjectsCounted ? g_idWrites[object] : 0;
+    return object >= 0 && size_t(object) < g_idWrites.size() ? g_idWrites[size_t(object)] : 0;
 }
 
 void Circuit_Refresh(CInstance* self, CInstance* other, int32_t object, double id, CircuitRefresh what) {

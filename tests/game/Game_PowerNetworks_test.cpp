@@ -215,3 +215,14 @@ TEST(PowerNetworks, LitAndDarkPicturesCollideAlike) {
         }
     }
 }
+
+// The id writes are counted for every object, whatever its index (the instance matters only to
+// the wires' and doors' indexes).
+TEST(PowerNetworks, IdWritesAreCountedForEveryObject) {
+    for (int32_t object : {int32_t(OBJ_lazer_box), 127, 128, 1000}) {
+        const uint64_t before = Circuit_IdWrites(object), other = Circuit_IdWrites(OBJ_button);
+        Circuit_IdWritten(nullptr, object);
+        EXPECT_EQ(Circuit_IdWrites(object), before + 1) << object;
+        EXPECT_EQ(Circuit_IdWrites(OBJ_button), other) << object;
+    }
+}
