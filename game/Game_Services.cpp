@@ -239,10 +239,22 @@ int64_t Game_SaveFileSize(const char* name) {
     return LoadSave_SaveFileSize(name);
 }
 
+bool Game_SaveFileMissing(const char* name) {
+    return LoadSave_SaveFileMissing(name);
+}
+
 uint64_t Game_FileFindStamp() {
     return File_FindStamp();
 }
 
 void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
     Ini_OpenKeysOf(name, keys.data(), keys.size(), longestValue);
+}
+
+std::vector<bool> Game_IniLongValues(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
+    IniScan scan(keys.data(), keys.size(), longestValue);
+    IniScan_File(name, &scan);
+    std::vector<bool> tooLong(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) tooLong[i] = scan.TooLong(i);
+    return tooLong;
 }

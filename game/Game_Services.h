@@ -216,10 +216,17 @@ bool Game_IniClose();
 // The size in bytes of the save folder's file of that name (as file_exists names it), -1 when
 // there is none; the file is not read.
 int64_t Game_SaveFileSize(const char* name);
+// Nothing stands at the save folder's name: no file, nor anything else. A file there that does
+// not open for reading (one the player may not read, a folder of that name) is not missing,
+// though file_exists and Game_SaveFileSize say there is none.
+bool Game_SaveFileMissing(const char* name);
 // ini_open for an INI file of any size: the document holds only the keys wanted that the file
 // has, with the values ini_open's document would give them, read in one pass over the file
 // without holding it; a value longer than longestValue bytes is left out, as if missing.
 void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
+// Which of the keys the INI file of that name holds with a value longer than longestValue bytes:
+// those Game_IniOpenKeys leaves out, as if missing. One more pass over the file.
+std::vector<bool> Game_IniLongValues(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
 // The open file search's list of names (file_find_first): two searches with the same stamp
 // found the same names in the same order. 0 when none is open or it found nothing.
 uint64_t Game_FileFindStamp();

@@ -8,6 +8,7 @@
 #include "shell/Options_File.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -39,7 +40,22 @@ const Action kActions[6] = {
 bool Held(CInstance* self, CInstance* other, double code) {
     return Game_True(Game_Call(B_keyboard_check, self, other, {code}).real);
 }
+
+// The label of a key that has no name and typed nothing.
+std::string CodeLabel(double code) {
+    return "ID: " + Game_String(GameValue(code));
+}
 } // namespace
+
+std::string KeyBind_LabelOf(double code) {
+    for (const NamedKey& k : kNamedKeys)
+        if (Game_Equal(k.code, code)) return k.label;
+    // What the binding takes from the typed text: a letter key's letter, upper-cased, or a digit
+    // key's digit, whose codes are those characters' own.
+    const bool whole = std::floor(code) == code;
+    if (whole && ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))) return std::string(1, char(code));
+    return CodeLabel(code);
+}
 
 size_t KeyBind_LongestLabel() {
     size_t longest = std::string("ID: 255").size();
@@ -67,7 +83,7 @@ ScriptValue* dwl_Script_key_bind(CInstance* self, CInstance* other, ScriptValue*
             code = i->real;
             GameValue typed = Game_Call(B_string_upper, self, other, {Game_Arg(argumentCount, arguments, 1)});
             label = Game_String(typed);
-            if (label == " " || label.empty()) label = "ID: " + Game_String(GameValue(code));
+            if (label == " " || label.empty()) label = CodeLabel(code);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "Game_Functions.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr const char* kFile = "options.ini";
@@ -25,6 +26,7 @@ struct LabelOption {
     int32_t global;
     const char* key;
     const char* value;
+    int32_t code; // the global of the key it names
 };
 
 // In the order the file is written: the six key codes, the six labels, the switches, then the
@@ -39,8 +41,9 @@ const NumberOption kKeys[] = {
     {GV_playButton, "controls", "play", 13, Form::KeyCode, 2, 255},
 };
 const LabelOption kLabels[] = {
-    {GV_up_label, "up_label", "W"},       {GV_down_label, "down_label", "S"}, {GV_right_label, "right_label", "D"},
-    {GV_left_label, "left_label", "A"},   {GV_use_label, "use_label", "E"},   {GV_play_label, "play_label", "Enter"},
+    {GV_up_label, "up_label", "W", GV_up1},         {GV_down_label, "down_label", "S", GV_down1},
+    {GV_right_label, "right_label", "D", GV_right1}, {GV_left_label, "left_label", "A", GV_left1},
+    {GV_use_label, "use_label", "E", GV_use1},       {GV_play_label, "play_label", "Enter", GV_playButton},
 };
 const NumberOption kSettings[] = {
     {GV_openMode, "game", "open", 1, Form::Switch},
@@ -83,7 +86,8 @@ bool Write(CInstance* self, CInstance* other, const char* file, const std::vecto
 // picked out of it in one pass that holds none of the rest, wherever they stand, and it is
 // written anew with them alone, so that neither the next start nor a change of an option reads
 // and writes all of it. A value longer than kLargestWritten, which no file of the size the
-// game writes could hold, is taken as missing.
+// game writes could hold, is taken as missing; a label that long gives way as any label too
+// long to be taken does.
 constexpr int32_t kLargestWritten = 64 * 1024;
 constexpr const char* kNewFile = "options.ini.new";
 
@@ -99,6 +103,24 @@ void Open(CInstance* self, CInstance* other, bool oversized) {
     for (const LabelOption& o : kLabels) keys.push_back({"controls", o.key});
     for (const NumberOption& o : kSettings) keys.push_back({o.section, o.key});
     Game_IniOpenKeys(kFile, keys, kLargestWritten);
+}
+
+// The file was there at the start but could not be read: it still holds the player's settings,
+// so the session writes nothing over it, neither the defaults it runs on nor a change made on
+// the options page.
+bool g_unread = false;
+
+// Whether the label of kLabels[k] is in an oversized file with a value too long to be read:
+// left out of the document, as a missing key is. The file is looked at again only when a label
+// is not in the document, and then once for all of them (*tooLong, empty until then).
+bool LeftOutForLength(CInstance* self, CInstance* other, size_t k, std::vector<bool>* tooLong) {
+    if (Game_True(Game_Call(B_ini_key_exists, self, other, {"controls", kLabels[k].key}).real)) return false;
+    if (tooLong->empty()) {
+        std::vector<IniScan::Wanted> keys;
+        for (const LabelOption& o : kLabels) keys.push_back({"controls", o.key});
+        *tooLong = Game_IniLongValues(kFile, keys, kLargestWritten);
+    }
+    return (*tooLong)[k];
 }
 
 // Characters (code points) of a UTF-8 text.
@@ -118,22 +140,38 @@ void ReadNumber(CInstance* self, CInstance* other, const NumberOption& o, Option
 } // namespace
 
 void Options_Load(CInstance* self, CInstance* other) {
-    if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real)) Write(self, other, kFile, Defaults());
-    const bool oversized = Game_SaveFileSize(kFile) > kLargestWritten;
+    const int64_t size = Game_SaveFileSize(kFile);
+    g_unread = size < 0 && !Game_SaveFileMissing(kFile);
+    if (g_unread)
+        Game_Call(B_show_debug_message, self, other,
+                  {std::string("The options file \"") + kFile +
+                   "\" could not be read; the game runs on the default options and will not write the file"});
+    else if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real))
+        Write(self, other, kFile, Defaults());
+    const bool oversized = size > kLargestWritten;
     std::vector<OptionLine> kept = Defaults();
     OptionLine* line = kept.data();
     // Read even when the file could not be made: a missing file opens as an empty document,
-    // whose every key reads as its default, so no option is left without a value.
-    Open(self, other, oversized);
+    // whose every key reads as its default, so no option is left without a value. A file that
+    // could not be read is not opened at all: every key takes its default.
+    if (g_unread)
+        Game_Call(B_ini_open_from_string, self, other, {""});
+    else
+        Open(self, other, oversized);
     for (const NumberOption& o : kKeys) {
         ReadNumber(self, other, o, oversized ? line : nullptr);
         ++line;
     }
-    for (const LabelOption& o : kLabels) {
+    std::vector<bool> tooLong;
+    for (size_t k = 0; k < std::size(kLabels); ++k) {
+        const LabelOption& o = kLabels[k];
         // A label no key binding could give (far longer than any key's name) is not taken: it
-        // would be drawn in every frame.
+        // would be drawn in every frame. The key read keeps its code, so the label the binding
+        // gives that key is taken instead, and the page and the prompts name the key that acts.
         GameValue v = Game_Call(B_ini_read_string, self, other, {"controls", o.key, o.value});
-        if (Characters(Game_Text(v)) > KeyBind_LongestLabel()) Game_AssignString(&v, o.value);
+        if (Characters(Game_Text(v)) > KeyBind_LongestLabel() ||
+            (oversized && LeftOutForLength(self, other, k, &tooLong)))
+            Game_AssignString(&v, KeyBind_LabelOf(Game_Global(o.code)->real).c_str());
         Game_Assign(Game_Global(o.global), &v);
         (line++)->value = Game_Text(v);
     }
@@ -169,6 +207,7 @@ void Options_Load(CInstance* self, CInstance* other) {
 }
 
 void Options_Write(CInstance* self, CInstance* other, const std::vector<OptionLine>& lines) {
+    if (g_unread) return; // said at the start
     if (!Write(self, other, kFile, lines))
         Game_Call(B_show_debug_message, self, other, {std::string("The options file \"") + kFile + "\" could not be written"});
 }

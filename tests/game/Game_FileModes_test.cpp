@@ -153,6 +153,54 @@ TEST_F(FileModes, AFileThePlayerCannotWriteIsNotReplacedAndAReplacedFileKeepsIts
     });
 }
 
+// An options file the player cannot read (one they may only write) holds their settings all the
+// same: the game runs on the defaults and writes nothing over it, neither at the start nor from
+// the options page or a key binding, whose changes hold for the session; it says so once.
+TEST_F(FileModes, AnOptionsFileThePlayerCannotReadIsNeverWritten) {
+    AsPlayer([&] {
+        constexpr fs::perms kWriteOnly = fs::perms::owner_write;
+        const std::string bytes =
+            GameOptionsText({{"controls/up", "75"}, {"controls/up_label", "K"}, {"settings/blood", "70"}});
+        game.prepare = [&](const fs::path& folder) {
+            WriteOptionsFile(folder, bytes);
+            fs::permissions(OptionsFile(folder), kWriteOnly);
+        };
+        if (!Begin()) return ADD_FAILURE() << "the game did not start";
+        const fs::path file = OptionsFile(game.Folder());
+        auto expectKept = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(Mode(file), int(kWriteOnly));
+            fs::permissions(file, k0600); // to read it back
+            EXPECT_EQ(Bytes(file), bytes);
+            fs::permissions(file, kWriteOnly);
+        };
+        EXPECT_EQ(game.Global("up1").real, 87);
+        EXPECT_EQ(game.Global("up_label").text, "W");
+        EXPECT_EQ(game.Global("blood").real, 50);
+        expectKept("the start");
+
+        slack = slackY = 1;
+        Open();
+        Page(10);
+        ClickAt(330, 238 + 32 * 2 + 16); // raises the blood setting
+        EXPECT_EQ(game.Global("blood").real, 60);
+        expectKept("a click on the options page");
+        ClickAt(300, 16 + 16); // binds Up
+        game.KeyDown('I');
+        game.Type("i");
+        Step();
+        game.KeyUp('I');
+        Step();
+        EXPECT_EQ(game.Global("up1").real, 'I');
+        EXPECT_EQ(game.Global("up_label").text, "I");
+        expectKept("a key binding");
+        EXPECT_EQ(Count(game.Output(), "\"options.ini\" could not be read; the game runs on the default options and "
+                                       "will not write the file"),
+                  1u)
+            << game.Output();
+    });
+}
+
 // An options file far larger than the game writes is written anew at the start, beside it, and
 // put in its place: not when the player cannot write it, and then the game says that it could
 // not be written anew, as for a read-only folder.

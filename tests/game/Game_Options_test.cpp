@@ -298,6 +298,49 @@ TEST_F(Options, ASaveKeepsTheOrderOfTheFile) {
     }
 }
 
+// A label too long to be taken gives way to the one a binding gives the key read, whose code is
+// kept: the page, the globals and the file written anew name the key that acts. The first label
+// makes the file far larger than the game writes, and is too long even to be read; a label the
+// file lacks keeps its default.
+TEST_F(Options, ALabelThatGivesWayNamesItsKey) {
+    const struct {
+        const char* action;
+        const char* code;
+        std::string written; // none when empty
+        const char* taken;
+    } table[] = {
+        {"up", "75", std::string(70000, 'x'), "K"},
+        {"down", "32", "Space and more", "Space"},
+        {"left", "186", "Semicolon key", "ID: 186"},
+        {"right", "49", "The digit one", "1"},
+        {"use", "81", "", "E"},
+    };
+    std::string bytes = "[controls]\r\n";
+    Ini kept;
+    for (const auto& row : table) {
+        bytes += std::string(row.action) + "=" + row.code + "\r\n";
+        if (!row.written.empty()) bytes += std::string(row.action) + "_label=" + row.written + "\r\n";
+        kept["controls/" + std::string(row.action)] = row.code;
+        kept["controls/" + std::string(row.action) + "_label"] = row.taken;
+    }
+    game.prepare = [&](const std::filesystem::path& folder) { WriteOptionsFile(folder, bytes); };
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    for (const auto& row : table)
+        EXPECT_EQ(game.Global((std::string(row.action) + "_label").c_str()).text, row.taken) << row.action;
+    std::ifstream in(OptionsFile(game.Folder()), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), GameOptionsText(kept));
+
+    // The page shows "Up: K": what it draws for that label, and not what it draws for "W".
+    auto page = [&](const char* label) {
+        if (label) game.SetGlobal("up_label", label);
+        Step();
+        return game.Grab();
+    };
+    const Picture shown = page(nullptr);
+    EXPECT_TRUE(shown == page("K"));
+    EXPECT_FALSE(shown == page("W"));
+}
+
 // The blood set on the page is what a death spills: 20 drops after three clicks down from 50.
 TEST_F(Options, TheBloodSetOnThePageIsWhatADeathSpills) {
     if (!Begin()) GTEST_SKIP() << "no X display";

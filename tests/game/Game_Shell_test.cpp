@@ -157,7 +157,8 @@ TEST(OptionsFile, AHandEditedFileIsReadWithinTheOptionsRanges) {
 }
 
 // A label longer than any a key binding gives (the longest key name, counted in characters)
-// would be drawn in every frame: its default is taken instead.
+// would be drawn in every frame: the label a binding gives its key is taken instead, here the
+// default keys' own.
 TEST(OptionsFile, LabelsLongerThanAnyKeyNameAreNotTaken) {
     Game game;
     std::string e11, e12; // 11 and 12 characters of two bytes each
@@ -204,7 +205,7 @@ TEST(OptionsFile, EveryKeyIsReadWhereverItStandsAndALargeFileIsWrittenAnewWithTh
         {"others' sections after the game's", game + junk, "Q", true},
         {"the game's keys after 64 KB of others", junk + game, "Q", true},
         {"zero bytes in the first 64 KB", zeros + junk, "Q", true},
-        {"a label of a megabyte before the settings", GameOptionsText(bigLabel), "E", true},
+        {"a label of a megabyte before the settings", GameOptionsText(bigLabel), "Q", true}, // its key's label
         {"zero bytes in a small file", zeros, "Q", false},
     };
     for (const auto& row : table) {

@@ -150,21 +150,23 @@ TEST_F(IniScanFiles, RandomTextsGiveWhatTheDocumentGives) {
     }
 }
 
-// A value is held up to the limit only, so a longer one is missing; blanks cut off its end and
-// a zero byte that ends it within the limit do not count.
+// A value is held up to the limit only, so a longer one is missing, though known to be there;
+// blanks cut off its end and a zero byte that ends it within the limit do not count.
 TEST(IniScan, AValueLongerThanTheLimitIsMissing) {
     using namespace std::string_literals;
     const struct {
         std::string text;
         const char* value; // null: missing
+        bool tooLong = false;
     } cases[] = {
         {"[a]\nk=abcd", "abcd"},
-        {"[a]\nk=abcde", nullptr},
+        {"[a]\nk=abcde", nullptr, true},
         {"[a]\nk=abcd" + std::string(100, ' ') + "\n", "abcd"},
         {"[a]\nk=\"abcd  \t\"", "abcd"},
         {"[a]\nk=ab\0cdefgh"s, "ab"},
         {"[a]\nk=abcd\0efgh"s, "abcd"},
-        {"[a]\nk=1\nk=abcdefgh", nullptr}, // the later key, too long, wins
+        {"[a]\nk=1\nk=abcdefgh", nullptr, true}, // the later key, too long, wins
+        {"[a]\nk=abcdefgh\n[a]\nj=1", nullptr}, // a later section of the name is the one read
         {"[a]\nk=abcdefgh\nk=2", "2"},
         {"[a]\nk" + std::string(100, ' ') + "=1", "1"},
         {"[a]\nkk=1", nullptr},
@@ -178,6 +180,7 @@ TEST(IniScan, AValueLongerThanTheLimitIsMissing) {
             Scan(scan, c.text, {piece});
             if (!c.value) {
                 EXPECT_EQ(scan.Value(0), nullptr) << c.text;
+                EXPECT_EQ(scan.TooLong(0), c.tooLong) << c.text;
             } else {
                 EXPECT_STREQ(scan.Value(0), c.value) << c.text;
             }

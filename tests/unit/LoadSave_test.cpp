@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -162,6 +163,11 @@ TEST_F(LoadSaveTest, ReadsLookInTheSaveAreaFirstAndWritesGoThere) {
     EXPECT_FALSE(LoadSave_SaveFileExists("folder"));
     EXPECT_EQ(LoadSave_SaveFileSize("both.txt"), 4);
     EXPECT_EQ(LoadSave_SaveFileSize("missing.txt"), -1);
+    // Missing only when nothing stands there: a folder of the name, which does not open as a
+    // file, is there all the same.
+    for (auto [name, missing] : {std::pair{"missing.txt", true}, {"only.txt", true}, {"both.txt/x", true},
+                                 {"both.txt", false}, {"empty.txt", false}, {"folder", false}})
+        EXPECT_EQ(LoadSave_SaveFileMissing(name), missing) << name;
     EXPECT_EQ(LoadSave_BundleFileSize("both.txt"), 7);
 
     ASSERT_TRUE(LoadSave_WriteFile("only.txt", (const uint8_t*)"mine", 4));

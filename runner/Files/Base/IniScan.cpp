@@ -55,7 +55,8 @@ const char* LineEnd(const char* p, const char* end) {
 } // namespace
 
 IniScan::IniScan(const Wanted* wanted, size_t count, size_t longestValue)
-    : m_wanted(wanted, wanted + count), m_values(count), m_found(count, false), m_longestValue(longestValue) {
+    : m_wanted(wanted, wanted + count), m_values(count), m_found(count, false), m_tooLong(count, false),
+      m_longestValue(longestValue) {
     for (const Wanted& w : m_wanted)
         m_longestName = std::max({m_longestName, std::strlen(w.section), std::strlen(w.key)});
 }
@@ -97,6 +98,10 @@ void IniScan::End() {
 
 const char* IniScan::Value(size_t i) const {
     return i < m_found.size() && m_found[i] ? m_values[i].c_str() : nullptr;
+}
+
+bool IniScan::TooLong(size_t i) const {
+    return i < m_tooLong.size() && m_tooLong[i];
 }
 
 // One move of the machine from p: the position it reached (never p itself unless the state
@@ -251,7 +256,7 @@ void IniScan::OpenSection() {
     for (size_t i = 0; i < m_wanted.size(); ++i)
         if (m_section == m_wanted[i].section) {
             m_sectionWanted = true;
-            m_found[i] = false;
+            m_found[i] = m_tooLong[i] = false;
             std::string().swap(m_values[i]);
         }
 }
@@ -269,6 +274,7 @@ void IniScan::CloseValue() {
     if (m_target < 0) return;
     const size_t i = size_t(m_target);
     m_found[i] = Text(m_value, m_longestValue, &m_values[i]);
+    m_tooLong[i] = !m_found[i];
     if (!m_found[i]) std::string().swap(m_values[i]);
     m_target = -1;
 }

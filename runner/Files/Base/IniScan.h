@@ -24,6 +24,8 @@ class IniScan {
     void End();
     // After End: the value of wanted[i], or null when the key is missing (or too long).
     const char* Value(size_t i) const;
+    // After End: wanted[i] is there, its value longer than longestValue (so Value gives null).
+    bool TooLong(size_t i) const;
 
     // A name or value being read: its first bytes, up to a cap, with the lengths that decide
     // what the reader makes of it.
@@ -48,7 +50,7 @@ class IniScan {
 
     std::vector<Wanted> m_wanted;
     std::vector<std::string> m_values;
-    std::vector<bool> m_found;
+    std::vector<bool> m_found, m_tooLong;
     size_t m_longestValue, m_longestName = 0;
     State m_state = State::Mark, m_return = State::Lead;
     std::string m_mark;    // the text's first bytes while they may be a byte-order mark

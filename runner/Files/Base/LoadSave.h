@@ -49,6 +49,10 @@ bool LoadSave_BundleFileExists(const char* name);
 // The save area's file of that name, else the program folder's, mapped into out; false when
 // neither holds it.
 bool LoadSave_MapReadable(char* out, int32_t outSize, const char* name);
+// Nothing stands at the mapped name: no entry of any kind, or a component on the way that is no
+// folder. A file that is there but does not open for reading (no read permission, a folder of
+// that name) is not missing, though LoadSave_SaveFileExists says false for it.
+bool LoadSave_SaveFileMissing(const char* name);
 // Size in bytes of the mapped file, -1 when it cannot be opened.
 int64_t LoadSave_SaveFileSize(const char* name);
 int64_t LoadSave_BundleFileSize(const char* name);

@@ -262,6 +262,11 @@ uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* size) {
 }
 bool LoadSave_SaveFileExists(const char* name) { return OpensAsFile(SavePath(name)); }
 bool LoadSave_BundleFileExists(const char* name) { return OpensAsFile(BundlePath(name)); }
+bool LoadSave_SaveFileMissing(const char* name) {
+    const std::string path = SavePath(name);
+    struct stat st;
+    return path.empty() || (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR));
+}
 int64_t LoadSave_SaveFileSize(const char* name) { return SizeOf(SavePath(name)); }
 int64_t LoadSave_BundleFileSize(const char* name) { return SizeOf(BundlePath(name)); }
 
