@@ -1,23 +1,7 @@
-// Level_File: the level file's name, the file the room's level came from, and the entry keys.
+// Level_File: the level file's name and the entry keys.
 #include "menus/Level_File.h"
 
-#include "Game_Objects.h"
-
 namespace {
-// The file the room's level came from, and the controller it was noted for.
-struct Source {
-    double controller = -1;
-    std::string file;
-} g_source;
-
-double Controller(CInstance* self, CInstance* other) {
-    double id = -1;
-    Game_With(self, other, OBJ_controller, [&](CInstance* c, CInstance*) {
-        if (id < 0) id = Game_GetVariable(c, BV_id).real;
-    });
-    return id;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -36,14 +20,6 @@ std::string LevelFile_PathOf(CInstance* self, const std::string& file) {
 
 bool LevelFile_Names(const std::string& file, const std::string& name) {
     return LevelFile_IsName(name) && Lower(file) == Lower(name) + ".dat";
-}
-
-void LevelFile_SetSource(CInstance* self, CInstance* other, const std::string& file) {
-    g_source = {Controller(self, other), file};
-}
-
-std::string LevelFile_Source(CInstance* self, CInstance* other) {
-    return g_source.controller >= 0 && g_source.controller == Controller(self, other) ? g_source.file : "";
 }
 
 std::string LevelFile_Key(const char* letters, double entry) {

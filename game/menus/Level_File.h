@@ -1,5 +1,6 @@
-// Level_File: what saving and loading a level share: where a level's file lies, the file the
-// level in the room came from, and the key of one value of an entry.
+// Level_File: what saving and loading a level share: where a level's file lies and the key of
+// one value of an entry. The file the level in the room came from is kept with the other picked
+// files (Picked_Files).
 #pragma once
 #include "Game_Services.h"
 
@@ -13,12 +14,6 @@ std::string LevelFile_PathOf(CInstance* self, const std::string& file);
 // the files of "cave-1" and of "CAVE-1" (ASCII letters compared ignoring case). The name is one
 // LevelFile_IsName accepts, so the file is a plain name in the levels folder.
 bool LevelFile_Names(const std::string& file, const std::string& name);
-// The level file that the level standing in the room was loaded from or last saved to, by its
-// name in the levels folder as it was found ("Cave-1.dat"), so that the level saved again under
-// its name goes back to that file and to no other that differs from it only in letter case.
-// It is noted for the room's controller, and a controller made anew (a new game) has none: "".
-void LevelFile_SetSource(CInstance* self, CInstance* other, const std::string& file);
-std::string LevelFile_Source(CInstance* self, CInstance* other);
 // An entry's key: the key's letters followed by the entry number as `string` gives it ("x12").
 std::string LevelFile_Key(const char* letters, double entry);
 // Whether a level name is one the save page accepts: letters, digits, spaces, '_' and '-' only
@@ -34,3 +29,7 @@ bool LevelFile_Cut(const ScriptValue& text, size_t characters, std::string* cut)
 // Empties the room but for the caller, the level menu and the palette too when they have slid
 // away and deactivated themselves; the level menu's lists are freed.
 void Level_Clear(CInstance* self, CInstance* other);
+// load_level(name, file) run as the controller: the level of that name, from that level file
+// when file is one of the name's (a listed entry's or a playlist entry's file), else as the
+// name alone finds it (file "").
+void Level_Load(CInstance* controller, CInstance* other, const ScriptValue& name, const std::string& file);

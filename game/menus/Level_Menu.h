@@ -46,8 +46,8 @@ class LevelMenu {
     void Run(ScriptValue* (*script)(CInstance*, CInstance*, ScriptValue*, int32_t, ScriptValue**),
              std::initializer_list<GameArg> args = {}) const;
     // Every controller loads the level of this name, which destroys this menu and makes a new
-    // one (the name is copied first: it may live in this menu); from the level file of that
-    // name that an entry of the menu's list was made from, when file names one.
+    // one (the name is copied first: it may live in this menu); from the level file behind the
+    // entry picked (its listing's or its playlist's), when file names one.
     void LoadLevel(const ScriptValue& name, const std::string& file = "") const;
 
     // Drawing, at offsets from the origin.
@@ -98,3 +98,5 @@ void LevelMenu_FreeLists(CInstance* menu, CInstance* other);
 // variable holds is not the one the last listing made, or the entry is not there or no longer
 // shows that file's name.
 std::string LevelMenu_ListedFile(CInstance* menu, int32_t listSlot, double index);
+// The name a listing shows for a file of its folder: "cave.dat" shows as "Cave".
+std::string LevelMenu_ShownName(CInstance* menu, const std::string& file);

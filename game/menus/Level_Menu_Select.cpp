@@ -1,10 +1,11 @@
 // The level menu's pages "Select level" and "Select playlist": a grid of the saved levels, 42 a
 // page, whose click plays that level alone, from the file its entry was listed from; the saved
 // playlists beside the levels of the one opened, whose click plays the playlist from that level
-// on.
+// on, each level from the file behind its entry.
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_Menu.h"
+#include "menus/Picked_Files.h"
 
 #include <cmath>
 
@@ -70,10 +71,15 @@ bool LevelMenu_SelectPlaylistStep(const LevelMenu& m) {
         m.Set(IV_level, level);
         if (Game_Greater(LevelMenu_Length(level), 0)) {
             const ScriptValue& playlist = *Game_Global(GV_playlist);
-            Game_Call(B_ds_list_copy, m.self, m.other, {playlist, *Game_Slot(m.self, IV_levels_on_playlist)});
+            const ScriptValue& opened = *Game_Slot(m.self, IV_levels_on_playlist);
+            Game_Call(B_ds_list_copy, m.self, m.other, {playlist, opened});
+            // The files behind the entries go with the copy, for the levels that follow.
+            const double controller = PickedFiles_Controller(m.self, m.other);
+            PickedFiles_NoteEntries(Picked::PlayedEntries, controller, playlist.real,
+                                    PickedFiles_Entries(Picked::PlaylistEntries, PickedFiles_Owner(m.self), opened));
             Game_AssignReal(Game_Global(GV_currentLevel), i);
             GameValue first = Game_Call(B_ds_list_find_value, m.self, m.other, {playlist, i});
-            m.LoadLevel(first);
+            m.LoadLevel(first, PickedFiles_EntryFile(Picked::PlayedEntries, controller, playlist, i));
             return true;
         }
     }

@@ -5,12 +5,13 @@
 // frees the one it replaces, so that the search, which lists again in every step while the
 // player types, leaves nothing behind; when the folder search finds exactly what it found for
 // the list the variable holds, that list is kept as it is. The file each entry was made from is
-// kept with the list, so that picking an entry reaches that file (LevelMenu_ListedFile).
+// noted with the list (Picked_Files), so that picking an entry reaches that file
+// (LevelMenu_ListedFile).
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_Menu.h"
+#include "menus/Picked_Files.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,18 +27,17 @@ void FreeList(CInstance* self, CInstance* other, int32_t slot) {
     Game_AssignReal(Game_Slot(self, slot), -1);
 }
 
-// The list a listing last made in a list variable, and the search it was made from. While the
-// instance's variable still holds that list and a search finds the very names again (the same
-// stamp), the list is what a new listing would make, and it is kept: the search of the playlist
-// page runs in every step, over folders of thousands of levels.
-// The files it found are kept beside it, entry by entry: the display names of "Cave.dat" and
-// "cave.dat" are both "Cave", and each entry stands for its own file.
-struct Made {
-    double instance = -1, list = -1;
-    uint64_t stamp = 0;
-    std::vector<std::string> files;
-};
-Made g_made[2]; // the level list, the playlist list
+// The search the list a listing last made in a list variable was made from. While the
+// instance's variable still holds that list (its files' note holds) and a search finds the very
+// names again (the same stamp), the list is what a new listing would make, and it is kept: the
+// search of the playlist page runs in every step, over folders of thousands of levels.
+uint64_t g_stamps[2]; // the level list's, the playlist list's
+
+// The files behind a list's entries are noted with it, entry by entry: the display names of
+// "Cave.dat" and "cave.dat" are both "Cave", and each entry stands for its own file.
+Picked Kind(int32_t listSlot) {
+    return listSlot == IV_files ? Picked::LevelListing : Picked::PlaylistListing;
+}
 
 // The display name of a found file name, and the value of `file_length` for it: its length
 // less 3, then the name without its last four characters with the first character upper case.
@@ -65,11 +65,9 @@ void List(CInstance* self, CInstance* other, int32_t listSlot, int32_t nameSlot,
     GameValue folder = Game_GetVariable(self, BV_working_directory);
     GameValue found = Game_Call(B_file_find_first, self, other, {std::string(Game_Text(folder)) + pattern, 0});
     const uint64_t stamp = Game_FileFindStamp();
-    Made& made = g_made[listSlot == IV_files ? 0 : 1];
-    const double instance = Game_GetVariable(self, BV_id).real;
-    const ScriptValue& held = *Game_Slot(self, listSlot);
-    if (stamp != 0 && made.stamp == stamp && made.instance == instance && Value_Kind(&held) == VALUE_REAL &&
-        held.real == made.list) {
+    uint64_t& last = g_stamps[listSlot == IV_files ? 0 : 1];
+    const double instance = PickedFiles_Owner(self);
+    if (stamp != 0 && last == stamp && PickedFiles_Holds(Kind(listSlot), instance, *Game_Slot(self, listSlot))) {
         Game_Call(B_file_find_close, self, other);
         return;
     }
@@ -78,10 +76,10 @@ void List(CInstance* self, CInstance* other, int32_t listSlot, int32_t nameSlot,
     Game_AssignReal(Game_Slot(self, listSlot), list);
     double fileLength = 0;
     std::string name;
-    std::vector<std::string> files;
+    std::vector<PickedEntry> files;
     while (Game_Text(found)[0]) {
         name = DisplayName(self, other, found, &fileLength);
-        files.push_back(Game_Text(found));
+        files.push_back({Game_Text(found), name});
         Game_Call(B_ds_list_add, self, other, {list, name});
         GameValue next = Game_Call(B_file_find_next, self, other);
         Game_Assign(&found, &next);
@@ -92,25 +90,20 @@ void List(CInstance* self, CInstance* other, int32_t listSlot, int32_t nameSlot,
         Game_AssignString(Game_Slot(self, nameSlot), name.c_str());
     }
     Game_Call(B_file_find_close, self, other);
-    made = {instance, list, stamp, std::move(files)};
+    last = stamp;
+    PickedFiles_NoteEntries(Kind(listSlot), instance, list, std::move(files));
 }
 } // namespace
 
 std::string LevelMenu_ListedFile(CInstance* self, int32_t listSlot, double index) {
-    const Made& made = g_made[listSlot == IV_files ? 0 : 1];
-    const ScriptValue& held = *Game_Slot(self, listSlot);
-    if (made.instance != Game_GetVariable(self, BV_id).real || Value_Kind(&held) != VALUE_REAL ||
-        held.real != made.list || !(index >= 0 && index < double(made.files.size())) || index != std::floor(index))
-        return "";
-    const std::string& file = made.files[size_t(index)];
-    // The entry still shows that file's name: nothing but a listing has changed the list.
-    GameValue entry = Game_Call(B_ds_list_find_value, self, nullptr, {made.list, index});
+    return PickedFiles_EntryFile(Kind(listSlot), PickedFiles_Owner(self), *Game_Slot(self, listSlot), index);
+}
+
+std::string LevelMenu_ShownName(CInstance* self, const std::string& file) {
     GameValue found;
     Game_AssignString(&found, file.c_str());
     double fileLength = 0;
-    if (Value_Kind(&entry) != VALUE_STRING || DisplayName(self, nullptr, found, &fileLength) != Game_Text(entry))
-        return "";
-    return file;
+    return DisplayName(self, nullptr, found, &fileLength);
 }
 
 ScriptValue* dwl_Script_update_level_list(CInstance* self, CInstance* other, ScriptValue* result, int32_t,

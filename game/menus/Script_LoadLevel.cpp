@@ -9,6 +9,7 @@
 #include "Game_Services.h"
 #include "menus/Level_File.h"
 #include "menus/Level_Menu.h"
+#include "menus/Picked_Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,15 +228,25 @@ void Level_Clear(CInstance* self, CInstance* other) {
     Game_With(self, other, -3, destroy);
 }
 
+void Level_Load(CInstance* controller, CInstance* other, const ScriptValue& name, const std::string& file) {
+    GameValue level, listed;
+    Game_Assign(&level, &name);
+    Game_AssignString(&listed, file.c_str());
+    GameValue none;
+    ScriptValue* arguments[] = {&level, &listed};
+    dwl_Script_load_level(controller, other, &none, file.empty() ? 1 : 2, arguments);
+}
+
 // load_level(name[, file]), as the controller. The level's file is the lower-cased name's, as
 // the level menu lists it; but files whose names differ only in letter case are levels of their
 // own, and the file that is read is the one the name stands for:
 // - file, when given and it is the name's file in some letter case: the menu gives the file its
-//   entry was listed from, since "Cave.dat" and "cave.dat" both list as "Cave";
+//   entry was listed from, and a playlist the file behind its entry, since "Cave.dat" and
+//   "cave.dat" both show as "Cave";
 // - else the lower-cased name's file, when one opens (in any letter case, when only one);
 // - else the name's own in its own letter case: a playlist's "CAVE" reads "CAVE.dat" beside
 //   "Cave.dat", where "cave.dat" would be either.
-// The file read is noted as the one the level came from (LevelFile_SetSource).
+// The file read is noted as the one the level came from (Picked::Source).
 ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount,
                                    ScriptValue** arguments) {
     ScriptValue* levelName = Game_Slot(self, IV_levelName);
@@ -268,7 +279,7 @@ ScriptValue* dwl_Script_load_level(CInstance* self, CInstance* other, ScriptValu
     } else {
         Say(self, "Level \"" + name + "\" not loaded: a level name has only letters, digits, spaces, _ and -");
     }
-    LevelFile_SetSource(self, other, levelFile);
+    PickedFiles_Note(Picked::Source, PickedFiles_Controller(self, other), levelFile);
 
     Game_AssignReal(Game_Global(GV_menu), 0);
     Game_AssignReal(Game_Global(GV_menuPhase), 0);

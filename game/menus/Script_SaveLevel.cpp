@@ -6,6 +6,7 @@
 #include "Game_Functions.h"
 #include "Game_Services.h"
 #include "menus/Level_File.h"
+#include "menus/Picked_Files.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -93,12 +94,13 @@ ScriptValue* dwl_Script_save_level(CInstance* self, CInstance* other, ScriptValu
     // letter case of either: another file that differs from that one only in letter case is
     // another level's.
     std::string file = std::string(Game_Text(lower)) + ".dat";
-    const std::string source = LevelFile_Source(self, other);
+    const double controller = PickedFiles_Controller(self, other);
+    const std::string source = PickedFiles_File(Picked::Source, controller);
     if (LevelFile_Names(source, Game_Text(lower))) file = source;
     Game_Call(B_ini_open, self, other, {LevelFile_PathOf(self, file)});
     Game_Call(B_ini_write_string, self, other, {"level", "level_data", data});
     const bool written = Game_IniClose();
-    if (written) LevelFile_SetSource(self, other, file);
+    if (written) PickedFiles_Note(Picked::Source, controller, file);
     Game_AssignReal(result, written ? 1 : 0);
     return result;
 }

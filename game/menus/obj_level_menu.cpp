@@ -6,6 +6,7 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Services.h"
+#include "menus/Level_File.h"
 #include "menus/Level_Menu.h"
 
 #include <cmath>
@@ -116,14 +117,11 @@ void LevelMenu::Run(ScriptValue* (*script)(CInstance*, CInstance*, ScriptValue*,
 }
 
 void LevelMenu::LoadLevel(const ScriptValue& name, const std::string& file) const {
-    GameValue level, listed;
+    GameValue level;
     Game_Assign(&level, &name);
-    Game_AssignString(&listed, file.c_str());
-    Game_With(self, other, OBJ_controller, [&](CInstance* controller, CInstance* caller) {
-        GameValue none;
-        ScriptValue* arguments[] = {&level, &listed};
-        dwl_Script_load_level(controller, caller, &none, file.empty() ? 1 : 2, arguments);
-    });
+    const std::string listed = file;
+    Game_With(self, other, OBJ_controller,
+              [&](CInstance* controller, CInstance* caller) { Level_Load(controller, caller, level, listed); });
 }
 
 void LevelMenu::Fill(double l, double t, double r, double b) const {

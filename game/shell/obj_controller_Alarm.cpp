@@ -4,6 +4,10 @@
 #include "Game_Functions.h"
 #include "Game_Objects.h"
 #include "Game_Services.h"
+#include "menus/Level_File.h"
+#include "menus/Picked_Files.h"
+
+#include <string>
 
 // Alarm 0, 60 steps after a death: every primed checkpoint is armed, or the start when none is;
 // the level's pieces then reset. Nothing while editing or while a player lives.
@@ -35,14 +39,14 @@ void dwl_Object_obj_controller_Alarm_1(CInstance* self, CInstance* other) {
     Game_AssignReal(Game_Global(GV_victory), 0);
     Game_AssignReal(Game_Global(GV_currentLevel), Game_Global(GV_currentLevel)->real + 1);
 
-    GameValue next =
-        Game_Call(B_ds_list_find_value, self, other, {*Game_Global(GV_playlist), *Game_Global(GV_currentLevel)});
+    const ScriptValue& playlist = *Game_Global(GV_playlist);
+    const double current = Game_Global(GV_currentLevel)->real;
+    GameValue next = Game_Call(B_ds_list_find_value, self, other, {playlist, current});
     Game_Assign(Game_Slot(self, IV_levelToLoad), &next);
-    {
-        GameValue none;
-        ScriptValue* argument = Game_Slot(self, IV_levelToLoad);
-        dwl_Script_load_level(self, other, &none, 1, &argument);
-    }
+    // From the level file behind the entry, which its name alone need not find.
+    const std::string file =
+        PickedFiles_EntryFile(Picked::PlayedEntries, PickedFiles_Controller(self, other), playlist, current);
+    Level_Load(self, other, *Game_Slot(self, IV_levelToLoad), file);
     Game_With(self, other, Game_ObjectIndex("obj_mouse"),
               [](CInstance* mouse, CInstance* caller) { Game_Call(B_instance_destroy, mouse, caller); });
 

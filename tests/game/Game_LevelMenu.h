@@ -140,6 +140,24 @@ class LevelMenu : public ::testing::Test {
         for (auto [p, y] : tabs)
             if (p == page) ClickAt(100, y);
     }
+    // The first playlist played from its first level on: the blocks of each level loaded, the
+    // first picked on "Select playlist", each next one loaded by the controller as when a level
+    // is won.
+    std::vector<size_t> PlayFirstPlaylist(size_t levels) {
+        std::vector<size_t> blocks;
+        Open();
+        Page(1);
+        ClickAt(300, 60);
+        ClickAt(500, 48 + 10);
+        Step();
+        blocks.push_back(game.Instances("obj_block").size());
+        for (size_t k = 1; k < levels; ++k) {
+            game.SetVar(controller, "alarm", 1, 1);
+            Step();
+            blocks.push_back(game.Instances("obj_block").size());
+        }
+        return blocks;
+    }
 
     Game game;
     int32_t controller = -1;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -39,6 +41,25 @@ std::string Read(const fs::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A level file holding `blocks` blocks, so that a load tells which file it read.
+void WriteBlocks(const fs::path& file, int blocks) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << Circuit_LevelFile(Level_Rows(Level_Kind("obj_block"), blocks, 10));
+}
+
+// The level names a playlist file holds, in play order.
+Names Stored(const fs::path& file) {
+    const std::string text = Read(file);
+    const std::regex entry("\"playlist([0-9]+)\": *\"([^\"]*)\"");
+    Names names;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), entry); m != std::sregex_iterator(); ++m) {
+        const size_t at = std::stoul((*m)[1]);
+        if (names.size() <= at) names.resize(at + 1);
+        names[at] = (*m)[2];
+    }
+    return names;
 }
 
 // ---- Listings -------------------------------------------------------------------------------------
@@ -323,7 +344,8 @@ TEST_F(LevelMenu, PlaylistFilesWhoseNamesDifferInCaseEachOpenAndKeepTheirOwn) {
             const std::string other = Read(playlists / (names[1 - k] + ".pls"));
             Call("add_to_playlist", {0});
             EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"L" + std::to_string(k), "One"}));
-            EXPECT_NE(Read(playlists / (names[k] + ".pls")).find("\"One\""), std::string::npos);
+            EXPECT_EQ(Stored(playlists / (names[k] + ".pls")), (Names{"L" + std::to_string(k), "one"}))
+                << "the level added is stored under its file's name";
             EXPECT_EQ(Read(playlists / (names[1 - k] + ".pls")), other) << "the other playlist's file stays";
             EXPECT_EQ(std::distance(fs::directory_iterator(playlists), fs::directory_iterator()), 2);
         }
@@ -479,6 +501,71 @@ TEST_F(LevelMenu, APlaylistIsPlayedFromTheLevelPicked) {
     EXPECT_EQ(game.Global("currentLevel").real, 2);
     EXPECT_EQ(game.Var(controller, "levelName").text, "c");
     EXPECT_EQ(game.Instances("obj_level_menu").size() + game.Deactivated("obj_level_menu").size(), 1u);
+}
+
+// "Cave.dat" and "cave.dat" both list as "Cave". Each added to a playlist from the listing is
+// stored under its own file's name, shows as before, keeps its file when moved, and plays that
+// file, picked on "Select playlist" or loaded next.
+TEST_F(LevelMenu, PlaylistEntriesOfLevelsWhoseNamesDifferInCaseEachPlayTheirOwnFile) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    const fs::path levels = Save() / "levels";
+    WriteBlocks(levels / "Cave.dat", 1);
+    WriteBlocks(levels / "cave.dat", 2);
+    const std::map<std::string, size_t> blocksOf = {{"Cave", 1}, {"cave", 2}};
+    Open();
+    Page(2);
+    Call("create_playlist", {"Tour"});
+    Call("update_playlist_list");
+    ClickAt(500, 280);
+    ASSERT_EQ(M("playlist_name_title").text, "Tour");
+    ASSERT_EQ(MenuList("files"), (Names{"Cave", "Cave"}));
+    ClickAt(300, 48 + 10);
+    ClickAt(300, 48 + 32 + 10);
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"Cave", "Cave"})) << "shown as the listing shows them";
+    const fs::path tour = Save() / "playlists" / "tour.pls";
+    const Names stored = Stored(tour);
+    EXPECT_EQ(Sorted(stored), (Names{"Cave", "cave"})) << Read(tour);
+    ASSERT_EQ(stored.size(), 2u);
+
+    // Moved, each keeps its file.
+    Call("modify_playlist", {0, "right"});
+    EXPECT_EQ(MenuList("levels_on_playlist"), (Names{"Cave", "Cave"}));
+    const Names moved = Stored(tour);
+    EXPECT_EQ(moved, (Names{stored[1], stored[0]}));
+
+    EXPECT_EQ(PlayFirstPlaylist(2), (std::vector<size_t>{blocksOf.at(moved[0]), blocksOf.at(moved[1])}));
+    EXPECT_EQ(List(game.Global("playlist").real), (Names{"Cave", "Cave"}));
+    EXPECT_EQ(Stored(tour), moved) << "playing writes nothing";
+}
+
+// Playlists written before, their entries shown as the listing shows a level or typed in any
+// case, show and play as they did: the lower-cased name's file, or the one file of that name in
+// another case.
+TEST_F(LevelMenu, PlaylistsWrittenBeforePlayAsTheyDid) {
+    if (!Begin()) GTEST_SKIP() << "no X display";
+    struct Case {
+        std::vector<std::pair<const char*, int>> levels; // file, blocks
+        Names entries;
+        std::vector<size_t> blocks;
+    } cases[] = {
+        {{{"cave.dat", 1}, {"MOON.dat", 2}}, {"Cave", "CAVE", "moon", "Moon"}, {1, 1, 2, 2}},
+        {{{"Cave.dat", 1}, {"cave.dat", 2}}, {"CAVE", "cAVE"}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.front());
+        fs::remove_all(Save() / "levels");
+        for (const auto& [file, blocks] : c.levels) WriteBlocks(Save() / "levels" / file, blocks);
+        fs::remove_all(Save() / "playlists");
+        fs::create_directories(Save() / "playlists");
+        std::string json = "{ ";
+        for (size_t k = 0; k < c.entries.size(); ++k)
+            json += (k ? ", \"playlist" : "\"playlist") + std::to_string(k) + "\": \"" + c.entries[k] + "\"";
+        std::ofstream(Save() / "playlists" / "old.pls", std::ios::binary)
+            << "[playlist]\r\nname=Old\r\nplaylist_data=" << json << " }\r\n";
+        EXPECT_EQ(PlayFirstPlaylist(c.entries.size()), c.blocks);
+        EXPECT_EQ(List(game.Global("playlist").real), c.entries) << "shown as stored";
+        EXPECT_EQ(Stored(Save() / "playlists" / "old.pls"), c.entries);
+    }
 }
 
 // ---- Managing playlists ---------------------------------------------------------------------------

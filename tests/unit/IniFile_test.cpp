@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -274,6 +275,51 @@ TEST_F(IniFiles, SystemCommandFlushesNowAndStoresNothing) {
     EXPECT_TRUE(Ini_Current()->WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
     EXPECT_EQ(Read(save / "now.ini"), "[s]\r\nk=v\r\n");
     EXPECT_EQ(Ini_Current()->FindSection("SYSTEM_COMMAND"), nullptr);
+    MemoryManager_Free(Ini_Close());
+}
+
+// A name that would read back as another key or section is left out of what is written: a key
+// cut short by a zero byte in the file ("k;" of "k;\0=2"), and names a script gives. The value
+// of the key it would have read back as stays the one read, save after save.
+TEST_F(IniFiles, NoNameIsWrittenSoThatItReadsBackAsAnother) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;       // the file as found
+        const char *section, *key; // a name a script adds, or null
+    } cases[] = {
+        {"[s]\nk=1\nk;\0=2\n"s, nullptr, nullptr},
+        {"[s]\nk=1\nk \0=2\nk#\0=3\nk\t\0=4\n"s, nullptr, nullptr},
+        {"[s]\nk=1\n"s, "s", "k;"},
+        {"[s]\nk=1\n"s, "s", " k"},
+        {"[s]\nk=1\n"s, "s", ";k"},
+        {"[s]\nk=1\n"s, "s", "k=2"},
+        {"[s]\nk=1\n"s, "s", "[t]\r\nk"},
+        {"[s]\nk=1\n"s, "s]\r\n[s", "k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + (c.key ? c.key : ""));
+        Put(save / "names.ini", c.text);
+        for (int round = 0; round < 2; ++round) {
+            Ini_Open("names.ini");
+            EXPECT_STREQ(Ini_Current()->ReadString("s", "k", ""), "1");
+            if (c.key) EXPECT_TRUE(Ini_Current()->WriteString(c.section, c.key, "2"));
+            Ini_Current()->WriteString("s", "other", "o"); // a change: the file is written
+            MemoryManager_Free(Ini_Close());
+        }
+        Ini_Open("names.ini");
+        EXPECT_STREQ(Ini_Current()->ReadString("s", "k", ""), "1") << Read(save / "names.ini");
+        EXPECT_STREQ(Ini_Current()->ReadString("s", "other", ""), "o");
+        MemoryManager_Free(Ini_Close());
+    }
+    // Names that read back as themselves are written as they are.
+    const char* kept[] = {"", "a b", "a;b", "a#b", "a\r\nb", "b["};
+    Ini_Open("kept.ini");
+    for (size_t i = 0; i < std::size(kept); ++i)
+        Ini_Current()->WriteString("s[", kept[i], ("v" + std::to_string(i)).c_str());
+    MemoryManager_Free(Ini_Close());
+    Ini_Open("kept.ini");
+    for (size_t i = 0; i < std::size(kept); ++i)
+        EXPECT_EQ(Ini_Current()->ReadString("s[", kept[i], "missing"), "v" + std::to_string(i)) << kept[i];
     MemoryManager_Free(Ini_Close());
 }
 

@@ -124,6 +124,8 @@ TEST_F(IniScanFiles, EveryRuleGivesWhatTheDocumentGives) {
         "\0[a]\nk=1"s,
         "[a]\nk=\0 \nj=2"s,
         "[a]\nk= \0"s,
+        "[a]\nk=1\nk;\0=2"s,      // a name cut short before its blank
+        "[a]\nk=1\nk \0=2\nk#\0=3"s,
     };
     for (const std::string& text : texts) ExpectSameAsDocument(text, kFeeds);
     // Long values, each end of an unquoted one at every place in a run of eight bytes.

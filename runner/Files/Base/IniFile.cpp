@@ -67,6 +67,20 @@ bool ReadsBackQuoted(const char* v) {
     size_t n = std::strlen(v);
     return std::strpbrk(v, "\"\r\n") == nullptr && (n == 0 || !IsSpace(v[n - 1]));
 }
+
+// Whether the reader gives back exactly this key name before "=". A parsed name never starts or
+// ends in a blank, but one cut short by a zero byte in the file can end in one ("k;" of "k;\0=2"),
+// and a script may give any name; written as it stands, such a name would read back as another
+// key ("k"), which the reader would then take in place of that key's own value.
+bool KeyReadsBack(const char* k) {
+    size_t n = std::strlen(k);
+    if (n == 0) return true;
+    return !IsBlank(k[0]) && k[0] != '[' && !IsBlank(k[n - 1]) && std::strchr(k, '=') == nullptr;
+}
+// The same for a section's name between '[' and ']'.
+bool SectionReadsBack(const char* name) {
+    return std::strchr(name, ']') == nullptr;
+}
 } // namespace
 
 IniFile::IniFile() = default;
@@ -347,11 +361,23 @@ std::string IniFile::Text() {
     text.reserve(size);
     for (auto at = sections.rbegin(); at != sections.rend(); ++at) {
         Section* s = *at;
+        // A name that would read back as another is left out, so that it can never stand in for
+        // another section's or key's value; the document keeps it while it is open.
+        if (!SectionReadsBack(s->name)) {
+            TraceConsole->Output("INI section [%s] is left out of the file: its name would read back as another\n",
+                                 s->name);
+            continue;
+        }
         text.append("[").append(s->name).append("]\r\n");
         keys.clear();
         for (Key* k = s->keys; k; k = k->next) keys.push_back(k);
         for (auto kt = keys.rbegin(); kt != keys.rend(); ++kt) {
             Key* k = *kt;
+            if (!KeyReadsBack(k->key)) {
+                TraceConsole->Output("INI key %s in [%s] is left out of the file: its name would read back as another\n",
+                                     k->key, s->name);
+                continue;
+            }
             text.append(k->key).append("=");
             if (ReadsBackPlain(k->value)) {
                 text.append(k->value);

@@ -21,7 +21,10 @@
 // Writing. "[name]" CR LF, then key "=" value CR LF for each key, nothing else. A value that
 // would not read back unchanged is written between double quotes when that makes it read
 // back (it holds no '"', CR or LF and ends in no space or tab); one that cannot be written
-// faithfully even so is written as it is and named on the trace console.
+// faithfully even so is written as it is and named on the trace console. A key or section whose
+// name would read back as another (a key that starts or ends in a blank or holds '=', as one cut
+// short by a zero byte can: "k;" of "k;\0=2"; a section name holding ']') is left out of the
+// text and named on the trace console, so that it never takes the place of another's value.
 #pragma once
 #include "Files/Base/IniScan.h"
 

@@ -303,7 +303,7 @@ void F_ScreenSavePart(ScriptValue* result, CInstance*, CInstance*, int32_t count
 void F_DrawGetpixel(ScriptValue* result, CInstance*, CInstance*, int32_t count, ScriptValue* args) {
     if (!Code_ArgsGiven(result, count, args, 2)) return;
     int32_t x = 0, y = 0;
-    Graphics_RoomToScreen(World_CurrentView(), Code_ArgFloat(args[0]), Code_ArgFloat(args[1]), &x, &y);
+    Graphics_RoomToScreen(World_CurrentView(), args[0].real, args[1].real, &x, &y);
     Code_SetReal(result, Graphics_GetPixel(x, y));
 }
 

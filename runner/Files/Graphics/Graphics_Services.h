@@ -64,9 +64,9 @@ void Graphics_WindowToGame(int32_t windowX, int32_t windowY, int32_t* outX, int3
 // The rest of the surfaces is in Graphics_Surface.h.
 bool Surface_Exists(int32_t id);
 int32_t Surface_GetTexture(int32_t id);
-// A room position as a position in the game picture through view mapping index (rounded).
-// Until the window state lands, the room position itself.
-void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32_t* outY);
+// A room position (double precision, as drawing takes it) as a position in the game picture
+// through view mapping index (rounded); the position itself where that entry maps nothing.
+void Graphics_RoomToScreen(int32_t index, double x, double y, int32_t* outX, int32_t* outY);
 // The automatically drawn particle systems by depth: the greatest depth, the greatest below
 // a depth (-1e9 when none), and the drawing of the systems at a depth.
 double Particles_TopDepth();

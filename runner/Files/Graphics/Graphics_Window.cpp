@@ -286,9 +286,12 @@ int32_t Graphics_GetViewMouseY(int32_t view) {
     return y;
 }
 
-void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32_t* outY) {
-    *outX = Round(x);
-    *outY = Round(y);
+void Graphics_RoomToScreen(int32_t index, double x, double y, int32_t* outX, int32_t* outY) {
+    // As drawing places a vertex: the room position less the view's whole corner, taken in
+    // double precision and only then narrowed, so that a far view tells its pixels apart. No
+    // view maps: the room position itself, in the single precision it is drawn at there.
+    *outX = Code_RoundSingle(x);
+    *outY = Code_RoundSingle(y);
     if (uint32_t(index) >= uint32_t(VIEW_MAPPING_COUNT)) return;
     const ViewMapping& v = g_mappings[index];
     if (!v.inUse || v.viewWidth == 0 || v.viewHeight == 0) return;

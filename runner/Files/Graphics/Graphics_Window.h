@@ -69,7 +69,7 @@ WindowMetrics Graphics_CurrentWindowMetrics();
 // outputs stay as they were when the entry does not map.
 void Graphics_WindowToView(int32_t index, int32_t x, int32_t y, int32_t* outX, int32_t* outY);
 void Graphics_WindowToRoom(int32_t windowX, int32_t windowY, int32_t* outX, int32_t* outY);
-void Graphics_RoomToScreen(int32_t index, float x, float y, int32_t* outX, int32_t* outY);
+void Graphics_RoomToScreen(int32_t index, double x, double y, int32_t* outX, int32_t* outY);
 int32_t Graphics_GetViewMouseX(int32_t view);
 int32_t Graphics_GetViewMouseY(int32_t view);
 
