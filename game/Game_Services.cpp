@@ -247,14 +247,8 @@ uint64_t Game_FileFindStamp() {
     return File_FindStamp();
 }
 
-void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
-    Ini_OpenKeysOf(name, keys.data(), keys.size(), longestValue);
-}
-
-std::vector<bool> Game_IniLongValues(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
-    IniScan scan(keys.data(), keys.size(), longestValue);
-    IniScan_File(name, &scan);
-    std::vector<bool> tooLong(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) tooLong[i] = scan.TooLong(i);
+std::vector<bool> Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue) {
+    std::vector<bool> tooLong;
+    Ini_OpenKeysOf(name, keys.data(), keys.size(), longestValue, &tooLong);
     return tooLong;
 }

@@ -222,11 +222,9 @@ int64_t Game_SaveFileSize(const char* name);
 bool Game_SaveFileMissing(const char* name);
 // ini_open for an INI file of any size: the document holds only the keys wanted that the file
 // has, with the values ini_open's document would give them, read in one pass over the file
-// without holding it; a value longer than longestValue bytes is left out, as if missing.
-void Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
-// Which of the keys the INI file of that name holds with a value longer than longestValue bytes:
-// those Game_IniOpenKeys leaves out, as if missing. One more pass over the file.
-std::vector<bool> Game_IniLongValues(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
+// without holding it; a value longer than longestValue bytes is left out, as if missing. Gives,
+// key by key, whether it was left out for that.
+std::vector<bool> Game_IniOpenKeys(const char* name, const std::vector<IniScan::Wanted>& keys, size_t longestValue);
 // The open file search's list of names (file_find_first): two searches with the same stamp
 // found the same names in the same order. 0 when none is open or it found nothing.
 uint64_t Game_FileFindStamp();

@@ -92,36 +92,26 @@ constexpr int32_t kLargestWritten = 64 * 1024;
 constexpr const char* kNewFile = "options.ini.new";
 
 // Opens the options file as the scripts' document: a file far larger than the game writes
-// holds only the game's own keys.
-void Open(CInstance* self, CInstance* other, bool oversized) {
+// holds only the game's own keys. Gives, label by label (kLabels), whether the file holds it
+// with a value too long to be read, which the document leaves out as if it were missing.
+std::vector<bool> Open(CInstance* self, CInstance* other, bool oversized) {
     if (!oversized) {
         Game_Call(B_ini_open, self, other, {kFile});
-        return;
+        return std::vector<bool>(std::size(kLabels), false);
     }
     std::vector<IniScan::Wanted> keys;
     for (const NumberOption& o : kKeys) keys.push_back({o.section, o.key});
     for (const LabelOption& o : kLabels) keys.push_back({"controls", o.key});
     for (const NumberOption& o : kSettings) keys.push_back({o.section, o.key});
-    Game_IniOpenKeys(kFile, keys, kLargestWritten);
+    const std::vector<bool> tooLong = Game_IniOpenKeys(kFile, keys, kLargestWritten);
+    const auto labels = tooLong.begin() + std::ssize(kKeys);
+    return std::vector<bool>(labels, labels + std::ssize(kLabels));
 }
 
 // The file was there at the start but could not be read: it still holds the player's settings,
 // so the session writes nothing over it, neither the defaults it runs on nor a change made on
 // the options page.
 bool g_unread = false;
-
-// Whether the label of kLabels[k] is in an oversized file with a value too long to be read:
-// left out of the document, as a missing key is. The file is looked at again only when a label
-// is not in the document, and then once for all of them (*tooLong, empty until then).
-bool LeftOutForLength(CInstance* self, CInstance* other, size_t k, std::vector<bool>* tooLong) {
-    if (Game_True(Game_Call(B_ini_key_exists, self, other, {"controls", kLabels[k].key}).real)) return false;
-    if (tooLong->empty()) {
-        std::vector<IniScan::Wanted> keys;
-        for (const LabelOption& o : kLabels) keys.push_back({"controls", o.key});
-        *tooLong = Game_IniLongValues(kFile, keys, kLargestWritten);
-    }
-    return (*tooLong)[k];
-}
 
 // Characters (code points) of a UTF-8 text.
 size_t Characters(const char* text) {
@@ -154,23 +144,22 @@ void Options_Load(CInstance* self, CInstance* other) {
     // Read even when the file could not be made: a missing file opens as an empty document,
     // whose every key reads as its default, so no option is left without a value. A file that
     // could not be read is not opened at all: every key takes its default.
+    std::vector<bool> tooLong(std::size(kLabels), false);
     if (g_unread)
         Game_Call(B_ini_open_from_string, self, other, {""});
     else
-        Open(self, other, oversized);
+        tooLong = Open(self, other, oversized);
     for (const NumberOption& o : kKeys) {
         ReadNumber(self, other, o, oversized ? line : nullptr);
         ++line;
     }
-    std::vector<bool> tooLong;
     for (size_t k = 0; k < std::size(kLabels); ++k) {
         const LabelOption& o = kLabels[k];
         // A label no key binding could give (far longer than any key's name) is not taken: it
         // would be drawn in every frame. The key read keeps its code, so the label the binding
         // gives that key is taken instead, and the page and the prompts name the key that acts.
         GameValue v = Game_Call(B_ini_read_string, self, other, {"controls", o.key, o.value});
-        if (Characters(Game_Text(v)) > KeyBind_LongestLabel() ||
-            (oversized && LeftOutForLength(self, other, k, &tooLong)))
+        if (tooLong[k] || Characters(Game_Text(v)) > KeyBind_LongestLabel())
             Game_AssignString(&v, KeyBind_LabelOf(Game_Global(o.code)->real).c_str());
         Game_Assign(Game_Global(o.global), &v);
         (line++)->value = Game_Text(v);

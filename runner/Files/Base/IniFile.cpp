@@ -430,13 +430,17 @@ IniFile* Ini_Open(const char* fileName) {
     return g_current;
 }
 
-IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue) {
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue,
+                        std::vector<bool>* tooLong) {
     Replace(nullptr); // flushed before the file is read, as by Ini_Open
     IniScan scan(wanted, count, longestValue);
     IniScan_File(fileName, &scan);
     auto* ini = new IniFile();
-    for (size_t i = 0; i < count; ++i)
+    if (tooLong) tooLong->assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
         if (const char* value = scan.Value(i)) ini->WriteString(wanted[i].section, wanted[i].key, value);
+        if (tooLong) (*tooLong)[i] = scan.TooLong(i);
+    }
     Replace(ini);
     return g_current;
 }

@@ -125,8 +125,10 @@ IniFile* Ini_Open(const char* fileName);
 IniFile* Ini_OpenFromString(const char* text);
 // The same replacement by an unnamed document that holds, of the keys wanted, those the file
 // has, with the values a document of the whole file would give; the file is read once, in
-// blocks, whatever its size (IniScan). A value longer than longestValue bytes is left out.
-IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue);
+// blocks, whatever its size (IniScan). A value longer than longestValue bytes is left out; with
+// tooLong, (*tooLong)[i] says whether wanted[i] was left out for that.
+IniFile* Ini_OpenKeysOf(const char* fileName, const IniScan::Wanted* wanted, size_t count, size_t longestValue,
+                        std::vector<bool>* tooLong = nullptr);
 // Flushes and ends the open document: its text (a new block the caller frees), or null when
 // none was open. written (when given) says whether the document is on its file afterwards:
 // false only when it was changed and its write failed. Without wantText nothing is returned
