@@ -302,7 +302,9 @@ TEST_F(IniFiles, NoNameIsWrittenSoThatItReadsBackAsAnother) {
         for (int round = 0; round < 2; ++round) {
             Ini_Open("names.ini");
             EXPECT_STREQ(Ini_Current()->ReadString("s", "k", ""), "1");
-            if (c.key) EXPECT_TRUE(Ini_Current()->WriteString(c.section, c.key, "2"));
+            if (c.key) {
+                EXPECT_TRUE(Ini_Current()->WriteString(c.section, c.key, "2"));
+            }
             Ini_Current()->WriteString("s", "other", "o"); // a change: the file is written
             MemoryManager_Free(Ini_Close());
         }
