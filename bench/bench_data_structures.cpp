@@ -1,7 +1,7 @@
 // Data structures and JSON: ds_list add and find over 10^6 values, ds_map add/find of string
 // keys, the B1 map workload through the ds_map built-ins (no interpreter), and json_encode /
-// json_decode of a 1 MB level map beside json-c doing the same text alone, and json_decode of an
-// object of 60,000 keys that share one CRC-32 beside one of 60,000 keys of no design.
+// json_decode of a 1 MB level map beside json-c doing the same text alone, and json_decode,
+// ds_map_read and ds_map_copy of 60,000 keys that share one CRC-32 beside 60,000 keys of no design.
 #include "Crc_Collisions.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Support/Support_Data_Structures.h"
@@ -205,11 +205,11 @@ void BM_JsonCParseLevel1MB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JsonCParseLevel1MB)->Unit(benchmark::kMillisecond);
-// json_decode of one object of 60,000 keys of 48 letters, each with a small number: keys drawn
-// at random (0), or keys made to share one CRC-32 (1), as a hostile level file could. The
-// second should cost about what the first does.
-void BM_JsonDecodeKeys60k(benchmark::State& state) {
-    constexpr int32_t kKeys = 60000;
+// 60,000 keys of 48 letters: drawn at random (oneCrc 0), or made to share one CRC-32 (oneCrc 1),
+// as a hostile level file could. Each benchmark of them should cost about the same either way.
+constexpr int32_t kKeys = 60000;
+
+std::vector<std::string> Keys60k(benchmark::State& state) {
     std::vector<std::string> keys;
     if (state.range(0) == 1) {
         keys = Crc_KeysSharingBits(kKeys, 32);
@@ -221,10 +221,25 @@ void BM_JsonDecodeKeys60k(benchmark::State& state) {
             keys.push_back(key);
         }
     }
-    if (keys.size() != size_t(kKeys)) {
-        state.SkipWithError("too few keys");
-        return;
+    if (keys.size() != size_t(kKeys)) state.SkipWithError("too few keys");
+    return keys;
+}
+
+// A map of the keys, each with a small number, added as ds_map_add adds them.
+CDS_Map* MapOfKeys(const std::vector<std::string>& keys) {
+    auto* m = new CDS_Map();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ScriptValue k = Text(keys[i]), v = Real(double(i % 100));
+        m->Add(&k, &v);
+        Code_FreeValue(&k);
     }
+    return m;
+}
+
+// json_decode of one object of the keys, each with a small number.
+void BM_JsonDecodeKeys60k(benchmark::State& state) {
+    std::vector<std::string> keys = Keys60k(state);
+    if (keys.size() != size_t(kKeys)) return;
     std::string text = "{";
     for (size_t i = 0; i < keys.size(); ++i) text += (i ? ", \"" : "\"") + keys[i] + "\": " + std::to_string(i % 100);
     text += "}";
@@ -240,6 +255,45 @@ void BM_JsonDecodeKeys60k(benchmark::State& state) {
     DS_FreeAll();
 }
 BENCHMARK(BM_JsonDecodeKeys60k)->ArgName("oneCrc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ds_map_read of the ds_map_write text of a map of the keys, into a new map of the default
+// buckets.
+void BM_MapReadKeys60k(benchmark::State& state) {
+    std::vector<std::string> keys = Keys60k(state);
+    if (keys.size() != size_t(kKeys)) return;
+    CDS_Map* source = MapOfKeys(keys);
+    char* text = source->Write();
+    delete source;
+    for (auto _ : state) {
+        auto* m = new CDS_Map();
+        m->Read(text);
+        if (m->count != kKeys) state.SkipWithError("wrong read");
+        state.PauseTiming();
+        delete m;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+    MemoryManager_Free(text);
+}
+BENCHMARK(BM_MapReadKeys60k)->ArgName("oneCrc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ds_map_copy of a map of the keys into a new map of the default buckets.
+void BM_MapCopyKeys60k(benchmark::State& state) {
+    std::vector<std::string> keys = Keys60k(state);
+    if (keys.size() != size_t(kKeys)) return;
+    CDS_Map* source = MapOfKeys(keys);
+    for (auto _ : state) {
+        auto* m = new CDS_Map();
+        m->CopyFrom(*source);
+        if (m->count != kKeys) state.SkipWithError("wrong copy");
+        state.PauseTiming();
+        delete m;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+    delete source;
+}
+BENCHMARK(BM_MapCopyKeys60k)->ArgName("oneCrc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

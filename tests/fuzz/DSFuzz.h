@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The text up to its first zero byte, as a script string would hold it.
 inline std::string Fuzz_Text(const uint8_t* data, size_t size) {
@@ -37,6 +38,27 @@ template <class T> void Fuzz_ReadOne(T* s, const char* text) {
     delete s;
 }
 
+// The map read as the other kinds are, with every second pair's key deleted before it is written
+// back: removals from its index, and the next pair of a key read twice taking the first's place.
+inline void Fuzz_ReadMap(CDS_Map* map, const char* text) {
+    map->Read(text);
+    std::vector<ScriptValue> keys;
+    bool second = false;
+    for (DS_MapNode* n = map->First(); n; n = map->Next(n), second = !second) {
+        if (!second) continue;
+        keys.emplace_back();
+        DS_Copy(&keys.back(), &n->pair.key);
+    }
+    for (ScriptValue& k : keys) {
+        map->Delete(&k);
+        DS_Release(&k);
+    }
+    char* again = map->Write();
+    map->Read(again);
+    MemoryManager_Free(again);
+    delete map;
+}
+
 inline void Fuzz_ReadTextForms(const uint8_t* data, size_t size) {
     std::string text = Fuzz_Text(data, size);
     ScriptValue one{};
@@ -56,5 +78,5 @@ inline void Fuzz_ReadTextForms(const uint8_t* data, size_t size) {
     Fuzz_ReadOne(new CDS_Grid(2, 2), text.c_str());
     auto* map = new CDS_Map(8);
     map->Add(&one, &one);
-    Fuzz_ReadOne(map, text.c_str());
+    Fuzz_ReadMap(map, text.c_str());
 }

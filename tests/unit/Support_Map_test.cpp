@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,143 @@ TEST_F(DSMaps, KeysMadeToMeetStayCheapToFind) {
         ASSERT_NE(m.Find(&next), nullptr);
         EXPECT_EQ(m.Find(&next)->pair.value.real, 11);
     }
+}
+
+namespace {
+// The keys of a map in its order, and keys put in the order of a map of that mask: by bucket,
+// and in adding order within one.
+std::vector<std::string> KeysInOrder(const CDS_Map* m) {
+    std::vector<std::string> keys;
+    for (DS_MapNode* n = m->First(); n; n = m->Next(n)) keys.push_back(n->pair.key.str);
+    return keys;
+}
+std::vector<std::string> InBucketOrder(std::vector<std::string> keys, uint32_t mask) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
+        return (Crc32_String(a.c_str()) & mask) < (Crc32_String(b.c_str()) & mask);
+    });
+    return keys;
+}
+} // namespace
+
+// Every way pairs come into a map, fed keys made to share one CRC-32 among keys of no design
+// (into maps of 16 buckets, which make their index early; json_decode's have the default
+// buckets): each pair costs a few slots and pairs, not one for every key before it, whether or
+// not a look-up comes first, and each key is found at its own pair. A read or a copy yields the
+// pairs in the order of the map written or copied.
+TEST_F(DSMaps, EveryWayOfAddingKeysMadeToMeetStaysLinear) {
+    std::vector<std::string> keys;
+    for (const std::string& k : Crc_KeysSharingBits(1200, 32)) {
+        keys.push_back(k);
+        if (keys.size() % 4 == 0) keys.push_back("x" + std::to_string(keys.size()));
+    }
+    const size_t n = keys.size();
+    std::string object = "{";
+    for (size_t i = 0; i < n; ++i) object += (i ? ", \"" : "\"") + keys[i] + "\": " + std::to_string(i);
+    object += "}";
+    const int32_t source = int32_t(Real("ds_map_create", {16}));
+    for (size_t i = 0; i < n; ++i) DS("ds_map_add", {source, keys[i].c_str(), int(i)});
+    ASSERT_EQ(KeysInOrder(DS_Maps.Get(source)), InBucketOrder(keys, 15));
+    auto filled = [&](const char* how) {
+        const int32_t m = int32_t(Real("ds_map_create", {16}));
+        for (size_t i = 0; i < n; ++i) DS(how, {m, keys[i].c_str(), int(i)});
+        return m;
+    };
+    auto read = [&] {
+        const Value text = DS("ds_map_write", {source});
+        const int32_t m = int32_t(Real("ds_map_create", {16}));
+        DS("ds_map_read", {m, text.Text().c_str()});
+        return m;
+    };
+    auto copied = [&] {
+        const int32_t m = int32_t(Real("ds_map_create", {16}));
+        DS("ds_map_copy", {m, source});
+        return m;
+    };
+    auto decoded = [&](const std::string& before, const std::string& after) {
+        return [&, before, after] { return Json_DecodeText((before + object + after).c_str()); };
+    };
+    // The map of the keys inside the decoded map, under "m" or first in the list under "l".
+    auto inner = [&](int32_t outer) { return int32_t(Real("ds_map_find_value", {outer, "m"})); };
+    auto inList = [&](int32_t outer) {
+        return int32_t(Real("ds_list_find_value", {Real("ds_map_find_value", {outer, "l"}), 0}));
+    };
+    auto itself = [](int32_t m) { return m; };
+    struct Case {
+        const char* what;
+        std::function<int32_t()> fill;       // gives the id of a map holding what it made
+        std::function<int32_t(int32_t)> map; // the map of the keys in it
+    } cases[] = {
+        {"ds_map_add", [&] { return filled("ds_map_add"); }, itself},
+        {"ds_map_replace", [&] { return filled("ds_map_replace"); }, itself},
+        {"ds_map_read", read, itself},
+        {"ds_map_copy", copied, itself},
+        {"json_decode", decoded("", ""), itself},
+        {"json_decode, a map in a map", decoded(R"({"m": )", "}"), inner},
+        {"json_decode, a map in a list", decoded(R"({"l": [)", "]}"), inList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = DS_MapPairsSeen + DS_MapSlotsSeen;
+        const int32_t made = c.fill();
+        EXPECT_LE(DS_MapPairsSeen + DS_MapSlotsSeen - before, 16 * n); // a few each, not thousands
+        const CDS_Map* m = DS_Maps.Get(c.map(made));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->count, int32_t(n));
+        EXPECT_EQ(KeysInOrder(m), InBucketOrder(keys, m->mask));
+        for (size_t i = 0; i < n; i += 7) {
+            ScriptValue k = TextKey(keys[i]);
+            ASSERT_NE(m->Find(&k), nullptr) << keys[i];
+            EXPECT_EQ(m->Find(&k)->pair.value.real, double(i));
+        }
+    }
+    EXPECT_TRUE(Quiet());
+}
+
+// Removals after keys made to meet: a text that gives one key thousands of times reads at a few
+// slots a pair and gives up its pairs first to last, and keys of distinct CRC-32s that a copy
+// puts in neighbouring slots of its index, each at its home, go at a few slots each too.
+TEST_F(DSMaps, PairsOfKeysMadeToMeetGoAsCheaply) {
+    constexpr int32_t kPairs = 3000;
+    // 3,000 pairs in 16 buckets lay their index out at 4,096 slots: the neighbours' homes there
+    // are 0, 1, 2 and on (found by inverting the index's multiplicative hash), and all of them
+    // fall in bucket 0.
+    uint32_t inverse = 0x9E3779B1u;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - 0x9E3779B1u * inverse;
+    const CrcKeys solver;
+    CDS_Map once(1), neighbours;
+    const std::string same = "again";
+    for (int32_t i = 0; i < kPairs; ++i) {
+        const std::string key = solver.WithCrc((uint32_t(i) << 20) * inverse);
+        ScriptValue again = TextKey(same), k = TextKey(key), v = RealValue(i);
+        once.Append(&again, &v);
+        neighbours.Append(&k, &v);
+    }
+    char* text = once.Write();
+    using Fill = std::function<void(CDS_Map&)>;
+    const std::pair<const char*, Fill> cases[] = {
+        {"one key, read", [&](CDS_Map& m) { m.Read(text); }},
+        {"neighbouring slots, copied", [&](CDS_Map& m) { m.CopyFrom(neighbours); }},
+    };
+    for (const auto& [what, fill] : cases) {
+        SCOPED_TRACE(what);
+        CDS_Map m(16);
+        uint64_t before = DS_MapPairsSeen + DS_MapSlotsSeen;
+        fill(m);
+        EXPECT_LE(DS_MapPairsSeen + DS_MapSlotsSeen - before, 16u * kPairs);
+        ASSERT_EQ(m.count, kPairs);
+        before = DS_MapPairsSeen + DS_MapSlotsSeen;
+        for (int32_t i = 0; i < kPairs; ++i) {
+            const DS_MapNode* first = m.First();
+            ASSERT_EQ(first->pair.value.real, i);
+            const std::string key = first->pair.key.str;
+            ScriptValue k = TextKey(key);
+            ASSERT_EQ(m.Find(&k), first);
+            m.Delete(&k);
+        }
+        EXPECT_LE(DS_MapPairsSeen + DS_MapSlotsSeen - before, 16u * kPairs);
+        EXPECT_EQ(m.count, 0);
+    }
+    MemoryManager_Free(text);
 }
 
 TEST_F(DSMaps, DestroyingADecodedMapFreesWhatItOwnsButNotWhatACopyNames) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <random>
+#include <unordered_map>
 
 namespace {
 // The byte table, and seven more that fold eight bytes at a time into the same CRC: table k
@@ -132,14 +134,24 @@ uint32_t DS_MapKeyHash(const ScriptValue* key) {
 }
 
 namespace {
-// Signs of keys chosen to meet, for a look-up to take as a reason to key the index by the seeded
-// hash: a walk of more pairs of one bucket than kLongWalk (a map of the default buckets filled
-// with keys of no design walks a few), more than kSameHashes other pairs of the key's whole
-// CRC-32 on its probe (keys of no design all but never share one), or a probe longer than
-// kLongProbe slots (keys whose CRCs were chosen to start their probes together; keys of no
-// design make runs that long only in maps far larger than memory holds).
+// Signs of keys chosen to meet, for a look-up, an add or a removal to take as a reason to key the
+// index by the seeded hash: a walk of more pairs of one bucket than kLongWalk (a map of the
+// default buckets filled with keys of no design walks a few), more than kSameHashes other pairs
+// of the key's whole CRC-32 on its probe (keys of no design all but never share one), or a probe
+// longer than kLongProbe slots (keys whose CRCs were chosen to start their probes together; keys
+// of no design make runs that long only in maps far larger than memory holds).
 constexpr uint32_t kLongWalk = 16, kSameHashes = 8, kLongProbe = 1024;
+
+// Whether a probe of a CRC-keyed index that passed `same` other pairs of its key's hash in `steps`
+// slots shows keys chosen to meet.
+bool KeysMadeToMeet(uint32_t same, uint32_t steps) {
+    return same > kSameHashes || steps > kLongProbe;
+}
 } // namespace
+
+struct CDS_Map::Repeats {
+    std::unordered_map<const DS_MapNode*, std::deque<DS_MapNode*>> of;
+};
 
 CDS_Map::CDS_Map(int32_t n) {
     if (n < 1) n = DS_MAP_DEFAULT_BUCKETS;
@@ -184,7 +196,7 @@ DS_MapNode* CDS_Map::Look(const ScriptValue* key, KeyHashes* hashes) const {
         }
         const uint32_t steps = (i - home) & m_indexMask;
         DS_MapSlotsSeen += steps + 1;
-        if (!m_seeded && (same > kSameHashes || steps > kLongProbe)) [[unlikely]]
+        if (!m_seeded && KeysMadeToMeet(same, steps)) [[unlikely]]
             IndexResize(m_indexMask + 1, true);
         return found;
     }
@@ -221,7 +233,7 @@ void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, con
     if (m_index) {
         node->keyHash = !m_seeded ? node->hash : hashes.hasSeeded ? hashes.seeded : DS_MapKeyHash(&node->pair.key);
         if (uint32_t(count) > IndexHolds(m_indexMask + 1)) IndexResize(2 * (m_indexMask + 1), m_seeded);
-        else IndexAdd(node);
+        else if (IndexAdd(node)) [[unlikely]] IndexResize(m_indexMask + 1, true);
     } else if (int64_t(count) > int64_t(mask) + 1) {
         IndexResize(IndexFor(uint32_t(count) * 2), false);
     }
@@ -233,10 +245,39 @@ void CDS_Map::Expect(int32_t pairs) {
     if (!m_index || slots > m_indexMask + 1) IndexResize(slots, m_index && m_seeded);
 }
 
-void CDS_Map::IndexAdd(DS_MapNode* node) const {
-    uint32_t i = Home(node->keyHash);
-    while (m_index[i].node) i = (i + 1) & m_indexMask;
-    m_index[i] = {node, node->keyHash};
+bool CDS_Map::IndexAdd(DS_MapNode* node) const {
+    IndexSlot* const index = m_index;
+    const uint32_t slotMask = m_indexMask, k = node->keyHash, home = Home(k);
+    uint32_t i = home;
+    for (; index[i].node; i = (i + 1) & slotMask)
+        if (index[i].hash == k) [[unlikely]]
+            return IndexAddPastSameHash(node);
+    index[i] = {node, k};
+    const uint32_t steps = (i - home) & slotMask;
+    DS_MapSlotsSeen += steps + 1;
+    return !m_seeded && KeysMadeToMeet(0, steps);
+}
+
+// Out of line, so that the probe of an add that meets no other pair of its hash, as nearly every
+// add of keys of no design, stays short.
+[[gnu::noinline]] bool CDS_Map::IndexAddPastSameHash(DS_MapNode* node) const {
+    const uint32_t k = node->keyHash, home = Home(k);
+    uint32_t same = 0, i = home;
+    for (; m_index[i].node; i = (i + 1) & m_indexMask) {
+        if (m_index[i].hash != k) continue;
+        const DS_MapNode* held = m_index[i].node;
+        if (SameKey(&held->pair.key, &node->pair.key)) {
+            if (!m_repeats) m_repeats = std::make_unique<Repeats>();
+            m_repeats->of[held].push_back(node);
+            DS_MapSlotsSeen += ((i - home) & m_indexMask) + 1;
+            return false;
+        }
+        ++same;
+    }
+    m_index[i] = {node, k};
+    const uint32_t steps = (i - home) & m_indexMask;
+    DS_MapSlotsSeen += steps + 1;
+    return !m_seeded && KeysMadeToMeet(same, steps);
 }
 
 void CDS_Map::IndexRemove(const DS_MapNode* node) {
@@ -244,7 +285,8 @@ void CDS_Map::IndexRemove(const DS_MapNode* node) {
     while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
     // Every later pair of the run whose probe would pass the hole moves back into it, so no
     // probe meets an empty slot before its pair and pairs of one home keep their order.
-    for (uint32_t i = (hole + 1) & m_indexMask; m_index[i].node; i = (i + 1) & m_indexMask) {
+    uint32_t i = (hole + 1) & m_indexMask;
+    for (; m_index[i].node; i = (i + 1) & m_indexMask) {
         uint32_t home = Home(m_index[i].hash);
         if (((i - home) & m_indexMask) >= ((i - hole) & m_indexMask)) {
             m_index[hole] = m_index[i];
@@ -252,6 +294,31 @@ void CDS_Map::IndexRemove(const DS_MapNode* node) {
         }
     }
     m_index[hole] = {nullptr, 0};
+    // Keys of distinct CRC-32s chosen to fill neighbouring slots make one long run without a
+    // long probe; a removal that walked one keys the index by the seeded hash.
+    const uint32_t steps = (i - Home(node->keyHash)) & m_indexMask;
+    DS_MapSlotsSeen += steps;
+    if (!m_seeded && steps > kLongProbe) [[unlikely]]
+        IndexResize(m_indexMask + 1, true);
+}
+
+// Out of line: only a map that Append gave a key twice has repeats.
+[[gnu::noinline]] bool CDS_Map::IndexTakeRepeat(const DS_MapNode* node) {
+    auto found = m_repeats->of.find(node);
+    if (found == m_repeats->of.end()) return false;
+    std::deque<DS_MapNode*>& waiting = found->second;
+    DS_MapNode* next = waiting.front();
+    waiting.pop_front();
+    next->keyHash = node->keyHash;
+    uint32_t slot = Home(node->keyHash);
+    while (m_index[slot].node != node) slot = (slot + 1) & m_indexMask;
+    m_index[slot].node = next;
+    auto entry = m_repeats->of.extract(found);
+    if (!waiting.empty()) {
+        entry.key() = next;
+        m_repeats->of.insert(std::move(entry));
+    }
+    return true;
 }
 
 void CDS_Map::IndexResize(uint32_t slots, bool seeded) const {
@@ -263,16 +330,21 @@ void CDS_Map::IndexResize(uint32_t slots, bool seeded) const {
     m_indexMask = slots - 1;
     m_indexShift = 32 - std::countr_zero(slots);
     m_seeded = seeded;
+    m_repeats.reset();
     for (int32_t b = 0; b < bucketCount; ++b)
         for (DS_MapNode* n = buckets[b].first; n; n = n->next) {
             if (rehash) n->keyHash = seeded ? DS_MapKeyHash(&n->pair.key) : n->hash;
-            IndexAdd(n);
+            if (IndexAdd(n)) [[unlikely]] {
+                IndexResize(slots, true);
+                return;
+            }
         }
 }
 
 void CDS_Map::IndexDrop() {
     MemoryManager_Free(m_index);
     m_index = nullptr;
+    m_repeats.reset();
     m_seeded = false;
     m_indexMask = 0;
     m_indexShift = 0;
@@ -303,10 +375,11 @@ bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
 void CDS_Map::Delete(const ScriptValue* key) {
     DS_MapNode* n = Find(key);
     if (!n) return;
-    if (m_index) IndexRemove(n);
     DS_MapBucket& b = buckets[n->hash & mask];
     (n->prev ? n->prev->next : b.first) = n->next;
     (n->next ? n->next->prev : b.last) = n->prev;
+    // The next pair of the key, when Append gave it more than one, takes its place in the index.
+    if (m_index && !(m_repeats && IndexTakeRepeat(n))) IndexRemove(n);
     DS_Release(&n->pair.key);
     DS_Release(&n->pair.value);
     MemoryManager_Free(n);
@@ -339,6 +412,7 @@ void CDS_Map::ReleasePairs(bool destroyOwned) {
 void CDS_Map::CopyFrom(const CDS_Map& source) {
     if (&source == this) return;
     ReleasePairs();
+    Expect(source.count);
     for (DS_MapNode* n = source.First(); n; n = source.Next(n)) {
         ScriptValue key{}, value{};
         DS_CopyOut(&key, &n->pair.key);

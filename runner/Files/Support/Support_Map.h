@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The reflected CRC-32 table (IEEE 802.3), built before anything is loaded. The hash starts
 // at 0xFFFFFFFF and is not inverted at the end: "abc" gives 0xCADBBE3D.
@@ -45,14 +46,17 @@ public:
     ~CDS_Map() override; // releases the pairs; nested structures are left alone
 
     // A key is found by its hash, then by its content (both strings: equal texts; neither a
-    // string: equal number bytes), so two keys with one hash stay two pairs.
+    // string: equal number bytes), so two keys with one hash stay two pairs. Though const, a
+    // look-up may lay the map's index out anew (see below): two threads must not look up in one
+    // map at once (maps belong to the main thread).
     DS_MapNode* Find(const ScriptValue* key) const;
     // Copies of key and value (kind words whole) appended; false when the key is there.
     bool Add(const ScriptValue* key, const ScriptValue* value);
     // True when an existing value was replaced; false when the pair was added.
     bool Replace(const ScriptValue* key, const ScriptValue* value);
     void Delete(const ScriptValue* key);
-    // Appends without looking for the key (the text form's reader).
+    // Appends without looking for the key (the text form's reader and the copy), so a key may
+    // come twice: a look-up finds its first pair while that lives.
     void Append(const ScriptValue* key, const ScriptValue* value);
     // Readies the map for that many pairs in all before they are added (a decoder that knows
     // its count), so that its index is made once instead of grown step by step.
@@ -84,13 +88,14 @@ public:
 
 private:
     // Once the map holds more pairs than buckets, its pairs are also found through an index by
-    // their whole hash that grows with them (open addressing, linear probing), so a look-up
-    // costs the same at any size; the buckets alone still give the order. The index is keyed
-    // by the pairs' CRC-32 until a look-up meets signs of keys chosen to share it, or a bucket,
-    // or a probe (Look): from then on it is keyed by their seeded hash (DS_MapKeyHash), which
-    // no chosen keys can share but by chance, and a walk of a long bucket makes it so keyed at
-    // once. The index is only a faster way to the same pairs, so a look-up may remake it. A
-    // slot keeps its pair's hash beside it, so a probe reads no pair but the ones it matches.
+    // their whole hash that grows with them (open addressing, linear probing), so a look-up or an
+    // add costs the same at any size; the buckets alone still give the order. The index is keyed
+    // by the pairs' CRC-32 until a look-up, an add or a removal meets signs of keys chosen to
+    // share it, or a bucket, or a run of slots: from then on it is keyed by their seeded hash
+    // (DS_MapKeyHash), which no chosen keys can share but by chance, and a walk of a long bucket
+    // makes it so keyed at once. The index is only a faster way to the same pairs, so a look-up
+    // may remake it (hence the mutable members). A slot keeps its pair's hash beside it, so a
+    // probe reads no pair but the ones it matches.
     struct IndexSlot {
         DS_MapNode* node;
         uint32_t hash;
@@ -99,6 +104,12 @@ private:
     mutable uint32_t m_indexMask = 0; // slots - 1: a power of two
     mutable int32_t m_indexShift = 0; // 32 - log2(slots)
     mutable bool m_seeded = false;    // keyed by DS_MapKeyHash rather than the CRC-32
+    // The later pairs of each key that Append gave more than once, in adding order, by the pair
+    // the index holds for the key: they wait there for it to go rather than lengthen the key's
+    // probe, as a text that repeats one key thousands of times would. Made only when a key comes
+    // twice.
+    struct Repeats;
+    mutable std::unique_ptr<Repeats> m_repeats;
     uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_indexShift; }
     // Pairs an index of that many slots holds before it grows (three quarters full: a probe
     // reads a few neighbouring slots), and the slots for that many pairs.
@@ -115,15 +126,25 @@ private:
     };
     DS_MapNode* Look(const ScriptValue* key, KeyHashes* hashes) const;
     void AppendHashed(const ScriptValue* key, const ScriptValue* value, const KeyHashes& hashes);
-    void IndexAdd(DS_MapNode* node) const;
+    // Files the pair, already in its bucket, in the index (or among the repeats of its key);
+    // true when its probe met the signs of keys chosen to share the CRC-32 that keys the index.
+    bool IndexAdd(DS_MapNode* node) const;
+    // IndexAdd once its probe meets a pair of the same hash: a pair of the same key takes the
+    // node among its repeats.
+    bool IndexAddPastSameHash(DS_MapNode* node) const;
+    // Takes out of the index a pair the index holds, already out of its bucket, that has no
+    // repeats; IndexTakeRepeat instead gives its slot to the first of its repeats, if it has any.
     void IndexRemove(const DS_MapNode* node);
-    // Lays the index out anew at that many slots, keyed by the seeded hash or the CRC-32.
+    bool IndexTakeRepeat(const DS_MapNode* node);
+    // Lays the index out anew at that many slots, keyed by the seeded hash or the CRC-32 (then
+    // by the seeded hash after all when its probes meet the signs).
     void IndexResize(uint32_t slots, bool seeded) const;
     void IndexDrop();
 };
 
-// Pairs looked at by map look-ups (Find), for tests that compare the work of two map sizes,
-// and the index slots they passed.
+// For the tests only, which bound the work of the map's look-ups, adds and removals: the pairs
+// look-ups (Find) compared with the key, and the index slots look-ups, adds and removals passed.
+// Each costs those paths one add to a counter.
 extern uint64_t DS_MapPairsSeen;
 extern uint64_t DS_MapSlotsSeen;
 
