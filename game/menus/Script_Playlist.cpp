@@ -70,6 +70,31 @@ std::unordered_set<std::string> LevelFiles(CInstance* self) {
     return files;
 }
 
+// The edit of modify_playlist made to a list of `size` entries, the playlist or one of the same
+// size; the entry moved goes to *moved when given.
+void Edit(CInstance* self, const ScriptValue& list, double at, double size, const ScriptValue& command,
+          ScriptValue* moved) {
+    auto move = [&](double to) {
+        GameValue entry = Call(B_ds_list_find_value, self, {list, at});
+        if (moved) Game_Assign(moved, &entry);
+        Call(B_ds_list_delete, self, {list, at});
+        Call(B_ds_list_insert, self, {list, to, entry});
+    };
+    const std::string word = Value_Kind(&command) == VALUE_STRING ? Game_Text(command) : "";
+    if (word == "left") {
+        if (Game_Greater(at, 0)) move(at - 1);
+    } else if (word == "right") {
+        if (Game_Less(at, size - 1)) move(at + 1);
+    } else if (word == "remove") {
+        if (Game_Less(at, size)) {
+            if (Game_Equal(size, 1))
+                Call(B_ds_list_replace, self, {list, 0, ""});
+            else
+                Call(B_ds_list_delete, self, {list, at});
+        }
+    }
+}
+
 double Entries(CInstance* self) {
     return Call(B_ds_list_size, self, {*Game_Slot(self, IV_levels_on_playlist)}).real;
 }
@@ -222,37 +247,14 @@ ScriptValue* dwl_Script_modify_playlist(CInstance* self, CInstance*, ScriptValue
 
     const ScriptValue& list = *Game_Slot(self, IV_levels_on_playlist);
     const ScriptValue& command = *Game_Slot(self, IV_command);
-    const bool isText = Value_Kind(&command) == VALUE_STRING;
-    const std::string word = Game_Text(command);
-    // The edit, made to the playlist (the entry moved left in lvl) or to a list of the same size.
-    auto edit = [&](const ScriptValue& l, bool playlist) {
-        auto move = [&](double to) {
-            GameValue entry = Call(B_ds_list_find_value, self, {l, at});
-            if (playlist) Game_Assign(Game_Slot(self, IV_lvl), &entry);
-            Call(B_ds_list_delete, self, {l, at});
-            Call(B_ds_list_insert, self, {l, to, entry});
-        };
-        if (isText && word == "left") {
-            if (Game_Greater(at, 0)) move(at - 1);
-        } else if (isText && word == "right") {
-            if (Game_Less(at, size - 1)) move(at + 1);
-        } else if (isText && word == "remove") {
-            if (Game_Less(at, size)) {
-                if (Game_Equal(size, 1))
-                    Call(B_ds_list_replace, self, {l, 0, ""});
-                else
-                    Call(B_ds_list_delete, self, {l, at});
-            }
-        }
-    };
     // The files behind the entries move with them: the same edit, made to a list of the entries'
     // places, tells where each went.
     const double menu = PickedFiles_Owner(self);
     const std::vector<PickedEntry> before = PickedFiles_Entries(Picked::PlaylistEntries, menu, list);
     GameValue places = Call(B_ds_list_create, self);
     for (size_t k = 0; k < before.size(); ++k) Call(B_ds_list_add, self, {places, double(k)});
-    edit(list, true);
-    edit(places, false);
+    Edit(self, list, at, size, command, Game_Slot(self, IV_lvl));
+    Edit(self, places, at, size, command, nullptr);
     std::vector<PickedEntry> after;
     for (double k = 0; k < Entries(self); ++k) {
         GameValue place = Call(B_ds_list_find_value, self, {places, k});

@@ -136,7 +136,7 @@ void Options_Load(CInstance* self, CInstance* other) {
         Game_Call(B_show_debug_message, self, other,
                   {std::string("The options file \"") + kFile +
                    "\" could not be read; the game runs on the default options and will not write the file"});
-    else if (!Game_True(Game_Call(B_file_exists, self, other, {kFile}).real))
+    else if (size < 0 && !Game_True(Game_Call(B_file_exists, self, other, {kFile}).real)) // a size: it is there
         Write(self, other, kFile, Defaults());
     const bool oversized = size > kLargestWritten;
     std::vector<OptionLine> kept = Defaults();
